@@ -1,0 +1,65 @@
+# Helpers shared by every folder of the project.
+
+# ktv_module(<target> [QT] [SOURCES_GLOB <dir>] DEPS <libs...>)
+# One static library per folder of src/, made of every .cpp/.h file in it.  QT adds the Qt
+# Widgets stack, automoc and a precompiled header of the Qt headers.
+function(ktv_module name)
+  cmake_parse_arguments(M "QT" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${M_DEPS})
+  if(M_QT)
+    ktv_use_qt(${name})
+  endif()
+endfunction()
+
+# Qt Widgets with automoc and the shared precompiled Qt header.
+function(ktv_use_qt target)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
+  target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
+  target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/qt_pch.h)
+endfunction()
+
+# ktv_test(<name> LABEL <label> [QT] SOURCES <files...> LIBS <libs...>)
+# One GoogleTest executable registered as one CTest test carrying the issue's label.  Every test
+# runs with the offscreen Qt platform and a private XDG_CONFIG_HOME set by the test itself.
+function(ktv_test name)
+  cmake_parse_arguments(T "QT" "" "LABEL;SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
+                        Threads::Threads)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    KTV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    KTV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/fixtures"
+    KTV_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  if(T_QT)
+    ktv_use_qt(${name})
+    target_link_libraries(${name} PRIVATE Qt6::Test)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KTV_TEST=1")
+endfunction()
+
+# ktv_bench(<name> SOURCES <files...> LIBS <libs...>)
+function(ktv_bench name)
+  cmake_parse_arguments(B "QT" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  if(B_QT)
+    ktv_use_qt(${name})
+  endif()
+endfunction()
+
+# Adds every listed sub-folder that has a CMakeLists.txt, so folders can appear one by one.
+macro(ktv_add_present_subdirectories)
+  foreach(dir ${ARGN})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endmacro()

@@ -1,0 +1,37 @@
+// Reads text held in memory line by line; a line ends at CR, LF or CR LF.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ktv {
+
+class LineReader {
+public:
+    explicit LineReader(std::string_view buffer) : buffer_(buffer) {}
+
+    // The next line without its end, or nothing at the end of the buffer. A last line without a
+    // line end is still a line; an empty buffer has none.
+    std::optional<std::string_view> next();
+    bool atEnd() const { return pos_ >= buffer_.size(); }
+    // Number of lines returned so far.
+    std::size_t lineNumber() const { return lineNumber_; }
+    std::size_t position() const { return pos_; }
+    void rewind()
+    {
+        pos_ = 0;
+        lineNumber_ = 0;
+    }
+
+private:
+    std::string_view buffer_;
+    std::size_t pos_ = 0;
+    std::size_t lineNumber_ = 0;
+};
+
+// Whole file into memory; nothing when it cannot be opened or read.
+std::optional<std::string> readWholeFile(const std::string& path);
+
+}  // namespace ktv

@@ -1,0 +1,152 @@
+#include "platform/compat/numbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace ktv {
+
+double roundHalfEven(double value)
+{
+    if (!std::isfinite(value))
+        return value;
+    const double floorValue = std::floor(value);
+    const double diff = value - floorValue;
+    if (diff < 0.5)
+        return floorValue;
+    if (diff > 0.5)
+        return floorValue + 1.0;
+    return std::fmod(floorValue, 2.0) == 0.0 ? floorValue : floorValue + 1.0;
+}
+
+namespace {
+template <typename T>
+T roundedChecked(double value)
+{
+    if (std::isnan(value))
+        throw OverflowError();
+    const double r = roundHalfEven(value);
+    if (r < static_cast<double>(std::numeric_limits<T>::min()) ||
+        r > static_cast<double>(std::numeric_limits<T>::max()))
+        throw OverflowError();
+    return static_cast<T>(r);
+}
+}  // namespace
+
+std::int16_t toInt16(double value) { return roundedChecked<std::int16_t>(value); }
+std::int32_t toInt32(double value) { return roundedChecked<std::int32_t>(value); }
+std::uint8_t toByte(double value) { return roundedChecked<std::uint8_t>(value); }
+
+double Val(std::string_view text)
+{
+    // Collect the characters of the number without the skipped white space, then convert the
+    // clean text independently of the locale.
+    enum class State { Start, Mantissa, ExponentStart, Exponent };
+    std::string clean;
+    clean.reserve(text.size());
+    State state = State::Start;
+    bool seenDigit = false, seenPoint = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+            continue;
+        const bool digit = c >= '0' && c <= '9';
+        if (state == State::Start && (c == '+' || c == '-')) {
+            clean.push_back(c);
+            state = State::Mantissa;
+        } else if (state == State::Start || state == State::Mantissa) {
+            state = State::Mantissa;
+            if (digit) {
+                clean.push_back(c);
+                seenDigit = true;
+            } else if (c == '.' && !seenPoint) {
+                clean.push_back(c);
+                seenPoint = true;
+            } else if ((c == 'E' || c == 'e' || c == 'D' || c == 'd') && seenDigit) {
+                clean.push_back('e');
+                state = State::ExponentStart;
+            } else {
+                break;
+            }
+        } else if (state == State::ExponentStart && (c == '+' || c == '-')) {
+            clean.push_back(c);
+            state = State::Exponent;
+        } else if (digit) {
+            clean.push_back(c);
+            state = State::Exponent;
+        } else {
+            break;
+        }
+    }
+    if (!seenDigit)
+        return 0.0;
+    // An exponent marker or sign without digits adds nothing to the value.
+    while (!clean.empty() && (clean.back() == 'e' || clean.back() == '+' || clean.back() == '-'))
+        clean.pop_back();
+    const std::size_t start = (clean[0] == '+') ? 1 : 0;
+    double result = 0.0;
+    const auto [ptr, ec] = std::from_chars(clean.data() + start, clean.data() + clean.size(), result);
+    (void)ptr;
+    if (ec == std::errc::result_out_of_range) {
+        const auto ePos = clean.find('e');
+        if (ePos != std::string::npos && ePos + 1 < clean.size() && clean[ePos + 1] == '-')
+            return 0.0;  // too small: underflows to zero
+        throw OverflowError();
+    }
+    return result;
+}
+
+std::string formatPrintNumber(long long value)
+{
+    std::string s = std::to_string(value);
+    if (value >= 0)
+        s.insert(s.begin(), ' ');
+    s.push_back(' ');
+    return s;
+}
+
+std::string formatShortest(double value, int significantDigits)
+{
+    if (value == 0.0)
+        return "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*G", significantDigits, value);
+    std::string s = buf;
+    // Drop the leading zero of a pure fraction, as "0.5" -> ".5" and "-0.5" -> "-.5".
+    if (s.rfind("0.", 0) == 0)
+        s.erase(0, 1);
+    else if (s.rfind("-0.", 0) == 0)
+        s.erase(1, 1);
+    return s;
+}
+
+namespace {
+double roundHalfAway(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    // Nudge by a relative epsilon so values printed as ...5 round away from zero.
+    const double scaled = value * scale;
+    const double nudged = scaled + std::copysign(std::abs(scaled) * 1e-12, scaled);
+    return std::round(nudged) / scale;
+}
+}  // namespace
+
+std::string formatFixed(double value, int decimals)
+{
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, roundHalfAway(value, decimals));
+    std::string s = buf;
+    if (s.find_first_not_of("-0.") == std::string::npos && s[0] == '-')
+        s.erase(0, 1);  // no "-0.00"
+    return s;
+}
+
+std::string formatZeroPadded(double value, int width)
+{
+    const double r = roundHalfAway(value, 0);
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%0*.0f", r < 0 ? width + 1 : width, r);
+    return buf;
+}
+
+}  // namespace ktv

@@ -1,0 +1,78 @@
+#include "platform/compat/paths.h"
+
+#include <cstdlib>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace ktv::paths {
+
+fs::path programFolder()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return fs::current_path(ec);
+    return exe.parent_path();
+}
+
+fs::path stationFolder()
+{
+    fs::path base;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = fs::path(home) / ".config";
+    else
+        base = tempFolder();
+    fs::path folder = base / kAppName;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return folder;
+}
+
+fs::path runtimeFolder()
+{
+    std::error_code ec;
+    fs::path folder;
+    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg && fs::is_directory(xdg, ec))
+        folder = fs::path(xdg) / kAppName;
+    else
+        folder = tempFolder() / ("ktv730-" + std::to_string(::getuid()));
+    fs::create_directories(folder, ec);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
+    return folder;
+}
+
+fs::path shiftPointImagePath() { return runtimeFolder() / "ShiftPoint.bmp"; }
+
+fs::path tempFolder()
+{
+    std::error_code ec;
+    fs::path p = fs::temp_directory_path(ec);
+    return ec ? fs::path("/tmp") : p;
+}
+
+bool isSafeBareName(std::string_view name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    if (name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos)
+        return false;
+    return name.find("..") == std::string_view::npos;
+}
+
+std::optional<fs::path> joinSafe(const fs::path& folder, std::string_view name)
+{
+    if (!isSafeBareName(name))
+        return std::nullopt;
+    return folder / fs::path(std::string(name));
+}
+
+std::string completeBaseName(const fs::path& path)
+{
+    return path.filename().stem().string();
+}
+
+}  // namespace ktv::paths

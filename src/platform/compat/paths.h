@@ -1,0 +1,35 @@
+// The station's folders, shared by the program and the motion library (which links no Qt).
+//   program folder: the folder of the running executable (read-only resources, shared libraries)
+//   station folder: $XDG_CONFIG_HOME/KTV730 or ~/.config/KTV730 (files the station writes)
+//   runtime folder: $XDG_RUNTIME_DIR/KTV730, else a 0700 folder in the temporary folder
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace ktv::paths {
+
+inline constexpr const char* kAppName = "KTV730";
+
+std::filesystem::path programFolder();
+// Created when missing.
+std::filesystem::path stationFolder();
+// Created when missing, readable only by this user.
+std::filesystem::path runtimeFolder();
+// The image the program saves from the back camera and the motion library's auto-alignment reads.
+std::filesystem::path shiftPointImagePath();
+std::filesystem::path tempFolder();
+
+// A bare file name from outside (automation client, barcode, typed name): no separators, no "..",
+// not empty, no NUL.
+bool isSafeBareName(std::string_view name);
+// `folder`/`name` when `name` is a safe bare name, else nothing.
+std::optional<std::filesystem::path> joinSafe(const std::filesystem::path& folder, std::string_view name);
+
+// The file name up to its own last extension ("Board.v2.ktv" -> "Board.v2"), never cut at a dot in
+// a folder name.
+std::string completeBaseName(const std::filesystem::path& path);
+
+}  // namespace ktv::paths

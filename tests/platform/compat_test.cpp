@@ -1,0 +1,212 @@
+#include "platform/compat/fixed_text.h"
+#include "platform/compat/line_reader.h"
+#include "platform/compat/numbers.h"
+#include "platform/compat/paths.h"
+#include "platform/compat/safe_write.h"
+#include "platform/compat/splitters.h"
+#include "platform/compat/text_codec.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace ktv;
+
+TEST(Rounding, HalfToEvenAndOverflow)
+{
+    struct Case {
+        double in;
+        int expected;
+    };
+    for (const Case c : {Case{44.5, 44}, {45.5, 46}, {-2.5, -2}, {-3.5, -4}, {2.4999, 2}, {0.5, 0},
+                         {1.5, 2}, {-0.5, 0}, {32766.5, 32766}, {-32768.5, -32768}}) {
+        EXPECT_EQ(toInt16(c.in), c.expected) << c.in;
+        EXPECT_EQ(toInt32(c.in), c.expected) << c.in;
+    }
+    for (double bad : {32767.5, 40000.0, -32769.0, std::nan("")})
+        EXPECT_THROW(toInt16(bad), OverflowError) << bad;
+    EXPECT_EQ(toInt32(32767.5), 32768);
+    EXPECT_EQ(toInt32(2147483646.5), 2147483646);
+    EXPECT_THROW(toInt32(2147483647.5), OverflowError);
+    EXPECT_THROW(toInt32(-2147483649.0), OverflowError);
+}
+
+TEST(Val, LeadingNumberRules)
+{
+    struct Case {
+        const char* in;
+        double expected;
+    };
+    for (const Case c : {Case{"1D3", 1000}, {" -1.5E2x", -150}, {"", 0}, {"12A", 12}, {"  \t7", 7},
+                         {"1 2", 12}, {"abc", 0}, {".5", 0.5}, {"1.2.3", 1.2}, {"+4", 4},
+                         {"2e-1", 0.2}, {"3E", 3}, {"3E+", 3}, {"-", 0}, {"1d+2", 100},
+                         {"-0.025", -0.025}, {"E5", 0}}) {
+        EXPECT_DOUBLE_EQ(Val(c.in), c.expected) << '"' << c.in << '"';
+    }
+}
+
+TEST(NumberFormats, PrintedAndPatterned)
+{
+    EXPECT_EQ(formatPrintNumber(350), " 350 ");
+    EXPECT_EQ(formatPrintNumber(-12), "-12 ");
+    EXPECT_EQ(formatShortest(0.5), ".5");
+    EXPECT_EQ(formatShortest(-0.25), "-.25");
+    EXPECT_EQ(formatShortest(12.5), "12.5");
+    EXPECT_EQ(formatShortest(0), "0");
+    EXPECT_EQ(formatFixed(2.5, 0), "3");
+    EXPECT_EQ(formatFixed(-2.5, 0), "-3");
+    EXPECT_EQ(formatFixed(1.23455, 4), "1.2346");
+    EXPECT_EQ(formatFixed(-0.00001, 2), "0.00");
+    EXPECT_EQ(formatZeroPadded(7, 4), "0007");
+    EXPECT_EQ(formatZeroPadded(12345, 4), "12345");
+}
+
+TEST(FixedTextField, PadsCutsAndCompares)
+{
+    FixedText<5> a("AB");
+    EXPECT_EQ(a.view(), "AB   ");
+    EXPECT_EQ(a.trimmedRight(), "AB");
+    FixedText<5> b("ABCDEFG");
+    EXPECT_EQ(b.view(), "ABCDE");
+    EXPECT_TRUE(a < b);
+    EXPECT_TRUE(a.equalsPadded("AB "));
+    EXPECT_FALSE(a.equalsPadded("ab"));
+    EXPECT_TRUE(FixedText<3>().isBlank());
+    EXPECT_EQ(FixedText<6>("  x ").trimmed(), "x");
+}
+
+TEST(LineReaderTest, EndsAtCrLfAndCrLf)
+{
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\r\rb", {"a", "", "b"}},
+        {"a\n\r\nb", {"a", "", "b"}},
+        {"\n", {""}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        LineReader reader(c.text);
+        std::vector<std::string> got;
+        while (auto line = reader.next())
+            got.emplace_back(*line);
+        EXPECT_EQ(got, c.lines);
+    }
+}
+
+TEST(TextCodec, Windows1252RoundTrip)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    EXPECT_EQ(utf8ToCp1252(cp1252ToUtf8(all)), all);
+    EXPECT_EQ(cp1252ToUtf8("\x80"), "\u20AC");
+    EXPECT_EQ(cp1252ToUtf8("\xB5"), "\u00B5");
+    EXPECT_EQ(utf8ToCp1252("\u00C4\u2122"), "\xC4\x99");
+    EXPECT_EQ(utf8ToCp1252("\u4E2D"), "?");
+    EXPECT_EQ(utf8ToCp1252("a\xE2\x82"), "a?");  // cut sequence
+}
+
+TEST(Splitters, FieldsAndCounts)
+{
+    struct Case {
+        char sep;
+        std::string line;
+        std::vector<std::string> fields;
+    };
+    const std::vector<Case> cases = {
+        {' ', "", {}},
+        {',', "", {}},
+        {':', "", {}},
+        {' ', "  A   B  ", {"A", "B"}},
+        {' ', "A\tB C", {"A\tB", "C"}},
+        {':', "A::B", {"A", "B"}},
+        {',', "A,,B", {"A", "", "B"}},
+        {',', ",A", {"", "A"}},
+        {',', "A,B,", {"A", "B"}},
+        {',', "A,B,,", {"A", "B", ""}},
+        {',', " A , B", {" A ", " B"}},
+    };
+    for (const auto& c : cases) {
+        gTokenLine = c.line;
+        if (c.sep == ' ')
+            GLB_SplitLineAtBlanks();
+        else if (c.sep == ',')
+            GLB_SplitLineAtCommas();
+        else
+            GLB_SplitLineAtColons();
+        ASSERT_EQ(gTokenCount, static_cast<int>(c.fields.size()) + 1) << c.line;
+        for (std::size_t k = 0; k < c.fields.size(); ++k)
+            EXPECT_EQ(gTokens[k + 1], c.fields[k]) << c.line;
+        for (std::size_t k = c.fields.size() + 1; k < gTokens.size(); ++k)
+            EXPECT_TRUE(gTokens[k].empty());
+    }
+}
+
+TEST(Splitters, FiveHundredFieldLimit)
+{
+    std::string line = "f1";
+    for (int i = 2; i <= 500; ++i)
+        line += ",f" + std::to_string(i);
+    gTokenLine = line;
+    GLB_SplitLineAtCommas();
+    EXPECT_EQ(gTokenCount, 501);
+    EXPECT_EQ(gTokens[500], "f500");
+
+    gTokenLine = line + ",f501";
+    EXPECT_THROW(GLB_SplitLineAtCommas(), SubscriptError);
+    EXPECT_EQ(gTokens[500], "f500");  // the fields before the failure stay
+
+    gTokenLine = std::string(32768, 'x');
+    EXPECT_THROW(GLB_SplitLineAtBlanks(), OverflowError);
+}
+
+TEST(Splitters, FileNameFromPath)
+{
+    EXPECT_EQ(GLB_FileNameFromPath("C:\\Jobs\\Board.ktv"), "Board.ktv");
+    EXPECT_EQ(GLB_FileNameFromPath("/home/op/jobs/Board.ktv"), "Board.ktv");
+    EXPECT_EQ(GLB_FileNameFromPath("Board.ktv"), "Board.ktv");
+    EXPECT_EQ(GLB_FileNameFromPath("C:\\Jobs\\"), "");
+}
+
+TEST(Paths, FoldersAndSafeNames)
+{
+    const auto tmp = std::filesystem::temp_directory_path() / ("ktvpaths" + std::to_string(::getpid()));
+    ::setenv("XDG_CONFIG_HOME", tmp.c_str(), 1);
+    EXPECT_EQ(paths::stationFolder(), tmp / "KTV730");
+    EXPECT_TRUE(std::filesystem::is_directory(tmp / "KTV730"));
+    EXPECT_EQ(paths::shiftPointImagePath().filename(), "ShiftPoint.bmp");
+    const auto perms = std::filesystem::status(paths::runtimeFolder()).permissions();
+    EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
+              std::filesystem::perms::none);
+
+    for (const char* bad : {"", "..", "a/b", "a\\b", "../x", "x..y"})
+        EXPECT_FALSE(paths::isSafeBareName(bad)) << bad;
+    EXPECT_TRUE(paths::joinSafe("/jobs", "Board.ktv").has_value());
+    EXPECT_EQ(paths::completeBaseName("/jobs/v1.2/Board.ktv"), "Board");
+    EXPECT_EQ(paths::completeBaseName("/jobs/Board.v2.ktv"), "Board.v2");
+    std::filesystem::remove_all(tmp);
+}
+
+TEST(SafeWrite, ReplacesWholeOrKeepsOld)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("ktvsafe" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "a.txt";
+    ASSERT_TRUE(writeFileAtomically(file, "first"));
+    ASSERT_TRUE(writeFileAtomically(file, "second"));
+    EXPECT_EQ(readWholeFile(file.string()).value(), "second");
+    std::string error;
+    EXPECT_FALSE(writeFileAtomically(dir / "missing" / "b.txt", "x", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);  // no temp left
+    std::filesystem::remove_all(dir);
+}
