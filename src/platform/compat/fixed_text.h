@@ -31,6 +31,16 @@ public:
         assign(text);
         return *this;
     }
+    FixedText& operator=(const char* text)
+    {
+        assign(text);
+        return *this;
+    }
+    FixedText& operator=(const std::string& text)
+    {
+        assign(text);
+        return *this;
+    }
 
     // All N bytes, padding included.
     std::string_view view() const { return {bytes_.data(), N}; }
