@@ -1,0 +1,111 @@
+#include "database/board_model.h"
+
+#include <atomic>
+
+#include "platform/compat/numbers.h"
+#include "platform/compat/paths.h"
+
+namespace ktv {
+
+std::uint64_t nextTableRevision()
+{
+    static std::atomic<std::uint64_t> source{0};
+    return ++source;
+}
+
+namespace {
+
+template <class F>
+void forEachTrackArray(TrackSegmentArrays& t, F&& f)
+{
+    f(t.TrackNet);
+    f(t.TrackX1);
+    f(t.TrackY1);
+    f(t.TrackX2);
+    f(t.TrackY2);
+    f(t.TrackLayer);
+    f(t.TrackWidth);
+    f(t.TrackType);
+}
+
+}  // namespace
+
+void TrackSegmentArrays::resizeUpperBound(std::int32_t upperBound)
+{
+    if (upperBound < 0)
+        throw SubscriptError();
+    forEachTrackArray(*this, [&](auto& a) { a.resize(static_cast<std::size_t>(upperBound) + 1); });
+}
+
+void TrackSegmentArrays::clear()
+{
+    forEachTrackArray(*this, [](auto& a) { a.assign(1, 0); });
+}
+
+std::int32_t TrackSegmentArrays::append(std::int32_t net, std::int32_t x1, std::int32_t y1,
+                                        std::int32_t x2, std::int32_t y2, std::int16_t layer,
+                                        std::int16_t width, std::int16_t type)
+{
+    const std::int32_t i = count();
+    TrackNet[i] = net;
+    TrackX1[i] = x1;
+    TrackY1[i] = y1;
+    TrackX2[i] = x2;
+    TrackY2[i] = y2;
+    TrackLayer[i] = layer;
+    TrackWidth[i] = width;
+    TrackType[i] = type;
+    resizeUpperBound(i + 1);
+    return i;
+}
+
+void TrackSegmentArrays::removeAt(std::int32_t i)
+{
+    if (i < 0 || i > count())
+        throw SubscriptError();
+    forEachTrackArray(*this, [&](auto& a) { a.erase(a.begin() + i); });
+    if (TrackNet.empty())
+        clear();
+}
+
+BoardModel::BoardModel() : JobPath(untitledJobPath()) {}
+
+std::string BoardModel::untitledJobPath()
+{
+    return (paths::programFolder() / "Untitled.KTV").string();
+}
+
+void BoardModel::reset(bool keepJobPath)
+{
+    PadTable.clear();
+    Tracks.clear();
+    TestPointTable.clear();
+    CriticalNets.assign(1, std::string());
+    VisualCompareFrames.clear();
+
+    DisplayLayer = 1;
+    DisplayPads = 1;
+    DisplaySolidPads = 1;
+    DisplayTracks = 1;
+    DisplayTestPoints = 1;
+    HighlightNet1 = NetHighlight{};
+    HighlightNet2 = NetHighlight{};
+    HighlightAllLayers = 0;
+
+    ZelOptionPresent = 0;
+    const AllocationOptions fresh;
+    TPA = fresh;
+
+    ProberSafeFlyHeight = 0;
+    BoardNotes = FixedText<1000>();
+    BoardNotAligned = -1;
+    if (!keepJobPath)
+        JobPath = untitledJobPath();
+    LayerCodeThrough = "00";
+    LayerCodeTop = "01";
+    LayerCodeBottom = "02";
+    TestPointsChanged = 0;
+    SchematicPath.clear();
+}
+
+}  // namespace ktv

@@ -1,0 +1,138 @@
+// Growable tables of the board model: 0-based arrays that always keep one spare, empty element at
+// their end. The record count is the upper bound; records sit at 0 .. count - 1 and the element
+// at the upper bound is the spare. Appending fills the spare and grows the table by one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "platform/compat/numbers.h"
+
+namespace ktv {
+
+// Source of table revisions: every change of any table takes a fresh, never reused number, so a
+// cache keyed on revisions cannot mistake one table's state for another's.
+std::uint64_t nextTableRevision();
+
+template <class T>
+class GrowableTable {
+public:
+    GrowableTable() : items_(1) {}
+    GrowableTable(const GrowableTable& other) : items_(other.items_) {}
+    GrowableTable(GrowableTable&& other) noexcept : items_(std::move(other.items_))
+    {
+        other.items_.assign(1, T{});
+        other.touch();
+    }
+    GrowableTable& operator=(const GrowableTable& other)
+    {
+        items_ = other.items_;
+        touch();
+        return *this;
+    }
+    GrowableTable& operator=(GrowableTable&& other) noexcept
+    {
+        items_.swap(other.items_);
+        touch();
+        other.touch();
+        return *this;
+    }
+
+    // Number of records, which is also the upper bound (index of the spare element).
+    std::int32_t count() const { return static_cast<std::int32_t>(items_.size() - 1); }
+    std::int32_t upperBound() const { return count(); }
+    bool empty() const { return items_.size() == 1; }
+
+    // Element access, spare included (index 0 .. upper bound). Non-const access counts as a
+    // change: it moves the revision on, so searches never use an index older than the data.
+    const T& operator[](std::size_t i) const { return items_[i]; }
+    T& operator[](std::size_t i)
+    {
+        touch();
+        return items_[i];
+    }
+    const T& at(std::int32_t i) const { return items_.at(checked(i)); }
+    T& at(std::int32_t i)
+    {
+        touch();
+        return items_.at(checked(i));
+    }
+    const T& spare() const { return items_.back(); }
+    T& spare()
+    {
+        touch();
+        return items_.back();
+    }
+
+    // Fill the spare with `record` and grow by one empty element. Returns the new record's index.
+    std::int32_t append(const T& record)
+    {
+        items_.back() = record;
+        items_.emplace_back();
+        touch();
+        return count() - 1;
+    }
+    // Grow by one empty element after the spare has been filled in place.
+    void grow()
+    {
+        items_.emplace_back();
+        touch();
+    }
+    // Move the later records down one place and shrink the table by one.
+    void removeAt(std::int32_t i)
+    {
+        items_.erase(items_.begin() + checked(i));
+        if (items_.empty())
+            items_.emplace_back();
+        touch();
+    }
+    // Back to the single empty element.
+    void clear()
+    {
+        items_.assign(1, T{});
+        touch();
+    }
+    // Size to elements 0 .. upperBound, keeping the contents; new elements are empty.
+    void resizeUpperBound(std::int32_t upperBound)
+    {
+        if (upperBound < 0)
+            throw SubscriptError();
+        items_.resize(static_cast<std::size_t>(upperBound) + 1);
+        touch();
+    }
+
+    // The records without the spare.
+    std::span<const T> records() const { return {items_.data(), items_.size() - 1}; }
+    std::span<T> records()
+    {
+        touch();
+        return {items_.data(), items_.size() - 1};
+    }
+    auto begin() const { return records().begin(); }
+    auto end() const { return records().end(); }
+    auto begin() { return records().begin(); }
+    auto end() { return records().end(); }
+
+    // All elements, spare included (what the job database stores).
+    const std::vector<T>& elements() const { return items_; }
+
+    // Changes through references kept from an earlier access are not seen; call touch() after them.
+    void touch() { revision_ = nextTableRevision(); }
+    std::uint64_t revision() const { return revision_; }
+
+private:
+    std::size_t checked(std::int32_t i) const
+    {
+        if (i < 0 || static_cast<std::size_t>(i) >= items_.size())
+            throw SubscriptError();
+        return static_cast<std::size_t>(i);
+    }
+
+    std::vector<T> items_;
+    std::uint64_t revision_ = nextTableRevision();
+};
+
+}  // namespace ktv
