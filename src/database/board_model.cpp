@@ -5,30 +5,31 @@
 #include "platform/compat/numbers.h"
 #include "platform/compat/paths.h"
 
-namespace ktv {
+namespace ktv
+{
 
 std::uint64_t nextTableRevision()
 {
-    static std::atomic<std::uint64_t> source{0};
+    static std::atomic<std::uint64_t> source { 0 };
     return ++source;
 }
 
-namespace {
-
-template <class F>
-void forEachTrackArray(TrackSegmentArrays& t, F&& f)
+namespace
 {
-    f(t.TrackNet);
-    f(t.TrackX1);
-    f(t.TrackY1);
-    f(t.TrackX2);
-    f(t.TrackY2);
-    f(t.TrackLayer);
-    f(t.TrackWidth);
-    f(t.TrackType);
-}
 
-}  // namespace
+    template <class F> void forEachTrackArray(TrackSegmentArrays& t, F&& f)
+    {
+        f(t.TrackNet);
+        f(t.TrackX1);
+        f(t.TrackY1);
+        f(t.TrackX2);
+        f(t.TrackY2);
+        f(t.TrackLayer);
+        f(t.TrackWidth);
+        f(t.TrackType);
+    }
+
+} // namespace
 
 void TrackSegmentArrays::resizeUpperBound(std::int32_t upperBound)
 {
@@ -43,8 +44,7 @@ void TrackSegmentArrays::clear()
 }
 
 std::int32_t TrackSegmentArrays::append(std::int32_t net, std::int32_t x1, std::int32_t y1,
-                                        std::int32_t x2, std::int32_t y2, std::int16_t layer,
-                                        std::int16_t width, std::int16_t type)
+    std::int32_t x2, std::int32_t y2, std::int16_t layer, std::int16_t width, std::int16_t type)
 {
     const std::int32_t i = count();
     TrackNet[i] = net;
@@ -68,7 +68,10 @@ void TrackSegmentArrays::removeAt(std::int32_t i)
         clear();
 }
 
-BoardModel::BoardModel() : JobPath(untitledJobPath()) {}
+BoardModel::BoardModel()
+    : JobPath(untitledJobPath())
+{
+}
 
 std::string BoardModel::untitledJobPath()
 {
@@ -88,8 +91,8 @@ void BoardModel::reset(bool keepJobPath)
     DisplaySolidPads = 1;
     DisplayTracks = 1;
     DisplayTestPoints = 1;
-    HighlightNet1 = NetHighlight{};
-    HighlightNet2 = NetHighlight{};
+    HighlightNet1 = NetHighlight {};
+    HighlightNet2 = NetHighlight {};
     HighlightAllLayers = 0;
 
     ZelOptionPresent = 0;
@@ -108,4 +111,4 @@ void BoardModel::reset(bool keepJobPath)
     SchematicPath.clear();
 }
 
-}  // namespace ktv
+} // namespace ktv

@@ -17,11 +17,11 @@
 #include "database/growable_table.h"
 #include "platform/compat/fixed_text.h"
 
-namespace ktv {
+namespace ktv
+{
 
 // A fixed-width text as it is in a freshly created record: N NUL characters.
-template <std::size_t N>
-FixedText<N> nulText()
+template <std::size_t N> FixedText<N> nulText()
 {
     FixedText<N> t;
     std::fill_n(t.data(), N, '\0');
@@ -48,54 +48,54 @@ inline constexpr std::int16_t kKeepOutStatus = 100;
 // `gProberSafeFlyHeight` of Low Profile Flight.
 inline constexpr std::int32_t kLowProfileFlight = -32000;
 
-inline constexpr std::size_t kCurvePoints = 101;      // points 0 .. 100; a capture fills 0 .. 99
-inline constexpr std::size_t kAlternatesPerSlot = 5;  // alternates 0 .. 4
-inline constexpr std::size_t kSlotsPerTestPoint = 5;  // slots 1 .. 5 at indexes 0 .. 4
+inline constexpr std::size_t kCurvePoints = 101; // points 0 .. 100; a capture fills 0 .. 99
+inline constexpr std::size_t kAlternatesPerSlot = 5; // alternates 0 .. 4
+inline constexpr std::size_t kSlotsPerTestPoint = 5; // slots 1 .. 5 at indexes 0 .. 4
 
 using SignatureCurve = std::array<std::uint8_t, kCurvePoints>;
 
 // One pad, via or test access of the board, in the field order of the IPC-D-356 netlist.
 struct PadRecord {
-    FixedText<3> OpCode = nulText<3>();  // "317" for pins and vias
+    FixedText<3> OpCode = nulText<3>(); // "317" for pins and vias
     std::int32_t NetNumber = 0;
     FixedText<50> NetName = nulText<50>();
-    FixedText<20> Component = nulText<20>();  // "VIA" for vias, "_" + name for alignment pads
+    FixedText<20> Component = nulText<20>(); // "VIA" for vias, "_" + name for alignment pads
     FixedText<20> Pin = nulText<20>();
     FixedText<40> PackageDescription = nulText<40>();
-    FixedText<1> MidnetPoint = nulText<1>();  // "M" marks a mid-net point
-    std::int16_t HoleSize = 0;                // 0 for surface pads
-    FixedText<1> Plated = nulText<1>();       // "P" for a plated hole
+    FixedText<1> MidnetPoint = nulText<1>(); // "M" marks a mid-net point
+    std::int16_t HoleSize = 0; // 0 for surface pads
+    FixedText<1> Plated = nulText<1>(); // "P" for a plated hole
     LayerCode Access = 0;
     double X = 0;
     double Y = 0;
-    std::int16_t FeatureShape = 0;  // 1 Round, 2 Square, 6 Rectangle, 10 Hole
+    std::int16_t FeatureShape = 0; // 1 Round, 2 Square, 6 Rectangle, 10 Hole
     double FeatureSizeX = 0;
     double FeatureSizeY = 0;
     std::int16_t FeatureRotation = 0;
-    std::int16_t Status = 0;  // kKeepOutStatus marks a keep-out pad
+    std::int16_t Status = 0; // kKeepOutStatus marks a keep-out pad
     std::int16_t ComponentNumber = 0;
     std::int16_t TerminalNumber = 0;
-    std::int16_t PadCodeNumber = 0;  // Gerber data: the aperture D-code
+    std::int16_t PadCodeNumber = 0; // Gerber data: the aperture D-code
 
     friend bool operator==(const PadRecord&, const PadRecord&) = default;
 };
 
 // The learnt and current signatures of one set-up.
 struct ReferenceSignature {
-    SignatureCurve LearntOCCurve{};
-    SignatureCurve LearntCurve{};
-    SignatureCurve CurrentOCCurve{};
-    SignatureCurve CurrentCurve{};
-    std::int16_t Deviation = 0;   // percent
-    std::int16_t SetupState = 0;  // ktv::SetupState
+    SignatureCurve LearntOCCurve {};
+    SignatureCurve LearntCurve {};
+    SignatureCurve CurrentOCCurve {};
+    SignatureCurve CurrentCurve {};
+    std::int16_t Deviation = 0; // percent
+    std::int16_t SetupState = 0; // ktv::SetupState
 
     friend bool operator==(const ReferenceSignature&, const ReferenceSignature&) = default;
 };
 
 // One signature set-up of a test point; in use when both bitmasks are non-zero.
 struct SignatureSlot {
-    std::int16_t RangeBitmask = 0;      // AsaRange: 1 Junction, 2 Logic, 4 Low, 8 Medium, 16 High
-    std::int16_t FrequencyBitmask = 0;  // AsaFrequency: 1 Low, 2 Medium, 4 High
+    std::int16_t RangeBitmask = 0; // AsaRange: 1 Junction, 2 Logic, 4 Low, 8 Medium, 16 High
+    std::int16_t FrequencyBitmask = 0; // AsaFrequency: 1 Low, 2 Medium, 4 High
     ReferenceSignature Reference;
 
     bool inUse() const { return RangeBitmask != 0 && FrequencyBitmask != 0; }
@@ -105,34 +105,35 @@ struct SignatureSlot {
 // Up to five further accepted signatures of one slot. Point p of alternate a is at p * 5 + a;
 // alternate a is present when its point-0 byte (index a) of AlternateCurves is non-zero.
 struct AlternateSignatureBlock {
-    std::array<std::uint8_t, kCurvePoints * kAlternatesPerSlot> AlternateOCCurves{};
-    std::array<std::uint8_t, kCurvePoints * kAlternatesPerSlot> AlternateCurves{};
+    std::array<std::uint8_t, kCurvePoints * kAlternatesPerSlot> AlternateOCCurves {};
+    std::array<std::uint8_t, kCurvePoints * kAlternatesPerSlot> AlternateCurves {};
     std::int16_t MatchedAlternate = 0;
 
     static constexpr std::size_t at(std::size_t point, std::size_t alternate)
     {
         return point * kAlternatesPerSlot + alternate;
     }
-    friend bool operator==(const AlternateSignatureBlock&, const AlternateSignatureBlock&) = default;
+    friend bool operator==(const AlternateSignatureBlock&, const AlternateSignatureBlock&)
+        = default;
 };
 
 // One probed point with its test settings, five set-ups and their alternates.
 struct TestPointRecord {
     std::int32_t NetNumber = 0;
     FixedText<50> NetName = nulText<50>();
-    FixedText<20> Component = nulText<20>();  // "QRCode1" marks the barcode point
+    FixedText<20> Component = nulText<20>(); // "QRCode1" marks the barcode point
     FixedText<20> Pin = nulText<20>();
     FixedText<40> PackageDescription = nulText<40>();
     double X = 0;
     double Y = 0;
     LayerCode Access = 0;
-    FixedText<40> Remark40 = nulText<40>();  // carried, never interpreted
-    std::int32_t LearnedZ = 0;               // 0 = not learned
+    FixedText<40> Remark40 = nulText<40>(); // carried, never interpreted
+    std::int32_t LearnedZ = 0; // 0 = not learned
     std::int16_t ForceSafeFlyHeight = 0;
     std::int16_t OpenOnAllSlots = 0;
     std::int16_t SwitchableCommons = 0;
-    std::array<SignatureSlot, kSlotsPerTestPoint> Slot{};  // slot s at index s - 1
-    std::int16_t Tolerance = 0;                             // percent
+    std::array<SignatureSlot, kSlotsPerTestPoint> Slot {}; // slot s at index s - 1
+    std::int16_t Tolerance = 0; // percent
     std::int16_t Precharge = 0;
     std::int16_t BusTestEnable = 0;
     std::uint8_t ReservedByte1 = 0;
@@ -143,9 +144,9 @@ struct TestPointRecord {
     std::uint8_t ReservedByte5 = 0;
     std::uint8_t ReservedByte6 = 0;
     std::int16_t ReservedWord2 = 0;
-    std::int16_t BusTestTolerance = 0;  // percent
+    std::int16_t BusTestTolerance = 0; // percent
     std::int16_t ReservedWord3 = 0;
-    std::array<AlternateSignatureBlock, kSlotsPerTestPoint> Alternates{};  // of slot s at s - 1
+    std::array<AlternateSignatureBlock, kSlotsPerTestPoint> Alternates {}; // of slot s at s - 1
 
     friend bool operator==(const TestPointRecord&, const TestPointRecord&) = default;
 };
@@ -154,14 +155,14 @@ struct TestPointRecord {
 // together, with one spare element at the end like the other tables. The track count is the
 // upper bound of TrackNet.
 struct TrackSegmentArrays {
-    std::vector<std::int32_t> TrackNet = {0};
-    std::vector<std::int32_t> TrackX1 = {0};
-    std::vector<std::int32_t> TrackY1 = {0};
-    std::vector<std::int32_t> TrackX2 = {0};
-    std::vector<std::int32_t> TrackY2 = {0};
-    std::vector<std::int16_t> TrackLayer = {0};
-    std::vector<std::int16_t> TrackWidth = {0};
-    std::vector<std::int16_t> TrackType = {0};  // kind code; Gerber data: the aperture D-code
+    std::vector<std::int32_t> TrackNet = { 0 };
+    std::vector<std::int32_t> TrackX1 = { 0 };
+    std::vector<std::int32_t> TrackY1 = { 0 };
+    std::vector<std::int32_t> TrackX2 = { 0 };
+    std::vector<std::int32_t> TrackY2 = { 0 };
+    std::vector<std::int16_t> TrackLayer = { 0 };
+    std::vector<std::int16_t> TrackWidth = { 0 };
+    std::vector<std::int16_t> TrackType = { 0 }; // kind code; Gerber data: the aperture D-code
 
     std::int32_t count() const { return static_cast<std::int32_t>(TrackNet.size()) - 1; }
     // Size all eight to elements 0 .. upperBound, keeping their contents.
@@ -170,7 +171,7 @@ struct TrackSegmentArrays {
     void clear();
     // Fill the spare element with one segment and grow all eight by one.
     std::int32_t append(std::int32_t net, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                        std::int32_t y2, std::int16_t layer, std::int16_t width, std::int16_t type);
+        std::int32_t y2, std::int16_t layer, std::int16_t width, std::int16_t type);
     // Move the later segments down one place and shrink all eight by one.
     void removeAt(std::int32_t i);
 
@@ -216,8 +217,8 @@ using CriticalNetList = std::vector<std::string>;
 // The job's test properties, applied by the allocation to the points it creates and exchanged
 // with the test-properties editors (`gSetASASig1RangeBitmask` .. `gSetASABusTestTolerance`).
 struct JobTestProperties {
-    std::array<std::int16_t, kSlotsPerTestPoint> SigRangeBitmask{};  // slot s at s - 1
-    std::array<std::int16_t, kSlotsPerTestPoint> SigFreqBitmask{};
+    std::array<std::int16_t, kSlotsPerTestPoint> SigRangeBitmask {}; // slot s at s - 1
+    std::array<std::int16_t, kSlotsPerTestPoint> SigFreqBitmask {};
     std::int16_t Tolerance = 0;
     std::int16_t Precharge = 0;
     std::int16_t ProberSwitchComs = 0;
@@ -232,8 +233,8 @@ struct AllocationOptions {
     std::int16_t TPAAllPoints = 0;
     std::int16_t TPAAllPointsGreater2 = 0;
     std::int16_t TPAOneTestPerNet = -1;
-    std::int16_t TPASplitTest = 0;  // not stored with the job
-    std::string TPASplitTestFile;   // not stored with the job
+    std::int16_t TPASplitTest = 0; // not stored with the job
+    std::string TPASplitTestFile; // not stored with the job
     std::int16_t TPAEliminateMidNetPoints = 1;
     std::int16_t TPAEliminateViaPoints = 1;
     std::int16_t TPAEliminateSinglePinNets = 1;
@@ -250,7 +251,7 @@ struct BoardModel {
     GrowableTable<TestPointRecord> TestPointTable;
     TrackSegmentArrays Tracks;
     GrowableTable<VisualCompareFrame> VisualCompareFrames;
-    CriticalNetList CriticalNets = {std::string()};  // `gCriticalNetList`
+    CriticalNetList CriticalNets = { std::string() }; // `gCriticalNetList`
 
     // The layer list: the items "1" .. "N" of the board view's layer selector, stored with the job.
     std::vector<std::string> LayerList;
@@ -269,9 +270,9 @@ struct BoardModel {
     NetHighlight HighlightNet1;
     NetHighlight HighlightNet2;
 
-    std::array<AlignmentPoint, 3> ProberAlignment{};  // point n at n - 1
+    std::array<AlignmentPoint, 3> ProberAlignment {}; // point n at n - 1
 
-    FixedText<1000> BoardNotes;  // all blanks
+    FixedText<1000> BoardNotes; // all blanks
     std::string JobPath;
     std::int16_t TestPointsChanged = 0;
     std::int16_t BoardNotAligned = -1;
@@ -380,8 +381,8 @@ inline std::string& gTPASplitTestFile = gBoardModel.TPA.TPASplitTestFile;
 inline std::int16_t& gTPAEliminateMidNetPoints = gBoardModel.TPA.TPAEliminateMidNetPoints;
 inline std::int16_t& gTPAEliminateViaPoints = gBoardModel.TPA.TPAEliminateViaPoints;
 inline std::int16_t& gTPAEliminateSinglePinNets = gBoardModel.TPA.TPAEliminateSinglePinNets;
-inline std::int16_t& gTPAEliminateUndefinedComponents =
-    gBoardModel.TPA.TPAEliminateUndefinedComponents;
+inline std::int16_t& gTPAEliminateUndefinedComponents
+    = gBoardModel.TPA.TPAEliminateUndefinedComponents;
 inline LayerCode& gTPASurface = gBoardModel.TPA.TPASurface;
 
-}  // namespace ktv
+} // namespace ktv

@@ -11,20 +11,28 @@
 
 #include "platform/compat/numbers.h"
 
-namespace ktv {
+namespace ktv
+{
 
 // Source of table revisions: every change of any table takes a fresh, never reused number, so a
 // cache keyed on revisions cannot mistake one table's state for another's.
 std::uint64_t nextTableRevision();
 
-template <class T>
-class GrowableTable {
+template <class T> class GrowableTable
+{
 public:
-    GrowableTable() : items_(1) {}
-    GrowableTable(const GrowableTable& other) : items_(other.items_) {}
-    GrowableTable(GrowableTable&& other) noexcept : items_(std::move(other.items_))
+    GrowableTable()
+        : items_(1)
     {
-        other.items_.assign(1, T{});
+    }
+    GrowableTable(const GrowableTable& other)
+        : items_(other.items_)
+    {
+    }
+    GrowableTable(GrowableTable&& other) noexcept
+        : items_(std::move(other.items_))
+    {
+        other.items_.assign(1, T {});
         other.touch();
     }
     GrowableTable& operator=(const GrowableTable& other)
@@ -92,7 +100,7 @@ public:
     // Back to the single empty element.
     void clear()
     {
-        items_.assign(1, T{});
+        items_.assign(1, T {});
         touch();
     }
     // Size to elements 0 .. upperBound, keeping the contents; new elements are empty.
@@ -105,11 +113,11 @@ public:
     }
 
     // The records without the spare.
-    std::span<const T> records() const { return {items_.data(), items_.size() - 1}; }
+    std::span<const T> records() const { return { items_.data(), items_.size() - 1 }; }
     std::span<T> records()
     {
         touch();
-        return {items_.data(), items_.size() - 1};
+        return { items_.data(), items_.size() - 1 };
     }
     auto begin() const { return records().begin(); }
     auto end() const { return records().end(); }
@@ -135,4 +143,4 @@ private:
     std::uint64_t revision_ = nextTableRevision();
 };
 
-}  // namespace ktv
+} // namespace ktv

@@ -2,78 +2,80 @@
 
 #include "database/board_model.h"
 
-namespace ktv {
-namespace {
-
-TEST(BoardModel, FreshTablesHoldOneEmptySpareElement)
+namespace ktv
 {
-    BoardModel m;
-    EXPECT_EQ(m.PadTable.count(), 0);
-    ASSERT_EQ(m.PadTable.elements().size(), 1u);
-    EXPECT_EQ(m.PadTable[0].Component.view(), std::string(20, '\0'));
-    EXPECT_EQ(m.Tracks.count(), 0);
-    EXPECT_EQ(m.TestPointTable.count(), 0);
-    EXPECT_EQ(m.VisualCompareFrames.count(), 0);
-    EXPECT_EQ(m.CriticalNets, CriticalNetList{""});
-}
-
-TEST(BoardModel, AppendFillsTheSpareAndRemoveMovesLaterRecordsDown)
+namespace
 {
-    BoardModel m;
-    PadRecord a;
-    a.Component = "R1";
-    PadRecord b;
-    b.Component = "R2";
-    EXPECT_EQ(m.PadTable.append(a), 0);
-    EXPECT_EQ(m.PadTable.append(b), 1);
-    EXPECT_EQ(m.PadTable.upperBound(), 2);
-    EXPECT_EQ(m.PadTable[2], PadRecord{});
-    m.PadTable.removeAt(0);
-    EXPECT_EQ(m.PadTable.count(), 1);
-    EXPECT_EQ(m.PadTable[0].Component.trimmedRight(), "R2");
 
-    EXPECT_EQ(m.Tracks.append(7, 1, 2, 3, 4, 1, 10, 0), 0);
-    EXPECT_EQ(m.Tracks.count(), 1);
-    EXPECT_EQ(m.Tracks.TrackType.size(), 2u);
-    m.Tracks.removeAt(0);
-    EXPECT_EQ(m.Tracks.count(), 0);
-}
+    TEST(BoardModel, FreshTablesHoldOneEmptySpareElement)
+    {
+        BoardModel m;
+        EXPECT_EQ(m.PadTable.count(), 0);
+        ASSERT_EQ(m.PadTable.elements().size(), 1u);
+        EXPECT_EQ(m.PadTable[0].Component.view(), std::string(20, '\0'));
+        EXPECT_EQ(m.Tracks.count(), 0);
+        EXPECT_EQ(m.TestPointTable.count(), 0);
+        EXPECT_EQ(m.VisualCompareFrames.count(), 0);
+        EXPECT_EQ(m.CriticalNets, CriticalNetList { "" });
+    }
 
-TEST(BoardModel, ResetEmptiesTheBoardAndKeepsJobSettings)
-{
-    BoardModel m;
-    m.PadTable.append(PadRecord{});
-    m.TestPointTable.append(TestPointRecord{});
-    m.CriticalNets = {"A", "B"};
-    m.SetASA.Tolerance = 7;
-    m.ProberAlignment[0].Z = 12;
-    m.AutoAlignParam1 = 3;
-    m.TPA.TPASurface = 2;
-    m.LayerCodeTop = "n/a";
-    m.JobPath = "/jobs/a.ktv";
-    m.reset(true);
-    EXPECT_EQ(m.PadTable.count(), 0);
-    EXPECT_EQ(m.TestPointTable.count(), 0);
-    EXPECT_EQ(m.CriticalNets, CriticalNetList{""});
-    EXPECT_EQ(m.SetASA.Tolerance, 7);
-    EXPECT_EQ(m.ProberAlignment[0].Z, 12);
-    EXPECT_EQ(m.AutoAlignParam1, 3);
-    EXPECT_EQ(m.TPA.TPASurface, 0);
-    EXPECT_EQ(m.LayerCodeTop, "01");
-    EXPECT_EQ(m.JobPath, "/jobs/a.ktv");
-    m.reset();
-    EXPECT_EQ(m.JobPath, BoardModel::untitledJobPath());
-    EXPECT_TRUE(m.BoardNotes.isBlank());
-    EXPECT_EQ(m.BoardNotAligned, -1);
-}
+    TEST(BoardModel, AppendFillsTheSpareAndRemoveMovesLaterRecordsDown)
+    {
+        BoardModel m;
+        PadRecord a;
+        a.Component = "R1";
+        PadRecord b;
+        b.Component = "R2";
+        EXPECT_EQ(m.PadTable.append(a), 0);
+        EXPECT_EQ(m.PadTable.append(b), 1);
+        EXPECT_EQ(m.PadTable.upperBound(), 2);
+        EXPECT_EQ(m.PadTable[2], PadRecord {});
+        m.PadTable.removeAt(0);
+        EXPECT_EQ(m.PadTable.count(), 1);
+        EXPECT_EQ(m.PadTable[0].Component.trimmedRight(), "R2");
 
-TEST(BoardModel, ProcessWideNamesReferToTheProcessWideModel)
-{
-    EXPECT_EQ(&gPadTable, &gBoardModel.PadTable);
-    EXPECT_EQ(&gTrackLayer, &gBoardModel.Tracks.TrackLayer);
-    EXPECT_EQ(&gProberAlignment3Desc, &gBoardModel.ProberAlignment[2].Desc);
-    EXPECT_EQ(&gSetASASig5FreqBitmask, &gBoardModel.SetASA.SigFreqBitmask[4]);
-}
+        EXPECT_EQ(m.Tracks.append(7, 1, 2, 3, 4, 1, 10, 0), 0);
+        EXPECT_EQ(m.Tracks.count(), 1);
+        EXPECT_EQ(m.Tracks.TrackType.size(), 2u);
+        m.Tracks.removeAt(0);
+        EXPECT_EQ(m.Tracks.count(), 0);
+    }
 
-}  // namespace
-}  // namespace ktv
+    TEST(BoardModel, ResetEmptiesTheBoardAndKeepsJobSettings)
+    {
+        BoardModel m;
+        m.PadTable.append(PadRecord {});
+        m.TestPointTable.append(TestPointRecord {});
+        m.CriticalNets = { "A", "B" };
+        m.SetASA.Tolerance = 7;
+        m.ProberAlignment[0].Z = 12;
+        m.AutoAlignParam1 = 3;
+        m.TPA.TPASurface = 2;
+        m.LayerCodeTop = "n/a";
+        m.JobPath = "/jobs/a.ktv";
+        m.reset(true);
+        EXPECT_EQ(m.PadTable.count(), 0);
+        EXPECT_EQ(m.TestPointTable.count(), 0);
+        EXPECT_EQ(m.CriticalNets, CriticalNetList { "" });
+        EXPECT_EQ(m.SetASA.Tolerance, 7);
+        EXPECT_EQ(m.ProberAlignment[0].Z, 12);
+        EXPECT_EQ(m.AutoAlignParam1, 3);
+        EXPECT_EQ(m.TPA.TPASurface, 0);
+        EXPECT_EQ(m.LayerCodeTop, "01");
+        EXPECT_EQ(m.JobPath, "/jobs/a.ktv");
+        m.reset();
+        EXPECT_EQ(m.JobPath, BoardModel::untitledJobPath());
+        EXPECT_TRUE(m.BoardNotes.isBlank());
+        EXPECT_EQ(m.BoardNotAligned, -1);
+    }
+
+    TEST(BoardModel, ProcessWideNamesReferToTheProcessWideModel)
+    {
+        EXPECT_EQ(&gPadTable, &gBoardModel.PadTable);
+        EXPECT_EQ(&gTrackLayer, &gBoardModel.Tracks.TrackLayer);
+        EXPECT_EQ(&gProberAlignment3Desc, &gBoardModel.ProberAlignment[2].Desc);
+        EXPECT_EQ(&gSetASASig5FreqBitmask, &gBoardModel.SetASA.SigFreqBitmask[4]);
+    }
+
+} // namespace
+} // namespace ktv

@@ -1,0 +1,119 @@
+// Little-endian byte streams of the station's binary files: a writer that appends to a buffer and
+// a reader over a buffer that refuses to read past its end.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "platform/compat/fixed_text.h"
+
+namespace ktv
+{
+
+class ByteWriter
+{
+public:
+    void reserve(std::size_t n) { buf_.reserve(n); }
+    void i16(std::int16_t v) { le(static_cast<std::uint16_t>(v), 2); }
+    void u16(std::uint16_t v) { le(v, 2); }
+    void i32(std::int32_t v) { le(static_cast<std::uint32_t>(v), 4); }
+    void bytes(const void* p, std::size_t n) { buf_.append(static_cast<const char*>(p), n); }
+    // A text of exactly `width` bytes: cut, or padded with blanks.
+    void text(std::string_view s, std::size_t width)
+    {
+        const std::size_t n = std::min(s.size(), width);
+        buf_.append(s.data(), n);
+        buf_.append(width - n, ' ');
+    }
+    template <std::size_t N> void text(const FixedText<N>& t) { buf_.append(t.data(), N); }
+    std::string& buffer() { return buf_; }
+
+private:
+    void le(std::uint32_t v, int n)
+    {
+        char b[4];
+        for (int i = 0; i < n; ++i)
+            b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+        buf_.append(b, static_cast<std::size_t>(n));
+    }
+    std::string buf_;
+};
+
+// Raised when a file ends before the data it announces.
+class TruncatedFileError : public std::runtime_error
+{
+public:
+    TruncatedFileError()
+        : std::runtime_error("the file ends too early")
+    {
+    }
+};
+
+class ByteReader
+{
+public:
+    explicit ByteReader(std::string_view data)
+        : data_(data)
+    {
+    }
+
+    std::size_t remaining() const { return data_.size() - pos_; }
+    bool atEnd() const { return pos_ >= data_.size(); }
+    // The next n bytes; TruncatedFileError when fewer are left.
+    std::string_view take(std::size_t n)
+    {
+        if (n > remaining())
+            throw TruncatedFileError();
+        std::string_view v = data_.substr(pos_, n);
+        pos_ += n;
+        return v;
+    }
+    std::int16_t i16() { return static_cast<std::int16_t>(u16()); }
+    std::uint16_t u16()
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(take(2).data());
+        return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    }
+    std::int32_t i32()
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(take(4).data());
+        return static_cast<std::int32_t>(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8)
+            | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24));
+    }
+    void bytes(void* out, std::size_t n) { std::memcpy(out, take(n).data(), n); }
+    template <std::size_t N> void text(FixedText<N>& t) { bytes(t.data(), N); }
+
+private:
+    std::string_view data_;
+    std::size_t pos_ = 0;
+};
+
+// Little-endian values at an offset of a record buffer.
+inline std::int16_t loadI16(const unsigned char* p)
+{
+    return static_cast<std::int16_t>(p[0] | (p[1] << 8));
+}
+inline std::int32_t loadI32(const unsigned char* p)
+{
+    return static_cast<std::int32_t>(std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8)
+        | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24));
+}
+inline void storeI16(unsigned char* p, std::int16_t v)
+{
+    const auto u = static_cast<std::uint16_t>(v);
+    p[0] = static_cast<unsigned char>(u & 0xFF);
+    p[1] = static_cast<unsigned char>(u >> 8);
+}
+inline void storeI32(unsigned char* p, std::int32_t v)
+{
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>((u >> (8 * i)) & 0xFF);
+}
+
+} // namespace ktv

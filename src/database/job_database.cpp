@@ -1,0 +1,547 @@
+#include "database/job_database.h"
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "database/binary_io.h"
+#include "platform/compat/line_reader.h"
+#include "platform/compat/numbers.h"
+#include "platform/compat/operator_messages.h"
+#include "platform/compat/safe_write.h"
+
+namespace ktv
+{
+namespace
+{
+
+    constexpr std::size_t kNameWidth = 25;
+    constexpr std::string_view kEndKey = "-999999";
+    constexpr std::size_t kSlotFileSize = 412;
+    constexpr std::size_t kAlternateFileSize = 1012;
+    constexpr std::size_t kTrackElementFileSize = 5 * 4 + 3 * 2;
+
+    // The values of the keyed sections, staged apart from the model while a file is read.
+    struct KeyedValues {
+        FixedText<1000> BoardNotes;
+        JobTestProperties SetASA;
+        AllocationOptions TPA;
+        std::array<AlignmentPoint, 3> Alignment {};
+        std::int32_t ProberSafeFlyHeight = 0;
+
+        static KeyedValues from(const BoardModel& m)
+        {
+            return { m.BoardNotes, m.SetASA, m.TPA, m.ProberAlignment, m.ProberSafeFlyHeight };
+        }
+        void applyTo(BoardModel& m) const
+        {
+            m.BoardNotes = BoardNotes;
+            m.SetASA = SetASA;
+            m.TPA = TPA;
+            m.ProberAlignment = Alignment;
+            m.ProberSafeFlyHeight = ProberSafeFlyHeight;
+        }
+    };
+
+    // A key's value: 16-bit, 32-bit, a coordinate kept as double and stored as 32-bit, or a text.
+    using ValueRef
+        = std::variant<std::int16_t*, std::int32_t*, double*, FixedText<100>*, FixedText<1000>*>;
+    struct KeyedValue {
+        std::string key;
+        ValueRef value;
+    };
+    using KeyList = std::vector<KeyedValue>;
+
+    KeyList boardNotesKeys(KeyedValues& v)
+    {
+        return { { "BoardNotes", &v.BoardNotes } };
+    }
+
+    KeyList allocationKeys(KeyedValues& v)
+    {
+        KeyList keys;
+        for (std::size_t s = 0; s < kSlotsPerTestPoint; ++s) {
+            const std::string n = std::to_string(s + 1);
+            keys.push_back({ "SetASASig" + n + "RangeBitmask", &v.SetASA.SigRangeBitmask[s] });
+            keys.push_back({ "SetASASig" + n + "FreqBitmask", &v.SetASA.SigFreqBitmask[s] });
+        }
+        const KeyList rest = {
+            { "SetASATolerance", &v.SetASA.Tolerance },
+            { "SetASAPrecharge", &v.SetASA.Precharge },
+            { "SetASAProberSwitchComs", &v.SetASA.ProberSwitchComs },
+            { "SetASABusTestStatus", &v.SetASA.BusTestStatus },
+            { "SetASABusTestTolerance", &v.SetASA.BusTestTolerance },
+            { "TPAAllPoints", &v.TPA.TPAAllPoints },
+            { "TPAAllPointsGreater2", &v.TPA.TPAAllPointsGreater2 },
+            { "TPAOneTestPerNet", &v.TPA.TPAOneTestPerNet },
+            { "TPAEliminateMidNetPoints", &v.TPA.TPAEliminateMidNetPoints },
+            { "TPAEliminateViaPoints", &v.TPA.TPAEliminateViaPoints },
+            { "TPAEliminateSinglePinNets", &v.TPA.TPAEliminateSinglePinNets },
+            { "TPAEliminateEliminateUC", &v.TPA.TPAEliminateUndefinedComponents },
+            { "TPASurface", &v.TPA.TPASurface },
+        };
+        keys.insert(keys.end(), rest.begin(), rest.end());
+        return keys;
+    }
+
+    KeyList proberKeys(KeyedValues& v)
+    {
+        KeyList keys;
+        for (std::size_t p = 0; p < 3; ++p) {
+            const std::string n = "Prober Alignment " + std::to_string(p + 1);
+            keys.push_back({ n + " X", &v.Alignment[p].X });
+            keys.push_back({ n + " Y", &v.Alignment[p].Y });
+            keys.push_back({ n + " Z", &v.Alignment[p].Z });
+        }
+        for (std::size_t p = 0; p < 3; ++p)
+            keys.push_back(
+                { "Prober Alignment " + std::to_string(p + 1) + " Desc", &v.Alignment[p].Desc });
+        keys.push_back({ "Prober Safe Fly Height", &v.ProberSafeFlyHeight });
+        return keys;
+    }
+
+    // ---- writing -------------------------------------------------------------------------------
+
+    void writeKeyed(ByteWriter& w, std::string_view section, const KeyList& keys)
+    {
+        w.text(section, kNameWidth);
+        for (const auto& [key, value] : keys) {
+            w.text(key, kNameWidth);
+            std::visit(
+                [&](auto* p) {
+                    using T = std::remove_pointer_t<decltype(p)>;
+                    if constexpr (std::is_same_v<T, std::int16_t>)
+                        w.i16(*p);
+                    else if constexpr (std::is_same_v<T, std::int32_t>)
+                        w.i32(*p);
+                    else if constexpr (std::is_same_v<T, double>)
+                        w.i32(toInt32(*p));
+                    else
+                        w.text(*p);
+                },
+                value);
+        }
+        w.text(kEndKey, kNameWidth);
+    }
+
+    // Encoder and decoder of fixed-layout file records: one field list (below) drives both
+    // directions.
+    struct RecordEncoder {
+        unsigned char* p;
+
+        RecordEncoder at(std::size_t offset) const { return { p + offset }; }
+        template <std::size_t N> void text(std::size_t at, const FixedText<N>& t) const
+        {
+            std::memcpy(p + at, t.data(), N);
+        }
+        template <std::size_t N>
+        void bytes(std::size_t at, const std::array<std::uint8_t, N>& a) const
+        {
+            std::memcpy(p + at, a.data(), N);
+        }
+        void u8(std::size_t at, std::uint8_t v) const { p[at] = v; }
+        void i16(std::size_t at, std::int16_t v) const { storeI16(p + at, v); }
+        void i32(std::size_t at, std::int32_t v) const { storeI32(p + at, v); }
+        // Coordinates and sizes kept as doubles: nearest integer, halves to even, overflow raised.
+        void round16(std::size_t at, double v) const { storeI16(p + at, toInt16(v)); }
+        void round32(std::size_t at, double v) const { storeI32(p + at, toInt32(v)); }
+    };
+
+    struct RecordDecoder {
+        const unsigned char* p;
+
+        RecordDecoder at(std::size_t offset) const { return { p + offset }; }
+        template <std::size_t N> void text(std::size_t at, FixedText<N>& t) const
+        {
+            std::memcpy(t.data(), p + at, N);
+        }
+        template <std::size_t N> void bytes(std::size_t at, std::array<std::uint8_t, N>& a) const
+        {
+            std::memcpy(a.data(), p + at, N);
+        }
+        void u8(std::size_t at, std::uint8_t& v) const { v = p[at]; }
+        void i16(std::size_t at, std::int16_t& v) const { v = loadI16(p + at); }
+        void i32(std::size_t at, std::int32_t& v) const { v = loadI32(p + at); }
+        void round16(std::size_t at, double& v) const { v = loadI16(p + at); }
+        void round32(std::size_t at, double& v) const { v = loadI32(p + at); }
+    };
+
+    // PadFileRecord, 167 bytes.
+    template <class Pad, class Io> void padFields(Pad& r, const Io& io)
+    {
+        io.text(0, r.OpCode);
+        io.i32(3, r.NetNumber);
+        io.text(7, r.NetName);
+        io.text(57, r.Component);
+        io.text(77, r.Pin);
+        io.text(97, r.PackageDescription);
+        io.text(137, r.MidnetPoint);
+        io.i16(138, r.HoleSize);
+        io.text(140, r.Plated);
+        io.i16(141, r.Access);
+        io.round32(143, r.X);
+        io.round32(147, r.Y);
+        io.i16(151, r.FeatureShape);
+        io.round16(153, r.FeatureSizeX);
+        io.round16(155, r.FeatureSizeY);
+        io.i16(157, r.FeatureRotation);
+        io.i16(159, r.Status);
+        io.i16(161, r.ComponentNumber);
+        io.i16(163, r.TerminalNumber);
+        io.i16(165, r.PadCodeNumber);
+    }
+
+    // SignatureSlot, 412 bytes.
+    template <class Slot, class Io> void slotFields(Slot& s, const Io& io)
+    {
+        io.i16(0, s.RangeBitmask);
+        io.i16(2, s.FrequencyBitmask);
+        io.bytes(4, s.Reference.LearntOCCurve);
+        io.bytes(105, s.Reference.LearntCurve);
+        io.bytes(206, s.Reference.CurrentOCCurve);
+        io.bytes(307, s.Reference.CurrentCurve);
+        io.i16(408, s.Reference.Deviation);
+        io.i16(410, s.Reference.SetupState);
+    }
+
+    // AlternateSignatureBlock, 1012 bytes.
+    template <class Block, class Io> void alternateFields(Block& a, const Io& io)
+    {
+        io.bytes(0, a.AlternateOCCurves);
+        io.bytes(505, a.AlternateCurves);
+        io.i16(1010, a.MatchedAlternate);
+    }
+
+    // TestPointFileRecord, 7334 bytes.
+    template <class Point, class Io> void testPointFields(Point& r, const Io& io)
+    {
+        io.i32(0, r.NetNumber);
+        io.text(4, r.NetName);
+        io.text(54, r.Component);
+        io.text(74, r.Pin);
+        io.text(94, r.PackageDescription);
+        io.round32(134, r.X);
+        io.round32(138, r.Y);
+        io.i16(142, r.Access);
+        io.text(144, r.Remark40);
+        io.i32(184, r.LearnedZ);
+        io.i16(188, r.ForceSafeFlyHeight);
+        io.i16(190, r.OpenOnAllSlots);
+        io.i16(192, r.SwitchableCommons);
+        for (std::size_t s = 0; s < kSlotsPerTestPoint; ++s)
+            slotFields(r.Slot[s], io.at(194 + kSlotFileSize * s));
+        io.i16(2254, r.Tolerance);
+        io.i16(2256, r.Precharge);
+        io.i16(2258, r.BusTestEnable);
+        io.u8(2260, r.ReservedByte1);
+        io.u8(2261, r.ReservedByte2);
+        io.u8(2262, r.ReservedByte3);
+        io.i16(2263, r.ReservedWord1);
+        io.u8(2265, r.ReservedByte4);
+        io.u8(2266, r.ReservedByte5);
+        io.u8(2267, r.ReservedByte6);
+        io.i16(2268, r.ReservedWord2);
+        io.i16(2270, r.BusTestTolerance);
+        io.i16(2272, r.ReservedWord3);
+        for (std::size_t s = 0; s < kSlotsPerTestPoint; ++s)
+            alternateFields(r.Alternates[s], io.at(2274 + kAlternateFileSize * s));
+    }
+
+    // VisualCompareFrame, 54 bytes.
+    template <class Frame, class Io> void frameFields(Frame& f, const Io& io)
+    {
+        io.i16(0, f.FrameX);
+        io.i16(2, f.FrameY);
+        io.text(4, f.Notes);
+    }
+
+    // Upper bound, then every element (spare included), each encoded in place into the buffer.
+    template <class T, class Fields>
+    void writeTable(ByteWriter& w, const GrowableTable<T>& table, std::size_t size, Fields fields)
+    {
+        w.i32(table.upperBound());
+        std::string& buf = w.buffer();
+        std::size_t at = buf.size();
+        buf.resize(at + size * table.elements().size());
+        for (const T& r : table.elements()) {
+            fields(r, RecordEncoder { reinterpret_cast<unsigned char*>(buf.data() + at) });
+            at += size;
+        }
+    }
+
+    template <class V> void writeArray(ByteWriter& w, const std::vector<V>& a)
+    {
+        for (V v : a) {
+            if constexpr (sizeof(V) == 2)
+                w.i16(v);
+            else
+                w.i32(v);
+        }
+    }
+
+    // ---- reading -------------------------------------------------------------------------------
+
+    // A refused file: the message and why.
+    struct RefusedFile {
+        std::string detail;
+    };
+
+    std::string readName(ByteReader& r)
+    {
+        return std::string(trimBlanks(r.take(kNameWidth)));
+    }
+
+    void readKeyed(ByteReader& r, const KeyList& keys)
+    {
+        for (;;) {
+            const std::string key = readName(r);
+            if (key == kEndKey)
+                return;
+            for (const auto& [name, value] : keys) {
+                if (name != key)
+                    continue;
+                std::visit(
+                    [&](auto* p) {
+                        using T = std::remove_pointer_t<decltype(p)>;
+                        if constexpr (std::is_same_v<T, std::int16_t>)
+                            *p = r.i16();
+                        else if constexpr (std::is_same_v<T, std::int32_t>)
+                            *p = r.i32();
+                        else if constexpr (std::is_same_v<T, double>)
+                            *p = r.i32();
+                        else
+                            r.text(*p);
+                    },
+                    value);
+                break;
+            }
+            // A key the section does not know has no value: the next bytes are the next key.
+        }
+    }
+
+    // The upper bound of a table whose n + 1 elements of `elementSize` bytes must still be in the
+    // file.
+    std::int32_t readUpperBound(ByteReader& r, std::size_t elementSize, const char* what)
+    {
+        const std::int32_t n = r.i32();
+        if (n < 0)
+            throw RefusedFile { std::string("negative count in section ") + what };
+        if ((static_cast<std::uint64_t>(n) + 1) * elementSize > r.remaining())
+            throw RefusedFile { std::string("count beyond the end of the file in section ")
+                + what };
+        return n;
+    }
+
+    template <class T, class Fields>
+    GrowableTable<T> readTable(ByteReader& r, std::size_t size, const char* what, Fields fields)
+    {
+        const std::int32_t n = readUpperBound(r, size, what);
+        GrowableTable<T> table;
+        table.resizeUpperBound(n);
+        const auto* p
+            = reinterpret_cast<const unsigned char*>(r.take(size * (std::size_t(n) + 1)).data());
+        for (std::int32_t i = 0; i <= n; ++i, p += size)
+            fields(table[i], RecordDecoder { p });
+        return table;
+    }
+
+    template <class V> void readArray(ByteReader& r, std::vector<V>& a)
+    {
+        for (V& v : a) {
+            if constexpr (sizeof(V) == 2)
+                v = r.i16();
+            else
+                v = r.i32();
+        }
+    }
+
+    // Everything a file can set, read apart from the model and applied only when the file is whole.
+    struct Staged {
+        KeyedValues values;
+        std::vector<std::string> layerList;
+        std::optional<GrowableTable<PadRecord>> pads;
+        std::optional<TrackSegmentArrays> tracks;
+        std::optional<GrowableTable<TestPointRecord>> testPoints;
+        std::optional<GrowableTable<VisualCompareFrame>> frames;
+        std::optional<CriticalNetList> criticalNets;
+        std::int32_t autoAlign1 = 3;
+        std::int32_t autoAlign2 = 3;
+
+        void applyTo(BoardModel& m)
+        {
+            values.applyTo(m);
+            m.LayerList = std::move(layerList);
+            if (pads)
+                m.PadTable = std::move(*pads);
+            if (tracks)
+                m.Tracks = std::move(*tracks);
+            if (testPoints)
+                m.TestPointTable = std::move(*testPoints);
+            if (frames)
+                m.VisualCompareFrames = std::move(*frames);
+            if (criticalNets)
+                m.CriticalNets = std::move(*criticalNets);
+            m.AutoAlignParam1 = autoAlign1;
+            m.AutoAlignParam2 = autoAlign2;
+        }
+    };
+
+    void readSection(ByteReader& r, const std::string& name, Staged& s)
+    {
+        if (name == "BoardNotesSection") {
+            readKeyed(r, boardNotesKeys(s.values));
+        } else if (name == "Layer") {
+            for (std::string item = readName(r); item != kEndKey; item = readName(r))
+                s.layerList.push_back(item);
+        } else if (name == "SetASATPAllocation") {
+            readKeyed(r, allocationKeys(s.values));
+        } else if (name == "ProberInformation") {
+            readKeyed(r, proberKeys(s.values));
+        } else if (name == "IPC-D-356") {
+            s.pads = readTable<PadRecord>(
+                r, kPadFileRecordSize, "IPC-D-356", padFields<PadRecord, RecordDecoder>);
+        } else if (name == "NTD") {
+            const std::int32_t n = readUpperBound(r, kTrackElementFileSize, "NTD");
+            TrackSegmentArrays t;
+            t.resizeUpperBound(n);
+            readArray(r, t.TrackNet);
+            readArray(r, t.TrackX1);
+            readArray(r, t.TrackY1);
+            readArray(r, t.TrackX2);
+            readArray(r, t.TrackY2);
+            readArray(r, t.TrackLayer);
+            readArray(r, t.TrackWidth);
+            readArray(r, t.TrackType);
+            s.tracks = std::move(t);
+        } else if (name == "TestPoint") {
+            s.testPoints = readTable<TestPointRecord>(r, kTestPointFileRecordSize, "TestPoint",
+                testPointFields<TestPointRecord, RecordDecoder>);
+        } else if (name == "VisualCompareFrames") {
+            s.frames = readTable<VisualCompareFrame>(r, kVisualCompareFrameFileSize,
+                "VisualCompareFrames", frameFields<VisualCompareFrame, RecordDecoder>);
+        } else if (name == "AutoAlign") {
+            s.autoAlign1 = r.i32();
+            s.autoAlign2 = r.i32();
+        } else if (name == "CriticalNetTestList") {
+            const std::int32_t n = readUpperBound(r, 2, "CriticalNetTestList");
+            CriticalNetList list(static_cast<std::size_t>(n) + 1);
+            for (std::string& entry : list) {
+                const std::uint16_t c = r.u16();
+                entry = std::string(r.take(c));
+            }
+            s.criticalNets = std::move(list);
+        }
+        // Any other name has no body: the next bytes are the next name.
+    }
+
+} // namespace
+
+std::string encodeJobDatabase(const BoardModel& model)
+{
+    KeyedValues values = KeyedValues::from(model);
+    ByteWriter w;
+    w.reserve(4096 + model.PadTable.elements().size() * kPadFileRecordSize
+        + model.Tracks.TrackNet.size() * kTrackElementFileSize
+        + model.TestPointTable.elements().size() * kTestPointFileRecordSize
+        + model.VisualCompareFrames.elements().size() * kVisualCompareFrameFileSize);
+    w.text(kJobDatabaseHeader, kNameWidth);
+    writeKeyed(w, "BoardNotesSection", boardNotesKeys(values));
+    writeKeyed(w, "SetASATPAllocation", allocationKeys(values));
+    writeKeyed(w, "ProberInformation", proberKeys(values));
+
+    w.text("Layer", kNameWidth);
+    for (const std::string& item : model.LayerList)
+        w.text(item, kNameWidth);
+    w.text(kEndKey, kNameWidth);
+
+    w.text("IPC-D-356", kNameWidth);
+    writeTable(w, model.PadTable, kPadFileRecordSize, padFields<const PadRecord, RecordEncoder>);
+
+    const TrackSegmentArrays& t = model.Tracks;
+    w.text("NTD", kNameWidth);
+    w.i32(t.count());
+    writeArray(w, t.TrackNet);
+    writeArray(w, t.TrackX1);
+    writeArray(w, t.TrackY1);
+    writeArray(w, t.TrackX2);
+    writeArray(w, t.TrackY2);
+    writeArray(w, t.TrackLayer);
+    writeArray(w, t.TrackWidth);
+    writeArray(w, t.TrackType);
+
+    w.text("TestPoint", kNameWidth);
+    writeTable(w, model.TestPointTable, kTestPointFileRecordSize,
+        testPointFields<const TestPointRecord, RecordEncoder>);
+
+    w.text("VisualCompareFrames", kNameWidth);
+    writeTable(w, model.VisualCompareFrames, kVisualCompareFrameFileSize,
+        frameFields<const VisualCompareFrame, RecordEncoder>);
+
+    w.text("AutoAlign", kNameWidth);
+    w.i32(model.AutoAlignParam1);
+    w.i32(model.AutoAlignParam2);
+
+    w.text("CriticalNetTestList", kNameWidth);
+    w.i32(static_cast<std::int32_t>(model.CriticalNets.size()) - 1);
+    for (const std::string& entry : model.CriticalNets) {
+        w.i16(toInt16(static_cast<double>(entry.size())));
+        w.bytes(entry.data(), entry.size());
+    }
+    return std::move(w.buffer());
+}
+
+JobWriteResult MDI_Write_KTVDatabase(const BoardModel& model, const std::filesystem::path& path)
+{
+    JobWriteResult result;
+    try {
+        const std::string bytes = encodeJobDatabase(model);
+        result.ok = writeFileAtomically(path, bytes, &result.detail);
+    } catch (const std::exception& e) {
+        result.detail = e.what();
+    }
+    return result;
+}
+
+JobReadResult decodeJobDatabase(BoardModel& model, std::string_view bytes)
+{
+    JobReadResult result;
+    try {
+        ByteReader r(bytes);
+        const std::string_view header = r.take(kNameWidth);
+        if (header.substr(kNameWidth - 4) != "1.10") {
+            result.status = JobReadStatus::OldVersion;
+            result.message = kMsgOldVersion;
+            return result;
+        }
+        Staged staged { KeyedValues::from(model), model.LayerList };
+        while (!r.atEnd()) {
+            if (r.remaining() < kNameWidth)
+                throw TruncatedFileError();
+            readSection(r, readName(r), staged);
+        }
+        staged.applyTo(model);
+        result.status = JobReadStatus::Read;
+    } catch (const RefusedFile& e) {
+        result.detail = e.detail;
+    } catch (const std::exception& e) {
+        result.detail = e.what();
+    }
+    if (result.status == JobReadStatus::Failed)
+        result.message = kMsgJobNotOpened;
+    return result;
+}
+
+JobReadResult MDI_Read_KTVDatabase(BoardModel& model, const std::filesystem::path& path)
+{
+    const std::optional<std::string> bytes = readWholeFile(path.string());
+    if (!bytes)
+        return { JobReadStatus::Failed, kMsgJobNotOpened, "cannot open " + path.string() };
+    JobReadResult result = decodeJobDatabase(model, *bytes);
+    if (result.status == JobReadStatus::OldVersion)
+        showMessage(kMsgOldVersion);
+    return result;
+}
+
+} // namespace ktv
