@@ -1,0 +1,87 @@
+#include "cadimport/common/qt_import_context.h"
+
+#include "platform/qt_operator_messages.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QStatusBar>
+#include <QStringList>
+#include <QWidget>
+
+namespace ktv {
+
+QtImportContext::QtImportContext(QWidget* dialogParent, QStatusBar* statusBar, QWidget* boardView,
+                                 QComboBox* layerCombo)
+    : dialogParent_(dialogParent), statusBar_(statusBar), boardView_(boardView), layerCombo_(layerCombo)
+{
+}
+
+QtImportContext::~QtImportContext()
+{
+    if (busy_)
+        setBusy(false);
+}
+
+QString qtFileFilter(const std::string& filter)
+{
+    const QStringList parts = fromCp1252(filter).split(QLatin1Char('|'));
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        entries << (description.contains(QLatin1Char('('))
+                        ? description
+                        : QStringLiteral("%1 (%2)").arg(description, patterns));
+    }
+    if (parts.size() % 2 == 1 && !parts.back().isEmpty())
+        entries << parts.back();
+    return entries.join(QStringLiteral(";;"));
+}
+
+std::optional<std::string> QtImportContext::chooseFile(const FileDialogRequest& request)
+{
+    const QString path = QFileDialog::getOpenFileName(dialogParent_, fromCp1252(request.title), QString(),
+                                                      qtFileFilter(request.filter));
+    if (path.isEmpty())
+        return std::nullopt;
+    return path.toStdString();
+}
+
+void QtImportContext::setStatusText(const std::string& text)
+{
+    if (!statusBar_)
+        return;
+    statusBar_->showMessage(fromCp1252(text));
+    statusBar_->repaint();
+}
+
+void QtImportContext::repaintBoardView()
+{
+    if (boardView_)
+        boardView_->repaint();
+}
+
+void QtImportContext::setBusy(bool busy)
+{
+    busy_ = busy;
+    if (!boardView_)
+        return;
+    if (busy)
+        boardView_->setCursor(Qt::WaitCursor);
+    else
+        boardView_->unsetCursor();
+}
+
+void QtImportContext::setLayerList(const std::vector<std::string>& items)
+{
+    if (!layerCombo_)
+        return;
+    layerCombo_->clear();
+    for (const std::string& item : items)
+        layerCombo_->addItem(fromCp1252(item));
+    if (layerCombo_->count() > 0)
+        layerCombo_->setCurrentIndex(0);
+}
+
+}  // namespace ktv

@@ -1,0 +1,97 @@
+#include "cadimport/common/reader_procedure.h"
+
+#include "cadimport/common/line_ends.h"
+#include "platform/compat/line_reader.h"
+#include "platform/compat/numbers.h"
+
+
+namespace ktv {
+
+void IP_AddSinglePinNets(GrowableTable<PadRecord>& pads, std::int32_t start)
+{
+    const std::int32_t count = pads.count();
+    if (count > 0)
+        toInt32(static_cast<double>(start) + count - 1);  // the highest number must fit
+    for (std::int32_t i = 0; i < count; ++i) {
+        if (pads[static_cast<std::size_t>(i)].NetNumber != 0)
+            continue;
+        const std::int32_t n = start + i;
+        PadRecord& pad = pads[static_cast<std::size_t>(i)];
+        pad.NetNumber = n;
+        pad.NetName = "VORLO_SPNET" + std::to_string(n);
+    }
+}
+
+void IP_BuildLayerList(CadBoardData& board)
+{
+    board.LayerCodeThrough = "00";
+    board.LayerCodeTop = "01";
+    board.LayerCodeBottom = "02";
+    int bottom = 2;
+    const std::int32_t count = board.PadTable.count();
+    for (std::int32_t i = 0; i < count; ++i) {
+        const LayerCode access = board.PadTable[static_cast<std::size_t>(i)].Access;
+        if (access > bottom) {
+            bottom = access;
+            board.LayerCodeBottom = std::to_string(access);
+        }
+    }
+    board.LayerList.clear();
+    board.LayerList.reserve(static_cast<std::size_t>(bottom));
+    for (int layer = 1; layer <= bottom; ++layer)
+        board.LayerList.push_back(std::to_string(layer));
+    board.DisplayLayer = toInt16(Val(board.LayerList.front()));
+}
+
+void IP_CommitCadBoard(CadBoardData&& board, const std::string& jobPath, ImportContext& context,
+                       BoardModel& target)
+{
+    target.PadTable = std::move(board.PadTable);
+    target.Tracks = std::move(board.Tracks);
+    target.LayerCodeThrough = board.LayerCodeThrough;
+    target.LayerCodeTop = board.LayerCodeTop;
+    target.LayerCodeBottom = board.LayerCodeBottom;
+    target.LayerList = board.LayerList;
+    target.DisplayLayer = board.DisplayLayer;
+    target.JobPath = jobPath;
+    context.setLayerList(target.LayerList);
+}
+
+bool IP_ReadCadFile(ImportContext& context, const CadReaderTexts& texts, const CadReaderPasses& passes,
+                    BoardModel& target)
+{
+    const auto path = context.chooseFile({texts.dialogTitle, texts.filter});
+    if (!path)
+        return false;  // cancelled: nothing changed, no message
+
+    context.repaintBoardView();
+    context.setBusy(true);
+    try {
+        std::optional<std::string> bytes = readWholeFile(*path);
+        if (!bytes)
+            throw CadFileRefused("the file cannot be read");
+        if (!fileHasCR(*bytes)) {
+            context.setStatusText(texts.preparingText);
+            *bytes = normaliseLineEnds(*bytes);
+        }
+        CadRead read(context, *path, std::move(*bytes));
+        passes(read);
+        if (!texts.singlePinText.empty()) {
+            read.status(texts.singlePinText);
+            IP_AddSinglePinNets(read.board.PadTable, read.singlePinStart);
+        }
+        read.status(texts.layerListText);
+        IP_BuildLayerList(read.board);
+        IP_CommitCadBoard(std::move(read.board), read.path(), context, target);
+    } catch (const std::exception&) {
+        // The status panel keeps the text of the step that failed.
+        context.setBusy(false);
+        context.showMessage({texts.failureText, {}, MsgIcon::None, MsgButtons::OK, 1});
+        return false;
+    }
+    context.setBusy(false);
+    context.setStatusText("");
+    return true;
+}
+
+}  // namespace ktv

@@ -1,0 +1,55 @@
+// Reader of IPC-D-356 bare-board test netlists (menu items "IPC-D-356 Netlist" under "Read
+// IPC-D-356", "Read Bartels Auto Engineer" and "Read SuperMax ECAD"). Fills the pad table; it reads
+// no tracks.
+#pragma once
+
+#include "cadimport/common/reader_procedure.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace ktv {
+
+struct TransparentStringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+using NameMap = std::unordered_map<std::string, std::string, TransparentStringHash, std::equal_to<>>;
+using NetNumberMap = std::unordered_map<std::string, std::int32_t, TransparentStringHash, std::equal_to<>>;
+
+// The reader's own tables, emptied at the start of every read.
+struct Ipcd356Tables {
+    // Long net names of the NNAME parameter records: trimmed alias -> trimmed name; the first
+    // record of an alias wins.
+    NameMap LongNames;
+    // Net names of the test records -> net number, 1, 2, 3 ... in order of first appearance.
+    NetNumberMap Nets;
+    std::int32_t NetCount = 0;
+};
+
+inline constexpr const char* kIpcd356FailureText = " IPC-D-356 file not opened";
+
+void IP_IPCD356_ClearTables(Ipcd356Tables& tables);
+// Thou per file unit, from the first units record; 0 when there is none.
+double IP_IPCD356_ReadUnits(std::string_view text);
+void IP_IPCD356_ReadLongNetNames(std::string_view text, Ipcd356Tables& tables);
+// The long name of an alias, else the (trimmed) name itself.
+std::string_view IP_IPCD356_ResolveNetName(const Ipcd356Tables& tables, std::string_view name);
+void IP_IPCD356_ReadNetNames(std::string_view text, Ipcd356Tables& tables);
+// 0 when the name has no net (N/C, blank).
+std::int32_t IP_IPCD356_NetNumberOf(const Ipcd356Tables& tables, std::string_view name);
+// Appends one pad per test record.
+void IP_IPCD356_ReadPads(std::string_view text, double factor, const Ipcd356Tables& tables,
+                         GrowableTable<PadRecord>& pads);
+
+// The reader's passes over the text of a read (after the line-end check).
+void IP_IPCD356_ReadPasses(CadRead& read);
+
+// The reader entry of the menu items. True when the board was replaced.
+bool IP_IPCD356_ReadNetlist(ImportContext& context);
+// The reader's texts: dialog, status, failure.
+const CadReaderTexts& ipcd356ReaderTexts();
+
+}  // namespace ktv

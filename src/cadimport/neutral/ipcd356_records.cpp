@@ -1,0 +1,78 @@
+#include "cadimport/neutral/ipcd356_records.h"
+
+#include "platform/compat/fixed_text.h"
+#include "platform/compat/numbers.h"
+
+namespace ktv::ipcd356 {
+
+namespace {
+constexpr std::size_t kNetNameWidth = 50;
+}
+
+std::string_view column(std::string_view line, std::size_t first, std::size_t length)
+{
+    const std::size_t start = first - 1;
+    if (start >= line.size())
+        return {};
+    return line.substr(start, length);
+}
+
+std::string_view columnsFrom(std::string_view line, std::size_t first)
+{
+    const std::size_t start = first - 1;
+    return start >= line.size() ? std::string_view{} : line.substr(start);
+}
+
+bool isTestRecord(std::string_view line)
+{
+    return line.size() >= 3 && line[0] == '3' && line[2] == '7';
+}
+
+bool isLongNameRecord(std::string_view line)
+{
+    return !line.empty() && line[0] == 'P' && column(line, 4, 5) == "NNAME";
+}
+
+bool isUnitsRecord(std::string_view line)
+{
+    return line.find("P  UNITS") != std::string_view::npos;
+}
+
+double unitFactorOf(std::string_view unitsLine)
+{
+    if (unitsLine.find("SI") != std::string_view::npos)
+        return 0.03937;
+    if (unitsLine.find("CUST") != std::string_view::npos)
+        return 0.1;
+    return 0.0;
+}
+
+TestRecord splitTestRecord(std::string_view line)
+{
+    TestRecord r;
+    r.opCode = column(line, 1, 3);
+    r.netName = trimBlanks(column(line, 4, 14));
+    r.refDes = column(line, 21, 6);
+    r.pin = column(line, 28, 4);
+    r.hole = column(line, 34, 4);
+    r.plated = column(line, 38, 1);
+    r.access = column(line, 40, 2);
+    r.x = column(line, 43, 7);
+    r.y = column(line, 51, 7);
+    r.sizeX = column(line, 59, 4);
+    r.sizeY = column(line, 64, 4);
+    r.rotation = column(line, 69, 3);
+    return r;
+}
+
+LongNameRecord splitLongNameRecord(std::string_view line)
+{
+    return {trimBlanks(column(line, 4, 10)), trimBlanks(column(line, 15, kNetNameWidth))};
+}
+
+double fieldValue(std::string_view field)
+{
+    return Val(field);
+}
+
+}  // namespace ktv::ipcd356
