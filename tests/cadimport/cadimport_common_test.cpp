@@ -1,0 +1,230 @@
+// The common parts of every CAD import: builders, line-end check, single-pin nets, layer list,
+// menu table, the Qt import context and the hand-over to the IPC-2581 converter.
+#include "cadimport/common/board_builders.h"
+#include "cadimport/common/cad_menu.h"
+#include "cadimport/common/ipc2581_handover.h"
+#include "cadimport/common/line_ends.h"
+#include "cadimport/common/qt_import_context.h"
+#include "cadimport/common/reader_procedure.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace ktv;
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* instance = new QApplication(argc, argv);
+    return *instance;
+}
+
+void addPad(GrowableTable<PadRecord>& pads, std::int32_t net, std::int16_t access = 0)
+{
+    IP_IPCD356_AddPad(pads, "317", net, net ? "N" : "", "U1", "1", "", "", 0, "", access, 0, 0, 1, 1, 1, 0, 0,
+                      0, 0, 0);
+}
+
+}  // namespace
+
+TEST(BoardBuilders, TargetPadSwapsTurnedRectanglesInTheCallersSizes)
+{
+    struct Case {
+        std::int16_t shape, rotation;
+        std::int32_t sizeX, sizeY;
+    };
+    for (const Case& c : {Case{6, 90, 20, 40}, Case{6, 270, 20, 40}, Case{6, 180, 40, 20}, Case{1, 90, 40, 20}}) {
+        GrowableTable<PadRecord> pads;
+        std::int32_t sx = 40, sy = 20;
+        IP_Target_AddPad(pads, "317", 5, "NET", "U1", "1", "PKG", "", 30, "P", 100, 200, 2, c.shape, sx, sy,
+                         c.rotation, 0, 99);
+        EXPECT_EQ(sx, c.sizeX);
+        EXPECT_EQ(sy, c.sizeY);
+        ASSERT_EQ(pads.count(), 1);
+        EXPECT_EQ(pads[0].FeatureSizeX, c.sizeX);
+        EXPECT_EQ(pads[0].FeatureSizeY, c.sizeY);
+        EXPECT_EQ(pads[0].Access, 2);
+        EXPECT_EQ(pads[0].X, 100);
+    }
+    GrowableTable<PadRecord> pads;
+    std::int32_t sx = 1, sy = 1;
+    EXPECT_THROW(IP_Target_AddPad(pads, "317", 1, "", "", "", "", "", 40000, "", 0, 0, 0, 1, sx, sy, 0, 0, 0),
+                 OverflowError);
+    EXPECT_EQ(pads.count(), 0);
+}
+
+TEST(BoardBuilders, AppendKeepsOneZeroFilledSpareAndCutsTexts)
+{
+    CadBoardData board;
+    for (int i = 0; i < 3; ++i)
+        IP_IPCD356_AddPad(board.PadTable, "317", i, "NET", "ABCDEFGHIJKLMNOPQRSTUVWXY", "1", "", "", 0, "", 0,
+                          0, 0, 1, 1, 1, 0, 0, 0, 0, 0);
+    EXPECT_EQ(board.PadTable.count(), 3);
+    EXPECT_EQ(board.PadTable[0].Component.view(), "ABCDEFGHIJKLMNOPQRST");
+    EXPECT_EQ(board.PadTable[2].NetNumber, 2);
+    EXPECT_EQ(board.PadTable.spare(), PadRecord{});
+
+    IP_Eagle_AddTrackSegment(board.Tracks, 4, 1, 2, 3, 4, 1, 10, 7);
+    ASSERT_EQ(board.Tracks.count(), 1);
+    EXPECT_EQ(board.Tracks.TrackType[0], 7);
+    EXPECT_EQ(board.Tracks.TrackType[1], 0);
+
+    board.LayerCodeBottom = "02";
+    board.LayerList = {"1", "2"};
+    IP_GenCad_ClearBoardData(board);
+    EXPECT_EQ(board.PadTable.count(), 0);
+    EXPECT_EQ(board.Tracks.count(), 0);
+    EXPECT_EQ(board.LayerCodeBottom, "02");
+    EXPECT_EQ(board.LayerList.size(), 2u);
+    IP_IPCD356_ClearBoardData(board);
+    EXPECT_EQ(board.LayerCodeThrough, "n/a");
+    EXPECT_EQ(board.LayerCodeBottom, "n/a");
+    EXPECT_TRUE(board.LayerList.empty());
+}
+
+TEST(ReaderProcedure, SinglePinNetsNumberedByPosition)
+{
+    GrowableTable<PadRecord> pads;
+    for (std::int32_t net : {0, 5, 6, 0, 7})
+        addPad(pads, net);
+    IP_AddSinglePinNets(pads, 58);
+    EXPECT_EQ(pads[0].NetNumber, 58);
+    EXPECT_EQ(pads[0].NetName, FixedText<50>("VORLO_SPNET58"));
+    EXPECT_EQ(pads[1].NetNumber, 5);
+    EXPECT_EQ(pads[3].NetNumber, 61);
+    EXPECT_EQ(pads[3].NetName, FixedText<50>("VORLO_SPNET61"));
+}
+
+TEST(ReaderProcedure, LayerListReachesTheHighestAccess)
+{
+    struct Case {
+        std::vector<std::int16_t> access;
+        const char* bottom;
+        std::size_t items;
+    };
+    for (const Case& c : {Case{{0, 1, 2}, "02", 2}, Case{{}, "02", 2}, Case{{1, 6, 3}, "6", 6}}) {
+        CadBoardData board;
+        for (std::int16_t a : c.access)
+            addPad(board.PadTable, 1, a);
+        IP_BuildLayerList(board);
+        EXPECT_EQ(board.LayerCodeThrough, "00");
+        EXPECT_EQ(board.LayerCodeTop, "01");
+        EXPECT_EQ(board.LayerCodeBottom, c.bottom);
+        ASSERT_EQ(board.LayerList.size(), c.items);
+        EXPECT_EQ(board.LayerList.front(), "1");
+        EXPECT_EQ(board.LayerList.back(), std::to_string(c.items));
+        EXPECT_EQ(board.DisplayLayer, 1);
+    }
+}
+
+TEST(LineEnds, CheckLooksAtTenLinesAndCopyEndsEveryLineWithCrLf)
+{
+    EXPECT_TRUE(fileHasCR("a\r\nb\r\n"));
+    EXPECT_FALSE(fileHasCR("a\nb\n"));
+    EXPECT_FALSE(fileHasCR(""));
+    std::string late;
+    for (int i = 0; i < 10; ++i)
+        late += "x\n";
+    EXPECT_TRUE(fileHasCR("x\nx\nx\nx\nx\nx\nx\nx\nx\nx\r\n"));
+    EXPECT_FALSE(fileHasCR(late + "y\r\n"));
+    // The copy keeps a CR that stands before an LF.
+    std::string copied;
+    for (int i = 0; i < 10; ++i)
+        copied += "x\r\n";
+    EXPECT_EQ(normaliseLineEnds(late + "y\r\nz"), copied + "y\r\r\nz\r\n");
+    EXPECT_EQ(normaliseLineEnds("a\n\nb\n"), "a\r\n\r\nb\r\n");
+}
+
+TEST(CadMenu, TableNamesEveryItemOnce)
+{
+    const auto& menu = cadNetlistMenu();
+    EXPECT_STREQ(menu.front().caption, "Read IPC2581 File");
+    EXPECT_STREQ(menu.back().control, "mnuMDI_VutraxEngineersCrossReference");
+    int ipcd356 = 0;
+    for (const CadMenuEntry& entry : menu) {
+        EXPECT_EQ(findCadMenuEntry(entry.control), &entry);
+        ipcd356 += std::string(entry.reader) == "IP_IPCD356_ReadNetlist";
+    }
+    EXPECT_EQ(ipcd356, 3);
+    EXPECT_EQ(findCadMenuEntry("mnuMDI_Nothing"), nullptr);
+    RecordingImportContext context;
+    EXPECT_FALSE(runCadMenuItem("mnuMDI_Nothing", context));
+    EXPECT_FALSE(runCadMenuItem("mnuMDI_VutraxEngineersCrossReference", context));  // no reader built in
+    EXPECT_TRUE(context.dialogs.empty());
+}
+
+TEST(QtImportContext, FillsTheLayerComboAndStatusBar)
+{
+    app();
+    QWidget view;
+    QStatusBar bar;
+    QComboBox combo;
+    QtImportContext context(nullptr, &bar, &view, &combo);
+    context.setLayerList({"1", "2", "3"});
+    EXPECT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.currentIndex(), 0);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("1"));
+    context.setStatusText("2/7 - Reading File Header and Units...");
+    EXPECT_EQ(bar.currentMessage(), QStringLiteral("2/7 - Reading File Header and Units..."));
+    context.setBusy(true);
+    EXPECT_EQ(view.cursor().shape(), Qt::WaitCursor);
+    context.setBusy(false);
+    EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(qtFileFilter("IPC (*.*)|*.*"), QStringLiteral("IPC (*.*)"));
+    EXPECT_EQ(qtFileFilter("GenCad|*.cad;*.gcd|All (*.*)|*.*"),
+              QStringLiteral("GenCad (*.cad *.gcd);;All (*.*)"));
+}
+
+TEST(Ipc2581HandOver, RunsTheConverterWithThePathAsOneArgument)
+{
+    app();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path folder = dir.path().toStdString();
+    auto script = [&](const char* name, int exitCode) {
+        const auto path = folder / name;
+        std::ofstream(path) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" << (folder / "args.txt").string()
+                            << "\"\nexit " << exitCode << "\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return path.string();
+    };
+    const std::string good = script("convert ok", 0);
+    const std::string failing = script("convert fails", 3);
+    const std::string chosen = (folder / "my board; rm -rf x.xml").string();
+
+    RecordingImportContext context;
+    context.fileToChoose = chosen;
+    EXPECT_TRUE(MDI_HandOverIpc2581File(context, good));
+    ASSERT_EQ(context.dialogs.size(), 1u);
+    EXPECT_EQ(context.dialogs[0].title, "Open IPC2581 File");
+    EXPECT_EQ(context.dialogs[0].filter, "IPC2581 (*.xml)|*.xml");
+    std::string args;
+    std::getline(std::ifstream(folder / "args.txt"), args);
+    EXPECT_EQ(args, "1|" + chosen);
+    EXPECT_TRUE(context.messages.shown().empty());
+    EXPECT_FALSE(context.busy());
+
+    EXPECT_FALSE(MDI_HandOverIpc2581File(context, failing));
+    EXPECT_EQ(context.messages.texts(), std::vector<std::string>{"The IPC-2581 converter ended with exit code 3."});
+
+    context.messages.clear();
+    EXPECT_FALSE(MDI_HandOverIpc2581File(context, (folder / "missing").string()));
+    ASSERT_EQ(context.messages.shown().size(), 1u);
+    EXPECT_EQ(context.messages.shown()[0].buttons, MsgButtons::OK);
+
+    context.messages.clear();
+    context.fileToChoose.reset();
+    EXPECT_FALSE(MDI_HandOverIpc2581File(context, good));
+    EXPECT_TRUE(context.messages.shown().empty());
+}
