@@ -1,0 +1,353 @@
+#include "simulator/machine_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace ktv::sim
+{
+
+using ads::findPlcSymbol;
+using ads::plcSymbols;
+
+namespace
+{
+    constexpr double kMaxStep = 0.001; // seconds of one integration step
+    constexpr double kEpsilon = 1e-9;
+} // namespace
+
+MachineModel::MachineModel(const SimSettings& settings)
+    : settings_(settings)
+{
+    for (const auto& symbol : plcSymbols())
+        values_.emplace_back(symbol.width(), uint8_t(0));
+    const AxisTravel travel[]
+        = { settings_.travelX, settings_.travelY, settings_.travelZ, { 0, 0 } };
+    const double start[] = { settings_.homeX, settings_.homeY, settings_.startZ, 0.0 };
+    for (size_t i = 0; i < axes_.size(); ++i) {
+        AxisModel& a = axes_[i];
+        a.id = AxisId(i);
+        a.limited = a.id != AxisId::Rotate;
+        a.travel = travel[i];
+        a.position = a.target = start[i];
+        const std::string group(ads::kAxisGroups[i]);
+        a.iEnable = indexOf(group + ".bEnable");
+        a.iState = indexOf(group + ".uAxisState");
+        a.iStateError = indexOf(group + ".uAxisStateError");
+        a.iPosition = indexOf(group + ".fPositionMoveTo");
+        a.iVelocity = indexOf(group + ".fVelocityMoveTo");
+        a.iAcceleration = indexOf(group + ".fAccelerationMoveTo");
+        a.iJerk = indexOf(group + ".fJerkMoveTo");
+        a.iStart = indexOf(group + ".bStartMoveTo");
+        put<uint8_t>(a.iEnable, 1);
+    }
+    setBool(".bProberNadelAusgang1", true);
+    setBool(".bSchluesselSchalter", true);
+    publish();
+}
+
+size_t MachineModel::indexOf(std::string_view name) const
+{
+    const auto index = findPlcSymbol(name);
+    return index ? *index : values_.size();
+}
+
+template <typename T> T MachineModel::get(size_t index) const
+{
+    T v {};
+    if (index < values_.size() && values_[index].size() >= sizeof v)
+        std::memcpy(&v, values_[index].data(), sizeof v);
+    return v;
+}
+
+template <typename T> void MachineModel::put(size_t index, T value)
+{
+    if (index < values_.size() && values_[index].size() >= sizeof value)
+        std::memcpy(values_[index].data(), &value, sizeof value);
+}
+
+bool MachineModel::boolValue(std::string_view name) const
+{
+    return get<uint8_t>(indexOf(name)) != 0;
+}
+uint8_t MachineModel::byteValue(std::string_view name) const
+{
+    return get<uint8_t>(indexOf(name));
+}
+uint16_t MachineModel::wordValue(std::string_view name) const
+{
+    return get<uint16_t>(indexOf(name));
+}
+double MachineModel::doubleValue(std::string_view name) const
+{
+    return get<double>(indexOf(name));
+}
+
+void MachineModel::setBool(std::string_view name, bool value)
+{
+    const uint8_t b = value ? 1 : 0;
+    write(indexOf(name), std::span(&b, 1));
+}
+void MachineModel::setByte(std::string_view name, uint8_t value)
+{
+    write(indexOf(name), std::span(&value, 1));
+}
+void MachineModel::setWord(std::string_view name, uint16_t value)
+{
+    write(indexOf(name), std::span(reinterpret_cast<const uint8_t*>(&value), sizeof value));
+}
+void MachineModel::setDouble(std::string_view name, double value)
+{
+    write(indexOf(name), std::span(reinterpret_cast<const uint8_t*>(&value), sizeof value));
+}
+
+uint32_t MachineModel::write(size_t index, std::span<const uint8_t> data)
+{
+    if (index >= values_.size())
+        return ads::kErrSymbolNotFound;
+    if (data.size() > values_[index].size())
+        return ads::kErrInvalidSize;
+    std::copy(data.begin(), data.end(), values_[index].begin());
+    afterWrite(index);
+    return ads::kErrNoError;
+}
+
+void MachineModel::afterWrite(size_t index)
+{
+    for (AxisModel& a : axes_) {
+        if (index == a.iStart) {
+            if (get<uint8_t>(index) != 0) {
+                put<uint8_t>(index, 0);
+                startMove(a, get<double>(a.iPosition), get<double>(a.iVelocity),
+                    get<double>(a.iAcceleration));
+            }
+        } else if (index == a.iEnable) {
+            a.enabled = get<uint8_t>(index) != 0;
+            if (!a.enabled && a.moving)
+                a.moving = false;
+        } else if (index == a.iState) {
+            axisStateWritten(a, get<uint16_t>(index));
+        } else {
+            continue;
+        }
+        publish();
+        return;
+    }
+    static const size_t upOut = indexOf(".bProberNadelAusgang1");
+    static const size_t downOut = indexOf(".bProberNadelAusgang2");
+    if (index == upOut || index == downOut) {
+        const bool up = get<uint8_t>(upOut) != 0;
+        const bool down = get<uint8_t>(downOut) != 0;
+        if (up != down && down != needleTargetDown_) {
+            needleTargetDown_ = down;
+            needleMoving_ = true;
+            needleTimer_ = settings_.needleStrokeSeconds;
+            publish();
+        }
+    }
+}
+
+void MachineModel::axisStateWritten(AxisModel& a, uint16_t state)
+{
+    namespace st = axis_state;
+    a.state = state;
+    switch (state) {
+    case st::kIdle:
+        a.moving = a.homing = a.resetPending = false;
+        break;
+    case st::kResetRequest:
+        a.moving = a.homing = false;
+        a.resetPending = true;
+        a.resetTimer = settings_.resetSeconds;
+        break;
+    case st::kHomingRequest:
+        a.moving = a.resetPending = false;
+        a.homing = true;
+        break;
+    case st::kJoystickEnter:
+        a.state = st::kJoystickActive;
+        break;
+    case st::kJoystickLeave:
+        a.state = st::kReady;
+        break;
+    case st::kAbort:
+        a.moving = a.homing = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void MachineModel::startMove(AxisModel& a, double target, double velocity, double acceleration)
+{
+    if (!a.enabled || !safetyCircuitClosed() || !(velocity > 0) || !std::isfinite(target)) {
+        stopAxis(a, axis_state::kError);
+        return;
+    }
+    a.target = a.limited ? std::clamp(target, a.travel.min, a.travel.max) : target;
+    a.maxSpeed = velocity;
+    a.acceleration = acceleration > 0 ? acceleration : settings_.defaultAcceleration;
+    a.speed = 0;
+    a.moving = true;
+    a.state = axis_state::kMoving;
+}
+
+void MachineModel::stopAxis(AxisModel& a, uint16_t state)
+{
+    a.moving = a.homing = false;
+    a.speed = 0;
+    a.state = state;
+}
+
+void MachineModel::stepAxis(AxisModel& a, double dt)
+{
+    if (a.resetPending && a.enabled) {
+        a.resetTimer -= dt;
+        if (a.resetTimer <= 0) {
+            a.resetPending = false;
+            a.state = safetyCircuitClosed() ? axis_state::kReady : axis_state::kError;
+        }
+        return;
+    }
+    if (a.homing && a.enabled && !a.moving) {
+        const double home = a.id == AxisId::X ? settings_.homeX : settings_.homeY;
+        startMove(a, home, settings_.homingVelocity, settings_.defaultAcceleration);
+        a.homing = a.moving;
+        return;
+    }
+    if (!a.moving)
+        return;
+    const double remaining = a.target - a.position;
+    const double distance = std::abs(remaining);
+    const double direction = remaining < 0 ? -1.0 : 1.0;
+    const double braking = a.speed * a.speed / (2 * a.acceleration);
+    if (braking >= distance)
+        a.speed
+            = std::max(a.speed - a.acceleration * dt, std::min(a.maxSpeed, a.acceleration * dt));
+    else
+        a.speed = std::min(a.maxSpeed, a.speed + a.acceleration * dt);
+    const double step = a.speed * dt;
+    if (step + kEpsilon >= distance) {
+        a.position = a.target;
+        const bool atLimit
+            = a.limited && (a.position <= a.travel.min || a.position >= a.travel.max);
+        if (a.homing) {
+            stopAxis(a, axis_state::kReady);
+        } else {
+            stopAxis(a, atLimit ? axis_state::kError : axis_state::kFinished);
+        }
+        return;
+    }
+    a.position += direction * step;
+    // With gate touch on, a downward Z move stops where the needle meets the board.
+    static const size_t gateTouch = indexOf("xAxisZ.bGateTouchEnable");
+    if (a.id == AxisId::Z && direction < 0 && get<uint8_t>(gateTouch) != 0 && needleContact())
+        stopAxis(a, axis_state::kFinished);
+}
+
+void MachineModel::stepNeedle(double dt)
+{
+    if (!needleMoving_)
+        return;
+    needleTimer_ -= dt;
+    if (needleTimer_ <= 0) {
+        needleMoving_ = false;
+        needleDown_ = needleTargetDown_;
+    }
+}
+
+bool MachineModel::needleContact() const
+{
+    const double tip
+        = axes_[size_t(AxisId::Z)].position - (needleDown_ ? settings_.needleStroke : 0.0);
+    return tip <= settings_.boardSurfaceZ + kEpsilon;
+}
+
+void MachineModel::advance(double seconds)
+{
+    while (seconds > 0) {
+        const bool busy = needleMoving_
+            || std::any_of(axes_.begin(), axes_.end(),
+                [](const AxisModel& a) { return a.moving || a.homing || a.resetPending; });
+        if (!busy) {
+            clock_ += seconds;
+            break;
+        }
+        const double dt = std::min(seconds, kMaxStep);
+        stepNeedle(dt);
+        for (AxisModel& a : axes_)
+            stepAxis(a, dt);
+        clock_ += dt;
+        seconds -= dt;
+    }
+    publish();
+}
+
+void MachineModel::setLidOpen(bool open)
+{
+    lidOpen_ = open;
+    if (!safetyCircuitClosed())
+        for (AxisModel& a : axes_)
+            if (a.moving)
+                stopAxis(a, axis_state::kError);
+    publish();
+}
+
+void MachineModel::setStopPressed(bool pressed)
+{
+    stopPressed_ = pressed;
+    setLidOpen(lidOpen_);
+}
+
+void MachineModel::placeAxis(AxisId id, double position)
+{
+    AxisModel& a = axes_[size_t(id)];
+    a.moving = false;
+    a.position = a.target = position;
+    publish();
+}
+
+void MachineModel::publish()
+{
+    for (const AxisModel& a : axes_)
+        put<uint16_t>(a.iState, a.state);
+    const AxisModel& x = axes_[size_t(AxisId::X)];
+    const AxisModel& y = axes_[size_t(AxisId::Y)];
+    const AxisModel& z = axes_[size_t(AxisId::Z)];
+    const AxisModel& r = axes_[size_t(AxisId::Rotate)];
+    static const size_t iXSet = indexOf("xAxisX.aRef.NcToPlc.SetPos");
+    static const size_t iYSet = indexOf("xAxisY.aRef.NcToPlc.SetPos");
+    static const size_t iXAct = indexOf("xAxisX.aRef.NcToPlc.ActPos");
+    static const size_t iYAct = indexOf("xAxisY.aRef.NcToPlc.ActPos");
+    static const size_t iZAct = indexOf("xAxisZ.aRef.NcToPlc.ActPos");
+    static const size_t iAngle = indexOf("xAxisRotate.fActualAngle");
+    put(iXSet, x.position);
+    put(iYSet, y.position);
+    put(iXAct, x.position);
+    put(iYAct, y.position);
+    put(iZAct, z.position);
+    put(iAngle, r.position);
+
+    auto atMin = [](const AxisModel& a) { return a.position <= a.travel.min + 1e-6; };
+    auto atMax = [](const AxisModel& a) { return a.position >= a.travel.max - 1e-6; };
+    struct Switch {
+        const char* name;
+        bool on;
+    };
+    const Switch switches[] = {
+        { ".bEndschalterXLinks", atMin(x) },
+        { ".bEndschalterXRechts", atMax(x) },
+        { ".bEndschalterYVorne", atMin(y) },
+        { ".bEndschalterYHinten", atMax(y) },
+        { ".bEndschalterZOben", atMax(z) },
+        { ".bEndschalterZUnten", atMin(z) },
+        { ".bSicherheitskreisAktiv", safetyCircuitClosed() },
+        { ".bProberNadelEingang1", !needleDown_ && !needleMoving_ },
+        { ".bProberNadelEingang2", needleContact() },
+    };
+    for (const Switch& s : switches)
+        put<uint8_t>(indexOf(s.name), s.on ? 1 : 0);
+}
+
+} // namespace ktv::sim

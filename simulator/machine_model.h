@@ -1,0 +1,119 @@
+// The simulated prober behind the PLC variables: four axes that move at the commanded velocity and
+// acceleration with the PLC's axis states, limit switches at the ends of travel, homing, the
+// safety circuit (lid and stop), the needle with its sensors and contact, and plain stored values
+// for everything else. Time advances only through advance(); the caller holds any lock.
+#pragma once
+
+#include "platform/ads/plc_symbols.h"
+#include "simulator/sim_settings.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace ktv::sim
+{
+
+// Axis states as the PLC program reports them.
+namespace axis_state
+{
+    inline constexpr uint16_t kIdle = 0;
+    inline constexpr uint16_t kResetRequest = 1;
+    inline constexpr uint16_t kReady = 5;
+    inline constexpr uint16_t kMoving = 6;
+    inline constexpr uint16_t kFinished = 7;
+    inline constexpr uint16_t kHomingRequest = 20;
+    inline constexpr uint16_t kJoystickEnter = 100;
+    inline constexpr uint16_t kJoystickActive = 101;
+    inline constexpr uint16_t kJoystickLeave = 102;
+    inline constexpr uint16_t kAbort = 250;
+    inline constexpr uint16_t kError = 255;
+} // namespace axis_state
+
+enum class AxisId { X = 0, Y = 1, Z = 2, Rotate = 3 };
+
+struct AxisModel {
+    AxisId id = AxisId::X;
+    bool limited = true;
+    AxisTravel travel {};
+    double position = 0;
+    double speed = 0; // magnitude along the move
+    double target = 0;
+    double maxSpeed = 0;
+    double acceleration = 0;
+    bool moving = false;
+    bool homing = false;
+    bool enabled = true;
+    bool resetPending = false;
+    double resetTimer = 0;
+    uint16_t state = axis_state::kReady;
+
+    // Indices of the group's members in plcSymbols().
+    size_t iEnable = 0, iState = 0, iStateError = 0, iPosition = 0, iVelocity = 0,
+           iAcceleration = 0, iJerk = 0, iStart = 0;
+};
+
+class MachineModel
+{
+public:
+    explicit MachineModel(const SimSettings& settings = {});
+
+    const SimSettings& settings() const { return settings_; }
+
+    // Raw access by symbol index, as the ADS server uses it. write() returns an ADS result.
+    std::span<const uint8_t> value(size_t index) const { return values_[index]; }
+    uint32_t write(size_t index, std::span<const uint8_t> data);
+
+    // Moves the simulated time on by `seconds`.
+    void advance(double seconds);
+    double simulatedSeconds() const { return clock_; }
+
+    // Typed access by variable name (tests and station controls); unknown names are ignored.
+    bool boolValue(std::string_view name) const;
+    uint8_t byteValue(std::string_view name) const;
+    uint16_t wordValue(std::string_view name) const;
+    double doubleValue(std::string_view name) const;
+    void setBool(std::string_view name, bool value);
+    void setByte(std::string_view name, uint8_t value);
+    void setWord(std::string_view name, uint16_t value);
+    void setDouble(std::string_view name, double value);
+
+    // The station around the machine.
+    void setLidOpen(bool open);
+    void setStopPressed(bool pressed);
+    bool safetyCircuitClosed() const { return !lidOpen_ && !stopPressed_; }
+
+    const AxisModel& axis(AxisId id) const { return axes_[size_t(id)]; }
+    // Puts an axis somewhere at once (no move), e.g. to start a test at a limit.
+    void placeAxis(AxisId id, double position);
+    bool needleDown() const { return needleDown_; }
+    bool needleContact() const;
+
+private:
+    void afterWrite(size_t index);
+    void axisStateWritten(AxisModel& a, uint16_t state);
+    void startMove(AxisModel& a, double target, double velocity, double acceleration);
+    void stepAxis(AxisModel& a, double dt);
+    void stopAxis(AxisModel& a, uint16_t state);
+    void stepNeedle(double dt);
+    // Writes positions, switches and sensors into their variables.
+    void publish();
+    size_t indexOf(std::string_view name) const;
+    template <typename T> T get(size_t index) const;
+    template <typename T> void put(size_t index, T value);
+
+    SimSettings settings_;
+    std::vector<std::vector<uint8_t>> values_;
+    std::array<AxisModel, 4> axes_ {};
+    double clock_ = 0;
+    bool lidOpen_ = false;
+    bool stopPressed_ = false;
+    bool needleDown_ = false; // where the needle is
+    bool needleMoving_ = false;
+    bool needleTargetDown_ = false;
+    double needleTimer_ = 0;
+};
+
+} // namespace ktv::sim

@@ -1,0 +1,49 @@
+// Settings of the station simulator: where it listens, how fast its clock runs, and the machine's
+// travel, needle and board geometry (PLC units: millimetres, degrees, seconds).
+#pragma once
+
+#include "platform/ads/ams.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ktv::sim
+{
+
+struct AxisTravel {
+    double min;
+    double max;
+};
+
+struct SimSettings {
+    uint16_t tcpPort = ads::kDefaultRouterTcpPort; // 0: a free port
+    ads::AmsNetId netId = ads::AmsNetId { { 10, 0, 0, 187, 1, 1 } };
+    uint16_t adsPort = 801;
+    uint16_t adsState = 5; // RUN
+
+    // Simulated seconds per real second; with secondsPerRequest > 0 the clock instead advances
+    // by that much on every request, whatever the wall clock does.
+    double timeScale = 1.0;
+    double secondsPerRequest = 0.0;
+
+    AxisTravel travelX { -445.0, 5.0 }; // left .. right
+    AxisTravel travelY { -310.0, 310.0 }; // front .. back
+    AxisTravel travelZ { -120.0, 2.0 }; // bottom .. top
+    double homeX = 0.0;
+    double homeY = 0.0;
+    double startZ = -0.95249835; // Z step 0
+    double homingVelocity = 100.0;
+    double defaultAcceleration = 2000.0;
+    double resetSeconds = 0.02;
+
+    double boardSurfaceZ = -40.0; // where the needle tip touches the board
+    double needleStroke = 2.0; // how far the lowered needle reaches below the head
+    double needleStrokeSeconds = 0.03;
+};
+
+// Reads "Key=value" lines over the defaults; `errors` gets one text per unreadable line.
+SimSettings parseSimSettings(std::string_view text, std::vector<std::string>* errors = nullptr);
+
+} // namespace ktv::sim

@@ -1,0 +1,175 @@
+#include "simulator/station_simulator.h"
+
+#include "platform/ads/plc_symbols.h"
+
+namespace ktv::sim
+{
+
+using namespace ktv::ads;
+
+namespace
+{
+    AdsAnswer result(uint32_t code)
+    {
+        AdsAnswer a;
+        putU32(a.data, code);
+        return a;
+    }
+    AdsAnswer readResult(uint32_t code, std::span<const uint8_t> bytes = {})
+    {
+        AdsAnswer a;
+        putU32(a.data, code);
+        putU32(a.data, uint32_t(bytes.size()));
+        a.data.insert(a.data.end(), bytes.begin(), bytes.end());
+        return a;
+    }
+} // namespace
+
+StationSimulator::StationSimulator(const SimSettings& settings)
+    : settings_(settings)
+    , model_(settings)
+    , adsState_(settings.adsState)
+    , lastSync_(std::chrono::steady_clock::now())
+    , server_([this](const AmsHeader& h, std::span<const uint8_t> d) { return handle(h, d); })
+{
+}
+
+StationSimulator::~StationSimulator()
+{
+    stop();
+}
+
+bool StationSimulator::start(std::string* error)
+{
+    return server_.start(settings_.tcpPort, error);
+}
+
+void StationSimulator::stop()
+{
+    server_.stop();
+}
+
+void StationSimulator::setAdsState(uint16_t state)
+{
+    std::lock_guard lock(mutex_);
+    adsState_ = state;
+}
+
+size_t StationSimulator::openHandles() const
+{
+    std::lock_guard lock(mutex_);
+    return handles_.size();
+}
+
+uint64_t StationSimulator::requests() const
+{
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+void StationSimulator::syncClock()
+{
+    const auto now = std::chrono::steady_clock::now();
+    const double real = std::chrono::duration<double>(now - lastSync_).count();
+    lastSync_ = now;
+    if (settings_.secondsPerRequest <= 0 && settings_.timeScale > 0)
+        model_.advance(real * settings_.timeScale);
+}
+
+AdsAnswer StationSimulator::handle(const AmsHeader& header, std::span<const uint8_t> data)
+{
+    std::lock_guard lock(mutex_);
+    ++requests_;
+    if (header.target.netId != settings_.netId)
+        return AdsAnswer { kErrTargetMachineNotFound, {} };
+    if (header.target.port != settings_.adsPort)
+        return AdsAnswer { kErrTargetPortNotFound, {} };
+    syncClock();
+    if (settings_.secondsPerRequest > 0)
+        model_.advance(settings_.secondsPerRequest);
+    switch (header.command) {
+    case Command::ReadState: {
+        AdsAnswer a = result(kErrNoError);
+        putU16(a.data, adsState_);
+        putU16(a.data, 0);
+        return a;
+    }
+    case Command::Read:
+        return read(data);
+    case Command::Write:
+        return write(data);
+    case Command::ReadWrite:
+        return readWrite(data);
+    default:
+        return result(kErrServiceNotSupported);
+    }
+}
+
+AdsAnswer StationSimulator::read(std::span<const uint8_t> data)
+{
+    if (data.size() != 12)
+        return readResult(kErrInvalidData);
+    const uint32_t group = getU32(data.data());
+    const uint32_t offset = getU32(data.data() + 4);
+    const uint32_t length = getU32(data.data() + 8);
+    if (group != kIndexGroupValueByHandle)
+        return readResult(kErrInvalidIndexGroup);
+    const auto it = handles_.find(offset);
+    if (it == handles_.end())
+        return readResult(kErrSymbolNotFound);
+    const auto value = model_.value(it->second);
+    if (length > value.size())
+        return readResult(kErrInvalidSize);
+    return readResult(kErrNoError, value.first(length));
+}
+
+AdsAnswer StationSimulator::write(std::span<const uint8_t> data)
+{
+    if (data.size() < 12)
+        return result(kErrInvalidData);
+    const uint32_t group = getU32(data.data());
+    const uint32_t offset = getU32(data.data() + 4);
+    const uint32_t length = getU32(data.data() + 8);
+    if (length != data.size() - 12)
+        return result(kErrInvalidData);
+    const auto payload = data.subspan(12);
+    if (group == kIndexGroupReleaseHandle) {
+        // The handle is the index offset, or the four data bytes when there are any.
+        const uint32_t handle = length == 4 ? getU32(payload.data()) : offset;
+        return result(handles_.erase(handle) ? kErrNoError : kErrSymbolNotFound);
+    }
+    if (group != kIndexGroupValueByHandle)
+        return result(kErrInvalidIndexGroup);
+    const auto it = handles_.find(offset);
+    if (it == handles_.end())
+        return result(kErrSymbolNotFound);
+    return result(model_.write(it->second, payload));
+}
+
+AdsAnswer StationSimulator::readWrite(std::span<const uint8_t> data)
+{
+    if (data.size() < 16)
+        return readResult(kErrInvalidData);
+    const uint32_t group = getU32(data.data());
+    const uint32_t readLength = getU32(data.data() + 8);
+    const uint32_t writeLength = getU32(data.data() + 12);
+    if (writeLength != data.size() - 16)
+        return readResult(kErrInvalidData);
+    if (group != kIndexGroupHandleByName)
+        return readResult(kErrInvalidIndexGroup);
+    if (readLength < 4)
+        return readResult(kErrInvalidSize);
+    std::string_view name(reinterpret_cast<const char*>(data.data() + 16), writeLength);
+    while (!name.empty() && name.back() == '\0')
+        name.remove_suffix(1);
+    const auto index = findPlcSymbol(name);
+    if (!index)
+        return readResult(kErrSymbolNotFound);
+    const uint32_t handle = nextHandle_++;
+    handles_.emplace(handle, *index);
+    std::vector<uint8_t> bytes;
+    putU32(bytes, handle);
+    return readResult(kErrNoError, bytes);
+}
+
+} // namespace ktv::sim

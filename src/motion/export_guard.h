@@ -1,0 +1,26 @@
+// Keeps exceptions inside the library: an export runs its body through guarded(), which turns
+// any exception into the export's failure value with TIMEOUT_ERROR latched.
+#pragma once
+
+#include "motion/library_state.h"
+
+#include <exception>
+
+namespace ktv::motion
+{
+
+template <typename Body, typename Result> Result guarded(Body&& body, Result onError) noexcept
+{
+    try {
+        return body();
+    } catch (...) {
+        try {
+            if (!errorLatched())
+                setErrorCode(PROBER_TIMEOUT_ERROR);
+        } catch (...) {
+        }
+        return onError;
+    }
+}
+
+} // namespace ktv::motion

@@ -1,0 +1,87 @@
+// The motion library's process-wide state, its error latch and the wait step every polling loop
+// runs between two PLC polls.
+#pragma once
+
+#include "motion/kinetrax.h"
+#include "motion/motor_speed.h"
+#include "motion/twincat_interface.h"
+
+#include <array>
+#include <cstdint>
+
+namespace ktv::motion
+{
+
+// The interface records are packed; members of those types are aligned here so their fields can
+// be used by reference.
+struct LibraryState {
+    alignas(4) ProberError error {};
+    int32_t messagePumpMode = 0;
+    CTwincatInterface link;
+    MotorSpeedSettings speeds;
+
+    // Position cache (X, Y set positions, Z in steps), mapping record, offsets, their switches.
+    double cachedX = 27657.0;
+    double cachedY = 19313.0;
+    int32_t cachedZ = 0;
+    alignas(8) ProberMapping mapping {};
+    int32_t fiducialZOffset = 0;
+    bool mappingOn = false;
+    bool probeOffsetOn = false;
+    alignas(8) ProberOffset probeOffset {};
+    alignas(8) ProberOffset adjustmentOffset {};
+
+    bool joystickMode = false;
+    uint8_t previousJoystickButtons = 0;
+
+    double testSpeedSelector = 0;
+    int32_t slowFlag = 0;
+
+    struct ResetTried {
+        bool x = false, y = false, z = false, rf = false, rotate = false;
+    } resetTried;
+    bool xyVelocitiesWritten = false;
+
+    int32_t xyLockValue = 0;
+    alignas(4) std::array<ProberAxisSpeed, 4> axisSpeeds {};
+    bool speedsChanged = false;
+
+    alignas(4) ProberTrafficLight lastTrafficLight {};
+
+    // The start-up steps run when the library is attached to a process.
+    void startUp();
+};
+
+// The library's state, created and started up on first use.
+LibraryState& library();
+// Drops the state (closing the link) and starts a fresh one, as a new load of the library would.
+void reloadLibrary();
+
+// Error latch.
+inline bool errorLatched()
+{
+    return library().error.Code != 0;
+}
+inline void setErrorCode(int32_t code)
+{
+    library().error.Code = code;
+}
+inline void setError(int32_t code, int32_t subCode)
+{
+    library().error.Code = code;
+    library().error.SubCode = subCode;
+}
+// For exports whose work is not available in this build: latches TIMEOUT_ERROR (unless another
+// code is already latched) and returns 0.
+int32_t refuseUnavailable();
+
+// The wait step: runs the host's message pump with the current mode, then sleeps 1 ms.
+void waitStep();
+
+// Host side: the message pump and the message box the library's messages go to.
+void setHostMessagePump(KinetraxMessagePumpFn pump);
+void setHostMessageBox(KinetraxMessageBoxFn box);
+// Routes the library's operator messages to the host's message box (or the log without one).
+void installHostMessages();
+
+} // namespace ktv::motion

@@ -1,0 +1,312 @@
+#include "motion/twincat_interface.h"
+
+#include "motion/logging.h"
+#include "platform/compat/line_reader.h"
+#include "platform/compat/operator_messages.h"
+#include "platform/compat/paths.h"
+
+#include <charconv>
+#include <new>
+#include <thread>
+
+namespace ktv::motion
+{
+
+namespace
+{
+
+    constexpr const char* kCaption = "KinetraxDLL";
+
+    std::string_view trimmed(std::string_view s)
+    {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+            s.remove_prefix(1);
+        while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+            s.remove_suffix(1);
+        return s;
+    }
+
+    template <typename T> bool parseUnsigned(std::string_view text, T& out, unsigned long long max)
+    {
+        unsigned long long v = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+        if (ec != std::errc() || end != text.data() + text.size() || v > max)
+            return false;
+        out = T(v);
+        return true;
+    }
+
+} // namespace
+
+PlcLinkSettings parsePlcLinkSettings(std::string_view text)
+{
+    PlcLinkSettings s;
+    LineReader reader(text);
+    while (auto line = reader.next()) {
+        const size_t eq = line->find('=');
+        if (eq == std::string_view::npos)
+            continue;
+        const std::string_view key = trimmed(line->substr(0, eq));
+        const std::string_view value = trimmed(line->substr(eq + 1));
+        bool ok = true;
+        if (key == "Host") {
+            ok = !value.empty();
+            if (ok)
+                s.endpoint.host = std::string(value);
+        } else if (key == "TcpPort") {
+            ok = parseUnsigned(value, s.endpoint.tcpPort, 65535) && s.endpoint.tcpPort != 0;
+        } else if (key == "NetId") {
+            const auto id = ads::AmsNetId::parse(value);
+            ok = id.has_value();
+            if (ok)
+                s.plc.netId = *id;
+        } else if (key == "AdsPort") {
+            ok = parseUnsigned(value, s.plc.port, 65535);
+        } else if (key == "LocalNetId") {
+            const auto id = ads::AmsNetId::parse(value);
+            ok = id.has_value();
+            if (ok)
+                s.endpoint.localNetId = *id;
+        } else if (key == "TimeoutMs") {
+            unsigned ms = 0;
+            ok = parseUnsigned(value, ms, 3600000) && ms > 0;
+            if (ok)
+                s.endpoint.timeout = std::chrono::milliseconds(ms);
+        } else {
+            continue;
+        }
+        if (!ok)
+            logWarning(
+                std::string(kPlcLinkFileName) + ": unreadable line ignored: " + std::string(*line));
+    }
+    return s;
+}
+
+PlcLinkSettings loadPlcLinkSettings()
+{
+    const auto text = readWholeFile((paths::stationFolder() / kPlcLinkFileName).string());
+    return text ? parsePlcLinkSettings(*text) : PlcLinkSettings {};
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CTwincatVariablePool::~CTwincatVariablePool()
+{
+    ReleaseAll();
+}
+
+bool CTwincatVariablePool::Open(ads::AdsClient* client, const ads::AmsAddr& address)
+{
+    if (open_)
+        return true;
+    try {
+        entries_.reserve(kGrowth);
+    } catch (const std::bad_alloc&) {
+        showMessage(
+            "TwincatVariablePool: Error in Open()!", MsgButtons::OK, MsgIcon::Critical, kCaption);
+        return false;
+    }
+    capacity_ = kGrowth;
+    client_ = client;
+    address_ = address;
+    open_ = true;
+    return true;
+}
+
+bool CTwincatVariablePool::GetHandle(const std::string& name, uint32_t* handle)
+{
+    if (!open_)
+        return false;
+    if (const auto it = byName_.find(name); it != byName_.end()) {
+        *handle = entries_[it->second].handle;
+        return true;
+    }
+    if (entries_.size() >= capacity_) {
+        try {
+            entries_.reserve(capacity_ + kGrowth);
+            capacity_ += kGrowth;
+        } catch (const std::bad_alloc&) {
+            // keep the old table
+        }
+    }
+    bool ok = false;
+    if (entries_.size() < capacity_) {
+        uint32_t newHandle = 0;
+        uint32_t bytesRead = 0;
+        const long rc = client_->syncReadWriteReq(address_, ads::kIndexGroupHandleByName, 0,
+            sizeof newHandle, &newHandle, uint32_t(name.size() + 1), name.c_str(), &bytesRead);
+        if (rc == 0 && bytesRead == sizeof newHandle) {
+            byName_.emplace(name, entries_.size());
+            entries_.push_back(Entry { name, newHandle });
+            *handle = newHandle;
+            ok = true;
+        }
+    }
+    if (!ok) {
+        showMessage("TwincatVariablePool: Error in GetHandle()!", MsgButtons::OK, MsgIcon::Critical,
+            kCaption);
+        showMessage(name, MsgButtons::OK, MsgIcon::Critical, kCaption);
+    }
+    return ok;
+}
+
+void CTwincatVariablePool::ReleaseAll()
+{
+    if (!open_)
+        return;
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
+        client_->syncWriteReq(address_, ads::kIndexGroupReleaseHandle, it->handle, 0, nullptr);
+    entries_.clear();
+    entries_.shrink_to_fit();
+    byName_.clear();
+    capacity_ = 0;
+    open_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CTwincatInterface::~CTwincatInterface()
+{
+    Close();
+}
+
+bool CTwincatInterface::Open()
+{
+    return open_ || Open(loadPlcLinkSettings());
+}
+
+bool CTwincatInterface::Open(const PlcLinkSettings& settings)
+{
+    if (open_)
+        return true;
+    logInfo("Open ads port");
+    client_ = std::make_unique<ads::AdsClient>(settings.endpoint);
+    const long port = client_->portOpen();
+    ads::AmsAddr scratch;
+    client_->getLocalAddress(&scratch);
+    logInfo(std::to_string(port));
+    if (client_->getLocalAddress(&address_) != 0) {
+        client_->portClose();
+        return false;
+    }
+    address_ = settings.plc;
+
+    uint16_t adsState = 11;
+    uint16_t deviceState = 0;
+    logInfo("AdsState " + std::to_string(adsState));
+    // The wait counts wall-clock time, pauses included, so the messages come when promised.
+    const auto start = std::chrono::steady_clock::now();
+    bool reminded = false;
+    while (adsState != ads::kAdsStateRun) {
+        const long rc = client_->syncReadStateReq(address_, &adsState, &deviceState);
+        logInfo("AdsSyncReadStateReq return value: " + std::to_string(rc));
+        logInfo("nDeviceState: " + std::to_string(deviceState));
+        logInfo("nAdsState: " + std::to_string(adsState));
+        if (adsState == ads::kAdsStateRun)
+            break;
+        std::this_thread::sleep_for(timings_.pause);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        if (elapsed >= timings_.offlineAfter) {
+            showMessage("Could not find KTV730 - launching in offline mode.", MsgButtons::OK,
+                MsgIcon::None, kCaption);
+            client_->portClose();
+            return false;
+        }
+        if (elapsed >= timings_.reminderAfter && !reminded) {
+            showMessage(
+                "Please check the KTV730 is powered up and network connection is established.",
+                MsgButtons::OK, MsgIcon::None, kCaption);
+            reminded = true;
+        }
+    }
+
+    if (!pool_.Open(client_.get(), address_)) {
+        client_->portClose();
+        return false;
+    }
+    logInfo("xVariablePool opened");
+    open_ = true;
+
+    uint8_t safety = 0;
+    if (!ReadValue(".bSicherheitskreisAktiv", &safety, 1)) {
+        open_ = false;
+        pool_.ReleaseAll();
+        client_->portClose();
+        return false;
+    }
+    return true;
+}
+
+bool CTwincatInterface::Close()
+{
+    if (open_) {
+        pool_.ReleaseAll();
+        client_->portClose();
+        open_ = false;
+    }
+    return true;
+}
+
+bool CTwincatInterface::ReadValue(const std::string& name, void* buffer, uint32_t length)
+{
+    if (!open_)
+        return false;
+    uint32_t handle = 0;
+    if (!pool_.GetHandle(name, &handle))
+        return false;
+    uint32_t bytesRead = 0;
+    return client_->syncReadReq(
+               address_, ads::kIndexGroupValueByHandle, handle, length, buffer, &bytesRead)
+        == 0
+        && bytesRead == length;
+}
+
+bool CTwincatInterface::WriteValue(const std::string& name, const void* buffer, uint32_t length)
+{
+    if (!open_)
+        return false;
+    uint32_t handle = 0;
+    if (!pool_.GetHandle(name, &handle))
+        return false;
+    return client_->syncWriteReq(address_, ads::kIndexGroupValueByHandle, handle, length, buffer)
+        == 0;
+}
+
+bool CTwincatInterface::ReadBool(const std::string& name, uint8_t* out, uint8_t defaultValue)
+{
+    uint8_t byte = 0;
+    if (!ReadValue(name, &byte, 1)) {
+        *out = defaultValue;
+        return false;
+    }
+    *out = byte != 0 ? 1 : 0;
+    return true;
+}
+
+bool CTwincatInterface::WriteBool(const std::string& name, int32_t value)
+{
+    const uint8_t byte = uint8_t(value & 0xFF);
+    return WriteValue(name, &byte, 1);
+}
+
+bool CTwincatInterface::ReadDouble(const std::string& name, double* out)
+{
+    return ReadValue(name, out, sizeof *out);
+}
+
+bool CTwincatInterface::WriteDouble(const std::string& name, double value)
+{
+    return WriteValue(name, &value, sizeof value);
+}
+
+bool CTwincatInterface::ReadWord(const std::string& name, uint16_t* out)
+{
+    return ReadValue(name, out, sizeof *out);
+}
+
+bool CTwincatInterface::WriteWord(const std::string& name, uint16_t value)
+{
+    return WriteValue(name, &value, sizeof value);
+}
+
+} // namespace ktv::motion

@@ -1,0 +1,105 @@
+// The PLC link: typed reads and writes of PLC variables by name over ADS, with the cache of
+// variable handles. One link object lives as long as the library.
+#pragma once
+
+#include "platform/ads/ads_client.h"
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ktv::motion
+{
+
+// Where the PLC is: the router's host and TCP port, the PLC's AMS address, this side's Net ID and
+// the timeout of one request. Kept in the station folder as "kinetrax-plc.ini".
+struct PlcLinkSettings {
+    ads::RouterEndpoint endpoint;
+    ads::AmsAddr plc { ads::AmsNetId { { 10, 0, 0, 187, 1, 1 } }, 801 };
+};
+
+inline constexpr const char* kPlcLinkFileName = "kinetrax-plc.ini";
+
+// Reads "Host=", "TcpPort=", "NetId=", "AdsPort=", "LocalNetId=" and "TimeoutMs=" lines; every
+// key that is missing or unreadable keeps its default (an unreadable one is logged).
+PlcLinkSettings parsePlcLinkSettings(std::string_view text);
+PlcLinkSettings loadPlcLinkSettings();
+
+// How long the open sequence waits for the PLC to reach RUN, by wall clock.
+struct RunWaitTimings {
+    std::chrono::milliseconds pause { 100 };
+    std::chrono::milliseconds reminderAfter { 60000 };
+    std::chrono::milliseconds offlineAfter { 120000 };
+};
+
+class CTwincatVariablePool
+{
+public:
+    static constexpr size_t kGrowth = 64;
+
+    CTwincatVariablePool() = default;
+    virtual ~CTwincatVariablePool();
+    CTwincatVariablePool(const CTwincatVariablePool&) = delete;
+    CTwincatVariablePool& operator=(const CTwincatVariablePool&) = delete;
+
+    bool Open(ads::AdsClient* client, const ads::AmsAddr& address);
+    bool GetHandle(const std::string& name, uint32_t* handle);
+    void ReleaseAll();
+
+    bool isOpen() const { return open_; }
+    size_t capacity() const { return capacity_; }
+    size_t count() const { return entries_.size(); }
+
+private:
+    struct Entry {
+        std::string name;
+        uint32_t handle;
+    };
+    ads::AmsAddr address_;
+    ads::AdsClient* client_ = nullptr;
+    bool open_ = false;
+    std::vector<Entry> entries_;
+    std::unordered_map<std::string, size_t> byName_;
+    size_t capacity_ = 0;
+};
+
+class CTwincatInterface
+{
+public:
+    CTwincatInterface() = default;
+    virtual ~CTwincatInterface();
+    CTwincatInterface(const CTwincatInterface&) = delete;
+    CTwincatInterface& operator=(const CTwincatInterface&) = delete;
+
+    // Opens the link with the settings of the station folder (or the ones given).
+    bool Open();
+    bool Open(const PlcLinkSettings& settings);
+    bool Close();
+
+    bool ReadBool(const std::string& name, uint8_t* out, uint8_t defaultValue);
+    bool ReadValue(const std::string& name, void* buffer, uint32_t length);
+    bool WriteBool(const std::string& name, int32_t value);
+    bool WriteValue(const std::string& name, const void* buffer, uint32_t length);
+
+    // Typed short forms of ReadValue/WriteValue.
+    bool ReadDouble(const std::string& name, double* out);
+    bool WriteDouble(const std::string& name, double value);
+    bool ReadWord(const std::string& name, uint16_t* out);
+    bool WriteWord(const std::string& name, uint16_t value);
+
+    bool isOpen() const { return open_; }
+    const CTwincatVariablePool& pool() const { return pool_; }
+    void setRunWaitTimings(const RunWaitTimings& timings) { timings_ = timings; }
+
+private:
+    bool open_ = false;
+    ads::AmsAddr address_;
+    CTwincatVariablePool pool_;
+    std::unique_ptr<ads::AdsClient> client_;
+    RunWaitTimings timings_;
+};
+
+} // namespace ktv::motion

@@ -1,0 +1,67 @@
+// ADS client over AMS/TCP: the calls the motion library makes of the PLC (open and close a port,
+// local address, read state, read, write, read-write). Every request is bounded by a wall-clock
+// timeout; a dropped connection or a malformed answer fails the call and never hangs it.
+#pragma once
+
+#include "platform/ads/ams.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ktv::ads
+{
+
+struct RouterEndpoint {
+    std::string host = "127.0.0.1";
+    uint16_t tcpPort = kDefaultRouterTcpPort;
+    AmsNetId localNetId = AmsNetId { { 127, 0, 0, 1, 1, 1 } };
+    std::chrono::milliseconds timeout { 5000 };
+};
+
+class AdsClient
+{
+public:
+    explicit AdsClient(RouterEndpoint endpoint = {});
+    ~AdsClient();
+    AdsClient(const AdsClient&) = delete;
+    AdsClient& operator=(const AdsClient&) = delete;
+
+    const RouterEndpoint& endpoint() const { return endpoint_; }
+    void setEndpoint(const RouterEndpoint& endpoint);
+
+    // Opens a communication port and returns its number (never 0).
+    long portOpen();
+    // Closes the port and the connection.
+    long portClose();
+    // Connects to the router (when not connected yet) and gives this side's address; 0 when the
+    // router answers.
+    long getLocalAddress(AmsAddr* address);
+
+    long syncReadStateReq(const AmsAddr& target, uint16_t* adsState, uint16_t* deviceState);
+    long syncReadReq(const AmsAddr& target, uint32_t indexGroup, uint32_t indexOffset,
+        uint32_t length, void* data, uint32_t* bytesRead = nullptr);
+    long syncWriteReq(const AmsAddr& target, uint32_t indexGroup, uint32_t indexOffset,
+        uint32_t length, const void* data);
+    long syncReadWriteReq(const AmsAddr& target, uint32_t indexGroup, uint32_t indexOffset,
+        uint32_t readLength, void* readData, uint32_t writeLength, const void* writeData,
+        uint32_t* bytesRead = nullptr);
+
+    bool connected() const { return fd_ >= 0; }
+
+private:
+    long ensureConnected(std::chrono::steady_clock::time_point deadline);
+    void disconnect();
+    // Sends one request and waits for its answer; `answer` receives the answer's data.
+    long transact(const AmsAddr& target, Command command, const std::vector<uint8_t>& data,
+        std::vector<uint8_t>& answer);
+
+    RouterEndpoint endpoint_;
+    int fd_ = -1;
+    uint16_t port_ = 0;
+    uint32_t nextInvokeId_ = 1;
+    std::vector<uint8_t> inbox_;
+};
+
+} // namespace ktv::ads

@@ -1,0 +1,216 @@
+// The station simulator: its machine model and its ADS server's handling of bad packets.
+#include "platform/ads/ads_client.h"
+#include "platform/ads/plc_symbols.h"
+#include "simulator/station_simulator.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace ktv;
+using namespace ktv::sim;
+
+namespace
+{
+
+void startMove(MachineModel& m, const std::string& group, double target, double velocity)
+{
+    m.setDouble(group + ".fPositionMoveTo", target);
+    m.setDouble(group + ".fVelocityMoveTo", velocity);
+    m.setBool(group + ".bStartMoveTo", true);
+}
+
+TEST(MachineModel, AxisMovesAtItsVelocityAndReportsFinished)
+{
+    MachineModel m;
+    startMove(m, "xAxisX", -100.0, 100.0);
+    EXPECT_EQ(m.wordValue("xAxisX.uAxisState"), axis_state::kMoving);
+    EXPECT_FALSE(m.boolValue("xAxisX.bStartMoveTo"));
+    m.advance(0.5);
+    const double half = m.doubleValue("xAxisX.aRef.NcToPlc.ActPos");
+    EXPECT_LT(half, -40.0);
+    EXPECT_GT(half, -60.0);
+    m.advance(1.0);
+    EXPECT_EQ(m.wordValue("xAxisX.uAxisState"), axis_state::kFinished);
+    EXPECT_DOUBLE_EQ(m.doubleValue("xAxisX.aRef.NcToPlc.SetPos"), -100.0);
+    m.setWord("xAxisX.uAxisState", axis_state::kReady);
+    EXPECT_EQ(m.wordValue("xAxisX.uAxisState"), axis_state::kReady);
+}
+
+TEST(MachineModel, MoveBeyondTravelStopsAtTheLimitSwitchInError)
+{
+    MachineModel m;
+    startMove(m, "xAxisX", 50.0, 200.0);
+    m.advance(2.0);
+    EXPECT_EQ(m.wordValue("xAxisX.uAxisState"), axis_state::kError);
+    EXPECT_TRUE(m.boolValue(".bEndschalterXRechts"));
+    EXPECT_FALSE(m.boolValue(".bEndschalterXLinks"));
+}
+
+TEST(MachineModel, OpeningTheLidStopsMovingAxes)
+{
+    MachineModel m;
+    EXPECT_TRUE(m.boolValue(".bSicherheitskreisAktiv"));
+    startMove(m, "xAxisY", 100.0, 10.0);
+    m.setLidOpen(true);
+    EXPECT_FALSE(m.boolValue(".bSicherheitskreisAktiv"));
+    EXPECT_EQ(m.wordValue("xAxisY.uAxisState"), axis_state::kError);
+    startMove(m, "xAxisY", 0.0, 10.0);
+    EXPECT_EQ(m.wordValue("xAxisY.uAxisState"), axis_state::kError);
+}
+
+TEST(MachineModel, ResetHomingAndNeedle)
+{
+    MachineModel m;
+    m.placeAxis(AxisId::X, -200.0);
+    m.setBool("xAxisX.bEnable", false);
+    m.setWord("xAxisX.uAxisState", axis_state::kIdle);
+    m.setWord("xAxisX.uAxisState", axis_state::kHomingRequest);
+    m.setBool("xAxisX.bEnable", true);
+    m.advance(0.5);
+    EXPECT_NE(m.wordValue("xAxisX.uAxisState"), axis_state::kReady);
+    m.advance(3.0);
+    EXPECT_EQ(m.wordValue("xAxisX.uAxisState"), axis_state::kReady);
+    EXPECT_DOUBLE_EQ(m.doubleValue("xAxisX.aRef.NcToPlc.SetPos"), 0.0);
+
+    m.setWord("xAxisZ.uAxisState", axis_state::kResetRequest);
+    m.advance(0.1);
+    EXPECT_EQ(m.wordValue("xAxisZ.uAxisState"), axis_state::kReady);
+
+    EXPECT_TRUE(m.boolValue(".bProberNadelEingang1"));
+    m.setBool(".bProberNadelAusgang1", false);
+    m.setBool(".bProberNadelAusgang2", true);
+    EXPECT_FALSE(m.boolValue(".bProberNadelEingang1"));
+    m.advance(0.1);
+    EXPECT_TRUE(m.needleDown());
+    EXPECT_FALSE(m.boolValue(".bProberNadelEingang2"));
+    // Down onto the board with gate touch on: the move stops at contact.
+    m.setBool("xAxisZ.bGateTouchEnable", true);
+    startMove(m, "xAxisZ", -100.0, 50.0);
+    m.advance(5.0);
+    EXPECT_EQ(m.wordValue("xAxisZ.uAxisState"), axis_state::kFinished);
+    EXPECT_TRUE(m.boolValue(".bProberNadelEingang2"));
+    EXPECT_NEAR(m.doubleValue("xAxisZ.aRef.NcToPlc.ActPos"), -38.0, 0.1);
+}
+
+int connectTo(uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    timeval tv { 2, 0 };
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    return fd;
+}
+
+TEST(StationSimulatorServer, BadPacketsCloseOnlyTheirConnection)
+{
+    SimSettings settings;
+    settings.tcpPort = 0;
+    StationSimulator sim(settings);
+    ASSERT_TRUE(sim.start());
+
+    ads::RouterEndpoint endpoint;
+    endpoint.tcpPort = sim.port();
+    ads::AdsClient good(endpoint);
+    good.portOpen();
+    const ads::AmsAddr plc { settings.netId, settings.adsPort };
+    uint16_t state = 0, device = 0;
+    ASSERT_EQ(good.syncReadStateReq(plc, &state, &device), 0);
+    EXPECT_EQ(state, ads::kAdsStateRun);
+
+    const std::vector<std::vector<uint8_t>> bad = {
+        { 1, 0, 32, 0, 0, 0 }, // reserved bytes not zero
+        { 0, 0, 0xFF, 0xFF, 0xFF, 0xFF }, // oversized
+        { 0, 0, 4, 0, 0, 0, 1, 2, 3, 4 }, // shorter than an AMS header
+    };
+    for (const auto& packet : bad) {
+        const int fd = connectTo(sim.port());
+        ASSERT_EQ(::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL), ssize_t(packet.size()));
+        char b[16];
+        EXPECT_EQ(::recv(fd, b, sizeof b, 0), 0); // closed by the simulator
+        ::close(fd);
+    }
+    EXPECT_EQ(sim.rejectedConnections(), bad.size());
+    ASSERT_EQ(good.syncReadStateReq(plc, &state, &device), 0);
+
+    // Wrong AMS port or an unknown name: the errors a PLC gives.
+    EXPECT_EQ(good.syncReadStateReq(ads::AmsAddr { settings.netId, 851 }, &state, &device),
+        long(ads::kErrTargetPortNotFound));
+    uint32_t handle = 0;
+    const char name[] = ".bNichtDa";
+    EXPECT_EQ(
+        good.syncReadWriteReq(plc, ads::kIndexGroupHandleByName, 0, 4, &handle, sizeof name, name),
+        long(ads::kErrSymbolNotFound));
+    // Reading more than a variable holds is refused.
+    const char lid[] = ".bSicherheitskreisAktiv";
+    ASSERT_EQ(
+        good.syncReadWriteReq(plc, ads::kIndexGroupHandleByName, 0, 4, &handle, sizeof lid, lid),
+        0);
+    uint8_t buffer[8];
+    EXPECT_EQ(good.syncReadReq(plc, ads::kIndexGroupValueByHandle, handle, 8, buffer),
+        long(ads::kErrInvalidSize));
+    EXPECT_EQ(good.syncWriteReq(plc, ads::kIndexGroupReleaseHandle, handle, 0, nullptr), 0);
+    EXPECT_EQ(sim.openHandles(), 0u);
+}
+
+TEST(StationSimulatorProgram, ServesOnItsPortUntilStopped)
+{
+    // The program on a port of its own, reading a settings file.
+    char dir[] = "/tmp/ktvsimXXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string settingsPath = std::string(dir) + "/sim.ini";
+    FILE* f = std::fopen(settingsPath.c_str(), "w");
+    std::fputs("TimeScale=10\nAdsState=6\n", f);
+    std::fclose(f);
+    // A free port: bind to 0, note it, close it.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(probe, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&a), &len);
+    const uint16_t port = ntohs(a.sin_port);
+    ::close(probe);
+
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::string portText = std::to_string(port);
+        ::execl(KTV_BIN_DIR "/ktv-stationsim", "ktv-stationsim", "--port", portText.c_str(),
+            "--settings", settingsPath.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ads::RouterEndpoint endpoint;
+    endpoint.tcpPort = port;
+    endpoint.timeout = std::chrono::milliseconds(500);
+    ads::AdsClient client(endpoint);
+    client.portOpen();
+    uint16_t state = 0, device = 0;
+    long rc = -1;
+    for (int i = 0; i < 100 && rc != 0; ++i) {
+        rc = client.syncReadStateReq(
+            ads::AmsAddr { { { 10, 0, 0, 187, 1, 1 } }, 801 }, &state, &device);
+        if (rc != 0)
+            ::usleep(50000);
+    }
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(state, ads::kAdsStateStop);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::remove(settingsPath.c_str());
+    ::rmdir(dir);
+}
+
+} // namespace
