@@ -1,0 +1,60 @@
+// The station's one table of commands: a command key (the name of a public procedure such as
+// "BV_Zoom_In", "TL_TestAll", "MDI_Prober_Home", or of a modal form such as "frmKTV_BoardNotes")
+// runs the procedure registered under it.  Menus, toolbars, popup menus, the touch panel and the
+// automation class all run commands through it.  Keys are compared whole and case-sensitively; a
+// key that is not registered runs nothing and counts as not available, so the controls that name
+// it stay disabled until the module that owns the procedure registers it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ktv {
+
+using CommandProc = std::function<void()>;
+
+class CommandRegistry {
+public:
+    // Registers (or replaces) the procedure of a key.  A command that builds on other commands
+    // names them in `needs`: it is available only while all of them are.
+    void add(const std::string& key, CommandProc proc, std::vector<std::string> needs = {});
+    void remove(const std::string& key);
+    bool contains(std::string_view key) const;
+    // Registered, and every key it needs is available.
+    bool isAvailable(std::string_view key) const;
+    // Runs the key's procedure; false (and nothing run) when the key is not available.
+    bool run(std::string_view key) const;
+    std::vector<std::string> keys() const;
+
+    // Process-wide 16-bit flags that a menu item sets around its command (for example the test
+    // run's gSlowMotionTest); the module that owns the flag binds its setter here.
+    void bindFlag(const std::string& name, std::function<void(int16_t)> setter);
+    bool hasFlag(std::string_view name) const;
+    bool setFlag(std::string_view name, int16_t value) const;
+
+    // Called after every change of the table (windows re-evaluate their enabled states).
+    int subscribe(std::function<void()> listener);
+    void unsubscribe(int id);
+
+private:
+    struct Entry {
+        CommandProc proc;
+        std::vector<std::string> needs;
+    };
+    bool available(std::string_view key, int depth) const;
+    void changed() const;
+
+    std::map<std::string, Entry, std::less<>> commands_;
+    std::map<std::string, std::function<void(int16_t)>, std::less<>> flags_;
+    std::map<int, std::function<void()>> listeners_;
+    int nextListener_ = 1;
+};
+
+// The program's registry.
+CommandRegistry& commands();
+
+}  // namespace ktv

@@ -1,0 +1,45 @@
+// Toolbar buttons carry their command key; their pictures come from an image list by the same key,
+// so a picture belongs to a command by name and a toolbar is laid out without image indexes.
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+#include <optional>
+#include <vector>
+
+class QAction;
+class QToolBar;
+
+namespace ktv {
+
+// An ordered list of keyed pictures (index 1 to count, as the toolbars count them).
+class ImageList {
+public:
+    void add(const QString& key, const QPixmap& picture);
+    int count() const { return static_cast<int>(entries_.size()); }
+    const QString& key(int index) const { return entries_.at(index - 1).key; }
+    const QPixmap& picture(int index) const { return entries_.at(index - 1).picture; }
+    // First entry, from index 1 on, whose key equals `key` exactly.
+    std::optional<int> indexOf(const QString& key) const;
+
+private:
+    struct Entry {
+        QString key;
+        QPixmap picture;
+    };
+    std::vector<Entry> entries_;
+};
+
+// The command key of a toolbar button (empty for a separator).
+QString toolbarKey(const QAction* button);
+// Sets the key; the key is also the button's object name, so tests and the routing find it.
+void setToolbarKey(QAction* button, const QString& key);
+// The first button of the toolbar with that key, or nullptr.
+QAction* toolbarButton(const QToolBar* toolbar, const QString& key);
+
+// Every button takes the picture whose key equals its own (the later of two equal keys wins; a
+// button whose key has no picture keeps its picture); the two viewer-only layout buttons are
+// hidden.
+void GLB_BindToolbarImages(QToolBar* toolbar, const ImageList& images);
+
+}  // namespace ktv
