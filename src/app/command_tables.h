@@ -1,0 +1,63 @@
+// The main window's command surface as data: the menu bar, the hidden popup menus, the main
+// toolbar and the toolbar's dispatch table.  Every item names the command key it runs; the
+// window builds its controls from these tables and runs the keys through the command registry.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace ktv {
+
+// A test-run flag set before an item's command (and, where `resetAfter`, set again after it).
+struct MenuFlag {
+    std::string_view name;
+    int16_t before = 0;
+    bool resetAfter = false;
+    int16_t after = 0;
+};
+
+struct MenuNode {
+    enum class Kind { Item, Separator, Menu, WindowList };
+    Kind kind = Kind::Item;
+    std::string_view name;     // object name
+    std::string_view caption;
+    std::string_view key;      // the command it runs (for a menu: run when it is opened)
+    std::string_view thenKey;  // run after `key`, when available
+    std::optional<MenuFlag> flag;
+    bool direct = false;       // popup item that runs its command at once instead of storing it
+    bool checkable = false;
+    std::vector<MenuNode> children;
+};
+
+// The twelve top-level menus of the menu bar, left to right.
+const std::vector<MenuNode>& menuBarTable();
+// The three popup menus ("PopUp_BoardView", "PopUp_TestList", "PopUp_SignatureView").
+const std::vector<MenuNode>& popupMenuTable();
+// The keys that MDI_ProcessPopupMenuSelection runs.
+const std::vector<std::string_view>& popupDispatchKeys();
+
+struct ToolbarButtonSpec {
+    enum class Kind { Button, Separator, Placeholder };
+    Kind kind = Kind::Button;
+    std::string_view key;
+    std::string_view tooltip;
+};
+const std::vector<ToolbarButtonSpec>& mainToolbarTable();
+
+// Dispatch of a main-toolbar key to the command it runs, in the order the keys are compared.
+struct ToolbarRoute {
+    std::string_view key;
+    std::string_view runs;
+};
+const std::vector<ToolbarRoute>& toolbarRoutes();
+// The command a toolbar key runs, or nothing for a key that no row holds.
+std::optional<std::string_view> toolbarTarget(std::string_view key);
+
+// Every item of a menu tree, depth first (menus included).
+void forEachMenuNode(const std::vector<MenuNode>& nodes,
+                     const std::function<void(const MenuNode&)>& visit);
+
+}  // namespace ktv
