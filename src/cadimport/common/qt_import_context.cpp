@@ -1,5 +1,6 @@
 #include "cadimport/common/qt_import_context.h"
 
+#include "platform/main_shell.h"
 #include "platform/qt_operator_messages.h"
 
 #include <QComboBox>
@@ -50,6 +51,11 @@ std::optional<std::string> QtImportContext::chooseFile(const FileDialogRequest& 
 
 void QtImportContext::setStatusText(const std::string& text)
 {
+    // Panel 1 of the main window's status bar, when the main window is there.
+    if (MainShell* shell = mainShell()) {
+        shell->setStatusText(1, fromCp1252(text));
+        return;
+    }
     if (!statusBar_)
         return;
     statusBar_->showMessage(fromCp1252(text));
