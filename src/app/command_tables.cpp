@@ -1,6 +1,6 @@
 #include "app/command_tables.h"
 
-#include "app/cad_menu.h"
+#include "cadimport/common/cad_menu.h"
 
 #include <algorithm>
 
@@ -44,6 +44,27 @@ MenuNode menu(std::string_view name, std::string_view caption, std::vector<MenuN
     n.key = openKey;
     n.children = std::move(children);
     return n;
+}
+
+// The "Read CAD Netlist" menu from the import's own table: each item runs its reader (or the
+// reader's form, or the IPC-2581 hand-over), then fits the board view to the new data.
+MenuNode readCadNetlistMenu()
+{
+    MenuNode cad = menu(kReadCadNetlistControl, kReadCadNetlistCaption, {});
+    for (const CadMenuEntry& entry : cadNetlistMenu()) {
+        MenuNode it = item(entry.control, entry.caption, cadMenuKey(entry));
+        if (entry.action != CadMenuAction::Ipc2581)
+            it.thenKey = "BV_Display_Extents";
+        if (std::string_view(entry.submenuControl).empty()) {
+            cad.children.push_back(std::move(it));
+            continue;
+        }
+        // Rows of one submenu stand together in the table.
+        if (cad.children.empty() || cad.children.back().name != entry.submenuControl)
+            cad.children.push_back(menu(entry.submenuControl, entry.submenuCaption, {}));
+        cad.children.back().children.push_back(std::move(it));
+    }
+    return cad;
 }
 
 MenuNode windowList()
@@ -293,6 +314,12 @@ std::vector<MenuNode> buildPopups()
 }
 
 }  // namespace
+
+std::string_view cadMenuKey(const CadMenuEntry& entry)
+{
+    return entry.action == CadMenuAction::Ipc2581 ? std::string_view("mnuMDI_Ipc2581File_Click")
+                                                  : std::string_view(entry.reader);
+}
 
 const std::vector<MenuNode>& menuBarTable()
 {

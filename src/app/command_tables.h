@@ -11,6 +11,8 @@
 
 namespace ktv {
 
+struct CadMenuEntry;
+
 // A test-run flag set before an item's command (and, where `resetAfter`, set again after it).
 struct MenuFlag {
     std::string_view name;
@@ -55,6 +57,10 @@ struct ToolbarRoute {
 const std::vector<ToolbarRoute>& toolbarRoutes();
 // The command a toolbar key runs, or nothing for a key that no row holds.
 std::optional<std::string_view> toolbarTarget(std::string_view key);
+
+// The command key of a "Read CAD Netlist" item: its reader's procedure, its reader's form, or the
+// IPC-2581 hand-over's handler "mnuMDI_Ipc2581File_Click".
+std::string_view cadMenuKey(const CadMenuEntry& entry);
 
 // Every item of a menu tree, depth first (menus included).
 void forEachMenuNode(const std::vector<MenuNode>& nodes,

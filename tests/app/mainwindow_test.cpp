@@ -1,4 +1,5 @@
-#include "app/cad_menu.h"
+#include "app/station_commands.h"
+#include "cadimport/common/cad_menu.h"
 #include "app/command_tables.h"
 #include "app/main_window.h"
 #include "app/menu_state.h"
@@ -346,23 +347,39 @@ TEST(CommandRouting, AKeyThatIsNotBuiltLeavesItsControlsDisabled)
     EXPECT_FALSE(station.item("mnuTL_Test_Slow_Motion")->isEnabled());
 }
 
-TEST(CommandRouting, TheCadMenuFollowsItsTable)
+TEST(CommandRouting, TheCadMenuFollowsTheImportTableAndRunsTheReadersThatExist)
 {
-    Station station;
+    Station station(false);
     QMenu* cad = station.menu("mnuMDI_ReadCADNetlist");
     ASSERT_NE(cad, nullptr);
-    for (const auto& row : cadMenuTable()) {
-        QAction* item = station.item(std::string(row.item).c_str());
-        ASSERT_NE(item, nullptr) << row.item;
-        EXPECT_EQ(item->text().toStdString(), row.caption);
-        if (!row.submenu.empty()) {
-            QMenu* sub = station.menu(std::string(row.submenu).c_str());
+    for (const auto& entry : cadNetlistMenu()) {
+        QAction* item = station.item(entry.control);
+        ASSERT_NE(item, nullptr) << entry.control;
+        EXPECT_EQ(item->text().toStdString(), entry.caption);
+        if (*entry.submenuControl) {
+            QMenu* sub = station.menu(entry.submenuControl);
             ASSERT_NE(sub, nullptr);
-            EXPECT_EQ(sub->title().toStdString(), row.submenuCaption);
+            EXPECT_EQ(sub->title().toStdString(), entry.submenuCaption);
             EXPECT_TRUE(sub->actions().contains(item));
         }
     }
     EXPECT_EQ(cad->actions().first()->objectName(), QStringLiteral("mnuMDI_Ipc2581File"));
+
+    static int reads = 0;
+    registerCadReader("IP_Vutrax_ReadCrossReference", [](ImportContext&) {
+        ++reads;
+        return true;
+    });
+    EXPECT_FALSE(station.item("mnuMDI_VutraxEngineersCrossReference")->isEnabled());
+    registerCadImportCommands(*station.window, station.registry);
+    station.record("BV_Display_Extents");
+    EXPECT_TRUE(station.item("mnuMDI_VutraxEngineersCrossReference")->isEnabled());
+    EXPECT_TRUE(station.item("mnuMDI_IPCD356")->isEnabled());
+    EXPECT_TRUE(station.item("mnuMDI_Ipc2581File")->isEnabled());
+    EXPECT_FALSE(station.item("mnuMDI_GerberPlotData")->isEnabled());  // its form is not built
+    station.item("mnuMDI_VutraxEngineersCrossReference")->trigger();
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(station.log, Log{"BV_Display_Extents"});
 }
 
 // ------------------------------------------------------------------------ popup menus

@@ -1,0 +1,70 @@
+#include "app/station_commands.h"
+
+#include "app/board_notes_dialog.h"
+#include "app/main_window.h"
+#include "app/window_layouts.h"
+#include "cadimport/common/cad_menu.h"
+#include "cadimport/common/qt_import_context.h"
+#include "cadimport/neutral/neutral_readers.h"
+#include "database/board_model.h"
+
+#include <QComboBox>
+#include <QMdiSubWindow>
+#include <QStatusBar>
+
+#include <string>
+
+namespace ktv {
+
+namespace {
+
+// The import context of the running program: the main window's dialogs and status bar, the board
+// view and its layer list when the board view is open.
+QtImportContext importContext(MainWindow& window)
+{
+    QWidget* board = nullptr;
+    if (QMdiSubWindow* sub = window.childView(QString::fromLatin1(kBoardView.data())))
+        board = sub->widget();
+    auto* layers = board ? board->findChild<QComboBox*>(QStringLiteral("cboLayer")) : nullptr;
+    return QtImportContext(&window, window.statusBar(), board, layers);
+}
+
+}  // namespace
+
+void registerCadImportCommands(MainWindow& window, CommandRegistry& registry)
+{
+    registerNeutralReaders();
+    for (const CadMenuEntry& entry : cadNetlistMenu()) {
+        const std::string key(cadMenuKey(entry));
+        switch (entry.action) {
+        case CadMenuAction::Reader:
+            if (const CadReader reader = findCadReader(entry.reader)) {
+                registry.add(key, [&window, reader] {
+                    QtImportContext context = importContext(window);
+                    reader(context);
+                });
+            }
+            break;
+        case CadMenuAction::Ipc2581:
+            registry.add(key, [&window, control = std::string(entry.control)] {
+                QtImportContext context = importContext(window);
+                runCadMenuItem(control, context);
+            });
+            break;
+        case CadMenuAction::ReaderForm:
+            // The reader's own form registers itself under the form's name.
+            break;
+        }
+    }
+}
+
+void registerStationCommands(MainWindow& window, CommandRegistry& registry)
+{
+    registerCadImportCommands(window, registry);
+    registry.add("frmKTV_BoardNotes", [&window] {
+        BoardNotesDialog dialog(gBoardNotes, &window);
+        dialog.exec();
+    });
+}
+
+}  // namespace ktv
