@@ -205,6 +205,36 @@ TEST(MainWindowState, TestModeLocksEveryToolbarButtonAndExternalModeKeepsOnlyIts
     EXPECT_EQ(station.log, Log{"MDI_DisableOrEnableAutoAlign"});
 }
 
+TEST(MainWindowState, ExternalModeLocksTheViewsAndTheSettingsDialogFreesItsButton)
+{
+    Station station;
+    auto* board = new QWidget;
+    board->setObjectName(QString::fromLatin1(kBoardView.data()));
+    QMdiSubWindow* sub = station.window->addChildView(board);
+    station.window->setExternalInstrumentsMode(true);
+    EXPECT_FALSE(sub->isEnabled());
+    station.window->setExternalInstrumentsMode(false);
+    EXPECT_TRUE(sub->isEnabled());
+
+}
+
+TEST(MainWindowState, TheSettingsDialogRunsBetweenCameraDisconnectAndReconnect)
+{
+    Station station(false);
+    for (const char* key : {"MDI_External_Instruments", "SC_DisconnectCameras", "SC_ConnectBackCamera",
+                            "SC_ShowCrossHair"})
+        station.record(key);
+    EXPECT_FALSE(station.item("mnuMDI_KTV_Configuration")->isEnabled());  // no dialog yet
+    station.record("frmBRConfiguration");
+    EXPECT_TRUE(station.item("mnuMDI_KTV_Configuration")->isEnabled());
+    station.window->MDI_MenuSwitchHandler(QStringLiteral("Test_Mode"));
+    EXPECT_FALSE(station.button("MDI_External_Instruments")->isEnabled());
+    station.registry.run("ShowConfiguration");
+    EXPECT_EQ(station.log, (Log{"SC_DisconnectCameras", "frmBRConfiguration", "SC_ConnectBackCamera",
+                                "SC_ShowCrossHair"}));
+    EXPECT_TRUE(station.button("MDI_External_Instruments")->isEnabled());
+}
+
 TEST(MainWindowState, ActivatingAViewSwitchesTheMenus)
 {
     Station station(false);
