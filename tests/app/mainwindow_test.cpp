@@ -205,7 +205,7 @@ TEST(MainWindowState, TestModeLocksEveryToolbarButtonAndExternalModeKeepsOnlyIts
     EXPECT_EQ(station.log, Log{"MDI_DisableOrEnableAutoAlign"});
 }
 
-TEST(MainWindowState, ExternalModeLocksTheViewsAndTheSettingsDialogFreesItsButton)
+TEST(MainWindowState, ExternalModeLocksTheViews)
 {
     Station station;
     auto* board = new QWidget;
@@ -215,7 +215,6 @@ TEST(MainWindowState, ExternalModeLocksTheViewsAndTheSettingsDialogFreesItsButto
     EXPECT_FALSE(sub->isEnabled());
     station.window->setExternalInstrumentsMode(false);
     EXPECT_TRUE(sub->isEnabled());
-
 }
 
 TEST(MainWindowState, TheSettingsDialogRunsBetweenCameraDisconnectAndReconnect)
