@@ -110,7 +110,22 @@ uint32_t MachineModel::write(size_t index, std::span<const uint8_t> data)
         return ads::kErrInvalidSize;
     std::copy(data.begin(), data.end(), values_[index].begin());
     afterWrite(index);
+    const auto [first, last] = writeHooks_.equal_range(index);
+    for (auto it = first; it != last; ++it)
+        it->second(*this, index);
     return ads::kErrNoError;
+}
+
+void MachineModel::addWriteHook(std::string_view name, WriteHook hook)
+{
+    const size_t index = indexOf(name);
+    if (index < values_.size())
+        writeHooks_.emplace(index, std::move(hook));
+}
+
+void MachineModel::addTickHook(TickHook hook)
+{
+    tickHooks_.push_back(std::move(hook));
 }
 
 void MachineModel::afterWrite(size_t index)
@@ -266,6 +281,7 @@ bool MachineModel::needleContact() const
 
 void MachineModel::advance(double seconds)
 {
+    const double total = seconds;
     while (seconds > 0) {
         const bool busy = needleMoving_
             || std::any_of(axes_.begin(), axes_.end(),
@@ -281,6 +297,8 @@ void MachineModel::advance(double seconds)
         clock_ += dt;
         seconds -= dt;
     }
+    for (const TickHook& hook : tickHooks_)
+        hook(*this, total);
     publish();
 }
 

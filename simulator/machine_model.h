@@ -9,8 +9,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace ktv::sim
@@ -68,6 +70,13 @@ public:
 
     // Moves the simulated time on by `seconds`.
     void advance(double seconds);
+
+    // Extension points for further station parts (peripherals, faults): a hook runs after every
+    // write of the named variable, a tick hook after every advance() with the seconds advanced.
+    using WriteHook = std::function<void(MachineModel&, size_t index)>;
+    using TickHook = std::function<void(MachineModel&, double seconds)>;
+    void addWriteHook(std::string_view name, WriteHook hook);
+    void addTickHook(TickHook hook);
     double simulatedSeconds() const { return clock_; }
 
     // Typed access by variable name (tests and station controls); unknown names are ignored.
@@ -107,6 +116,8 @@ private:
     SimSettings settings_;
     std::vector<std::vector<uint8_t>> values_;
     std::array<AxisModel, 4> axes_ {};
+    std::unordered_multimap<size_t, WriteHook> writeHooks_;
+    std::vector<TickHook> tickHooks_;
     double clock_ = 0;
     bool lidOpen_ = false;
     bool stopPressed_ = false;

@@ -124,6 +124,22 @@ TEST_F(PlcLink, WaitsForRunByWallClockAndGivesUpWithTheOfflineMessage)
     EXPECT_FALSE(link.isOpen());
 }
 
+TEST_F(PlcLink, OpensOnceThePlcReachesRun)
+{
+    sim().setAdsState(ads::kAdsStateStop);
+    ScopedRecordingMessages messages;
+    CTwincatInterface link;
+    link.setRunWaitTimings(
+        { std::chrono::milliseconds(5), std::chrono::seconds(30), std::chrono::seconds(60) });
+    std::thread starter([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        sim().setAdsState(ads::kAdsStateRun);
+    });
+    EXPECT_TRUE(link.Open());
+    starter.join();
+    EXPECT_TRUE(messages.shown().empty());
+}
+
 TEST_F(PlcLink, LoadSetsOsLoadErrorWithoutRouterAndSilently)
 {
     reloadLibrary();

@@ -98,6 +98,23 @@ TEST(MachineModel, ResetHomingAndNeedle)
     EXPECT_NEAR(m.doubleValue("xAxisZ.aRef.NcToPlc.ActPos"), -38.0, 0.1);
 }
 
+TEST(MachineModel, HooksSeeWritesAndTime)
+{
+    MachineModel m;
+    int writes = 0;
+    double seconds = 0;
+    m.addWriteHook(".bErrorLight", [&](MachineModel& model, size_t) {
+        ++writes;
+        model.setBool(".bRedLed", model.boolValue(".bErrorLight"));
+    });
+    m.addTickHook([&](MachineModel&, double s) { seconds += s; });
+    m.setBool(".bErrorLight", true);
+    m.advance(0.25);
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(m.boolValue(".bRedLed"));
+    EXPECT_DOUBLE_EQ(seconds, 0.25);
+}
+
 int connectTo(uint16_t port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
