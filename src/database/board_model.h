@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,16 @@ struct AllocationOptions {
     friend bool operator==(const AllocationOptions&, const AllocationOptions&) = default;
 };
 
+struct SearchIndexCache;
+// The model's cache of search indexes (board_index.h). A copy of the model starts without one.
+class SearchIndexSlot {
+public:
+    SearchIndexSlot() = default;
+    SearchIndexSlot(const SearchIndexSlot&) { }
+    SearchIndexSlot& operator=(const SearchIndexSlot&) { return *this; }
+    std::shared_ptr<SearchIndexCache> cache;
+};
+
 // The whole board model. Member names are the process-wide names without their "g"
 // (`gCriticalNetList` is CriticalNets).
 struct BoardModel {
@@ -284,6 +295,9 @@ struct BoardModel {
 
     JobTestProperties SetASA;
     AllocationOptions TPA;
+
+    // Indexes of the searches, rebuilt from the tables when they change.
+    mutable SearchIndexSlot SearchIndexes;
 
     BoardModel();
 
