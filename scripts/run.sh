@@ -17,5 +17,10 @@ if [ -x "$BUILD_DIR/bin/ktv-stationsim" ]; then
   "$BUILD_DIR/bin/ktv-stationsim" "$@" &
   SIM_PID=$!
   trap '[ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null || true' EXIT
+  # The motion library connects once, at start-up: wait until the simulator listens.
+  for _ in $(seq 50); do
+    (exec 3<>/dev/tcp/127.0.0.1/48898) 2>/dev/null && break
+    sleep 0.1
+  done
 fi
 "$BUILD_DIR/bin/ktv730"
