@@ -226,7 +226,8 @@ void MachineModel::stepAxis(AxisModel& a, double dt)
         return;
     }
     if (a.homing && a.enabled && !a.moving) {
-        const double home = a.id == AxisId::X ? settings_.homeX : settings_.homeY;
+        const double homes[] = { settings_.homeX, settings_.homeY, settings_.startZ, 0.0 };
+        const double home = homes[size_t(a.id)];
         startMove(a, home, settings_.homingVelocity, settings_.defaultAcceleration);
         a.homing = a.moving;
         return;
@@ -283,9 +284,10 @@ void MachineModel::advance(double seconds)
 {
     const double total = seconds;
     while (seconds > 0) {
-        const bool busy = needleMoving_
-            || std::any_of(axes_.begin(), axes_.end(),
-                [](const AxisModel& a) { return a.moving || a.homing || a.resetPending; });
+        const bool busy
+            = needleMoving_ || std::any_of(axes_.begin(), axes_.end(), [](const AxisModel& a) {
+                  return a.moving || ((a.homing || a.resetPending) && a.enabled);
+              });
         if (!busy) {
             clock_ += seconds;
             break;
