@@ -2,7 +2,7 @@
 // of the library's messages to the host's message box.
 #include "motion/kinetrax.h"
 #include "motion/library_state.h"
-#include "motion/sim_fixture.h"
+#include "motion/motion_fixture.h"
 #include "platform/compat/operator_messages.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,11 @@ TEST_F(Frame, MessagePumpModeAndWaitStep)
     EXPECT_EQ(modes, (std::vector<int32_t> { 7, 1 }));
 }
 
-TEST_F(Frame, LibraryMessagesGoToTheHostMessageBox)
+class HostMessageBox : public test::MotionFixture
+{
+};
+
+TEST_F(HostMessageBox, LibraryMessagesGoToTheHostMessageBox)
 {
     struct Shown {
         std::string text, caption;
@@ -98,7 +102,6 @@ TEST_F(Frame, LibraryMessagesGoToTheHostMessageBox)
         shown.push_back({ text, caption, style });
         return int32_t(1);
     });
-    ASSERT_EQ(ProberLoadOperatingSystem(832, "", 0), 1);
     uint8_t out = 0;
     EXPECT_FALSE(library().link.ReadBool("MAIN.bNoSuchVariable", &out, 0));
     KinetraxSetMessageBoxCallback(nullptr);

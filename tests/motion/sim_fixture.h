@@ -4,8 +4,8 @@
 //   class MyTest : public ktv::test::SimFixture {};
 //   TEST_F(MyTest, Something) { ... sim().withModel([](ktv::sim::MachineModel& m) { ... }); }
 //
-// Override simSettings() to change the machine; call reloadMotionLibrary() (in-process library) to
-// start the library's state afresh in the test's station folder.
+// Override simSettings() to change the machine. MotionFixture (motion_fixture.h) adds the motion
+// library, started afresh and loaded against the simulator.
 #pragma once
 
 #include "motion/station_folder.h"
