@@ -8,9 +8,9 @@ JobTestProperties TP_TestingDefaults()
 {
     JobTestProperties p;
     p.SigRangeBitmask = {gCfgSignature1Range, gCfgSignature2Range, gCfgSignature3Range,
-                         gCfgSignature4Range, gCfgSignature5Range};
+        gCfgSignature4Range, gCfgSignature5Range};
     p.SigFreqBitmask = {gCfgSignature1Freq, gCfgSignature2Freq, gCfgSignature3Freq,
-                        gCfgSignature4Freq, gCfgSignature5Freq};
+        gCfgSignature4Freq, gCfgSignature5Freq};
     p.Tolerance = gCfgAsaTolerance;
     p.Precharge = gCfgAsaPrecharge;
     p.ProberSwitchComs = gCfgSwitchableCommons;
@@ -23,11 +23,11 @@ LayerCode TP_NewTestPointAccess(LayerCode padAccess, LayerCode allLayersSide)
 {
     if (padAccess >= 1)
         return padAccess;
-    return padAccess == 0 ? allLayersSide : LayerCode{0};
+    return padAccess == 0 ? allLayersSide : LayerCode {0};
 }
 
-TestPointRecord TP_NewTestPoint(const PadRecord& pad, LayerCode access,
-                                const JobTestProperties& properties)
+TestPointRecord TP_NewTestPoint(
+    const PadRecord& pad, LayerCode access, const JobTestProperties& properties)
 {
     TestPointRecord r;
     r.NetNumber = pad.NetNumber;

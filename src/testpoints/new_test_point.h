@@ -17,7 +17,7 @@ LayerCode TP_NewTestPointAccess(LayerCode padAccess, LayerCode allLayersSide);
 // The record: net, component, pin and package copied from the pad, probe position at the pad
 // centre, the given side, each slot's range and frequency with learn state when both are set,
 // tolerance, precharge, commons and bus test from `properties`; everything else empty.
-TestPointRecord TP_NewTestPoint(const PadRecord& pad, LayerCode access,
-                                const JobTestProperties& properties);
+TestPointRecord TP_NewTestPoint(
+    const PadRecord& pad, LayerCode access, const JobTestProperties& properties);
 
 }  // namespace ktv

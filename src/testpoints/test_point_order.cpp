@@ -21,7 +21,6 @@ PinSortEntry entryFor(const TestPointRecord& record, std::int32_t index)
     return {record.Component, record.Pin, pinSortKey(record.Pin), index};
 }
 
-
 // Moves the records into the given order in place, one spare record at a time (records are
 // large; a second table of them would double the memory of the largest jobs). Places beyond the
 // order are left blank.
@@ -34,7 +33,7 @@ void placeRecords(std::span<TestPointRecord> records, const std::vector<std::int
         kept.reserve(placed);
         for (std::int32_t from : order)
             kept.push_back(records[static_cast<std::size_t>(from)]);
-        std::fill(records.begin(), records.end(), TestPointRecord{});
+        std::fill(records.begin(), records.end(), TestPointRecord {});
         std::copy(kept.begin(), kept.end(), records.begin());
         return;
     }
@@ -105,12 +104,15 @@ void STP_BuildComponentList(ComponentNameList& list)
     list.erase(std::unique(list.begin(), list.end()), list.end());
 }
 
-void STP_SortComponents(ComponentNameList& list) { std::sort(list.begin(), list.end()); }
+void STP_SortComponents(ComponentNameList& list)
+{
+    std::sort(list.begin(), list.end());
+}
 
 void STP_SortPins(std::vector<PinSortEntry>& entries)
 {
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const PinSortEntry& a, const PinSortEntry& b) { return a.SortKey < b.SortKey; });
+        [](const PinSortEntry& a, const PinSortEntry& b) { return a.SortKey < b.SortKey; });
 }
 
 void STP_RebuildArray(const ComponentNameList& list)
@@ -124,12 +126,11 @@ void STP_RebuildArray(const ComponentNameList& list)
     for (std::size_t i = 0; i < list.size(); ++i)
         byName[i] = static_cast<std::int32_t>(i);
     std::stable_sort(byName.begin(), byName.end(),
-                     [&](std::int32_t a, std::int32_t b) { return list[a] < list[b]; });
+        [&](std::int32_t a, std::int32_t b) { return list[a] < list[b]; });
     std::vector<std::vector<PinSortEntry>> buckets(list.size());
     for (std::int32_t i = 0; i < n; ++i) {
         const auto& component = table[i].Component;
-        const auto it = std::lower_bound(
-            byName.begin(), byName.end(), component,
+        const auto it = std::lower_bound(byName.begin(), byName.end(), component,
             [&](std::int32_t slot, const FixedText<20>& name) { return list[slot] < name; });
         if (it != byName.end() && list[*it] == component)
             buckets[*it].push_back(entryFor(table[i], i));
@@ -157,6 +158,9 @@ bool STP_EnsureSorted()
     return true;
 }
 
-std::uint64_t STP_RebuildGeneration() { return gRebuildGeneration; }
+std::uint64_t STP_RebuildGeneration()
+{
+    return gRebuildGeneration;
+}
 
 }  // namespace ktv

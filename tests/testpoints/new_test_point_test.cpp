@@ -51,8 +51,8 @@ TEST(NewTestPoint, TakesPadAndTestingDefaults)
     EXPECT_EQ(r.BusTestEnable, 1);
     EXPECT_EQ(r.BusTestTolerance, 20);
     EXPECT_EQ(r.LearnedZ, 0);
-    EXPECT_EQ(r.Remark40, TestPointRecord{}.Remark40);
-    EXPECT_EQ(r.Alternates, TestPointRecord{}.Alternates);
+    EXPECT_EQ(r.Remark40, TestPointRecord {}.Remark40);
+    EXPECT_EQ(r.Alternates, TestPointRecord {}.Alternates);
 
     EXPECT_EQ(TP_NewTestPointAccess(2, 7), 2);
     EXPECT_EQ(TP_NewTestPointAccess(0, 7), 7);

@@ -29,7 +29,8 @@ std::vector<Point> tableContents()
 {
     std::vector<Point> out;
     for (const auto& r : gTestPointTable.records())
-        out.emplace_back(std::string(r.Component.trimmedRight()), std::string(r.Pin.trimmedRight()));
+        out.emplace_back(
+            std::string(r.Component.trimmedRight()), std::string(r.Pin.trimmedRight()));
     return out;
 }
 
@@ -39,7 +40,7 @@ struct OrderCase {
     std::vector<Point> after;
 };
 
-class Ordering : public ::testing::TestWithParam<OrderCase> {};
+class Ordering : public ::testing::TestWithParam<OrderCase> { };
 
 TEST_P(Ordering, RebuildsInComponentAndPinOrder)
 {
@@ -52,31 +53,28 @@ TEST_P(Ordering, RebuildsInComponentAndPinOrder)
     EXPECT_EQ(STP_RebuildGeneration(), generation + (wasSorted ? 0 : 1));
     EXPECT_EQ(tableContents(), c.after);
     EXPECT_TRUE(STP_IsSorted());
-    EXPECT_EQ(gTestPointTable.spare(), TestPointRecord{});
+    EXPECT_EQ(gTestPointTable.spare(), TestPointRecord {});
     EXPECT_EQ(gTestPointTable.count(), static_cast<std::int32_t>(c.before.size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Ordering,
+INSTANTIATE_TEST_SUITE_P(Cases, Ordering,
     ::testing::Values(
-        OrderCase{"ComponentsByPaddedName",
-                  {{"R10", "1"}, {"C2", "1"}, {"C10", "1"}, {"R1", "1"}},
-                  {{"C10", "1"}, {"C2", "1"}, {"R1", "1"}, {"R10", "1"}}},
-        OrderCase{"NumericPins", {{"U1", "10"}, {"U1", "2"}, {"U1", "1"}},
-                  {{"U1", "1"}, {"U1", "2"}, {"U1", "10"}}},
-        OrderCase{"LettersAfterNumbersInTableOrder", {{"U1", "A1"}, {"U1", "3"}, {"U1", "B2"}},
-                  {{"U1", "3"}, {"U1", "A1"}, {"U1", "B2"}}},
-        OrderCase{"EqualKeysKeepTableOrder", {{"U1", "1B"}, {"U1", "1A"}},
-                  {{"U1", "1B"}, {"U1", "1A"}}},
-        OrderCase{"PinAbove99999AfterNonNumeric", {{"U1", "100000"}, {"U1", "X"}},
-                  {{"U1", "X"}, {"U1", "100000"}}},
-        OrderCase{"CaseDistinctUpperFirst", {{"c1", "1"}, {"C1", "1"}, {"c1", "2"}},
-                  {{"C1", "1"}, {"c1", "1"}, {"c1", "2"}}},
-        OrderCase{"InterleavedComponents",
-                  {{"R2", "2"}, {"C1", "2"}, {"R2", "1"}, {"C1", "1"}, {"R2", "VCC"}},
-                  {{"C1", "1"}, {"C1", "2"}, {"R2", "1"}, {"R2", "2"}, {"R2", "VCC"}}},
-        OrderCase{"OneRecord", {{"R1", "1"}}, {{"R1", "1"}}},
-        OrderCase{"Empty", {}, {}}),
+        OrderCase {"ComponentsByPaddedName", {{"R10", "1"}, {"C2", "1"}, {"C10", "1"}, {"R1", "1"}},
+            {{"C10", "1"}, {"C2", "1"}, {"R1", "1"}, {"R10", "1"}}},
+        OrderCase {"NumericPins", {{"U1", "10"}, {"U1", "2"}, {"U1", "1"}},
+            {{"U1", "1"}, {"U1", "2"}, {"U1", "10"}}},
+        OrderCase {"LettersAfterNumbersInTableOrder", {{"U1", "A1"}, {"U1", "3"}, {"U1", "B2"}},
+            {{"U1", "3"}, {"U1", "A1"}, {"U1", "B2"}}},
+        OrderCase {
+            "EqualKeysKeepTableOrder", {{"U1", "1B"}, {"U1", "1A"}}, {{"U1", "1B"}, {"U1", "1A"}}},
+        OrderCase {"PinAbove99999AfterNonNumeric", {{"U1", "100000"}, {"U1", "X"}},
+            {{"U1", "X"}, {"U1", "100000"}}},
+        OrderCase {"CaseDistinctUpperFirst", {{"c1", "1"}, {"C1", "1"}, {"c1", "2"}},
+            {{"C1", "1"}, {"c1", "1"}, {"c1", "2"}}},
+        OrderCase {"InterleavedComponents",
+            {{"R2", "2"}, {"C1", "2"}, {"R2", "1"}, {"C1", "1"}, {"R2", "VCC"}},
+            {{"C1", "1"}, {"C1", "2"}, {"R2", "1"}, {"R2", "2"}, {"R2", "VCC"}}},
+        OrderCase {"OneRecord", {{"R1", "1"}}, {{"R1", "1"}}}, OrderCase {"Empty", {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Ordering, RecordsMoveWhole)
@@ -91,10 +89,10 @@ TEST(Ordering, RecordsMoveWhole)
 
 TEST(Ordering, PinKeys)
 {
-    const std::vector<std::pair<std::string, std::int32_t>> cases = {
-        {"7", 7},       {"12A", 12},        {"A1", 99999},     {"VCC", 99999}, {"", 99999},
-        {" 5", 99999},  {"-5", 99999},      {"2.5", 2},        {"3.5", 4},     {"1 2", 12},
-        {"1E2", 100},   {"1D1", 10},        {"99999999999", 2147483647},       {"1E999", 2147483647}};
+    const std::vector<std::pair<std::string, std::int32_t>> cases = {{"7", 7}, {"12A", 12},
+        {"A1", 99999}, {"VCC", 99999}, {"", 99999}, {" 5", 99999}, {"-5", 99999}, {"2.5", 2},
+        {"3.5", 4}, {"1 2", 12}, {"1E2", 100}, {"1D1", 10}, {"99999999999", 2147483647},
+        {"1E999", 2147483647}};
     for (const auto& [pin, key] : cases)
         EXPECT_EQ(pinSortKey(FixedText<20>(pin)), key) << "pin '" << pin << "'";
 }
@@ -106,7 +104,7 @@ TEST(Ordering, PartialListDropsUnlistedComponents)
     ASSERT_EQ(gTestPointTable.count(), 3);
     EXPECT_TRUE(gTestPointTable[0].Component.equalsPadded("R1"));
     EXPECT_TRUE(gTestPointTable[1].Pin.equalsPadded("2"));
-    EXPECT_EQ(gTestPointTable[2], TestPointRecord{});
+    EXPECT_EQ(gTestPointTable[2], TestPointRecord {});
 }
 
 }  // namespace
