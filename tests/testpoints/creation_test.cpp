@@ -45,6 +45,13 @@ TEST_P(SingleAdd, Cases)
     TP_Add_TestPoint(view, status);
     EXPECT_EQ(components(), c.after);
     EXPECT_EQ(messages.texts(), c.messages);
+    for (const auto& m : messages.shown()) {
+        const bool question = m.text == kDuplicateTestPointText;
+        EXPECT_EQ(m.buttons, question ? MsgButtons::YesNo : MsgButtons::OK);
+        EXPECT_EQ(m.icon, question ? MsgIcon::Question : MsgIcon::Exclamation);
+        EXPECT_EQ(defaultAnswer(m), question ? MsgResult::No : MsgResult::OK);
+        EXPECT_TRUE(m.caption.empty());
+    }
     if (c.cursor)
         EXPECT_EQ(view.cursorMoves, (std::vector<std::pair<double, double>> {*c.cursor}));
     else
