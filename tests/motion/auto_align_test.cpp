@@ -1,5 +1,8 @@
 #include "motion/auto_align.h"
+#include "motion/kinetrax.h"
+#include "platform/compat/paths.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -160,4 +163,42 @@ TEST(AutoAlignDecision, BoundsAreInclusiveAndZeroOffsetsAlwaysAlign)
     EXPECT_FALSE(decideAlignment({20.5, 0.0}, 1000, 1000).aligned);
     EXPECT_FALSE(decideAlignment({0.0, -20.5}, 1000, 1000).aligned);
     EXPECT_TRUE(decideAlignment({kNoImageShift, kNoImageShift}, 0, 0).aligned);
+}
+
+// The export reads its snapshot from the runtime folder and sets no error code on any path.
+TEST_F(AutoAlignImages, ExportReadsTheShiftPointImage)
+{
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = oldRuntime ? oldRuntime : "";
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    const fs::path snapshot = ktv::paths::shiftPointImagePath();
+    ASSERT_EQ(snapshot.parent_path().parent_path(), folder);
+    const std::string reference = write("AlignPoint1.bmp", frameAt(bench, 20, 20));
+    ProberError error {};
+    ProberGetLastError(&error);
+
+    ProberAlignResult r { 1, 2, 3 };
+    ASSERT_TRUE(cv::imwrite(snapshot.string(), frameAt(bench, 20, 20)));
+    EXPECT_EQ(ProberAutoAlign(reference.c_str(), 6800, -6800, kCropWidth, kCropHeight, &r), 1);
+    EXPECT_EQ(r.ShiftX, 0.0);
+    EXPECT_EQ(r.Unused, 0.0);
+
+    ASSERT_TRUE(cv::imwrite(snapshot.string(), frameAt(bench, 30, 20)));
+    EXPECT_EQ(ProberAutoAlign(reference.c_str(), 6800, -6800, kCropWidth, kCropHeight, &r), 0);
+    EXPECT_NEAR(r.ShiftX, 6.8 * 0.0158749725, 0.003);
+    EXPECT_NEAR(r.ShiftY, 0.0, 0.003);
+
+    const double notMeasured = 6800 * 7000.0 / 10000 * 0.0158749725;
+    EXPECT_EQ(ProberAutoAlign((folder / "none.bmp").c_str(), 6800, 6800, kCropWidth, kCropHeight, &r), 0);
+    EXPECT_DOUBLE_EQ(r.ShiftX, notMeasured);
+    fs::remove(snapshot);
+    EXPECT_EQ(ProberAutoAlign(reference.c_str(), 6800, 6800, kCropWidth, kCropHeight, &r), 0);
+    EXPECT_DOUBLE_EQ(r.ShiftY, notMeasured);
+    EXPECT_EQ(ProberAutoAlign(nullptr, 6800, 6800, kCropWidth, kCropHeight, &r), 0);
+    EXPECT_EQ(ProberIsErrorPending(), 0);
+
+    if (oldRuntime)
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
 }
