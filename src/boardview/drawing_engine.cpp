@@ -133,7 +133,8 @@ public:
         const std::int32_t net1 = view_.Highlight1.NetNumber;
         const std::int32_t net2 = view_.Highlight2.NetNumber;
         for (const PadRecord& pad : model_.PadTable) {
-            if (!visible(pad.X, pad.Y) || !(pad.Access == view_.DisplayLayer || pad.Access == 0))
+            if ((pad.NetNumber != net1 && pad.NetNumber != net2) || !visible(pad.X, pad.Y) ||
+                !(pad.Access == view_.DisplayLayer || pad.Access == 0))
                 continue;
             if (pad.NetNumber == net1)
                 highlightPad(pad, kRed);

@@ -122,7 +122,14 @@ void PrimitiveBatch::flush()
         circles_.clear();
         break;
     case Kind::Line:
-        painter_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+        // One-pixel lines take the fast cosmetic path as one array. Wider ones are stroked one
+        // by one: stroked together they become one outline spanning the picture, which the
+        // rasteriser fills more slowly than many small ones.
+        if (style_.width <= 1)
+            painter_.drawLines(lines_.data(), static_cast<int>(lines_.size()));
+        else
+            for (const QLine& l : lines_)
+                painter_.drawLine(l);
         lines_.clear();
         break;
     case Kind::Point:

@@ -1,4 +1,5 @@
 #include <QImage>
+#include <QPainter>
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -176,6 +177,19 @@ TEST_F(Drawing, ComponentBoxMarksAndOpenTestPoints)
     GE_DrawComponentTestPoints(view);
     EXPECT_EQ(at(picture, px(300, 300)), QColor(0, 0, 255));
     EXPECT_EQ(at(picture, px(700, 300)), QColor(255, 128, 0));
+}
+
+TEST_F(Drawing, RendersIntoAnyPainterTarget)
+{
+    QImage page(400, 400, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    renderBoard(view, painter, QRect(100, 100, 200, 200));
+    painter.end();
+    EXPECT_EQ(QColor(page.pixel(QPoint(100, 100) + px(500, 500))), QColor(0, 255, 0));
+    EXPECT_EQ(QColor(page.pixel(QPoint(100, 100) + px(500, 20))), QColor(0, 192, 0));
+    EXPECT_EQ(QColor(page.pixel(50, 50)), QColor(Qt::white)) << "nothing outside the target";
+    EXPECT_TRUE(picture.overlays().empty());
 }
 
 // Writes the fixture board as the engine draws it, for a look by eye.
