@@ -35,6 +35,9 @@ public:
     double x(double boardX) const { return ox_ + (boardX - left_) * sx_; }
     double y(double boardY) const { return oy_ + (boardY - top_) * sy_; }
     QPointF point(double boardX, double boardY) const { return {x(boardX), y(boardY)}; }
+    // Picture pixels back to board coordinates (mouse positions).
+    double boardX(double pixelX) const { return left_ + (pixelX - ox_) / sx_; }
+    double boardY(double pixelY) const { return top_ + (pixelY - oy_) / sy_; }
     // A length measured along X (radii are measured in X units).
     double lengthX(double boardLength) const { return boardLength * sx_; }
     int width() const { return width_; }

@@ -191,6 +191,8 @@ TEST_F(Navigation, CursorMovesOneCrossHairAndLeavesTheBoardAlone)
     GE_SetCursor(view, 500, 500, panels);
     GE_SetCursor(view, 500, 500, panels);
     ASSERT_EQ(picture.overlays().size(), 1u);
+    EXPECT_EQ(picture.mapping().boardX(50), 500);  // mouse positions map back to thou
+    EXPECT_EQ(picture.mapping().boardY(50), 500);
     EXPECT_EQ(picture.board(), board);
     EXPECT_EQ(QColor(picture.composed().pixel(60, 50)), QColor(255, 255, 255));
 }
