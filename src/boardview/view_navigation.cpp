@@ -5,7 +5,8 @@
 #include <utility>
 
 #include "boardview/drawing_engine.h"
-#include "database/searches.h"
+#include "database/board_query.h"
+#include "database/process_state.h"
 #include "platform/compat/numbers.h"
 
 namespace ktv {
@@ -234,9 +235,10 @@ void GE_CursorToWindowCentre(ViewContext& view, StatusPanels& statusBar)
 
 void GE_SetHighlightNetFromCursor(ViewContext& view, NetHighlight& highlight)
 {
-    double x = view.CursorX, y = view.CursorY;
-    LayerCode side = view.DisplayLayer;
-    const std::int32_t i = QRY_FindNearestPadOnSide(x, y, side);
+    // No pad on the layer: the first record (the spare one of an empty table).
+    const std::int32_t i =
+        QRY_FindNearestPadOnSide(gBoardModel, view.CursorX, view.CursorY, view.DisplayLayer)
+            .value_or(0);
     const PadRecord& pad = std::as_const(gPadTable)[static_cast<std::size_t>(i)];
     highlight.NetNumber = pad.NetNumber;
     highlight.NetName = pad.NetName.str();

@@ -5,7 +5,7 @@
 
 #include "boardview/fixture_board.h"
 #include "boardview/view_navigation.h"
-#include "database/settings.h"
+#include "database/process_state.h"
 
 using namespace ktv;
 using namespace ktv::testing;
