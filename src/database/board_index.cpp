@@ -94,64 +94,47 @@ void SpatialGrid::inBox(
             });
 }
 
-std::string componentPinKey(const FixedText<20>& component, const FixedText<20>& pin)
-{
-    std::string key(component.view());
-    key.append(pin.view());
-    return key;
-}
-
 const SpatialGrid* RecordIndex::grid(LayerCode side) const
 {
     const auto it = grids_.find(side);
     return it == grids_.end() ? nullptr : &it->second;
 }
 
-namespace
-{
-
-    std::span<const std::int32_t> listOf(
-        const std::unordered_map<std::string, std::vector<std::int32_t>>& map,
-        const std::string& key)
-    {
-        const auto it = map.find(key);
-        return it == map.end() ? std::span<const std::int32_t>() : std::span(it->second);
-    }
-
-} // namespace
-
 std::span<const std::int32_t> RecordIndex::byComponentPin(
     const FixedText<20>& component, const FixedText<20>& pin) const
 {
-    return listOf(byComponentPin_, componentPinKey(component, pin));
+    char key[40];
+    std::memcpy(key, component.data(), 20);
+    std::memcpy(key + 20, pin.data(), 20);
+    return byComponentPin_.find(std::string_view(key, 40));
 }
 
 std::span<const std::int32_t> RecordIndex::byComponent(std::string_view component20) const
 {
-    return listOf(byComponent_, std::string(component20));
+    return byComponent_.find(component20);
 }
 
 PadIndex::PadIndex(const GrowableTable<PadRecord>& pads)
     : RecordIndex(pads.records())
 {
     const std::span<const PadRecord> records = pads.records();
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(records.size()); ++i) {
-        const PadRecord& r = records[static_cast<std::size_t>(i)];
-        byNetNumber_[r.NetNumber].push_back(i);
-        firstByNetName_.try_emplace(std::string(r.NetName.view()), i);
-    }
+    const std::size_t n = records.size();
+    netNames_ = std::make_unique<char[]>(50 * n + 1);
+    for (std::size_t i = 0; i < n; ++i)
+        std::memcpy(&netNames_[50 * i], records[i].NetName.data(), 50);
+    byNetNumber_.build(n, [&](std::size_t i) { return records[i].NetNumber; });
+    byNetName_.build(n, [&](std::size_t i) { return std::string_view(&netNames_[50 * i], 50); });
 }
 
 std::span<const std::int32_t> PadIndex::byNetNumber(std::int32_t netNumber) const
 {
-    const auto it = byNetNumber_.find(netNumber);
-    return it == byNetNumber_.end() ? std::span<const std::int32_t>() : std::span(it->second);
+    return byNetNumber_.find(netNumber);
 }
 
 std::int32_t PadIndex::firstByNetName(std::string_view netName50) const
 {
-    const auto it = firstByNetName_.find(std::string(netName50));
-    return it == firstByNetName_.end() ? -1 : it->second;
+    const auto list = byNetName_.find(netName50);
+    return list.empty() ? -1 : list.front();
 }
 
 TestPointIndex::TestPointIndex(const GrowableTable<TestPointRecord>& testPoints)

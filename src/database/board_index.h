@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -64,14 +65,27 @@ private:
     std::vector<Point> points_;
 };
 
-// Keys of the name maps: the stored fixed-width fields, byte for byte.
-std::string componentPinKey(const FixedText<20>& component, const FixedText<20>& pin);
+// Lists of record indexes by key: each key's indexes ascending, stored contiguously.
+template <class Key> class KeyedLists
+{
+public:
+    // keyOf(i) for i = 0 .. n - 1.
+    template <class KeyOf> void build(std::size_t n, KeyOf keyOf);
+    std::span<const std::int32_t> find(const Key& key) const;
+
+private:
+    std::unordered_map<Key, std::uint32_t> ids_;
+    std::vector<std::uint32_t> start_; // per key id, into items_; one more at the end
+    std::vector<std::int32_t> items_;
+};
 
 // Index of one table of records that have X, Y, Access, Component and Pin (pads, test points).
 class RecordIndex
 {
 public:
     template <class Record> explicit RecordIndex(std::span<const Record> records);
+    RecordIndex(const RecordIndex&) = delete;
+    RecordIndex& operator=(const RecordIndex&) = delete;
     virtual ~RecordIndex() = default;
 
     // Grid of the records whose Access is `side`; nullptr when there are none.
@@ -79,19 +93,15 @@ public:
     // Indexes, ascending, of the records with this Component and Pin (20-character fields).
     std::span<const std::int32_t> byComponentPin(
         const FixedText<20>& component, const FixedText<20>& pin) const;
-    // Indexes, ascending, of the records of this component.
+    // Indexes, ascending, of the records of this component (20-character field).
     std::span<const std::int32_t> byComponent(std::string_view component20) const;
-    // Access of record i.
-    LayerCode access(std::int32_t i) const { return access_[static_cast<std::size_t>(i)]; }
-    double x(std::int32_t i) const { return xy_[2 * static_cast<std::size_t>(i)]; }
-    double y(std::int32_t i) const { return xy_[2 * static_cast<std::size_t>(i) + 1]; }
 
 private:
     std::unordered_map<LayerCode, SpatialGrid> grids_;
-    std::unordered_map<std::string, std::vector<std::int32_t>> byComponentPin_;
-    std::unordered_map<std::string, std::vector<std::int32_t>> byComponent_;
-    std::vector<LayerCode> access_;
-    std::vector<double> xy_;
+    // Component and pin fields of every record, 40 bytes each; the maps' keys point into it.
+    std::unique_ptr<char[]> names_;
+    KeyedLists<std::string_view> byComponentPin_;
+    KeyedLists<std::string_view> byComponent_;
 };
 
 class PadIndex : public RecordIndex
@@ -104,8 +114,9 @@ public:
     std::int32_t firstByNetName(std::string_view netName50) const;
 
 private:
-    std::unordered_map<std::int32_t, std::vector<std::int32_t>> byNetNumber_;
-    std::unordered_map<std::string, std::int32_t> firstByNetName_;
+    std::unique_ptr<char[]> netNames_; // 50 bytes per pad; the map's keys point into it
+    KeyedLists<std::int32_t> byNetNumber_;
+    KeyedLists<std::string_view> byNetName_;
 };
 
 class TestPointIndex : public RecordIndex
@@ -168,24 +179,52 @@ void SpatialGrid::nearest(
     }
 }
 
+template <class Key> template <class KeyOf> void KeyedLists<Key>::build(std::size_t n, KeyOf keyOf)
+{
+    std::vector<std::uint32_t> idOf(n);
+    std::vector<std::uint32_t> count;
+    ids_.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto [it, added]
+            = ids_.try_emplace(keyOf(i), static_cast<std::uint32_t>(count.size()));
+        if (added)
+            count.push_back(0);
+        idOf[i] = it->second;
+        ++count[it->second];
+    }
+    start_.assign(count.size() + 1, 0);
+    for (std::size_t k = 0; k < count.size(); ++k)
+        start_[k + 1] = start_[k] + count[k];
+    std::vector<std::uint32_t> fill(start_.begin(), start_.end() - 1);
+    items_.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        items_[fill[idOf[i]]++] = static_cast<std::int32_t>(i);
+}
+
+template <class Key> std::span<const std::int32_t> KeyedLists<Key>::find(const Key& key) const
+{
+    const auto it = ids_.find(key);
+    if (it == ids_.end())
+        return {};
+    return std::span(items_).subspan(
+        start_[it->second], start_[it->second + 1] - start_[it->second]);
+}
+
 template <class Record> RecordIndex::RecordIndex(std::span<const Record> records)
 {
-    const auto n = static_cast<std::int32_t>(records.size());
-    access_.resize(records.size());
-    xy_.resize(2 * records.size());
+    const std::size_t n = records.size();
     std::unordered_map<LayerCode, std::vector<SpatialGrid::Point>> bySide;
-    byComponentPin_.reserve(records.size());
-    for (std::int32_t i = 0; i < n; ++i) {
-        const Record& r = records[static_cast<std::size_t>(i)];
-        access_[static_cast<std::size_t>(i)] = r.Access;
-        xy_[2 * static_cast<std::size_t>(i)] = r.X;
-        xy_[2 * static_cast<std::size_t>(i) + 1] = r.Y;
-        bySide[r.Access].push_back({ r.X, r.Y, i });
-        byComponentPin_[componentPinKey(r.Component, r.Pin)].push_back(i);
-        byComponent_[std::string(r.Component.view())].push_back(i);
+    names_ = std::make_unique<char[]>(40 * n + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const Record& r = records[i];
+        bySide[r.Access].push_back({ r.X, r.Y, static_cast<std::int32_t>(i) });
+        std::memcpy(&names_[40 * i], r.Component.data(), 20);
+        std::memcpy(&names_[40 * i + 20], r.Pin.data(), 20);
     }
     for (const auto& [side, points] : bySide)
         grids_.emplace(side, SpatialGrid(points));
+    byComponentPin_.build(n, [&](std::size_t i) { return std::string_view(&names_[40 * i], 40); });
+    byComponent_.build(n, [&](std::size_t i) { return std::string_view(&names_[40 * i], 20); });
 }
 
 } // namespace ktv
