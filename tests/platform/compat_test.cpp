@@ -90,6 +90,7 @@ TEST(LineReaderTest, EndsAtCrLfAndCrLf)
         {"a\rb\r", {"a", "b"}},
         {"a\r\rb", {"a", "", "b"}},
         {"a\n\r\nb", {"a", "", "b"}},
+        {"ab\rcd\nef", {"ab", "cd", "ef"}},
         {"\n", {""}},
         {"", {}},
     };

@@ -1,5 +1,6 @@
 #include "platform/compat/line_reader.h"
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -10,9 +11,13 @@ std::optional<std::string_view> LineReader::next()
     if (pos_ >= buffer_.size())
         return std::nullopt;
     const std::size_t start = pos_;
-    std::size_t i = start;
-    while (i < buffer_.size() && buffer_[i] != '\r' && buffer_[i] != '\n')
-        ++i;
+    // The line ends at the first LF or at a CR before it.
+    const char* begin = buffer_.data() + start;
+    const std::size_t rest = buffer_.size() - start;
+    const void* lf = std::memchr(begin, '\n', rest);
+    std::size_t i = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data()) : buffer_.size();
+    if (const void* cr = std::memchr(begin, '\r', i - start))
+        i = static_cast<std::size_t>(static_cast<const char*>(cr) - buffer_.data());
     std::string_view line = buffer_.substr(start, i - start);
     if (i < buffer_.size()) {
         if (buffer_[i] == '\r' && i + 1 < buffer_.size() && buffer_[i + 1] == '\n')

@@ -9,15 +9,13 @@ namespace ktv {
 
 double roundHalfEven(double value)
 {
-    if (!std::isfinite(value))
+    // Adding and taking away 2^52 leaves no fraction bits, so the addition itself rounds to the
+    // nearest whole number with halves to even. Larger magnitudes are whole already.
+    constexpr double kTwo52 = 4503599627370496.0;
+    if (!(std::fabs(value) < kTwo52))
         return value;
-    const double floorValue = std::floor(value);
-    const double diff = value - floorValue;
-    if (diff < 0.5)
-        return floorValue;
-    if (diff > 0.5)
-        return floorValue + 1.0;
-    return std::fmod(floorValue, 2.0) == 0.0 ? floorValue : floorValue + 1.0;
+    const double shift = std::copysign(kTwo52, value);
+    return (value + shift) - shift;
 }
 
 namespace {
