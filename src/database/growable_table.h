@@ -97,6 +97,12 @@ public:
             items_.emplace_back();
         touch();
     }
+    // Room for `records` records without moving the table again while they are appended.
+    void reserve(std::int32_t records)
+    {
+        if (records > 0)
+            items_.reserve(static_cast<std::size_t>(records) + 1);
+    }
     // Back to the single empty element.
     void clear()
     {
