@@ -218,7 +218,10 @@ TEST(Ipcd356Tables, NetsNumberedInOrderOfFirstAppearanceWithoutNoConnect)
 {
     Ipcd356Tables tables;
     const std::string text = "317GND\r\n317VCC\r\n317GND\r\n317n/c\r\n317CLK\r\n317N/C\r\n317\r\n";
-    IP_IPCD356_ReadNetNames(text, tables);
+    const auto nets = IP_IPCD356_ReadNetNames(IP_IPCD356_ScanLines(text), tables);
+    ASSERT_EQ(nets.size(), 7u);
+    EXPECT_EQ(nets[2].number, 1);
+    EXPECT_EQ(nets[3].number, 0);
     EXPECT_EQ(tables.NetCount, 3);
     EXPECT_EQ(IP_IPCD356_NetNumberOf(tables, "GND"), 1);
     EXPECT_EQ(IP_IPCD356_NetNumberOf(tables, "VCC"), 2);
@@ -230,13 +233,13 @@ TEST(Ipcd356Tables, NetsNumberedInOrderOfFirstAppearanceWithoutNoConnect)
 
 TEST(Ipcd356Tables, UnitsAndAliases)
 {
-    EXPECT_DOUBLE_EQ(IP_IPCD356_ReadUnits("C  x\nP  UNITS CUST 0\nP  UNITS SI\n"), 0.1);
-    EXPECT_DOUBLE_EQ(IP_IPCD356_ReadUnits("P  UNITS SI CUST\n"), 0.03937);
-    EXPECT_DOUBLE_EQ(IP_IPCD356_ReadUnits("P  UNITS MIL\n"), 0.0);
-    EXPECT_DOUBLE_EQ(IP_IPCD356_ReadUnits("P UNITS CUST\n"), 0.0);
+    EXPECT_DOUBLE_EQ(IP_IPCD356_ReadUnits(IP_IPCD356_ScanLines("C  x\nP  UNITS CUST 0\nP  UNITS SI\n")), 0.1);
+    EXPECT_DOUBLE_EQ(IP_IPCD356_ReadUnits(IP_IPCD356_ScanLines("P  UNITS SI CUST\n")), 0.03937);
+    EXPECT_DOUBLE_EQ(IP_IPCD356_ReadUnits(IP_IPCD356_ScanLines("P  UNITS MIL\n")), 0.0);
+    EXPECT_DOUBLE_EQ(IP_IPCD356_ReadUnits(IP_IPCD356_ScanLines("P UNITS CUST\n")), 0.0);
 
     Ipcd356Tables tables;
-    IP_IPCD356_ReadLongNetNames("P  NNAME1     FIRST\nP  NNAME1     SECOND\nP  NNAME2\n", tables);
+    IP_IPCD356_ReadLongNetNames(IP_IPCD356_ScanLines("P  NNAME1     FIRST\nP  NNAME1     SECOND\nP  NNAME2\n"), tables);
     EXPECT_EQ(IP_IPCD356_ResolveNetName(tables, " NNAME1 "), "FIRST");
     EXPECT_EQ(IP_IPCD356_ResolveNetName(tables, "NNAME3"), "NNAME3");
 }

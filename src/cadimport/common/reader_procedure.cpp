@@ -4,19 +4,21 @@
 #include "platform/compat/line_reader.h"
 #include "platform/compat/numbers.h"
 
+#include <utility>
+
 
 namespace ktv {
 
 void IP_AddSinglePinNets(GrowableTable<PadRecord>& pads, std::int32_t start)
 {
-    const std::int32_t count = pads.count();
-    if (count > 0)
-        toInt32(static_cast<double>(start) + count - 1);  // the highest number must fit
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (pads[static_cast<std::size_t>(i)].NetNumber != 0)
+    const auto records = pads.records();
+    if (!records.empty())
+        toInt32(static_cast<double>(start) + static_cast<double>(records.size()) - 1);  // the highest must fit
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        PadRecord& pad = records[i];
+        if (pad.NetNumber != 0)
             continue;
-        const std::int32_t n = start + i;
-        PadRecord& pad = pads[static_cast<std::size_t>(i)];
+        const std::int32_t n = start + static_cast<std::int32_t>(i);
         pad.NetNumber = n;
         pad.NetName = "VORLO_SPNET" + std::to_string(n);
     }
@@ -28,9 +30,8 @@ void IP_BuildLayerList(CadBoardData& board)
     board.LayerCodeTop = "01";
     board.LayerCodeBottom = "02";
     int bottom = 2;
-    const std::int32_t count = board.PadTable.count();
-    for (std::int32_t i = 0; i < count; ++i) {
-        const LayerCode access = board.PadTable[static_cast<std::size_t>(i)].Access;
+    for (const PadRecord& pad : std::as_const(board.PadTable).records()) {
+        const LayerCode access = pad.Access;
         if (access > bottom) {
             bottom = access;
             board.LayerCodeBottom = std::to_string(access);

@@ -27,15 +27,6 @@ bool namesNoNet(std::string_view name)
     return (name[0] == 'N' || name[0] == 'n') && name[1] == '/' && (name[2] == 'C' || name[2] == 'c');
 }
 
-template <class Fn>
-void forEachTestRecord(std::string_view text, Fn&& fn)
-{
-    LineReader lines(text);
-    while (const auto line = lines.next())
-        if (ipcd356::isTestRecord(*line))
-            fn(*line);
-}
-
 }  // namespace
 
 const CadReaderTexts& ipcd356ReaderTexts()
@@ -58,22 +49,33 @@ void IP_IPCD356_ClearTables(Ipcd356Tables& tables)
     tables.NetCount = 0;
 }
 
-double IP_IPCD356_ReadUnits(std::string_view text)
+Ipcd356Lines IP_IPCD356_ScanLines(std::string_view text)
 {
-    LineReader lines(text);
-    while (const auto line = lines.next())
-        if (ipcd356::isUnitsRecord(*line))
-            return ipcd356::unitFactorOf(*line);
-    return 0.0;
+    Ipcd356Lines found;
+    bool unitsFound = false;
+    LineReader reader(text);
+    while (const auto line = reader.next()) {
+        if (!unitsFound && ipcd356::isUnitsRecord(*line)) {
+            found.unitsRecord = *line;
+            unitsFound = true;
+        }
+        if (ipcd356::isTestRecord(*line))
+            found.testRecords.push_back(*line);
+        else if (ipcd356::isLongNameRecord(*line))
+            found.longNames.push_back(*line);
+    }
+    return found;
 }
 
-void IP_IPCD356_ReadLongNetNames(std::string_view text, Ipcd356Tables& tables)
+double IP_IPCD356_ReadUnits(const Ipcd356Lines& lines)
 {
-    LineReader lines(text);
-    while (const auto line = lines.next()) {
-        if (!ipcd356::isLongNameRecord(*line))
-            continue;
-        const auto record = ipcd356::splitLongNameRecord(*line);
+    return lines.unitsRecord.empty() ? 0.0 : ipcd356::unitFactorOf(lines.unitsRecord);
+}
+
+void IP_IPCD356_ReadLongNetNames(const Ipcd356Lines& lines, Ipcd356Tables& tables)
+{
+    for (const std::string_view line : lines.longNames) {
+        const auto record = ipcd356::splitLongNameRecord(line);
         tables.LongNames.try_emplace(std::string(record.alias), record.netName);
     }
 }
@@ -85,15 +87,33 @@ std::string_view IP_IPCD356_ResolveNetName(const Ipcd356Tables& tables, std::str
     return it == tables.LongNames.end() ? name : std::string_view(it->second);
 }
 
-void IP_IPCD356_ReadNetNames(std::string_view text, Ipcd356Tables& tables)
+std::vector<Ipcd356RecordNet> IP_IPCD356_ReadNetNames(const Ipcd356Lines& lines, Ipcd356Tables& tables)
 {
-    forEachTestRecord(text, [&](std::string_view line) {
-        const std::string_view name = IP_IPCD356_ResolveNetName(tables, ipcd356::splitTestRecord(line).netName);
-        if (namesNoNet(name))
-            return;
-        if (tables.Nets.try_emplace(std::string(name), tables.NetCount + 1).second)
-            ++tables.NetCount;
-    });
+    std::vector<Ipcd356RecordNet> nets;
+    nets.reserve(lines.testRecords.size());
+    tables.Nets.reserve(lines.testRecords.size() / 2);
+    // The points of a net usually follow one another: the previous record's net serves again.
+    std::string_view previousField;
+    Ipcd356RecordNet previous{0, {}};
+    for (const std::string_view line : lines.testRecords) {
+        const std::string_view field = ipcd356::column(line, 4, 14);
+        if (!nets.empty() && field == previousField) {
+            nets.push_back(previous);
+            continue;
+        }
+        const std::string_view name = IP_IPCD356_ResolveNetName(tables, field);
+        Ipcd356RecordNet net{0, name};
+        if (!namesNoNet(name)) {
+            auto it = tables.Nets.find(name);
+            if (it == tables.Nets.end())
+                it = tables.Nets.emplace(std::string(name), ++tables.NetCount).first;
+            net.number = it->second;
+        }
+        nets.push_back(net);
+        previousField = field;
+        previous = net;
+    }
+    return nets;
 }
 
 std::int32_t IP_IPCD356_NetNumberOf(const Ipcd356Tables& tables, std::string_view name)
@@ -102,15 +122,16 @@ std::int32_t IP_IPCD356_NetNumberOf(const Ipcd356Tables& tables, std::string_vie
     return it == tables.Nets.end() ? 0 : it->second;
 }
 
-void IP_IPCD356_ReadPads(std::string_view text, double factor, const Ipcd356Tables& tables,
+void IP_IPCD356_ReadPads(const Ipcd356Lines& lines, const std::vector<Ipcd356RecordNet>& nets, double factor,
                          GrowableTable<PadRecord>& pads)
 {
     using ipcd356::fieldValue;
     int pseudoComponent = 1;
-    forEachTestRecord(text, [&](std::string_view line) {
-        const ipcd356::TestRecord r = ipcd356::splitTestRecord(line);
-        const std::string_view netName = IP_IPCD356_ResolveNetName(tables, r.netName);
-        const std::int32_t netNumber = IP_IPCD356_NetNumberOf(tables, netName);
+    pads.reserve(pads.count() + static_cast<std::int32_t>(lines.testRecords.size()));
+    for (std::size_t i = 0; i < lines.testRecords.size(); ++i) {
+        const ipcd356::TestRecord r = ipcd356::splitTestRecord(lines.testRecords[i]);
+        const std::string_view netName = nets[i].name;
+        const std::int32_t netNumber = nets[i].number;
 
         std::string component(r.refDes);
         std::string pin(r.pin);
@@ -156,7 +177,7 @@ void IP_IPCD356_ReadPads(std::string_view text, double factor, const Ipcd356Tabl
 
         IP_IPCD356_AddPad(pads, r.opCode, netNumber, netName, component, pin, package, "", hole, r.plated,
                           access, x, y, shape, sizeX, sizeY, rotation, 0, 0, 0, 0);
-    });
+    }
 }
 
 void IP_IPCD356_ReadPasses(CadRead& read)
@@ -166,19 +187,20 @@ void IP_IPCD356_ReadPasses(CadRead& read)
     IP_IPCD356_ClearTables(tables);
 
     read.status("2/7 - Reading File Header and Units...");
-    const double factor = IP_IPCD356_ReadUnits(read.text());
+    const Ipcd356Lines lines = IP_IPCD356_ScanLines(read.text());
+    const double factor = IP_IPCD356_ReadUnits(lines);
     // Without known units every coordinate would read as 0: the file is refused.
     if (factor == 0.0)
         throw CadFileRefused("no units record of SI or CUST units");
 
     read.status("3/7 - Reading Long Net Names...");
-    IP_IPCD356_ReadLongNetNames(read.text(), tables);
+    IP_IPCD356_ReadLongNetNames(lines, tables);
 
     read.status("4/7 - Reading Net Names...");
-    IP_IPCD356_ReadNetNames(read.text(), tables);
+    const std::vector<Ipcd356RecordNet> nets = IP_IPCD356_ReadNetNames(lines, tables);
 
     read.status("5/7 - Reading Pad Information...");
-    IP_IPCD356_ReadPads(read.text(), factor, tables, read.board.PadTable);
+    IP_IPCD356_ReadPads(lines, nets, factor, read.board.PadTable);
 
     read.singlePinStart = tables.NetCount + 1;
 }

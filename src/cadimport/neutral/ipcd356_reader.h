@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace ktv {
 
@@ -29,19 +30,34 @@ struct Ipcd356Tables {
     std::int32_t NetCount = 0;
 };
 
+// The lines of a netlist that the passes read, found in one scan of the text.
+struct Ipcd356Lines {
+    std::string_view unitsRecord;                // the first units record, empty when none
+    std::vector<std::string_view> longNames;     // NNAME parameter records, in file order
+    std::vector<std::string_view> testRecords;   // test records, in file order
+};
+Ipcd356Lines IP_IPCD356_ScanLines(std::string_view text);
+
+// The net of each test record as the net-name pass resolved it.
+struct Ipcd356RecordNet {
+    std::int32_t number;    // 0: no net
+    std::string_view name;  // the resolved name
+};
+
 inline constexpr const char* kIpcd356FailureText = " IPC-D-356 file not opened";
 
 void IP_IPCD356_ClearTables(Ipcd356Tables& tables);
 // Thou per file unit, from the first units record; 0 when there is none.
-double IP_IPCD356_ReadUnits(std::string_view text);
-void IP_IPCD356_ReadLongNetNames(std::string_view text, Ipcd356Tables& tables);
+double IP_IPCD356_ReadUnits(const Ipcd356Lines& lines);
+void IP_IPCD356_ReadLongNetNames(const Ipcd356Lines& lines, Ipcd356Tables& tables);
 // The long name of an alias, else the (trimmed) name itself.
 std::string_view IP_IPCD356_ResolveNetName(const Ipcd356Tables& tables, std::string_view name);
-void IP_IPCD356_ReadNetNames(std::string_view text, Ipcd356Tables& tables);
+// Numbers the nets; returns the net of every test record.
+std::vector<Ipcd356RecordNet> IP_IPCD356_ReadNetNames(const Ipcd356Lines& lines, Ipcd356Tables& tables);
 // 0 when the name has no net (N/C, blank).
 std::int32_t IP_IPCD356_NetNumberOf(const Ipcd356Tables& tables, std::string_view name);
 // Appends one pad per test record.
-void IP_IPCD356_ReadPads(std::string_view text, double factor, const Ipcd356Tables& tables,
+void IP_IPCD356_ReadPads(const Ipcd356Lines& lines, const std::vector<Ipcd356RecordNet>& nets, double factor,
                          GrowableTable<PadRecord>& pads);
 
 // The reader's passes over the text of a read (after the line-end check).

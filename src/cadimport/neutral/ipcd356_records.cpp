@@ -72,7 +72,25 @@ LongNameRecord splitLongNameRecord(std::string_view line)
 
 double fieldValue(std::string_view field)
 {
-    return Val(field);
+    // Most fields are a sign and digits between blanks: read those directly, the rest by Val.
+    long long value = 0;
+    bool negative = false, seenSign = false, seenDigit = false;
+    for (const char c : field) {
+        if (c >= '0' && c <= '9') {
+            if (value > 100000000000LL)
+                return Val(field);
+            value = value * 10 + (c - '0');
+            seenDigit = true;
+        } else if (c == ' ') {
+            continue;
+        } else if ((c == '+' || c == '-') && !seenSign && !seenDigit) {
+            negative = c == '-';
+            seenSign = true;
+        } else {
+            return Val(field);
+        }
+    }
+    return static_cast<double>(negative ? -value : value);
 }
 
 }  // namespace ktv::ipcd356
