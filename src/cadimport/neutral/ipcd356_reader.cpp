@@ -133,14 +133,17 @@ void IP_IPCD356_ReadPads(const Ipcd356Lines& lines, const std::vector<Ipcd356Rec
         const std::string_view netName = nets[i].name;
         const std::int32_t netNumber = nets[i].number;
 
-        std::string component(r.refDes);
-        std::string pin(r.pin);
-        std::string package;
+        std::string_view component = r.refDes;
+        std::string_view pin = r.pin;
+        std::string_view package;
+        std::string pseudoName, pseudoPackage;
         if (trimBlanks(r.refDes).empty()) {
             const std::string counter = std::to_string(pseudoComponent++);
-            component = "G" + counter;
+            pseudoName = "G" + counter;
+            pseudoPackage = "GER_PACK" + counter;
+            component = pseudoName;
             pin = "1";
-            package = "GER_PACK" + counter;
+            package = pseudoPackage;
         }
 
         const std::int16_t hole = toInt16(fieldValue(r.hole) * factor);
