@@ -13,7 +13,8 @@
 
 using namespace ktv;
 
-namespace {
+namespace
+{
 
 constexpr int kPads = 100000;
 constexpr int kSegments = 500000;
@@ -31,7 +32,9 @@ void generateBoard()
     while (placed < kPads) {
         const int pins = 2 + static_cast<int>(rng() % 40);
         const double x0 = 200 + rng() % 15000, y0 = 200 + rng() % 11000;
-        const LayerCode access = static_cast<LayerCode>(rng() % 10 < 3 ? 0 : rng() % 10 < 7 ? 1 : 2);
+        const LayerCode access = static_cast<LayerCode>(rng() % 10 < 3 ? 0
+                : rng() % 10 < 7                                       ? 1
+                                                                       : 2);
         const std::int16_t shape = access == 0 ? 1 : (rng() % 2 ? 6 : 2);
         std::string name = "U";
         name += std::to_string(++component);
@@ -61,7 +64,7 @@ void generateBoard()
                 }());
         }
     }
-    const std::int16_t widths[] = {6, 8, 10, 12, 20, 25};
+    const std::int16_t widths[] = { 6, 8, 10, 12, 20, 25 };
     gTracks.resizeUpperBound(0);
     for (int net = 0; net < kSegments / kSegmentsPerNet; ++net) {
         std::int32_t x = 200 + rng() % 15000, y = 200 + rng() % 11000;
@@ -80,7 +83,7 @@ void generateBoard()
 }
 
 struct Scene {
-    BoardPicture picture{kPictureSize};
+    BoardPicture picture { kPictureSize };
     ViewContext view;
 
     explicit Scene(int zoom)
@@ -124,42 +127,41 @@ std::vector<Primitive> primitivesOf(const ViewContext& v)
     std::vector<Primitive> out;
     const double sx = kPictureSize.width() / (v.ZoomXMax - v.ZoomXMin);
     const double sy = kPictureSize.height() / (v.ZoomYMax - v.ZoomYMin);
-    const auto map = [&](double x, double y) {
-        return QPointF((x - v.ZoomXMin) * sx, (v.ZoomYMax - y) * sy);
-    };
+    const auto map
+        = [&](double x, double y) { return QPointF((x - v.ZoomXMin) * sx, (v.ZoomYMax - y) * sy); };
     const double upp = 1 / sx;
     for (const PadRecord& p : std::as_const(gPadTable)) {
-        if (!(p.X > v.ZoomXMin && p.X < v.ZoomXMax && p.Y > v.ZoomYMin && p.Y < v.ZoomYMax) ||
-            !(p.Access == 0 || p.Access == 1))
+        if (!(p.X > v.ZoomXMin && p.X < v.ZoomXMax && p.Y > v.ZoomYMin && p.Y < v.ZoomYMax)
+            || !(p.Access == 0 || p.Access == 1))
             continue;
         const QRgb c = p.Access == 0 ? qRgb(192, 192, 192) : qRgb(0, 255, 0);
         const QPointF a = map(p.X - p.FeatureSizeX / 2,
-                              p.Y - (p.FeatureShape == 6 ? p.FeatureSizeY : p.FeatureSizeX) / 2);
+            p.Y - (p.FeatureShape == 6 ? p.FeatureSizeY : p.FeatureSizeX) / 2);
         const QPointF b = map(p.X + p.FeatureSizeX / 2,
-                              p.Y + (p.FeatureShape == 6 ? p.FeatureSizeY : p.FeatureSizeX) / 2);
+            p.Y + (p.FeatureShape == 6 ? p.FeatureSizeY : p.FeatureSizeX) / 2);
         if (p.FeatureShape == 1)
-            out.push_back({Primitive::Circle, c, 1, true, c, QRectF(a, b).normalized(), {}});
+            out.push_back({ Primitive::Circle, c, 1, true, c, QRectF(a, b).normalized(), {} });
         else
-            out.push_back({Primitive::Rect, c, 1, true, c, QRectF(a, b).normalized(), {}});
+            out.push_back({ Primitive::Rect, c, 1, true, c, QRectF(a, b).normalized(), {} });
     }
     const TrackSegmentArrays& t = std::as_const(gTracks);
     for (int i = 0; i < t.count(); ++i) {
-        if (t.TrackLayer[i] != 1 || (t.TrackX1[i] < v.ZoomXMin && t.TrackX2[i] < v.ZoomXMin) ||
-            (t.TrackX1[i] > v.ZoomXMax && t.TrackX2[i] > v.ZoomXMax) ||
-            (t.TrackY1[i] < v.ZoomYMin && t.TrackY2[i] < v.ZoomYMin) ||
-            (t.TrackY1[i] > v.ZoomYMax && t.TrackY2[i] > v.ZoomYMax))
+        if (t.TrackLayer[i] != 1 || (t.TrackX1[i] < v.ZoomXMin && t.TrackX2[i] < v.ZoomXMin)
+            || (t.TrackX1[i] > v.ZoomXMax && t.TrackX2[i] > v.ZoomXMax)
+            || (t.TrackY1[i] < v.ZoomYMin && t.TrackY2[i] < v.ZoomYMin)
+            || (t.TrackY1[i] > v.ZoomYMax && t.TrackY2[i] > v.ZoomYMax))
             continue;
         const int w = std::max(1, static_cast<int>(t.TrackWidth[i] / upp));
-        out.push_back({Primitive::Line, qRgb(190, 150, 0), w, false, 0, {},
-                       QLineF(map(t.TrackX1[i], t.TrackY1[i]), map(t.TrackX2[i], t.TrackY2[i]))});
+        out.push_back({ Primitive::Line, qRgb(190, 150, 0), w, false, 0, {},
+            QLineF(map(t.TrackX1[i], t.TrackY1[i]), map(t.TrackX2[i], t.TrackY2[i])) });
     }
     for (const TestPointRecord& tp : std::as_const(gTestPointTable)) {
         if (!(tp.X > v.ZoomXMin && tp.X < v.ZoomXMax && tp.Y > v.ZoomYMin && tp.Y < v.ZoomYMax))
             continue;
         const QPointF c = map(tp.X, tp.Y);
         const double r = 10 * sx;
-        out.push_back({Primitive::Circle, qRgb(255, 128, 0), 1, true, qRgb(255, 128, 0),
-                       QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), {}});
+        out.push_back({ Primitive::Circle, qRgb(255, 128, 0), 1, true, qRgb(255, 128, 0),
+            QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r), {} });
     }
     return out;
 }
@@ -173,8 +175,8 @@ void bareLoop(QImage& image, const std::vector<Primitive>& prims)
     bool filled = true;
     for (const Primitive& p : prims) {
         if (p.pen != pen || p.width != width) {
-            painter.setPen(QPen(QColor::fromRgb(p.pen), p.width, Qt::SolidLine, Qt::RoundCap,
-                                Qt::RoundJoin));
+            painter.setPen(
+                QPen(QColor::fromRgb(p.pen), p.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             pen = p.pen;
             width = p.width;
         }
@@ -221,7 +223,7 @@ void BM_BarePainterLoop(benchmark::State& state)
 BENCHMARK(BM_BarePainterLoop)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 struct NoPanels : StatusPanels {
-    void setPanelText(int, const QString&) override {}
+    void setPanelText(int, const QString&) override { }
 };
 
 // A cursor move as the board view sees it: the cross-hair moves and the picture is shown again.
@@ -242,4 +244,4 @@ void BM_CursorMove(benchmark::State& state)
 }
 BENCHMARK(BM_CursorMove)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

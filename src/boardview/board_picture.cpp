@@ -3,31 +3,38 @@
 #include <algorithm>
 #include <cmath>
 
-namespace ktv {
+namespace ktv
+{
 
-PictureMapping::PictureMapping(double left, double top, double right, double bottom, int width,
-                               int height, QPointF origin)
-    : left_(left), top_(top), ox_(origin.x()), oy_(origin.y()), width_(width), height_(height)
+PictureMapping::PictureMapping(
+    double left, double top, double right, double bottom, int width, int height, QPointF origin)
+    : left_(left)
+    , top_(top)
+    , ox_(origin.x())
+    , oy_(origin.y())
+    , width_(width)
+    , height_(height)
 {
     const double w = right - left;
     const double h = bottom - top;
     if (width <= 0 || height <= 0)
         throw GraphicsError("Picture has no area");
-    if (!(w != 0 && h != 0 && std::isfinite(w) && std::isfinite(h) && std::isfinite(left) &&
-          std::isfinite(top)))
+    if (!(w != 0 && h != 0 && std::isfinite(w) && std::isfinite(h) && std::isfinite(left)
+            && std::isfinite(top)))
         throw GraphicsError("Invalid coordinate window");
     sx_ = width / w;
     sy_ = height / h;
 }
 
-BoardPicture::BoardPicture(QSize size, QColor background) : background_(background)
+BoardPicture::BoardPicture(QSize size, QColor background)
+    : background_(background)
 {
     resize(size);
 }
 
 void BoardPicture::resize(QSize size)
 {
-    board_ = QImage(size.expandedTo({0, 0}), QImage::Format_RGB32);
+    board_ = QImage(size.expandedTo({ 0, 0 }), QImage::Format_RGB32);
     clear();
 }
 
@@ -65,28 +72,29 @@ void BoardPicture::refresh()
         onRefresh();
 }
 
-namespace {
-
-void drawFigure(QPainter& painter, const XorFigure& f)
+namespace
 {
-    QPen pen{QColor::fromRgb(f.pen)};
-    pen.setWidth(0);
-    pen.setStyle(f.style == PenStyle::Dotted ? Qt::DotLine : Qt::SolidLine);
-    if (f.isRect) {
-        // The fill covers the inside of the outline only, so every pixel is combined once.
-        const QRect r = f.rect.toRect();
-        if (f.filled && r.width() > 1 && r.height() > 1)
-            painter.fillRect(r.adjusted(1, 1, 0, 0), QColor::fromRgb(f.fill));
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(r);
-    } else {
-        painter.setPen(pen);
-        painter.drawLines(f.lines.data(), static_cast<int>(f.lines.size()));
-    }
-}
 
-}  // namespace
+    void drawFigure(QPainter& painter, const XorFigure& f)
+    {
+        QPen pen { QColor::fromRgb(f.pen) };
+        pen.setWidth(0);
+        pen.setStyle(f.style == PenStyle::Dotted ? Qt::DotLine : Qt::SolidLine);
+        if (f.isRect) {
+            // The fill covers the inside of the outline only, so every pixel is combined once.
+            const QRect r = f.rect.toRect();
+            if (f.filled && r.width() > 1 && r.height() > 1)
+                painter.fillRect(r.adjusted(1, 1, 0, 0), QColor::fromRgb(f.fill));
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(r);
+        } else {
+            painter.setPen(pen);
+            painter.drawLines(f.lines.data(), static_cast<int>(f.lines.size()));
+        }
+    }
+
+} // namespace
 
 void BoardPicture::paint(QPainter& painter, QPoint topLeft) const
 {
@@ -101,9 +109,9 @@ void BoardPicture::paintOverlays(QPainter& painter, QPoint topLeft) const
     painter.save();
     painter.translate(topLeft);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setClipRect(QRect({0, 0}, board_.size()), Qt::IntersectClip);
-    const bool raster = painter.paintEngine() && painter.paintEngine()->hasFeature(
-                                                     QPaintEngine::RasterOpModes);
+    painter.setClipRect(QRect({ 0, 0 }, board_.size()), Qt::IntersectClip);
+    const bool raster
+        = painter.paintEngine() && painter.paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
     if (raster)
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     for (const XorFigure& f : overlays_)
@@ -119,4 +127,4 @@ QImage BoardPicture::composed() const
     return out;
 }
 
-}  // namespace ktv
+} // namespace ktv

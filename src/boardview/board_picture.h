@@ -14,27 +14,33 @@
 #include <stdexcept>
 #include <vector>
 
-namespace ktv {
+namespace ktv
+{
 
 // Raised when a coordinate window cannot be mapped onto the picture (zero or non-finite size).
-class GraphicsError : public std::runtime_error {
+class GraphicsError : public std::runtime_error
+{
 public:
-    explicit GraphicsError(const char* what) : std::runtime_error(what) {}
+    explicit GraphicsError(const char* what)
+        : std::runtime_error(what)
+    {
+    }
 };
 
 // Board coordinates (thou, Y growing upwards) onto picture pixels.
-class PictureMapping {
+class PictureMapping
+{
 public:
     PictureMapping() = default;
     // Maps the window (left .. right, top .. bottom) onto a picture of `width` x `height`
     // pixels whose top-left corner is at `origin`. Throws GraphicsError for a window or picture
     // of zero or non-finite size.
     PictureMapping(double left, double top, double right, double bottom, int width, int height,
-                   QPointF origin = {});
+        QPointF origin = {});
 
     double x(double boardX) const { return ox_ + (boardX - left_) * sx_; }
     double y(double boardY) const { return oy_ + (boardY - top_) * sy_; }
-    QPointF point(double boardX, double boardY) const { return {x(boardX), y(boardY)}; }
+    QPointF point(double boardX, double boardY) const { return { x(boardX), y(boardY) }; }
     // Picture pixels back to board coordinates (mouse positions).
     double boardX(double pixelX) const { return left_ + (pixelX - ox_) / sx_; }
     double boardY(double pixelY) const { return top_ + (pixelY - oy_) / sy_; }
@@ -42,7 +48,7 @@ public:
     double lengthX(double boardLength) const { return boardLength * sx_; }
     int width() const { return width_; }
     int height() const { return height_; }
-    QPointF origin() const { return {ox_, oy_}; }
+    QPointF origin() const { return { ox_, oy_ }; }
 
 private:
     double left_ = 0, top_ = 0, sx_ = 1, sy_ = 1, ox_ = 0, oy_ = 0;
@@ -66,7 +72,8 @@ struct XorFigure {
     friend bool operator==(const XorFigure&, const XorFigure&) = default;
 };
 
-class BoardPicture {
+class BoardPicture
+{
 public:
     explicit BoardPicture(QSize size = {}, QColor background = Qt::black);
 
@@ -116,4 +123,4 @@ private:
     PointerShape pointer_ = PointerShape::Default;
 };
 
-}  // namespace ktv
+} // namespace ktv

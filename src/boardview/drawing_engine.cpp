@@ -9,430 +9,443 @@
 #include "platform/compat/numbers.h"
 #include "platform/compat/operator_messages.h"
 
-namespace ktv {
-
-namespace {
-
-constexpr QRgb kTableArea = qRgb(0, 192, 0);
-constexpr QRgb kTrack = qRgb(190, 150, 0);
-constexpr QRgb kRed = qRgb(255, 0, 0);
-constexpr QRgb kBlue = qRgb(0, 0, 255);
-constexpr QRgb kTestPoint = qRgb(255, 128, 0);
-constexpr QRgb kTestPointFailed = qRgb(128, 64, 0);
-constexpr QRgb kGerberFill = qRgb(128, 128, 0);
-constexpr QRgb kAlignment[3] = {qRgb(163, 73, 164), qRgb(153, 217, 234), qRgb(255, 127, 39)};
-constexpr QRgb kCrossHair = qRgb(255, 255, 255);
-constexpr QRgb kRubberBand = qRgb(0, 128, 255);
-constexpr QRgb kWindowOutline = qRgb(10, 10, 255);
-constexpr QRgb kWindowFill = qRgb(80, 80, 105);
-
-// Colours of one class of pads: outline, normal fill, fill of a mid-net point or keep-out pad
-// in normal and in highlight mode.
-struct PadColours {
-    QRgb outline, fill, markedFill, markedFillHighlight;
-};
-constexpr PadColours kAllLayersPad{qRgb(192, 192, 192), qRgb(192, 192, 192), qRgb(112, 112, 112),
-                                   qRgb(128, 128, 128)};
-constexpr PadColours kTopPad{qRgb(0, 255, 0), qRgb(0, 255, 0), qRgb(0, 64, 0), qRgb(0, 128, 0)};
-constexpr PadColours kBottomPad{qRgb(200, 0, 180), qRgb(200, 0, 180), qRgb(128, 0, 128),
-                                qRgb(128, 0, 128)};
-// Inner layers have no colour of their own in the layer scheme; they get a pale blue.
-constexpr PadColours kInnerPad{qRgb(96, 160, 255), qRgb(96, 160, 255), qRgb(32, 64, 128),
-                               qRgb(32, 64, 128)};
-
-const FixedText<20> kViaComponent("VIA");
-
-BoardPicture& pictureOf(ViewContext& view)
+namespace ktv
 {
-    if (!view.Picture)
-        throw MissingPictureError();
-    return *view.Picture;
-}
 
-int layerNumber(const std::string& code) { return static_cast<int>(Val(code)); }
-
-bool isGerberPackage(const PadRecord& pad)
+namespace
 {
-    return pad.PackageDescription.view().substr(0, 8) == "GER_PACK";
-}
 
-bool isMarkedPad(const PadRecord& pad)
-{
-    return pad.MidnetPoint.view() == "M" || pad.Status == kKeepOutStatus;
-}
+    constexpr QRgb kTableArea = qRgb(0, 192, 0);
+    constexpr QRgb kTrack = qRgb(190, 150, 0);
+    constexpr QRgb kRed = qRgb(255, 0, 0);
+    constexpr QRgb kBlue = qRgb(0, 0, 255);
+    constexpr QRgb kTestPoint = qRgb(255, 128, 0);
+    constexpr QRgb kTestPointFailed = qRgb(128, 64, 0);
+    constexpr QRgb kGerberFill = qRgb(128, 128, 0);
+    constexpr QRgb kAlignment[3] = { qRgb(163, 73, 164), qRgb(153, 217, 234), qRgb(255, 127, 39) };
+    constexpr QRgb kCrossHair = qRgb(255, 255, 255);
+    constexpr QRgb kRubberBand = qRgb(0, 128, 255);
+    constexpr QRgb kWindowOutline = qRgb(10, 10, 255);
+    constexpr QRgb kWindowFill = qRgb(80, 80, 105);
 
-bool hasFailedSlot(const TestPointRecord& tp)
-{
-    for (const SignatureSlot& slot : tp.Slot)
-        if (slot.Reference.SetupState == kSetupFail)
-            return true;
-    return false;
-}
+    // Colours of one class of pads: outline, normal fill, fill of a mid-net point or keep-out pad
+    // in normal and in highlight mode.
+    struct PadColours {
+        QRgb outline, fill, markedFill, markedFillHighlight;
+    };
+    constexpr PadColours kAllLayersPad { qRgb(192, 192, 192), qRgb(192, 192, 192),
+        qRgb(112, 112, 112), qRgb(128, 128, 128) };
+    constexpr PadColours kTopPad { qRgb(0, 255, 0), qRgb(0, 255, 0), qRgb(0, 64, 0),
+        qRgb(0, 128, 0) };
+    constexpr PadColours kBottomPad { qRgb(200, 0, 180), qRgb(200, 0, 180), qRgb(128, 0, 128),
+        qRgb(128, 0, 128) };
+    // Inner layers have no colour of their own in the layer scheme; they get a pale blue.
+    constexpr PadColours kInnerPad { qRgb(96, 160, 255), qRgb(96, 160, 255), qRgb(32, 64, 128),
+        qRgb(32, 64, 128) };
 
-// Draws the steps of one board picture with one painter; keeps the pen width and fill that
-// the steps hand on to each other.
-class Renderer {
-public:
-    Renderer(ViewContext& view, QPainter& painter, const PictureMapping& map, QRect bounds)
-        : view_(view), model_(std::as_const(gBoardModel)), map_(map), batch_(painter, bounds)
+    const FixedText<20> kViaComponent("VIA");
+
+    BoardPicture& pictureOf(ViewContext& view)
     {
-        xMin_ = toInt32(view.ZoomXMin);
-        xMax_ = toInt32(view.ZoomXMax);
-        yMin_ = toInt32(view.ZoomYMin);
-        yMax_ = toInt32(view.ZoomYMax);
-        top_ = layerNumber(view.LayerCodeTop);
-        bottom_ = layerNumber(view.LayerCodeBottom);
+        if (!view.Picture)
+            throw MissingPictureError();
+        return *view.Picture;
     }
 
-    void tableArea()
+    int layerNumber(const std::string& code)
     {
-        style_.width = 1;
-        rect(kTableArea, gCfgTableMinX, gCfgTableMinY, gCfgTableMaxX, gCfgTableMaxY);
-        style_.width = 1;
+        return static_cast<int>(Val(code));
     }
 
-    void pads(bool highlight)
+    bool isGerberPackage(const PadRecord& pad)
     {
-        if (highlight)
-            padHighlightComponent(view_);
-        const FixedText<20> name(view_.HighlightComponent);
-        for (const PadRecord& pad : model_.PadTable) {
-            if (!visible(pad.X, pad.Y) || !(pad.Access == view_.DisplayLayer || pad.Access == 0))
-                continue;
-            const PadColours colours = padColours(pad);
-            QRgb fill = isMarkedPad(pad) ? (highlight ? colours.markedFillHighlight
-                                                      : colours.markedFill)
-                                         : colours.fill;
-            if (isGerberPackage(pad))
-                fill = kGerberFill;
+        return pad.PackageDescription.view().substr(0, 8) == "GER_PACK";
+    }
+
+    bool isMarkedPad(const PadRecord& pad)
+    {
+        return pad.MidnetPoint.view() == "M" || pad.Status == kKeepOutStatus;
+    }
+
+    bool hasFailedSlot(const TestPointRecord& tp)
+    {
+        for (const SignatureSlot& slot : tp.Slot)
+            if (slot.Reference.SetupState == kSetupFail)
+                return true;
+        return false;
+    }
+
+    // Draws the steps of one board picture with one painter; keeps the pen width and fill that
+    // the steps hand on to each other.
+    class Renderer
+    {
+    public:
+        Renderer(ViewContext& view, QPainter& painter, const PictureMapping& map, QRect bounds)
+            : view_(view)
+            , model_(std::as_const(gBoardModel))
+            , map_(map)
+            , batch_(painter, bounds)
+        {
+            xMin_ = toInt32(view.ZoomXMin);
+            xMax_ = toInt32(view.ZoomXMax);
+            yMin_ = toInt32(view.ZoomYMin);
+            yMax_ = toInt32(view.ZoomYMax);
+            top_ = layerNumber(view.LayerCodeTop);
+            bottom_ = layerNumber(view.LayerCodeBottom);
+        }
+
+        void tableArea()
+        {
+            style_.width = 1;
+            rect(kTableArea, gCfgTableMinX, gCfgTableMinY, gCfgTableMaxX, gCfgTableMaxY);
+            style_.width = 1;
+        }
+
+        void pads(bool highlight)
+        {
             if (highlight)
-                style_.filled = pad.Component == name || pad.Component == kViaComponent;
-            else if (view_.SolidPads == 1 || view_.SolidPads == 0)
-                style_.filled = view_.SolidPads == 1;
-            style_.fill = fill;
-            padShape(pad, colours.outline);
-        }
-        endStep();
-    }
-
-    void tracks()
-    {
-        const TrackSegmentArrays& t = model_.Tracks;
-        int lastWidth = 0;
-        for (std::int32_t i = 0, n = t.count(); i < n; ++i) {
-            if (t.TrackLayer[i] != view_.DisplayLayer || !segmentVisible(t, i))
-                continue;
-            applyTrackWidth(t.TrackWidth[i], lastWidth);
-            line(kTrack, t.TrackX1[i], t.TrackY1[i], t.TrackX2[i], t.TrackY2[i]);
-        }
-        endStep();
-    }
-
-    void highlightedNets()
-    {
-        const std::int32_t net1 = view_.Highlight1.NetNumber;
-        const std::int32_t net2 = view_.Highlight2.NetNumber;
-        for (const PadRecord& pad : model_.PadTable) {
-            if ((pad.NetNumber != net1 && pad.NetNumber != net2) || !visible(pad.X, pad.Y) ||
-                !(pad.Access == view_.DisplayLayer || pad.Access == 0))
-                continue;
-            if (pad.NetNumber == net1)
-                highlightPad(pad, kRed);
-            if (pad.NetNumber == net2)
-                highlightPad(pad, kBlue);
-        }
-        style_.filled = false;
-
-        const bool allLayers = view_.HighlightAllLayers == -1;
-        const TrackSegmentArrays& t = model_.Tracks;
-        int lastWidth = 0;
-        for (std::int32_t i = 0, n = t.count(); i < n; ++i) {
-            const std::int16_t layer = t.TrackLayer[i];
-            const std::int32_t net = t.TrackNet[i];
-            if ((net != net1 && net != net2) || !(layer == view_.DisplayLayer || allLayers) ||
-                !segmentVisible(t, i))
-                continue;
-            const auto colourFor = [&](QRgb plain, QRgb bottomAll, QRgb otherAll) {
-                if (layer == top_)
-                    return plain;
-                if (layer == bottom_)
-                    return allLayers ? bottomAll : plain;
-                return allLayers ? otherAll : plain;
-            };
-            if (net == net1) {
-                applyTrackWidth(t.TrackWidth[i], lastWidth);
-                line(colourFor(kRed, qRgb(255, 128, 128), qRgb(255, 128, 0)), t.TrackX1[i],
-                     t.TrackY1[i], t.TrackX2[i], t.TrackY2[i]);
+                padHighlightComponent(view_);
+            const FixedText<20> name(view_.HighlightComponent);
+            for (const PadRecord& pad : model_.PadTable) {
+                if (!visible(pad.X, pad.Y)
+                    || !(pad.Access == view_.DisplayLayer || pad.Access == 0))
+                    continue;
+                const PadColours colours = padColours(pad);
+                QRgb fill = isMarkedPad(pad)
+                    ? (highlight ? colours.markedFillHighlight : colours.markedFill)
+                    : colours.fill;
+                if (isGerberPackage(pad))
+                    fill = kGerberFill;
+                if (highlight)
+                    style_.filled = pad.Component == name || pad.Component == kViaComponent;
+                else if (view_.SolidPads == 1 || view_.SolidPads == 0)
+                    style_.filled = view_.SolidPads == 1;
+                style_.fill = fill;
+                padShape(pad, colours.outline);
             }
-            if (net == net2) {
-                applyTrackWidth(t.TrackWidth[i], lastWidth);
-                line(colourFor(kBlue, qRgb(128, 128, 255), qRgb(0, 192, 192)), t.TrackX1[i],
-                     t.TrackY1[i], t.TrackX2[i], t.TrackY2[i]);
-            }
+            endStep();
         }
-        endStep();
-    }
 
-    void markers()
-    {
-        style_.width = penFor(10.0);
-        style_.filled = false;
-        marker(view_.Highlight1, kRed);
-        marker(view_.Highlight2, kBlue);
-        endStep();
-    }
+        void tracks()
+        {
+            const TrackSegmentArrays& t = model_.Tracks;
+            int lastWidth = 0;
+            for (std::int32_t i = 0, n = t.count(); i < n; ++i) {
+                if (t.TrackLayer[i] != view_.DisplayLayer || !segmentVisible(t, i))
+                    continue;
+                applyTrackWidth(t.TrackWidth[i], lastWidth);
+                line(kTrack, t.TrackX1[i], t.TrackY1[i], t.TrackX2[i], t.TrackY2[i]);
+            }
+            endStep();
+        }
 
-    void testPoints(bool highlight)
-    {
-        if (highlight)
+        void highlightedNets()
+        {
+            const std::int32_t net1 = view_.Highlight1.NetNumber;
+            const std::int32_t net2 = view_.Highlight2.NetNumber;
+            for (const PadRecord& pad : model_.PadTable) {
+                if ((pad.NetNumber != net1 && pad.NetNumber != net2) || !visible(pad.X, pad.Y)
+                    || !(pad.Access == view_.DisplayLayer || pad.Access == 0))
+                    continue;
+                if (pad.NetNumber == net1)
+                    highlightPad(pad, kRed);
+                if (pad.NetNumber == net2)
+                    highlightPad(pad, kBlue);
+            }
+            style_.filled = false;
+
+            const bool allLayers = view_.HighlightAllLayers == -1;
+            const TrackSegmentArrays& t = model_.Tracks;
+            int lastWidth = 0;
+            for (std::int32_t i = 0, n = t.count(); i < n; ++i) {
+                const std::int16_t layer = t.TrackLayer[i];
+                const std::int32_t net = t.TrackNet[i];
+                if ((net != net1 && net != net2) || !(layer == view_.DisplayLayer || allLayers)
+                    || !segmentVisible(t, i))
+                    continue;
+                const auto colourFor = [&](QRgb plain, QRgb bottomAll, QRgb otherAll) {
+                    if (layer == top_)
+                        return plain;
+                    if (layer == bottom_)
+                        return allLayers ? bottomAll : plain;
+                    return allLayers ? otherAll : plain;
+                };
+                if (net == net1) {
+                    applyTrackWidth(t.TrackWidth[i], lastWidth);
+                    line(colourFor(kRed, qRgb(255, 128, 128), qRgb(255, 128, 0)), t.TrackX1[i],
+                        t.TrackY1[i], t.TrackX2[i], t.TrackY2[i]);
+                }
+                if (net == net2) {
+                    applyTrackWidth(t.TrackWidth[i], lastWidth);
+                    line(colourFor(kBlue, qRgb(128, 128, 255), qRgb(0, 192, 192)), t.TrackX1[i],
+                        t.TrackY1[i], t.TrackX2[i], t.TrackY2[i]);
+                }
+            }
+            endStep();
+        }
+
+        void markers()
+        {
+            style_.width = penFor(10.0);
+            style_.filled = false;
+            marker(view_.Highlight1, kRed);
+            marker(view_.Highlight2, kBlue);
+            endStep();
+        }
+
+        void testPoints(bool highlight)
+        {
+            if (highlight)
+                padHighlightComponent(view_);
+            const FixedText<20> name(view_.HighlightComponent);
+            style_.filled = true;
+            for (const TestPointRecord& tp : model_.TestPointTable) {
+                if (tp.Access != view_.DisplayLayer || !visible(tp.X, tp.Y))
+                    continue;
+                if (highlight && !(tp.Component == name))
+                    continue;
+                const QRgb colour = hasFailedSlot(tp) ? kTestPointFailed : kTestPoint;
+                style_.fill = colour;
+                circle(colour, tp.X, tp.Y, 10.0);
+            }
+            endStep();
+        }
+
+        void openTestPoints()
+        {
             padHighlightComponent(view_);
-        const FixedText<20> name(view_.HighlightComponent);
-        style_.filled = true;
-        for (const TestPointRecord& tp : model_.TestPointTable) {
-            if (tp.Access != view_.DisplayLayer || !visible(tp.X, tp.Y))
-                continue;
-            if (highlight && !(tp.Component == name))
-                continue;
-            const QRgb colour = hasFailedSlot(tp) ? kTestPointFailed : kTestPoint;
+            const FixedText<20> name(view_.HighlightComponent);
+            style_.filled = true;
+            style_.fill = kBlue;
+            for (const TestPointRecord& tp : model_.TestPointTable) {
+                if (!visible(tp.X, tp.Y) || !(tp.Component == name)
+                    || tp.Access != view_.DisplayLayer || tp.OpenOnAllSlots != 1)
+                    continue;
+                circle(kBlue, tp.X, tp.Y, 10.0);
+            }
+            endStep();
+        }
+
+        void alignmentPoints()
+        {
+            style_.width = penFor(10.0);
+            style_.filled = false;
+            for (int n = 0; n < 3; ++n) {
+                const AlignmentPoint& a = model_.ProberAlignment[static_cast<std::size_t>(n)];
+                if (a.X == 0 || a.Y == 0)
+                    continue;
+                line(kAlignment[n], a.X - 100, a.Y, a.X + 100, a.Y);
+                line(kAlignment[n], a.X, a.Y - 100, a.X, a.Y + 100);
+                circle(kAlignment[n], a.X, a.Y, 50.0);
+            }
+            endStep();
+        }
+
+        void componentBox(double xMin, double xMax, double yMin, double yMax)
+        {
+            if (!(std::fabs(xMax - xMin) < 10000 && std::fabs(yMax - yMin) < 10000))
+                return;
+            const double w = 10.0 / view_.UnitsPerPixel;
+            style_.width = w >= 10 ? toInt16(std::floor(w)) : 3;
+            style_.filled = false;
+            rect(kRed, xMin, yMin, xMax, yMax);
+            endStep();
+        }
+
+        void markPad(const PadRecord& pad)
+        {
+            style_.width = 3;
+            style_.filled = false;
+            padShape(pad, kRed);
+            endStep();
+        }
+
+        void markTestPoint(const TestPointRecord& tp)
+        {
+            style_.width = 3;
+            style_.filled = false;
+            circle(kRed, tp.X, tp.Y, 10.0);
+            endStep();
+        }
+
+        // Steps 4 to 10 of a redraw.
+        void board()
+        {
+            const bool highlight = !trimBlanks(view_.HighlightComponent).empty();
+            tableArea();
+            if (view_.ShowPads == 1)
+                pads(highlight);
+            if (view_.ShowTracks == 1)
+                tracks();
+            highlightedNets();
+            markers();
+            if (view_.ShowTestPoints == 1)
+                testPoints(highlight);
+            alignmentPoints();
+        }
+
+        void flush() { batch_.flush(); }
+
+    private:
+        bool visible(double x, double y) const
+        {
+            return xMin_ < x && x < xMax_ && yMin_ < y && y < yMax_;
+        }
+
+        bool segmentVisible(const TrackSegmentArrays& t, std::int32_t i) const
+        {
+            const double x1 = t.TrackX1[i], x2 = t.TrackX2[i], y1 = t.TrackY1[i], y2 = t.TrackY2[i];
+            return !((x1 < view_.ZoomXMin && x2 < view_.ZoomXMin)
+                || (x1 > view_.ZoomXMax && x2 > view_.ZoomXMax)
+                || (y1 < view_.ZoomYMin && y2 < view_.ZoomYMin)
+                || (y1 > view_.ZoomYMax && y2 > view_.ZoomYMax));
+        }
+
+        // Three tests one after the other, a later match overriding an earlier one.
+        PadColours padColours(const PadRecord& pad) const
+        {
+            const PadColours* colours = &kInnerPad;
+            if (pad.Access == 0)
+                colours = &kAllLayersPad;
+            if (pad.Access == top_)
+                colours = &kTopPad;
+            if (pad.Access == bottom_)
+                colours = &kBottomPad;
+            return *colours;
+        }
+
+        // A pen `thou` wide, at least one pixel.
+        int penFor(double thou) const
+        {
+            const double w = thou / view_.UnitsPerPixel;
+            return w >= 1 ? toInt16(std::floor(w)) : 1;
+        }
+
+        void applyTrackWidth(std::int16_t width, int& lastWidth)
+        {
+            if (width != lastWidth) {
+                style_.width = penFor(width);
+                lastWidth = width;
+            }
+        }
+
+        void padShape(const PadRecord& pad, QRgb outline)
+        {
+            switch (pad.FeatureShape) {
+            case 1:
+                circle(outline, pad.X, pad.Y, pad.FeatureSizeX / 2);
+                break;
+            case 2:
+                rect(outline, pad.X - pad.FeatureSizeX / 2, pad.Y - pad.FeatureSizeX / 2,
+                    pad.X + pad.FeatureSizeX / 2, pad.Y + pad.FeatureSizeX / 2);
+                break;
+            case 6:
+                rect(outline, pad.X - pad.FeatureSizeX / 2, pad.Y - pad.FeatureSizeY / 2,
+                    pad.X + pad.FeatureSizeX / 2, pad.Y + pad.FeatureSizeY / 2);
+                break;
+            case 10:
+                circle(outline, pad.X, pad.Y, pad.HoleSize / 2.0);
+                break;
+            default:
+                break;
+            }
+        }
+
+        void highlightPad(const PadRecord& pad, QRgb colour)
+        {
+            if (view_.SolidPads == 1 || view_.SolidPads == 0)
+                style_.filled = view_.SolidPads == 1;
             style_.fill = colour;
-            circle(colour, tp.X, tp.Y, 10.0);
+            padShape(pad, colour);
         }
-        endStep();
-    }
 
-    void openTestPoints()
-    {
-        padHighlightComponent(view_);
-        const FixedText<20> name(view_.HighlightComponent);
-        style_.filled = true;
-        style_.fill = kBlue;
-        for (const TestPointRecord& tp : model_.TestPointTable) {
-            if (!visible(tp.X, tp.Y) || !(tp.Component == name) ||
-                tp.Access != view_.DisplayLayer || tp.OpenOnAllSlots != 1)
-                continue;
-            circle(kBlue, tp.X, tp.Y, 10.0);
+        void marker(const NetHighlight& h, QRgb colour)
+        {
+            if (h.X == 0 || h.Y == 0)
+                return;
+            const double x = h.X, y = h.Y;
+            rect(colour, x - 75, y - 75, x + 75, y + 75);
+            line(colour, x - 75, y - 75, x + 75, y + 75);
+            line(colour, x - 75, y + 75, x + 75, y - 75);
+            batch_.point(withPen(colour), map_.point(x, y));
         }
-        endStep();
-    }
 
-    void alignmentPoints()
-    {
-        style_.width = penFor(10.0);
-        style_.filled = false;
-        for (int n = 0; n < 3; ++n) {
-            const AlignmentPoint& a = model_.ProberAlignment[static_cast<std::size_t>(n)];
-            if (a.X == 0 || a.Y == 0)
-                continue;
-            line(kAlignment[n], a.X - 100, a.Y, a.X + 100, a.Y);
-            line(kAlignment[n], a.X, a.Y - 100, a.X, a.Y + 100);
-            circle(kAlignment[n], a.X, a.Y, 50.0);
+        // Every step ends without fill and with a 1-pixel pen.
+        void endStep()
+        {
+            style_.filled = false;
+            style_.width = 1;
         }
-        endStep();
-    }
 
-    void componentBox(double xMin, double xMax, double yMin, double yMax)
-    {
-        if (!(std::fabs(xMax - xMin) < 10000 && std::fabs(yMax - yMin) < 10000))
-            return;
-        const double w = 10.0 / view_.UnitsPerPixel;
-        style_.width = w >= 10 ? toInt16(std::floor(w)) : 3;
-        style_.filled = false;
-        rect(kRed, xMin, yMin, xMax, yMax);
-        endStep();
-    }
-
-    void markPad(const PadRecord& pad)
-    {
-        style_.width = 3;
-        style_.filled = false;
-        padShape(pad, kRed);
-        endStep();
-    }
-
-    void markTestPoint(const TestPointRecord& tp)
-    {
-        style_.width = 3;
-        style_.filled = false;
-        circle(kRed, tp.X, tp.Y, 10.0);
-        endStep();
-    }
-
-    // Steps 4 to 10 of a redraw.
-    void board()
-    {
-        const bool highlight = !trimBlanks(view_.HighlightComponent).empty();
-        tableArea();
-        if (view_.ShowPads == 1)
-            pads(highlight);
-        if (view_.ShowTracks == 1)
-            tracks();
-        highlightedNets();
-        markers();
-        if (view_.ShowTestPoints == 1)
-            testPoints(highlight);
-        alignmentPoints();
-    }
-
-    void flush() { batch_.flush(); }
-
-private:
-    bool visible(double x, double y) const
-    {
-        return xMin_ < x && x < xMax_ && yMin_ < y && y < yMax_;
-    }
-
-    bool segmentVisible(const TrackSegmentArrays& t, std::int32_t i) const
-    {
-        const double x1 = t.TrackX1[i], x2 = t.TrackX2[i], y1 = t.TrackY1[i], y2 = t.TrackY2[i];
-        return !((x1 < view_.ZoomXMin && x2 < view_.ZoomXMin) ||
-                 (x1 > view_.ZoomXMax && x2 > view_.ZoomXMax) ||
-                 (y1 < view_.ZoomYMin && y2 < view_.ZoomYMin) ||
-                 (y1 > view_.ZoomYMax && y2 > view_.ZoomYMax));
-    }
-
-    // Three tests one after the other, a later match overriding an earlier one.
-    PadColours padColours(const PadRecord& pad) const
-    {
-        const PadColours* colours = &kInnerPad;
-        if (pad.Access == 0)
-            colours = &kAllLayersPad;
-        if (pad.Access == top_)
-            colours = &kTopPad;
-        if (pad.Access == bottom_)
-            colours = &kBottomPad;
-        return *colours;
-    }
-
-    // A pen `thou` wide, at least one pixel.
-    int penFor(double thou) const
-    {
-        const double w = thou / view_.UnitsPerPixel;
-        return w >= 1 ? toInt16(std::floor(w)) : 1;
-    }
-
-    void applyTrackWidth(std::int16_t width, int& lastWidth)
-    {
-        if (width != lastWidth) {
-            style_.width = penFor(width);
-            lastWidth = width;
+        DrawStyle withPen(QRgb colour) const
+        {
+            DrawStyle s = style_;
+            s.pen = colour;
+            if (!s.filled)
+                s.fill = 0; // an unused fill colour does not split a run
+            return s;
         }
-    }
 
-    void padShape(const PadRecord& pad, QRgb outline)
-    {
-        switch (pad.FeatureShape) {
-        case 1:
-            circle(outline, pad.X, pad.Y, pad.FeatureSizeX / 2);
-            break;
-        case 2:
-            rect(outline, pad.X - pad.FeatureSizeX / 2, pad.Y - pad.FeatureSizeX / 2,
-                 pad.X + pad.FeatureSizeX / 2, pad.Y + pad.FeatureSizeX / 2);
-            break;
-        case 6:
-            rect(outline, pad.X - pad.FeatureSizeX / 2, pad.Y - pad.FeatureSizeY / 2,
-                 pad.X + pad.FeatureSizeX / 2, pad.Y + pad.FeatureSizeY / 2);
-            break;
-        case 10:
-            circle(outline, pad.X, pad.Y, pad.HoleSize / 2.0);
-            break;
-        default:
-            break;
+        void rect(QRgb colour, double x1, double y1, double x2, double y2)
+        {
+            batch_.rect(withPen(colour), map_.point(x1, y1), map_.point(x2, y2));
         }
-    }
+        void line(QRgb colour, double x1, double y1, double x2, double y2)
+        {
+            DrawStyle s = withPen(colour);
+            s.filled = false;
+            s.fill = 0;
+            batch_.line(s, map_.point(x1, y1), map_.point(x2, y2));
+        }
+        void circle(QRgb colour, double x, double y, double radius)
+        {
+            batch_.circle(withPen(colour), map_.point(x, y), map_.lengthX(radius));
+        }
 
-    void highlightPad(const PadRecord& pad, QRgb colour)
+        ViewContext& view_;
+        const BoardModel& model_;
+        const PictureMapping& map_;
+        PrimitiveBatch batch_;
+        DrawStyle style_;
+        std::int32_t xMin_, xMax_, yMin_, yMax_;
+        int top_, bottom_;
+    };
+
+    QRect pictureRect(const BoardPicture& picture)
     {
-        if (view_.SolidPads == 1 || view_.SolidPads == 0)
-            style_.filled = view_.SolidPads == 1;
-        style_.fill = colour;
-        padShape(pad, colour);
+        return QRect({ 0, 0 }, picture.size());
     }
 
-    void marker(const NetHighlight& h, QRgb colour)
+    // Runs one drawing step on the record's picture, in copy mode over the cached board.
+    template <class Step> void onPicture(ViewContext& view, Step step)
     {
-        if (h.X == 0 || h.Y == 0)
-            return;
-        const double x = h.X, y = h.Y;
-        rect(colour, x - 75, y - 75, x + 75, y + 75);
-        line(colour, x - 75, y - 75, x + 75, y + 75);
-        line(colour, x - 75, y + 75, x + 75, y - 75);
-        batch_.point(withPen(colour), map_.point(x, y));
+        BoardPicture& picture = pictureOf(view);
+        QPainter painter(&picture.board());
+        Renderer r(view, painter, picture.mapping(), pictureRect(picture));
+        step(r);
+        r.flush();
     }
 
-    // Every step ends without fill and with a 1-pixel pen.
-    void endStep()
+    XorFigure bandFigure(const ViewContext& view, QRgb pen)
     {
-        style_.filled = false;
-        style_.width = 1;
+        const PictureMapping& map = pictureOf(const_cast<ViewContext&>(view)).mapping();
+        XorFigure f;
+        f.isRect = true;
+        f.rect = QRectF(map.point(view.BandX1, view.BandY1), map.point(view.BandX2, view.BandY2))
+                     .normalized();
+        f.pen = pen;
+        f.style = PenStyle::Dotted;
+        return f;
     }
 
-    DrawStyle withPen(QRgb colour) const
+    void setUnitsPerPixel(ViewContext& view, int widthPixels)
     {
-        DrawStyle s = style_;
-        s.pen = colour;
-        if (!s.filled)
-            s.fill = 0;  // an unused fill colour does not split a run
-        return s;
+        if (widthPixels <= 0)
+            throw GraphicsError("Division by zero");
+        view.UnitsPerPixel = (view.ZoomXMax - view.ZoomXMin) / widthPixels;
     }
 
-    void rect(QRgb colour, double x1, double y1, double x2, double y2)
-    {
-        batch_.rect(withPen(colour), map_.point(x1, y1), map_.point(x2, y2));
-    }
-    void line(QRgb colour, double x1, double y1, double x2, double y2)
-    {
-        DrawStyle s = withPen(colour);
-        s.filled = false;
-        s.fill = 0;
-        batch_.line(s, map_.point(x1, y1), map_.point(x2, y2));
-    }
-    void circle(QRgb colour, double x, double y, double radius)
-    {
-        batch_.circle(withPen(colour), map_.point(x, y), map_.lengthX(radius));
-    }
-
-    ViewContext& view_;
-    const BoardModel& model_;
-    const PictureMapping& map_;
-    PrimitiveBatch batch_;
-    DrawStyle style_;
-    std::int32_t xMin_, xMax_, yMin_, yMax_;
-    int top_, bottom_;
-};
-
-QRect pictureRect(const BoardPicture& picture) { return QRect({0, 0}, picture.size()); }
-
-// Runs one drawing step on the record's picture, in copy mode over the cached board.
-template <class Step>
-void onPicture(ViewContext& view, Step step)
-{
-    BoardPicture& picture = pictureOf(view);
-    QPainter painter(&picture.board());
-    Renderer r(view, painter, picture.mapping(), pictureRect(picture));
-    step(r);
-    r.flush();
-}
-
-XorFigure bandFigure(const ViewContext& view, QRgb pen)
-{
-    const PictureMapping& map = pictureOf(const_cast<ViewContext&>(view)).mapping();
-    XorFigure f;
-    f.isRect = true;
-    f.rect = QRectF(map.point(view.BandX1, view.BandY1), map.point(view.BandX2, view.BandY2))
-                 .normalized();
-    f.pen = pen;
-    f.style = PenStyle::Dotted;
-    return f;
-}
-
-void setUnitsPerPixel(ViewContext& view, int widthPixels)
-{
-    if (widthPixels <= 0)
-        throw GraphicsError("Division by zero");
-    view.UnitsPerPixel = (view.ZoomXMax - view.ZoomXMin) / widthPixels;
-}
-
-}  // namespace
+} // namespace
 
 void padHighlightComponent(ViewContext& view)
 {
@@ -444,7 +457,7 @@ void renderBoard(ViewContext& view, QPainter& painter, const QRect& target)
 {
     setUnitsPerPixel(view, target.width());
     const PictureMapping map(view.ZoomXMin, view.ZoomYMax, view.ZoomXMax, view.ZoomYMin,
-                             target.width(), target.height(), target.topLeft());
+        target.width(), target.height(), target.topLeft());
     painter.save();
     painter.setClipRect(target, Qt::IntersectClip);
     {
@@ -480,7 +493,7 @@ void GE_Redraw(ViewContext& view)
     } catch (const std::exception&) {
         showMessage("Graphic Engine Error.  This may be caused if the Zoom Window is out of "
                     "range.\rTry selecting Display Extents from the Display / Info menu.",
-                    MsgButtons::OK, MsgIcon::Critical);
+            MsgButtons::OK, MsgIcon::Critical);
     }
     picture.refresh();
 }
@@ -540,8 +553,9 @@ void GE_DrawCrossHair(ViewContext& view)
     BoardPicture& picture = pictureOf(view);
     const PictureMapping& map = picture.mapping();
     XorFigure f;
-    f.lines = {QLineF(map.point(view.ZoomXMin, view.CursorY), map.point(view.ZoomXMax, view.CursorY)),
-               QLineF(map.point(view.CursorX, view.ZoomYMin), map.point(view.CursorX, view.ZoomYMax))};
+    f.lines = { QLineF(
+                    map.point(view.ZoomXMin, view.CursorY), map.point(view.ZoomXMax, view.CursorY)),
+        QLineF(map.point(view.CursorX, view.ZoomYMin), map.point(view.CursorX, view.ZoomYMax)) };
     f.pen = kCrossHair;
     picture.toggle(f);
 }
@@ -559,8 +573,7 @@ void GE_DrawZoomBoxFilled(ViewContext& view)
     pictureOf(view).toggle(f);
 }
 
-void GE_DrawComponentBox(ViewContext& view, double& xMin, double& xMax, double& yMin,
-                         double& yMax)
+void GE_DrawComponentBox(ViewContext& view, double& xMin, double& xMax, double& yMin, double& yMax)
 {
     try {
         onPicture(view, [&](Renderer& r) { r.componentBox(xMin, xMax, yMin, yMax); });
@@ -585,4 +598,4 @@ void GE_MarkTestPoint(ViewContext& view, std::int32_t testPointIndex)
     pictureOf(view).refresh();
 }
 
-}  // namespace ktv
+} // namespace ktv

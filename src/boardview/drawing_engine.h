@@ -11,12 +11,17 @@
 
 #include "boardview/view_context.h"
 
-namespace ktv {
+namespace ktv
+{
 
 // A drawing operation was called on a record without a picture.
-class MissingPictureError : public std::logic_error {
+class MissingPictureError : public std::logic_error
+{
 public:
-    MissingPictureError() : std::logic_error("Object variable not set") {}
+    MissingPictureError()
+        : std::logic_error("Object variable not set")
+    {
+    }
 };
 
 // Repaints the whole view; reports its own errors to the operator.
@@ -39,8 +44,7 @@ void GE_DrawZoomBox(ViewContext& view);
 void GE_DrawZoomBoxFilled(ViewContext& view);
 
 // Red frame around a component; nothing for extents of 10000 thou or more. Never fails.
-void GE_DrawComponentBox(ViewContext& view, double& xMin, double& xMax, double& yMin,
-                         double& yMax);
+void GE_DrawComponentBox(ViewContext& view, double& xMin, double& xMax, double& yMin, double& yMax);
 // Redraw, then the one pad or test point in red, then refresh.
 void GE_MarkPad(ViewContext& view, std::int32_t padIndex);
 void GE_MarkTestPoint(ViewContext& view, std::int32_t testPointIndex);
@@ -53,4 +57,4 @@ void renderBoard(ViewContext& view, QPainter& painter, const QRect& target);
 // The record's highlight name padded to the 20 characters of a component field.
 void padHighlightComponent(ViewContext& view);
 
-}  // namespace ktv
+} // namespace ktv

@@ -3,47 +3,54 @@
 #include <algorithm>
 #include <cmath>
 
-namespace ktv {
-
-namespace {
-
-int pixel(double v) { return static_cast<int>(std::floor(v + 0.5)); }
-
-// Liang-Barsky: clips the segment a-b to `r`; false when nothing of it lies inside.
-bool clipSegment(const QRectF& r, QPointF& a, QPointF& b)
+namespace ktv
 {
-    const double dx = b.x() - a.x();
-    const double dy = b.y() - a.y();
-    double t0 = 0.0;
-    double t1 = 1.0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y()};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0) {
-            if (t > t1)
-                return false;
-            t0 = std::max(t0, t);
-        } else {
-            if (t < t0)
-                return false;
-            t1 = std::min(t1, t);
-        }
+
+namespace
+{
+
+    int pixel(double v)
+    {
+        return static_cast<int>(std::floor(v + 0.5));
     }
-    const QPointF start = a;
-    a = {start.x() + t0 * dx, start.y() + t0 * dy};
-    b = {start.x() + t1 * dx, start.y() + t1 * dy};
-    return true;
-}
 
-}  // namespace
+    // Liang-Barsky: clips the segment a-b to `r`; false when nothing of it lies inside.
+    bool clipSegment(const QRectF& r, QPointF& a, QPointF& b)
+    {
+        const double dx = b.x() - a.x();
+        const double dy = b.y() - a.y();
+        double t0 = 0.0;
+        double t1 = 1.0;
+        const double p[4] = { -dx, dx, -dy, dy };
+        const double q[4]
+            = { a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y() };
+        for (int i = 0; i < 4; ++i) {
+            if (p[i] == 0) {
+                if (q[i] < 0)
+                    return false;
+                continue;
+            }
+            const double t = q[i] / p[i];
+            if (p[i] < 0) {
+                if (t > t1)
+                    return false;
+                t0 = std::max(t0, t);
+            } else {
+                if (t < t0)
+                    return false;
+                t1 = std::min(t1, t);
+            }
+        }
+        const QPointF start = a;
+        a = { start.x() + t0 * dx, start.y() + t0 * dy };
+        b = { start.x() + t1 * dx, start.y() + t1 * dy };
+        return true;
+    }
 
-PrimitiveBatch::PrimitiveBatch(QPainter& painter, QRect bounds) : painter_(painter)
+} // namespace
+
+PrimitiveBatch::PrimitiveBatch(QPainter& painter, QRect bounds)
+    : painter_(painter)
 {
     // Wide enough that clipped ends and wide pens never show inside the device.
     const double margin = 64.0 + 2.0 * (bounds.width() + bounds.height());
@@ -51,7 +58,10 @@ PrimitiveBatch::PrimitiveBatch(QPainter& painter, QRect bounds) : painter_(paint
     painter_.setRenderHint(QPainter::Antialiasing, false);
 }
 
-PrimitiveBatch::~PrimitiveBatch() { flush(); }
+PrimitiveBatch::~PrimitiveBatch()
+{
+    flush();
+}
 
 void PrimitiveBatch::begin(const DrawStyle& style, Kind kind)
 {
@@ -84,7 +94,7 @@ void PrimitiveBatch::circle(const DrawStyle& style, QPointF centre, double radiu
     begin(style, Kind::Circle);
     // A circle larger than the limits looks the same as one as large as the limits.
     radius = std::min(radius, limits_.width());
-    circles_.push_back({centre, radius});
+    circles_.push_back({ centre, radius });
 }
 
 void PrimitiveBatch::line(const DrawStyle& style, QPointF a, QPointF b)
@@ -108,7 +118,7 @@ void PrimitiveBatch::flush()
     if (kind_ == Kind::None)
         return;
     QPen pen(QColor::fromRgb(style_.pen), std::max(1, style_.width), Qt::SolidLine, Qt::RoundCap,
-             Qt::RoundJoin);
+        Qt::RoundJoin);
     painter_.setPen(pen);
     painter_.setBrush(style_.filled ? QBrush(QColor::fromRgb(style_.fill)) : QBrush(Qt::NoBrush));
     switch (kind_) {
@@ -142,4 +152,4 @@ void PrimitiveBatch::flush()
     kind_ = Kind::None;
 }
 
-}  // namespace ktv
+} // namespace ktv

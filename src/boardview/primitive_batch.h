@@ -9,18 +9,20 @@
 #include <QRect>
 #include <vector>
 
-namespace ktv {
+namespace ktv
+{
 
 struct DrawStyle {
-    QRgb pen = 0;     // outline colour
-    int width = 1;    // pen width in whole pixels
+    QRgb pen = 0; // outline colour
+    int width = 1; // pen width in whole pixels
     bool filled = false;
     QRgb fill = 0;
 
     friend bool operator==(const DrawStyle&, const DrawStyle&) = default;
 };
 
-class PrimitiveBatch {
+class PrimitiveBatch
+{
 public:
     // `bounds` is the area of the device that can show anything; geometry far outside it is
     // clipped before it reaches the painter.
@@ -55,4 +57,4 @@ private:
     std::vector<Circle> circles_;
 };
 
-}  // namespace ktv
+} // namespace ktv

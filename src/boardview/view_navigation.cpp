@@ -9,95 +9,107 @@
 #include "database/process_state.h"
 #include "platform/compat/numbers.h"
 
-namespace ktv {
-
-namespace {
-
-constexpr double kMmPerThou = 0.0254;
-constexpr double kExtentStart = 32000;
-
-FollowCursorHook& followHook()
+namespace ktv
 {
-    static FollowCursorHook hook;
-    return hook;
-}
 
-void setPointer(ViewContext& view, PointerShape shape)
+namespace
 {
-    if (view.Picture)
-        view.Picture->setPointer(shape);
-}
 
-struct Extents {
-    double xMin = kExtentStart, xMax = -kExtentStart, yMin = kExtentStart, yMax = -kExtentStart;
-    void add(double x, double y)
+    constexpr double kMmPerThou = 0.0254;
+    constexpr double kExtentStart = 32000;
+
+    FollowCursorHook& followHook()
     {
-        if (x > xMax)
-            xMax = x;
-        if (x < xMin)
-            xMin = x;
-        if (y > yMax)
-            yMax = y;
-        if (y < yMin)
-            yMin = y;
+        static FollowCursorHook hook;
+        return hook;
     }
-    void store(ViewContext& view, double margin) const
+
+    void setPointer(ViewContext& view, PointerShape shape)
     {
-        view.DataXMin = xMin - margin;
-        view.DataXMax = xMax + margin;
-        view.DataYMin = yMin - margin;
-        view.DataYMax = yMax + margin;
+        if (view.Picture)
+            view.Picture->setPointer(shape);
     }
-};
 
-// The value as the "0.000" format writes it, read back as a number.
-double roundedMm(double mm) { return Val(formatFixed(mm, 3)) + 0.0; }
+    struct Extents {
+        double xMin = kExtentStart, xMax = -kExtentStart, yMin = kExtentStart, yMax = -kExtentStart;
+        void add(double x, double y)
+        {
+            if (x > xMax)
+                xMax = x;
+            if (x < xMin)
+                xMin = x;
+            if (y > yMax)
+                yMax = y;
+            if (y < yMin)
+                yMin = y;
+        }
+        void store(ViewContext& view, double margin) const
+        {
+            view.DataXMin = xMin - margin;
+            view.DataXMax = xMax + margin;
+            view.DataYMin = yMin - margin;
+            view.DataYMax = yMax + margin;
+        }
+    };
 
-QLocale readoutLocale()
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale;
-}
+    // The value as the "0.000" format writes it, read back as a number.
+    double roundedMm(double mm)
+    {
+        return Val(formatFixed(mm, 3)) + 0.0;
+    }
 
-// Shortest form, no trailing zeros, the locale's decimal separator.
-QString shortest(double value)
-{
-    return readoutLocale().toString(value + 0.0, 'f', QLocale::FloatingPointShortest);
-}
+    QLocale readoutLocale()
+    {
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale;
+    }
 
-// A "0.000" text with the locale's decimal separator.
-QString localised(const std::string& formatted)
-{
-    return QString::fromStdString(formatted).replace(QLatin1Char('.'),
-                                                     readoutLocale().decimalPoint());
-}
+    // Shortest form, no trailing zeros, the locale's decimal separator.
+    QString shortest(double value)
+    {
+        return readoutLocale().toString(value + 0.0, 'f', QLocale::FloatingPointShortest);
+    }
 
-QString relativeText(const QString& x, const QString& y, const QString& d)
-{
-    return QStringLiteral("Rel mm  X ") + x + QStringLiteral(" Y ") + y + QStringLiteral(" d ") + d;
-}
+    // A "0.000" text with the locale's decimal separator.
+    QString localised(const std::string& formatted)
+    {
+        return QString::fromStdString(formatted).replace(
+            QLatin1Char('.'), readoutLocale().decimalPoint());
+    }
 
-void moveCrossHair(ViewContext& view, double x, double y)
-{
-    GE_DrawCrossHair(view);
-    view.CursorX = x;
-    view.CursorY = y;
-    GE_DrawCrossHair(view);
-}
+    QString relativeText(const QString& x, const QString& y, const QString& d)
+    {
+        return QStringLiteral("Rel mm  X ") + x + QStringLiteral(" Y ") + y + QStringLiteral(" d ")
+            + d;
+    }
 
-double width(const ViewContext& v) { return v.ZoomXMax - v.ZoomXMin; }
-double height(const ViewContext& v) { return v.ZoomYMax - v.ZoomYMin; }
+    void moveCrossHair(ViewContext& view, double x, double y)
+    {
+        GE_DrawCrossHair(view);
+        view.CursorX = x;
+        view.CursorY = y;
+        GE_DrawCrossHair(view);
+    }
 
-void shiftWindow(ViewContext& v, double dx, double dy)
-{
-    v.ZoomXMin += dx;
-    v.ZoomXMax += dx;
-    v.ZoomYMin += dy;
-    v.ZoomYMax += dy;
-}
+    double width(const ViewContext& v)
+    {
+        return v.ZoomXMax - v.ZoomXMin;
+    }
+    double height(const ViewContext& v)
+    {
+        return v.ZoomYMax - v.ZoomYMin;
+    }
 
-}  // namespace
+    void shiftWindow(ViewContext& v, double dx, double dy)
+    {
+        v.ZoomXMin += dx;
+        v.ZoomXMax += dx;
+        v.ZoomYMin += dy;
+        v.ZoomYMax += dy;
+    }
+
+} // namespace
 
 void GE_ComputeExtents(ViewContext& view)
 {
@@ -113,9 +125,9 @@ void GE_ComputeExtents(ViewContext& view)
     }
     for (const TestPointRecord& tp : model.TestPointTable)
         e.add(tp.X, tp.Y);
-    if (e.xMin == kExtentStart && e.yMin == kExtentStart && e.xMax == -kExtentStart &&
-        e.yMax == -kExtentStart)
-        e = {-kExtentStart, kExtentStart, -kExtentStart, kExtentStart};
+    if (e.xMin == kExtentStart && e.yMin == kExtentStart && e.xMax == -kExtentStart
+        && e.yMax == -kExtentStart)
+        e = { -kExtentStart, kExtentStart, -kExtentStart, kExtentStart };
     e.store(view, 250);
     setPointer(view, PointerShape::Arrow);
 }
@@ -167,13 +179,25 @@ void GE_ZoomOut(ViewContext& view)
     view.ZoomYMax = view.CursorY + h;
 }
 
-void GE_PanRight(ViewContext& view) { shiftWindow(view, 0.75 * width(view), 0); }
+void GE_PanRight(ViewContext& view)
+{
+    shiftWindow(view, 0.75 * width(view), 0);
+}
 
-void GE_PanLeft(ViewContext& view) { shiftWindow(view, -0.75 * width(view), 0); }
+void GE_PanLeft(ViewContext& view)
+{
+    shiftWindow(view, -0.75 * width(view), 0);
+}
 
-void GE_PanUp(ViewContext& view) { shiftWindow(view, 0, 0.75 * height(view)); }
+void GE_PanUp(ViewContext& view)
+{
+    shiftWindow(view, 0, 0.75 * height(view));
+}
 
-void GE_PanDown(ViewContext& view) { shiftWindow(view, 0, -0.75 * height(view)); }
+void GE_PanDown(ViewContext& view)
+{
+    shiftWindow(view, 0, -0.75 * height(view));
+}
 
 void GE_CentreOnCursor(ViewContext& view)
 {
@@ -198,8 +222,8 @@ void GE_NormaliseZoomBox(ViewContext& view)
 
 QString absoluteReadout(double cursorX, double cursorY)
 {
-    return QStringLiteral("Abs mm  X ") + shortest(roundedMm(cursorX * kMmPerThou)) +
-           QStringLiteral(" Y ") + shortest(roundedMm(cursorY * kMmPerThou));
+    return QStringLiteral("Abs mm  X ") + shortest(roundedMm(cursorX * kMmPerThou))
+        + QStringLiteral(" Y ") + shortest(roundedMm(cursorY * kMmPerThou));
 }
 
 QString relativeReadout(double cursorX, double cursorY)
@@ -227,18 +251,18 @@ void GE_CursorToWindowCentre(ViewContext& view, StatusPanels& statusBar)
     const std::string rx = formatFixed((view.CursorX - gRelativeOriginX) * kMmPerThou, 3);
     const std::string ry = formatFixed((view.CursorY - gRelativeOriginY) * kMmPerThou, 3);
     const double d = std::sqrt(Val(rx) * Val(rx) + Val(ry) * Val(ry));
-    statusBar.setPanelText(2, QStringLiteral("Abs mm  X ") + localised(ax) +
-                                  QStringLiteral(" Y ") + localised(ay));
-    statusBar.setPanelText(3, relativeText(localised(rx), localised(ry),
-                                           localised(formatFixed(d, 3))));
+    statusBar.setPanelText(
+        2, QStringLiteral("Abs mm  X ") + localised(ax) + QStringLiteral(" Y ") + localised(ay));
+    statusBar.setPanelText(
+        3, relativeText(localised(rx), localised(ry), localised(formatFixed(d, 3))));
 }
 
 void GE_SetHighlightNetFromCursor(ViewContext& view, NetHighlight& highlight)
 {
     // No pad on the layer: the first record (the spare one of an empty table).
-    const std::int32_t i =
-        QRY_FindNearestPadOnSide(gBoardModel, view.CursorX, view.CursorY, view.DisplayLayer)
-            .value_or(0);
+    const std::int32_t i
+        = QRY_FindNearestPadOnSide(gBoardModel, view.CursorX, view.CursorY, view.DisplayLayer)
+              .value_or(0);
     const PadRecord& pad = std::as_const(gPadTable)[static_cast<std::size_t>(i)];
     highlight.NetNumber = pad.NetNumber;
     highlight.NetName = pad.NetName.str();
@@ -248,12 +272,18 @@ void GE_SetHighlightNetFromCursor(ViewContext& view, NetHighlight& highlight)
 
 void GE_ClearHighlightNets(NetHighlight& first, NetHighlight& second)
 {
-    first = NetHighlight{};
-    second = NetHighlight{};
+    first = NetHighlight {};
+    second = NetHighlight {};
 }
 
-void GE_Toggle(std::int16_t& flag) { flag = flag == -1 ? 0 : -1; }
+void GE_Toggle(std::int16_t& flag)
+{
+    flag = flag == -1 ? 0 : -1;
+}
 
-void setFollowCursorHook(FollowCursorHook hook) { followHook() = std::move(hook); }
+void setFollowCursorHook(FollowCursorHook hook)
+{
+    followHook() = std::move(hook);
+}
 
-}  // namespace ktv
+} // namespace ktv

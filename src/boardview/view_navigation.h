@@ -9,11 +9,13 @@
 
 #include "boardview/view_context.h"
 
-namespace ktv {
+namespace ktv
+{
 
 // The status-bar panels the cursor read-out is written to (panels counted from 1: panel 2
 // absolute, panel 3 relative coordinates).
-class StatusPanels {
+class StatusPanels
+{
 public:
     virtual ~StatusPanels() = default;
     virtual void setPanelText(int panel, const QString& text) = 0;
@@ -52,4 +54,4 @@ QString relativeReadout(double cursorX, double cursorY);
 using FollowCursorHook = std::function<void(ViewContext&)>;
 void setFollowCursorHook(FollowCursorHook hook);
 
-}  // namespace ktv
+} // namespace ktv

@@ -11,11 +11,13 @@
 using namespace ktv;
 using namespace ktv::testing;
 
-namespace {
+namespace
+{
 
 const QColor kBackground(0, 0, 0);
 
-class Drawing : public ::testing::Test {
+class Drawing : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -41,20 +43,20 @@ TEST_F(Drawing, PadsTracksAndTestPointsOfTheDisplayLayer)
         QColor colour;
     };
     const Probe probes[] = {
-        {"round top pad", px(500, 500), QColor(0, 255, 0)},
-        {"keep-out pad fill", px(200, 800), QColor(0, 64, 0)},
-        {"keep-out pad outline", px(200, 800) - QPoint(8, 0), QColor(0, 255, 0)},
-        {"all-layers pad", px(800, 800), QColor(192, 192, 192)},
-        {"bottom pad on top view", px(800, 200), kBackground},
-        {"pad on the window bound", px(1000, 300) - QPoint(2, 0), kBackground},
-        {"pad inside the bound", px(960, 600) + QPoint(5, 0), QColor(0, 255, 0)},
-        {"track leaving the window", px(950, 100), QColor(190, 150, 0)},
-        {"track of another layer", px(250, 900), kBackground},
-        {"test point with a failed set-up", px(300, 300), QColor(128, 64, 0)},
-        {"test point passed", px(700, 300), QColor(255, 128, 0)},
-        {"test point of another layer", px(500, 150), kBackground},
-        {"table area", px(500, 20), QColor(0, 192, 0)},
-        {"cross-hair", px(500, 950), QColor(255, 255, 255)},
+        { "round top pad", px(500, 500), QColor(0, 255, 0) },
+        { "keep-out pad fill", px(200, 800), QColor(0, 64, 0) },
+        { "keep-out pad outline", px(200, 800) - QPoint(8, 0), QColor(0, 255, 0) },
+        { "all-layers pad", px(800, 800), QColor(192, 192, 192) },
+        { "bottom pad on top view", px(800, 200), kBackground },
+        { "pad on the window bound", px(1000, 300) - QPoint(2, 0), kBackground },
+        { "pad inside the bound", px(960, 600) + QPoint(5, 0), QColor(0, 255, 0) },
+        { "track leaving the window", px(950, 100), QColor(190, 150, 0) },
+        { "track of another layer", px(250, 900), kBackground },
+        { "test point with a failed set-up", px(300, 300), QColor(128, 64, 0) },
+        { "test point passed", px(700, 300), QColor(255, 128, 0) },
+        { "test point of another layer", px(500, 150), kBackground },
+        { "table area", px(500, 20), QColor(0, 192, 0) },
+        { "cross-hair", px(500, 950), QColor(255, 255, 255) },
     };
     for (const Probe& p : probes)
         EXPECT_EQ(at(picture, p.at), p.colour) << p.what;
@@ -76,21 +78,21 @@ TEST_F(Drawing, HighlightModeFillsOnlyTheComponentAndVias)
     view.HighlightComponent = "J1";
     GE_Redraw(view);
     EXPECT_EQ(view.HighlightComponent, "J1                  ");
-    EXPECT_EQ(at(picture, px(800, 800)), QColor(192, 192, 192));  // J1 filled
-    EXPECT_EQ(at(picture, px(200, 800)), kBackground);  // U1 as an outline
+    EXPECT_EQ(at(picture, px(800, 800)), QColor(192, 192, 192)); // J1 filled
+    EXPECT_EQ(at(picture, px(200, 800)), kBackground); // U1 as an outline
     EXPECT_EQ(at(picture, px(200, 800) - QPoint(8, 0)), QColor(0, 255, 0));
-    EXPECT_EQ(at(picture, px(300, 300)), kBackground);  // test points of U1 hidden
+    EXPECT_EQ(at(picture, px(300, 300)), kBackground); // test points of U1 hidden
 }
 
 TEST_F(Drawing, HighlightedNetsAndMarkers)
 {
-    view.Highlight1 = {7, "NET", 500, 500};
-    view.Highlight2 = {9, "NET", 0, 0};
+    view.Highlight1 = { 7, "NET", 500, 500 };
+    view.Highlight2 = { 9, "NET", 0, 0 };
     GE_Redraw(view);
     EXPECT_EQ(at(picture, px(500, 500) + QPoint(3, 0)), QColor(255, 0, 0));
     EXPECT_EQ(at(picture, px(950, 100)), QColor(255, 0, 0));
     EXPECT_EQ(at(picture, px(800, 800)), QColor(0, 0, 255));
-    EXPECT_EQ(at(picture, px(575, 500)), QColor(255, 0, 0));  // marker frame, 75 thou out
+    EXPECT_EQ(at(picture, px(575, 500)), QColor(255, 0, 0)); // marker frame, 75 thou out
 }
 
 TEST_F(Drawing, OverlaysDrawnTwiceLeaveThePictureUnchanged)
@@ -102,7 +104,7 @@ TEST_F(Drawing, OverlaysDrawnTwiceLeaveThePictureUnchanged)
     view.BandY1 = 850;
     view.BandX2 = 650;
     view.BandY2 = 350;
-    for (auto draw : {GE_DrawZoomBox, GE_DrawZoomBoxFilled, GE_DrawCrossHair}) {
+    for (auto draw : { GE_DrawZoomBox, GE_DrawZoomBoxFilled, GE_DrawCrossHair }) {
         draw(view);
         EXPECT_NE(picture.composed(), before);
         draw(view);
@@ -133,8 +135,8 @@ TEST_F(Drawing, ZeroWidthZoomWindowShowsTheError)
     GE_Redraw(view);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text,
-              "Graphic Engine Error.  This may be caused if the Zoom Window is out of range.\r"
-              "Try selecting Display Extents from the Display / Info menu.");
+        "Graphic Engine Error.  This may be caused if the Zoom Window is out of range.\r"
+        "Try selecting Display Extents from the Display / Info menu.");
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Critical);
     EXPECT_EQ(picture.pointer(), PointerShape::Default) << "failed before the busy pointer";
 
@@ -144,7 +146,7 @@ TEST_F(Drawing, ZeroWidthZoomWindowShowsTheError)
     view.ZoomXMax = 500 + 1e-6;
     view.ZoomYMin = 500;
     view.ZoomYMax = 500 + 1e-6;
-    view.Highlight1 = {7, "NET", 500, 500};
+    view.Highlight1 = { 7, "NET", 500, 500 };
     GE_Redraw(view);
     EXPECT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(picture.pointer(), PointerShape::ArrowHourglass);
@@ -169,7 +171,7 @@ TEST_F(Drawing, ComponentBoxMarksAndOpenTestPoints)
     GE_DrawComponentBox(view, x1, wide, y1, y2);
     EXPECT_EQ(at(picture, px(100, 200)), kBackground);
 
-    GE_MarkPad(view, 3);  // bottom pad, drawn whatever the layer
+    GE_MarkPad(view, 3); // bottom pad, drawn whatever the layer
     EXPECT_EQ(at(picture, px(800, 200) - QPoint(10, 0)), QColor(255, 0, 0));
 
     gTestPointTable[0].OpenOnAllSlots = 1;
@@ -200,15 +202,15 @@ TEST_F(Drawing, FixturePictureCanBeSaved)
         GTEST_SKIP() << "set KTV_DRAWING_PNG to save the picture";
     gProberAlignment1X = 150;
     gProberAlignment1Y = 150;
-    view.Highlight1 = {8, "NET", 200, 800};
+    view.Highlight1 = { 8, "NET", 200, 800 };
     view.BandX1 = 550;
     view.BandY1 = 550;
     view.BandX2 = 900;
     view.BandY2 = 900;
     view.SelectionActive = -1;
-    picture.resize({600, 600});
+    picture.resize({ 600, 600 });
     GE_Redraw(view);
     EXPECT_TRUE(picture.composed().save(path));
 }
 
-}  // namespace
+} // namespace

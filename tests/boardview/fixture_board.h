@@ -14,10 +14,11 @@ inline void PrintTo(const QColor& c, std::ostream* os)
     *os << "(" << c.red() << ", " << c.green() << ", " << c.blue() << ")";
 }
 
-namespace ktv::testing {
+namespace ktv::testing
+{
 
 inline PadRecord pad(const char* component, double x, double y, std::int16_t shape, double sizeX,
-                     double sizeY, LayerCode access, std::int32_t net = 1)
+    double sizeY, LayerCode access, std::int32_t net = 1)
 {
     PadRecord p;
     p.Component = component;
@@ -35,8 +36,8 @@ inline PadRecord pad(const char* component, double x, double y, std::int16_t sha
     return p;
 }
 
-inline TestPointRecord testPoint(const char* component, double x, double y, LayerCode access,
-                                 std::array<std::int16_t, 5> states)
+inline TestPointRecord testPoint(
+    const char* component, double x, double y, LayerCode access, std::array<std::int16_t, 5> states)
 {
     TestPointRecord t;
     t.Component = component;
@@ -50,7 +51,10 @@ inline TestPointRecord testPoint(const char* component, double x, double y, Laye
 }
 
 // Pixel centres of the fixture's items.
-inline QPoint px(double x, double y) { return {int(x / 5), int((1000 - y) / 5)}; }
+inline QPoint px(double x, double y)
+{
+    return { int(x / 5), int((1000 - y) / 5) };
+}
 
 // Display settings of a fresh board: top layer shown, every kind of data, solid pads.
 inline void showEverything(ViewContext& view)
@@ -67,27 +71,27 @@ inline void showEverything(ViewContext& view)
 inline void buildFixtureBoard(ViewContext& view, BoardPicture& picture)
 {
     gBoardModel.reset();
-    gPadTable.append(pad("U1", 500, 500, 1, 100, 100, 1, 7));           // round, top
-    PadRecord keepOut = pad("U1", 200, 800, 2, 80, 40, 1, 8);           // square, keep-out
+    gPadTable.append(pad("U1", 500, 500, 1, 100, 100, 1, 7)); // round, top
+    PadRecord keepOut = pad("U1", 200, 800, 2, 80, 40, 1, 8); // square, keep-out
     keepOut.Status = kKeepOutStatus;
     gPadTable.append(keepOut);
-    gPadTable.append(pad("J1", 800, 800, 1, 60, 60, 0, 9));             // all layers
-    gPadTable.append(pad("U2", 800, 200, 6, 100, 40, 2, 10));           // rectangle, bottom
-    gPadTable.append(pad("U3", 1000, 300, 1, 100, 100, 1, 11));         // on the right bound
-    gPadTable.append(pad("U3", 960, 600, 1, 100, 100, 1, 11));          // just inside it
-    gTracks.append(7, 900, 100, 1500, 100, 1, 10, 0);                   // leaves the window
-    gTracks.append(7, 100, 900, 400, 900, 2, 10, 0);                    // bottom layer
-    gTestPointTable.append(testPoint("U1", 300, 300, 1, {2, 3, 4, 0, 0}));
-    gTestPointTable.append(testPoint("U1", 700, 300, 1, {3, 3, 3, 0, 0}));
-    gTestPointTable.append(testPoint("U2", 500, 150, 2, {4, 0, 0, 0, 0}));
+    gPadTable.append(pad("J1", 800, 800, 1, 60, 60, 0, 9)); // all layers
+    gPadTable.append(pad("U2", 800, 200, 6, 100, 40, 2, 10)); // rectangle, bottom
+    gPadTable.append(pad("U3", 1000, 300, 1, 100, 100, 1, 11)); // on the right bound
+    gPadTable.append(pad("U3", 960, 600, 1, 100, 100, 1, 11)); // just inside it
+    gTracks.append(7, 900, 100, 1500, 100, 1, 10, 0); // leaves the window
+    gTracks.append(7, 100, 900, 400, 900, 2, 10, 0); // bottom layer
+    gTestPointTable.append(testPoint("U1", 300, 300, 1, { 2, 3, 4, 0, 0 }));
+    gTestPointTable.append(testPoint("U1", 700, 300, 1, { 3, 3, 3, 0, 0 }));
+    gTestPointTable.append(testPoint("U2", 500, 150, 2, { 4, 0, 0, 0, 0 }));
 
-    picture.resize({200, 200});
-    view = ViewContext{};
+    picture.resize({ 200, 200 });
+    view = ViewContext {};
     view.Picture = &picture;
     showEverything(view);
     view.ZoomXMin = view.ZoomYMin = 0;
     view.ZoomXMax = view.ZoomYMax = 1000;
-    view.CursorX = 50;  // cross-hair on pixel column 10 and row 10
+    view.CursorX = 50; // cross-hair on pixel column 10 and row 10
     view.CursorY = 950;
 }
 
@@ -96,4 +100,4 @@ inline QColor at(const BoardPicture& picture, QPoint p)
     return QColor(picture.composed().pixel(p));
 }
 
-}  // namespace ktv::testing
+} // namespace ktv::testing

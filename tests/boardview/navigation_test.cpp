@@ -10,14 +10,16 @@
 using namespace ktv;
 using namespace ktv::testing;
 
-namespace {
+namespace
+{
 
 struct RecordingPanels : StatusPanels {
     void setPanelText(int panel, const QString& text) override { texts[panel] = text; }
     std::map<int, QString> texts;
 };
 
-class Navigation : public ::testing::Test {
+class Navigation : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -25,7 +27,7 @@ protected:
         gBoardModel.reset();
         gRelativeOriginX = 0;
         gRelativeOriginY = 0;
-        picture.resize({200, 100});
+        picture.resize({ 200, 100 });
         view.Picture = &picture;
         view.DisplayLayer = 1;
     }
@@ -54,13 +56,13 @@ TEST_F(Navigation, DataExtents)
         double xMin, xMax, yMin, yMax;
     };
     const Case cases[] = {
-        {"empty board", [] {}, -32250, 32250, -32250, 32250},
-        {"one pad", [] { gPadTable.append(pad("U1", 1000, 2000, 1, 10, 10, 1)); }, 750, 1250,
-         1750, 2250},
-        {"one track", [] { gTracks.append(1, 0, 0, 5000, 0, 1, 10, 0); }, -250, 5250, -250, 250},
+        { "empty board", [] {}, -32250, 32250, -32250, 32250 },
+        { "one pad", [] { gPadTable.append(pad("U1", 1000, 2000, 1, 10, 10, 1)); }, 750, 1250, 1750,
+            2250 },
+        { "one track", [] { gTracks.append(1, 0, 0, 5000, 0, 1, 10, 0); }, -250, 5250, -250, 250 },
         // Minima and maxima start at +-32000, so a lone point beyond keeps the start as a bound.
-        {"one test point", [] { gTestPointTable.append(testPoint("U1", -100, 40000, 2, {})); },
-         -350, 150, 31750, 40250},
+        { "one test point", [] { gTestPointTable.append(testPoint("U1", -100, 40000, 2, {})); },
+            -350, 150, 31750, 40250 },
     };
     for (const Case& c : cases) {
         gBoardModel.reset();
@@ -95,17 +97,17 @@ TEST_F(Navigation, ComponentExtents)
 TEST_F(Navigation, FitAspectGrowsFromTheMinimumCorner)
 {
     setWindow(0, 0, 1000, 1000);
-    GE_FitAspect(view);  // picture twice as wide as high
+    GE_FitAspect(view); // picture twice as wide as high
     EXPECT_EQ(view.ZoomXMax, 2000);
     EXPECT_EQ(view.ZoomYMax, 1000);
 
-    picture.resize({100, 200});
+    picture.resize({ 100, 200 });
     setWindow(0, 0, 1000, 1000);
     GE_FitAspect(view);
     EXPECT_EQ(view.ZoomXMax, 1000);
     EXPECT_EQ(view.ZoomYMax, 2000);
 
-    picture.resize({100, 0});
+    picture.resize({ 100, 0 });
     EXPECT_THROW(GE_FitAspect(view), GraphicsError);
 }
 
@@ -191,7 +193,7 @@ TEST_F(Navigation, CursorMovesOneCrossHairAndLeavesTheBoardAlone)
     GE_SetCursor(view, 500, 500, panels);
     GE_SetCursor(view, 500, 500, panels);
     ASSERT_EQ(picture.overlays().size(), 1u);
-    EXPECT_EQ(picture.mapping().boardX(50), 500);  // mouse positions map back to thou
+    EXPECT_EQ(picture.mapping().boardX(50), 500); // mouse positions map back to thou
     EXPECT_EQ(picture.mapping().boardY(50), 500);
     EXPECT_EQ(picture.board(), board);
     EXPECT_EQ(QColor(picture.composed().pixel(60, 50)), QColor(255, 255, 255));
@@ -219,8 +221,8 @@ TEST_F(Navigation, ProberFollowsOnlyWhileTracking)
 TEST_F(Navigation, HighlightFromCursor)
 {
     gPadTable.append(pad("U1", 100, 0, 1, 10, 10, 1, 11));
-    gPadTable.append(pad("U2", -100, 0, 1, 10, 10, 0, 12));  // same distance, later: wins
-    gPadTable.append(pad("U3", 0, 1, 1, 10, 10, 2, 13));     // nearest, other layer
+    gPadTable.append(pad("U2", -100, 0, 1, 10, 10, 0, 12)); // same distance, later: wins
+    gPadTable.append(pad("U3", 0, 1, 1, 10, 10, 2, 13)); // nearest, other layer
     gPadTable[1].NetName = "GND";
     gPadTable[0].X = 100.5;
     gPadTable[1].X = -100.5;
@@ -228,7 +230,7 @@ TEST_F(Navigation, HighlightFromCursor)
     GE_SetHighlightNetFromCursor(view, h);
     EXPECT_EQ(h.NetNumber, 12);
     EXPECT_EQ(h.NetName, std::string("GND") + std::string(47, ' '));
-    EXPECT_EQ(h.X, -100);  // half to even
+    EXPECT_EQ(h.X, -100); // half to even
     EXPECT_EQ(h.Y, 0);
 
     view.DisplayLayer = 3;
@@ -236,19 +238,20 @@ TEST_F(Navigation, HighlightFromCursor)
     GE_SetHighlightNetFromCursor(view, h);
     EXPECT_EQ(h.NetNumber, 11) << "no pad on the layer: the first record";
 
-    NetHighlight other{5, "X", 1, 2};
+    NetHighlight other { 5, "X", 1, 2 };
     GE_ClearHighlightNets(h, other);
-    EXPECT_EQ(h, NetHighlight{});
-    EXPECT_EQ(other, NetHighlight{});
+    EXPECT_EQ(h, NetHighlight {});
+    EXPECT_EQ(other, NetHighlight {});
 }
 
 TEST_F(Navigation, Toggle)
 {
-    for (auto [in, out] : {std::pair<std::int16_t, std::int16_t>{0, -1}, {-1, 0}, {1, -1}}) {
+    for (auto [in, out] :
+        { std::pair<std::int16_t, std::int16_t> { 0, -1 }, { -1, 0 }, { 1, -1 } }) {
         std::int16_t flag = in;
         GE_Toggle(flag);
         EXPECT_EQ(flag, out) << in;
     }
 }
 
-}  // namespace
+} // namespace
