@@ -1,5 +1,6 @@
 #include "boardview/drawing_engine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -426,12 +427,29 @@ namespace
         r.flush();
     }
 
-    XorFigure bandFigure(const ViewContext& view, QRgb pen)
+    // Overlays are kept in pixels, cut to just outside the picture.
+    QRectF overlayArea(const BoardPicture& picture)
     {
-        const PictureMapping& map = pictureOf(const_cast<ViewContext&>(view)).mapping();
+        return QRectF(-2, -2, picture.width() + 4, picture.height() + 4);
+    }
+
+    double clampTo(double v, double low, double high)
+    {
+        return std::isfinite(v) ? std::clamp(v, low, high) : low;
+    }
+
+    XorFigure bandFigure(ViewContext& view, QRgb pen)
+    {
+        const BoardPicture& picture = pictureOf(view);
+        const PictureMapping& map = picture.mapping();
+        const QRectF area = overlayArea(picture);
+        const auto corner = [&](double x, double y) {
+            return QPointF(clampTo(map.x(x), area.left(), area.right()),
+                clampTo(map.y(y), area.top(), area.bottom()));
+        };
         XorFigure f;
         f.isRect = true;
-        f.rect = QRectF(map.point(view.BandX1, view.BandY1), map.point(view.BandX2, view.BandY2))
+        f.rect = QRectF(corner(view.BandX1, view.BandY1), corner(view.BandX2, view.BandY2))
                      .normalized();
         f.pen = pen;
         f.style = PenStyle::Dotted;
@@ -553,9 +571,13 @@ void GE_DrawCrossHair(ViewContext& view)
     BoardPicture& picture = pictureOf(view);
     const PictureMapping& map = picture.mapping();
     XorFigure f;
-    f.lines = { QLineF(
-                    map.point(view.ZoomXMin, view.CursorY), map.point(view.ZoomXMax, view.CursorY)),
-        QLineF(map.point(view.CursorX, view.ZoomYMin), map.point(view.CursorX, view.ZoomYMax)) };
+    const std::pair<QPointF, QPointF> segments[] = {
+        { map.point(view.ZoomXMin, view.CursorY), map.point(view.ZoomXMax, view.CursorY) },
+        { map.point(view.CursorX, view.ZoomYMin), map.point(view.CursorX, view.ZoomYMax) },
+    };
+    for (auto [a, b] : segments)
+        if (std::isfinite(a.x() + a.y() + b.x() + b.y()) && clipSegment(overlayArea(picture), a, b))
+            f.lines.emplace_back(a, b);
     f.pen = kCrossHair;
     picture.toggle(f);
 }

@@ -14,40 +14,44 @@ namespace
         return static_cast<int>(std::floor(v + 0.5));
     }
 
-    // Liang-Barsky: clips the segment a-b to `r`; false when nothing of it lies inside.
-    bool clipSegment(const QRectF& r, QPointF& a, QPointF& b)
+    bool finite(QPointF p)
     {
-        const double dx = b.x() - a.x();
-        const double dy = b.y() - a.y();
-        double t0 = 0.0;
-        double t1 = 1.0;
-        const double p[4] = { -dx, dx, -dy, dy };
-        const double q[4]
-            = { a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y() };
-        for (int i = 0; i < 4; ++i) {
-            if (p[i] == 0) {
-                if (q[i] < 0)
-                    return false;
-                continue;
-            }
-            const double t = q[i] / p[i];
-            if (p[i] < 0) {
-                if (t > t1)
-                    return false;
-                t0 = std::max(t0, t);
-            } else {
-                if (t < t0)
-                    return false;
-                t1 = std::min(t1, t);
-            }
-        }
-        const QPointF start = a;
-        a = { start.x() + t0 * dx, start.y() + t0 * dy };
-        b = { start.x() + t1 * dx, start.y() + t1 * dy };
-        return true;
+        return std::isfinite(p.x()) && std::isfinite(p.y());
     }
 
 } // namespace
+
+bool clipSegment(const QRectF& r, QPointF& a, QPointF& b)
+{
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    double t0 = 0.0;
+    double t1 = 1.0;
+    const double p[4] = { -dx, dx, -dy, dy };
+    const double q[4]
+        = { a.x() - r.left(), r.right() - a.x(), a.y() - r.top(), r.bottom() - a.y() };
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) {
+            if (t > t1)
+                return false;
+            t0 = std::max(t0, t);
+        } else {
+            if (t < t0)
+                return false;
+            t1 = std::min(t1, t);
+        }
+    }
+    const QPointF start = a;
+    a = { start.x() + t0 * dx, start.y() + t0 * dy };
+    b = { start.x() + t1 * dx, start.y() + t1 * dy };
+    return true;
+}
 
 PrimitiveBatch::PrimitiveBatch(QPainter& painter, QRect bounds)
     : painter_(painter)
@@ -72,13 +76,22 @@ void PrimitiveBatch::begin(const DrawStyle& style, Kind kind)
     kind_ = kind;
 }
 
+QRectF PrimitiveBatch::limitsFor(const DrawStyle& style) const
+{
+    const double w = std::max(1, style.width);
+    return limits_.adjusted(-w, -w, w, w);
+}
+
 void PrimitiveBatch::rect(const DrawStyle& style, QPointF a, QPointF b)
 {
+    if (!finite(a) || !finite(b))
+        return;
     begin(style, Kind::Rect);
-    const double l = std::clamp(std::min(a.x(), b.x()), limits_.left(), limits_.right());
-    const double r = std::clamp(std::max(a.x(), b.x()), limits_.left(), limits_.right());
-    const double t = std::clamp(std::min(a.y(), b.y()), limits_.top(), limits_.bottom());
-    const double btm = std::clamp(std::max(a.y(), b.y()), limits_.top(), limits_.bottom());
+    const QRectF lim = limitsFor(style);
+    const double l = std::clamp(std::min(a.x(), b.x()), lim.left(), lim.right());
+    const double r = std::clamp(std::max(a.x(), b.x()), lim.left(), lim.right());
+    const double t = std::clamp(std::min(a.y(), b.y()), lim.top(), lim.bottom());
+    const double btm = std::clamp(std::max(a.y(), b.y()), lim.top(), lim.bottom());
     const int x1 = pixel(l);
     const int y1 = pixel(t);
     rects_.emplace_back(x1, y1, pixel(r) - x1, pixel(btm) - y1);
@@ -87,19 +100,24 @@ void PrimitiveBatch::rect(const DrawStyle& style, QPointF a, QPointF b)
 void PrimitiveBatch::circle(const DrawStyle& style, QPointF centre, double radius)
 {
     radius = std::fabs(radius);
+    if (!finite(centre) || !std::isfinite(radius))
+        return;
     if (radius < 0.5) {
         point(style, centre);
         return;
     }
+    // Only circles about a centre near the device reach the painter; larger than the limits,
+    // such a circle looks the same as one as large as the limits.
+    const QRectF lim = limitsFor(style);
+    if (!lim.contains(centre))
+        return;
     begin(style, Kind::Circle);
-    // A circle larger than the limits looks the same as one as large as the limits.
-    radius = std::min(radius, limits_.width());
-    circles_.push_back({ centre, radius });
+    circles_.push_back({ centre, std::min(radius, lim.width()) });
 }
 
 void PrimitiveBatch::line(const DrawStyle& style, QPointF a, QPointF b)
 {
-    if (!clipSegment(limits_, a, b))
+    if (!finite(a) || !finite(b) || !clipSegment(limitsFor(style), a, b))
         return;
     begin(style, Kind::Line);
     lines_.emplace_back(pixel(a.x()), pixel(a.y()), pixel(b.x()), pixel(b.y()));
@@ -107,7 +125,7 @@ void PrimitiveBatch::line(const DrawStyle& style, QPointF a, QPointF b)
 
 void PrimitiveBatch::point(const DrawStyle& style, QPointF p)
 {
-    if (!limits_.contains(p))
+    if (!limitsFor(style).contains(p))
         return;
     begin(style, Kind::Point);
     points_.emplace_back(pixel(p.x()), pixel(p.y()));

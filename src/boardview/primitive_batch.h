@@ -21,6 +21,9 @@ struct DrawStyle {
     friend bool operator==(const DrawStyle&, const DrawStyle&) = default;
 };
 
+// Clips the segment a-b to `r` (Liang-Barsky); false when nothing of it lies inside.
+bool clipSegment(const QRectF& r, QPointF& a, QPointF& b);
+
 class PrimitiveBatch
 {
 public:
@@ -40,6 +43,9 @@ public:
     void flush();
 
 private:
+    // The device bounds with room for the style's pen.
+    QRectF limitsFor(const DrawStyle& style) const;
+
     enum class Kind { None, Rect, Circle, Line, Point };
     void begin(const DrawStyle& style, Kind kind);
 

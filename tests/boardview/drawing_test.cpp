@@ -152,6 +152,31 @@ TEST_F(Drawing, ZeroWidthZoomWindowShowsTheError)
     EXPECT_EQ(picture.pointer(), PointerShape::ArrowHourglass);
 }
 
+TEST_F(Drawing, FiguresFarOutsideTheWindowAreCut)
+{
+    view.ZoomXMin = 499;
+    view.ZoomXMax = 501;
+    view.ZoomYMin = 499;
+    view.ZoomYMax = 501;
+    gProberAlignment1X = 30000;
+    gProberAlignment1Y = 500;
+    gTracks.append(7, -2000000000, 500, 2000000000, 500, 1, 10, 0);
+    view.CursorX = 1e12;
+    view.CursorY = 500;
+    view.BandX1 = -1e15;
+    view.BandX2 = 500;
+    view.BandY1 = 0;
+    view.BandY2 = 1e15;
+    view.SelectionActive = -1;
+    GE_Redraw(view);
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(QColor(picture.board().pixel(150, 150)), QColor(190, 150, 0)) << "1000-pixel track";
+    const QImage shown = picture.composed();
+    GE_DrawCrossHair(view);
+    GE_DrawCrossHair(view);
+    EXPECT_EQ(picture.composed(), shown);
+}
+
 TEST_F(Drawing, RecordWithoutPictureRedrawsSilently)
 {
     view.Picture = nullptr;
