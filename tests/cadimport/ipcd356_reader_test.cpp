@@ -4,10 +4,14 @@
 #include "cadimport/neutral/ipcd356_reader.h"
 #include "cadimport/neutral/neutral_readers.h"
 #include "database/board_model.h"
+#include "database/job_database.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -242,4 +246,21 @@ TEST(Ipcd356Tables, UnitsAndAliases)
     IP_IPCD356_ReadLongNetNames(IP_IPCD356_ScanLines("P  NNAME1     FIRST\nP  NNAME1     SECOND\nP  NNAME2\n"), tables);
     EXPECT_EQ(IP_IPCD356_ResolveNetName(tables, " NNAME1 "), "FIRST");
     EXPECT_EQ(IP_IPCD356_ResolveNetName(tables, "NNAME3"), "NNAME3");
+}
+
+TEST_F(Ipcd356Reader, ImportedBoardSurvivesTheJobDatabase)
+{
+    ASSERT_TRUE(read("cust_crlf.ipc"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path job = dir.filePath(QStringLiteral("imported.ktv")).toStdString();
+    ASSERT_TRUE(MDI_Write_KTVDatabase(gBoardModel, job).ok);
+
+    BoardModel reread;
+    reread.reset();
+    reread.LayerList.clear();
+    ASSERT_EQ(MDI_Read_KTVDatabase(reread, job).status, JobReadStatus::Read);
+    EXPECT_TRUE(sameRecords(reread.PadTable, gPadTable));
+    expectPads(reread.PadTable, kCustPads);
+    EXPECT_EQ(reread.LayerList, gLayerList);
 }
