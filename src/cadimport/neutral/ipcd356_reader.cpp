@@ -76,7 +76,7 @@ void IP_IPCD356_ReadLongNetNames(const Ipcd356Lines& lines, Ipcd356Tables& table
 {
     for (const std::string_view line : lines.longNames) {
         const auto record = ipcd356::splitLongNameRecord(line);
-        tables.LongNames.try_emplace(std::string(record.alias), record.netName);
+        tables.LongNames.try_emplace(record.alias, record.netName);
     }
 }
 
@@ -84,7 +84,7 @@ std::string_view IP_IPCD356_ResolveNetName(const Ipcd356Tables& tables, std::str
 {
     name = trimBlanks(name);
     const auto it = tables.LongNames.find(name);
-    return it == tables.LongNames.end() ? name : std::string_view(it->second);
+    return it == tables.LongNames.end() ? name : it->second;
 }
 
 std::vector<Ipcd356RecordNet> IP_IPCD356_ReadNetNames(const Ipcd356Lines& lines, Ipcd356Tables& tables)
@@ -106,7 +106,7 @@ std::vector<Ipcd356RecordNet> IP_IPCD356_ReadNetNames(const Ipcd356Lines& lines,
         if (!namesNoNet(name)) {
             auto it = tables.Nets.find(name);
             if (it == tables.Nets.end())
-                it = tables.Nets.emplace(std::string(name), ++tables.NetCount).first;
+                it = tables.Nets.emplace(name, ++tables.NetCount).first;
             net.number = it->second;
         }
         nets.push_back(net);

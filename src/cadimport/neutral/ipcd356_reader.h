@@ -13,14 +13,12 @@
 
 namespace ktv {
 
-struct TransparentStringHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-using NameMap = std::unordered_map<std::string, std::string, TransparentStringHash, std::equal_to<>>;
-using NetNumberMap = std::unordered_map<std::string, std::int32_t, TransparentStringHash, std::equal_to<>>;
+// Names are views into the text of the read (or into the long names), which outlives the tables.
+using NameMap = std::unordered_map<std::string_view, std::string_view>;
+using NetNumberMap = std::unordered_map<std::string_view, std::int32_t>;
 
-// The reader's own tables, emptied at the start of every read.
+// The reader's own tables, emptied at the start of every read. They refer to the text they were
+// read from.
 struct Ipcd356Tables {
     // Long net names of the NNAME parameter records: trimmed alias -> trimmed name; the first
     // record of an alias wins.
