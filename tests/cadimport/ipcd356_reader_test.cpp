@@ -264,3 +264,35 @@ TEST_F(Ipcd356Reader, ImportedBoardSurvivesTheJobDatabase)
     expectPads(reread.PadTable, kCustPads);
     EXPECT_EQ(reread.LayerList, gLayerList);
 }
+
+TEST(Ipcd356Tables, ShapeRulesInCustUnits)
+{
+    struct Case {
+        const char* hole;
+        const char* sizeX;
+        const char* sizeY;
+        const char* rotation;
+        std::int16_t shape;
+        double x, y;
+    };
+    const Case cases[] = {
+        {"0032", "0060", "0000", "000", 1, 6, 0},   // a hole makes the pad round
+        {"0000", "0060", "0040", "000", 6, 6, 4},   // two sizes: rectangle
+        {"0000", "0060", "0040", "090", 6, 4, 6},   // turned a quarter: sizes swapped
+        {"0000", "0000", "0000", "000", 10, 0, 0},  // no size, no hole: a bare hole
+        {"0040", "0000", "0000", "000", 1, 4, 4},   // the hole gives both sizes
+        {"0000", "0000", "0040", "000", 1, 4, 4},   // only a Y size: round of that diameter
+    };
+    for (const Case& c : cases) {
+        const std::string line = std::string("317NET              U1     1    D") + c.hole + "PA00X+000000Y+000000X" +
+                                 c.sizeX + "Y" + c.sizeY + "R" + c.rotation;
+        Ipcd356Tables tables;
+        const Ipcd356Lines lines = IP_IPCD356_ScanLines(line);
+        GrowableTable<PadRecord> pads;
+        IP_IPCD356_ReadPads(lines, IP_IPCD356_ReadNetNames(lines, tables), 0.1, pads);
+        ASSERT_EQ(pads.count(), 1) << line;
+        EXPECT_EQ(pads[0].FeatureShape, c.shape) << line;
+        EXPECT_EQ(pads[0].FeatureSizeX, c.x) << line;
+        EXPECT_EQ(pads[0].FeatureSizeY, c.y) << line;
+    }
+}
