@@ -13,7 +13,7 @@
 
 namespace ktv {
 
-// Names are views into the text of the read (or into the long names), which outlives the tables.
+// Names are views into the text of the read, which outlives the tables.
 using NameMap = std::unordered_map<std::string_view, std::string_view>;
 using NetNumberMap = std::unordered_map<std::string_view, std::int32_t>;
 
