@@ -73,6 +73,11 @@ SimSettings parseSimSettings(std::string_view text, std::vector<std::string>* er
         { "BoardSurfaceZ", number(s.boardSurfaceZ) },
         { "NeedleStroke", number(s.needleStroke) },
         { "NeedleStrokeSeconds", number(s.needleStrokeSeconds) },
+        { "Barcode",
+            [&](std::string_view v) {
+                s.barcode = std::string(v.substr(0, 80));
+                return true;
+            } },
     };
     LineReader reader(text);
     while (auto line = reader.next()) {

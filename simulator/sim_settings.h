@@ -41,6 +41,8 @@ struct SimSettings {
     double boardSurfaceZ = -40.0; // where the needle tip touches the board
     double needleStroke = 2.0; // how far the lowered needle reaches below the head
     double needleStrokeSeconds = 0.03;
+
+    std::string barcode = "KTV730-0001"; // the barcode reader's answer; empty: it never answers
 };
 
 // Reads "Key=value" lines over the defaults; `errors` gets one text per unreadable line.

@@ -27,11 +27,13 @@ namespace
 
 StationSimulator::StationSimulator(const SimSettings& settings)
     : settings_(settings)
+    , barcode_(settings.barcode.empty() ? std::nullopt : std::optional(settings.barcode))
     , model_(settings)
     , adsState_(settings.adsState)
     , lastSync_(std::chrono::steady_clock::now())
     , server_([this](const AmsHeader& h, std::span<const uint8_t> d) { return handle(h, d); })
 {
+    installStationIo(model_, barcode_);
 }
 
 StationSimulator::~StationSimulator()

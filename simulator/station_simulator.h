@@ -5,6 +5,7 @@
 #include "simulator/ads_server.h"
 #include "simulator/machine_model.h"
 #include "simulator/sim_settings.h"
+#include "simulator/station_io.h"
 
 #include <chrono>
 #include <mutex>
@@ -37,6 +38,9 @@ public:
         return f(model_);
     }
 
+    // The barcode reader; change it inside withModel().
+    BarcodeReader& barcodeReader() { return barcode_; }
+
     // The ADS state ReadState answers (RUN = 5).
     void setAdsState(uint16_t state);
     size_t openHandles() const;
@@ -54,6 +58,7 @@ private:
 
     SimSettings settings_;
     mutable std::mutex mutex_;
+    BarcodeReader barcode_; // outlives the model, whose hooks use it
     MachineModel model_;
     std::unordered_map<uint32_t, size_t> handles_; // handle -> symbol index
     uint32_t nextHandle_ = 0x1000;

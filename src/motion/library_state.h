@@ -7,6 +7,7 @@
 #include "motion/twincat_interface.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 
 namespace ktv::motion
@@ -24,6 +25,8 @@ struct LibraryState {
     double cachedX = 27657.0;
     double cachedY = 19313.0;
     int32_t cachedZ = 0;
+    double correctionX = 0; // the last squareness corrections written
+    double correctionY = 0;
     alignas(8) ProberMapping mapping {};
     int32_t fiducialZOffset = 0;
     bool mappingOn = false;
@@ -47,6 +50,8 @@ struct LibraryState {
     bool speedsChanged = false;
 
     alignas(4) ProberTrafficLight lastTrafficLight {};
+    // How long a barcode exchange waits for the reader's answer.
+    std::chrono::milliseconds barcodeWait { 5000 };
 
     // The start-up steps run when the library is attached to a process.
     void startUp();

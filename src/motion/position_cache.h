@@ -1,0 +1,38 @@
+// The position cache of the motion library: the last known X and Y set positions (millimetres)
+// and Z (steps), refreshed from the PLC, with the squareness correction written on each X or Y
+// refresh; and the rotation mapping of board points with a mapping record.
+#pragma once
+
+#include "motion/kinetrax.h"
+
+#include <cstdint>
+
+namespace ktv::motion
+{
+
+// ProberAxis: the axis index used across the library.
+enum ProberAxis : int32_t { kAxisY = 0, kAxisX = 1, kAxisZ = 2, kAxisRotate = 3 };
+
+// Millimetres per Z step (1/1600 inch).
+inline constexpr double kMmPerStep = 0.0158749725;
+
+// A PLC Z position (millimetres) as a step count: nearest step, halves away from zero.
+int32_t plcZToSteps(double millimetres);
+
+// The cached position of `axis`: Y and X truncated toward zero, Z in steps. Another axis latches
+// TIMEOUT_ERROR and gives 0.
+int32_t cachedPosition(int32_t axis);
+// Sets the cache entry of `axis` (Z truncated). Another axis latches TIMEOUT_ERROR.
+void setCachedPosition(int32_t axis, double value);
+// Reads the axis's position from the PLC into the cache; for X and Y also writes the squareness
+// correction of the other axis. A failed read (or another axis) latches TIMEOUT_ERROR, leaves the
+// cache as it was and returns false.
+bool refreshCachedPosition(int32_t axis);
+
+// Rotation mapping of an integer point with `m` (board to machine, whole units).
+void rotationMapping(const ProberMapping& m, int32_t& x, int32_t& y);
+// Inverse rotation mapping of a point with `m` (machine to board, whole units relative to the
+// origin).
+void inverseRotationMapping(const ProberMapping& m, double& x, double& y);
+
+} // namespace ktv::motion
