@@ -209,5 +209,15 @@ TEST(SafeWrite, ReplacesWholeOrKeepsOld)
     EXPECT_FALSE(writeFileAtomically(dir / "missing" / "b.txt", "x", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);  // no temp left
+    {
+        AtomicFileWriter writer;
+        ASSERT_TRUE(writer.open(file));
+        ASSERT_TRUE(writer.write("half "));
+    }  // abandoned without a commit
+    EXPECT_EQ(readWholeFile(file.string()).value(), "second");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
+    AtomicFileWriter writer;
+    ASSERT_TRUE(writer.open(file) && writer.write("th") && writer.write("ird") && writer.commit());
+    EXPECT_EQ(readWholeFile(file.string()).value(), "third");
     std::filesystem::remove_all(dir);
 }
