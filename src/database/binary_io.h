@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/compat/fixed_text.h"
 
@@ -18,7 +20,36 @@ namespace ktv
 class ByteWriter
 {
 public:
+    // Gathers everything in buffer().
+    ByteWriter() = default;
+    // Hands the bytes gathered to `sink` at flushIfFull() once there are at least `chunk` of them,
+    // and the rest at finish().
+    ByteWriter(std::function<void(std::string_view)> sink, std::size_t chunk)
+        : sink_(std::move(sink))
+        , chunk_(chunk)
+    {
+        buf_.reserve(chunk + chunk / 4);
+    }
+    void flushIfFull()
+    {
+        if (sink_ && buf_.size() >= chunk_)
+            finish();
+    }
+    void finish()
+    {
+        if (sink_ && !buf_.empty())
+            sink_(buf_);
+        buf_.clear();
+    }
+
     void reserve(std::size_t n) { buf_.reserve(n); }
+    // n more bytes at the end, to be filled in place.
+    unsigned char* extend(std::size_t n)
+    {
+        const std::size_t at = buf_.size();
+        buf_.resize(at + n);
+        return reinterpret_cast<unsigned char*>(buf_.data() + at);
+    }
     void i16(std::int16_t v) { le(static_cast<std::uint16_t>(v), 2); }
     void u16(std::uint16_t v) { le(v, 2); }
     void i32(std::int32_t v) { le(static_cast<std::uint32_t>(v), 4); }
@@ -42,6 +73,8 @@ private:
         buf_.append(b, static_cast<std::size_t>(n));
     }
     std::string buf_;
+    std::function<void(std::string_view)> sink_;
+    std::size_t chunk_ = 0;
 };
 
 // Raised when a file ends before the data it announces.

@@ -262,23 +262,23 @@ namespace
     void writeTable(ByteWriter& w, const GrowableTable<T>& table, std::size_t size, Fields fields)
     {
         w.i32(table.upperBound());
-        std::string& buf = w.buffer();
-        std::size_t at = buf.size();
-        buf.resize(at + size * table.elements().size());
         for (const T& r : table.elements()) {
-            fields(r, RecordEncoder { reinterpret_cast<unsigned char*>(buf.data() + at) });
-            at += size;
+            fields(r, RecordEncoder { w.extend(size) });
+            w.flushIfFull();
         }
     }
 
     template <class V> void writeArray(ByteWriter& w, const std::vector<V>& a)
     {
+        unsigned char* p = w.extend(sizeof(V) * a.size());
         for (V v : a) {
             if constexpr (sizeof(V) == 2)
-                w.i16(v);
+                storeI16(p, v);
             else
-                w.i32(v);
+                storeI32(p, v);
+            p += sizeof(V);
         }
+        w.flushIfFull();
     }
 
     // ---- reading -------------------------------------------------------------------------------
@@ -438,57 +438,70 @@ namespace
 
 } // namespace
 
+namespace
+{
+
+    // The whole file, section after section; OverflowError when a value does not fit its field.
+    void encodeJob(const BoardModel& model, ByteWriter& w)
+    {
+        KeyedValues values = KeyedValues::from(model);
+        w.text(kJobDatabaseHeader, kNameWidth);
+        writeKeyed(w, "BoardNotesSection", boardNotesKeys(values));
+        writeKeyed(w, "SetASATPAllocation", allocationKeys(values));
+        writeKeyed(w, "ProberInformation", proberKeys(values));
+
+        w.text("Layer", kNameWidth);
+        for (const std::string& item : model.LayerList)
+            w.text(item, kNameWidth);
+        w.text(kEndKey, kNameWidth);
+
+        w.text("IPC-D-356", kNameWidth);
+        writeTable(
+            w, model.PadTable, kPadFileRecordSize, padFields<const PadRecord, RecordEncoder>);
+
+        const TrackSegmentArrays& t = model.Tracks;
+        w.text("NTD", kNameWidth);
+        w.i32(t.count());
+        writeArray(w, t.TrackNet);
+        writeArray(w, t.TrackX1);
+        writeArray(w, t.TrackY1);
+        writeArray(w, t.TrackX2);
+        writeArray(w, t.TrackY2);
+        writeArray(w, t.TrackLayer);
+        writeArray(w, t.TrackWidth);
+        writeArray(w, t.TrackType);
+
+        w.text("TestPoint", kNameWidth);
+        writeTable(w, model.TestPointTable, kTestPointFileRecordSize,
+            testPointFields<const TestPointRecord, RecordEncoder>);
+
+        w.text("VisualCompareFrames", kNameWidth);
+        writeTable(w, model.VisualCompareFrames, kVisualCompareFrameFileSize,
+            frameFields<const VisualCompareFrame, RecordEncoder>);
+
+        w.text("AutoAlign", kNameWidth);
+        w.i32(model.AutoAlignParam1);
+        w.i32(model.AutoAlignParam2);
+
+        w.text("CriticalNetTestList", kNameWidth);
+        w.i32(static_cast<std::int32_t>(model.CriticalNets.size()) - 1);
+        for (const std::string& entry : model.CriticalNets) {
+            w.i16(toInt16(static_cast<double>(entry.size())));
+            w.bytes(entry.data(), entry.size());
+        }
+        w.finish();
+    }
+
+} // namespace
+
 std::string encodeJobDatabase(const BoardModel& model)
 {
-    KeyedValues values = KeyedValues::from(model);
     ByteWriter w;
     w.reserve(4096 + model.PadTable.elements().size() * kPadFileRecordSize
         + model.Tracks.TrackNet.size() * kTrackElementFileSize
         + model.TestPointTable.elements().size() * kTestPointFileRecordSize
         + model.VisualCompareFrames.elements().size() * kVisualCompareFrameFileSize);
-    w.text(kJobDatabaseHeader, kNameWidth);
-    writeKeyed(w, "BoardNotesSection", boardNotesKeys(values));
-    writeKeyed(w, "SetASATPAllocation", allocationKeys(values));
-    writeKeyed(w, "ProberInformation", proberKeys(values));
-
-    w.text("Layer", kNameWidth);
-    for (const std::string& item : model.LayerList)
-        w.text(item, kNameWidth);
-    w.text(kEndKey, kNameWidth);
-
-    w.text("IPC-D-356", kNameWidth);
-    writeTable(w, model.PadTable, kPadFileRecordSize, padFields<const PadRecord, RecordEncoder>);
-
-    const TrackSegmentArrays& t = model.Tracks;
-    w.text("NTD", kNameWidth);
-    w.i32(t.count());
-    writeArray(w, t.TrackNet);
-    writeArray(w, t.TrackX1);
-    writeArray(w, t.TrackY1);
-    writeArray(w, t.TrackX2);
-    writeArray(w, t.TrackY2);
-    writeArray(w, t.TrackLayer);
-    writeArray(w, t.TrackWidth);
-    writeArray(w, t.TrackType);
-
-    w.text("TestPoint", kNameWidth);
-    writeTable(w, model.TestPointTable, kTestPointFileRecordSize,
-        testPointFields<const TestPointRecord, RecordEncoder>);
-
-    w.text("VisualCompareFrames", kNameWidth);
-    writeTable(w, model.VisualCompareFrames, kVisualCompareFrameFileSize,
-        frameFields<const VisualCompareFrame, RecordEncoder>);
-
-    w.text("AutoAlign", kNameWidth);
-    w.i32(model.AutoAlignParam1);
-    w.i32(model.AutoAlignParam2);
-
-    w.text("CriticalNetTestList", kNameWidth);
-    w.i32(static_cast<std::int32_t>(model.CriticalNets.size()) - 1);
-    for (const std::string& entry : model.CriticalNets) {
-        w.i16(toInt16(static_cast<double>(entry.size())));
-        w.bytes(entry.data(), entry.size());
-    }
+    encodeJob(model, w);
     return std::move(w.buffer());
 }
 
@@ -496,8 +509,22 @@ JobWriteResult MDI_Write_KTVDatabase(const BoardModel& model, const std::filesys
 {
     JobWriteResult result;
     try {
-        const std::string bytes = encodeJobDatabase(model);
-        result.ok = writeFileAtomically(path, bytes, &result.detail);
+        // Written in pieces to a temporary file that replaces the old one only when complete.
+        AtomicFileWriter file;
+        if (!file.open(path)) {
+            result.detail = file.error();
+            return result;
+        }
+        ByteWriter w(
+            [&](std::string_view bytes) {
+                if (!file.write(bytes))
+                    throw std::runtime_error(file.error());
+            },
+            std::size_t(1) << 20);
+        encodeJob(model, w);
+        result.ok = file.commit();
+        if (!result.ok)
+            result.detail = file.error();
     } catch (const std::exception& e) {
         result.detail = e.what();
     }
