@@ -14,33 +14,16 @@ std::uint64_t nextTableRevision()
     return ++source;
 }
 
-namespace
-{
-
-    template <class F> void forEachTrackArray(TrackSegmentArrays& t, F&& f)
-    {
-        f(t.TrackNet);
-        f(t.TrackX1);
-        f(t.TrackY1);
-        f(t.TrackX2);
-        f(t.TrackY2);
-        f(t.TrackLayer);
-        f(t.TrackWidth);
-        f(t.TrackType);
-    }
-
-} // namespace
-
 void TrackSegmentArrays::resizeUpperBound(std::int32_t upperBound)
 {
     if (upperBound < 0)
         throw SubscriptError();
-    forEachTrackArray(*this, [&](auto& a) { a.resize(static_cast<std::size_t>(upperBound) + 1); });
+    forEachArray([&](auto& a) { a.resize(static_cast<std::size_t>(upperBound) + 1); });
 }
 
 void TrackSegmentArrays::clear()
 {
-    forEachTrackArray(*this, [](auto& a) { a.assign(1, 0); });
+    forEachArray([](auto& a) { a.assign(1, 0); });
 }
 
 std::int32_t TrackSegmentArrays::append(std::int32_t net, std::int32_t x1, std::int32_t y1,
@@ -63,7 +46,7 @@ void TrackSegmentArrays::removeAt(std::int32_t i)
 {
     if (i < 0 || i > count())
         throw SubscriptError();
-    forEachTrackArray(*this, [&](auto& a) { a.erase(a.begin() + i); });
+    forEachArray([&](auto& a) { a.erase(a.begin() + i); });
     if (TrackNet.empty())
         clear();
 }

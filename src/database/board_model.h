@@ -176,7 +176,24 @@ struct TrackSegmentArrays {
     // Move the later segments down one place and shrink all eight by one.
     void removeAt(std::int32_t i);
 
+    // Calls f on each of the eight arrays: the five 32-bit ones, then the three 16-bit ones.
+    template <class F> void forEachArray(F&& f) { forEachArrayOf(*this, f); }
+    template <class F> void forEachArray(F&& f) const { forEachArrayOf(*this, f); }
+
     friend bool operator==(const TrackSegmentArrays&, const TrackSegmentArrays&) = default;
+
+private:
+    template <class Self, class F> static void forEachArrayOf(Self& t, F& f)
+    {
+        f(t.TrackNet);
+        f(t.TrackX1);
+        f(t.TrackY1);
+        f(t.TrackX2);
+        f(t.TrackY2);
+        f(t.TrackLayer);
+        f(t.TrackWidth);
+        f(t.TrackType);
+    }
 };
 
 // One of the two highlighted (fault) nets of the board view.
@@ -247,7 +264,8 @@ struct AllocationOptions {
 
 struct SearchIndexCache;
 // The model's cache of search indexes (board_index.h). A copy of the model starts without one.
-class SearchIndexSlot {
+class SearchIndexSlot
+{
 public:
     SearchIndexSlot() = default;
     SearchIndexSlot(const SearchIndexSlot&) { }

@@ -406,14 +406,7 @@ namespace
             const std::int32_t n = readUpperBound(r, kTrackElementFileSize, "NTD");
             TrackSegmentArrays t;
             t.resizeUpperBound(n);
-            readArray(r, t.TrackNet);
-            readArray(r, t.TrackX1);
-            readArray(r, t.TrackY1);
-            readArray(r, t.TrackX2);
-            readArray(r, t.TrackY2);
-            readArray(r, t.TrackLayer);
-            readArray(r, t.TrackWidth);
-            readArray(r, t.TrackType);
+            t.forEachArray([&](auto& a) { readArray(r, a); });
             s.tracks = std::move(t);
         } else if (name == "TestPoint") {
             s.testPoints = readTable<TestPointRecord>(r, kTestPointFileRecordSize, "TestPoint",
@@ -462,14 +455,7 @@ namespace
         const TrackSegmentArrays& t = model.Tracks;
         w.text("NTD", kNameWidth);
         w.i32(t.count());
-        writeArray(w, t.TrackNet);
-        writeArray(w, t.TrackX1);
-        writeArray(w, t.TrackY1);
-        writeArray(w, t.TrackX2);
-        writeArray(w, t.TrackY2);
-        writeArray(w, t.TrackLayer);
-        writeArray(w, t.TrackWidth);
-        writeArray(w, t.TrackType);
+        t.forEachArray([&](const auto& a) { writeArray(w, a); });
 
         w.text("TestPoint", kNameWidth);
         writeTable(w, model.TestPointTable, kTestPointFileRecordSize,
