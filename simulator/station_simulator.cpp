@@ -107,6 +107,12 @@ AdsAnswer StationSimulator::handle(const AmsHeader& header, std::span<const uint
     }
 }
 
+void StationSimulator::addGroupReader(uint32_t indexGroup, GroupReader reader)
+{
+    std::lock_guard lock(mutex_);
+    groupReaders_[indexGroup] = std::move(reader);
+}
+
 AdsAnswer StationSimulator::read(std::span<const uint8_t> data)
 {
     if (data.size() != 12)
@@ -114,6 +120,14 @@ AdsAnswer StationSimulator::read(std::span<const uint8_t> data)
     const uint32_t group = getU32(data.data());
     const uint32_t offset = getU32(data.data() + 4);
     const uint32_t length = getU32(data.data() + 8);
+    if (const auto reader = groupReaders_.find(group); reader != groupReaders_.end()) {
+        const auto bytes = reader->second(model_, offset, length);
+        if (!bytes)
+            return readResult(kErrInvalidIndexOffset);
+        if (bytes->size() > length)
+            return readResult(kErrInvalidSize);
+        return readResult(kErrNoError, *bytes);
+    }
     if (group != kIndexGroupValueByHandle)
         return readResult(kErrInvalidIndexGroup);
     const auto it = handles_.find(offset);

@@ -8,6 +8,9 @@
 #include "simulator/station_io.h"
 
 #include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -47,6 +50,13 @@ public:
     uint64_t requests() const;
     uint64_t rejectedConnections() const { return server_.rejectedConnections(); }
 
+    // Further station parts answer ADS reads of index groups of their own. The reader runs under
+    // the simulator's lock with the model, the index offset and the length asked for; it returns
+    // the answer's bytes (at most that length), or nothing for an offset it does not know.
+    using GroupReader = std::function<std::optional<std::vector<uint8_t>>(
+        MachineModel&, uint32_t offset, uint32_t length)>;
+    void addGroupReader(uint32_t indexGroup, GroupReader reader);
+
     // One request, as the server hands it over (also usable without a socket).
     AdsAnswer handle(const ads::AmsHeader& header, std::span<const uint8_t> data);
 
@@ -61,6 +71,7 @@ private:
     BarcodeReader barcode_; // outlives the model, whose hooks use it
     MachineModel model_;
     std::unordered_map<uint32_t, size_t> handles_; // handle -> symbol index
+    std::unordered_map<uint32_t, GroupReader> groupReaders_;
     uint32_t nextHandle_ = 0x1000;
     uint16_t adsState_;
     uint64_t requests_ = 0;

@@ -1,0 +1,212 @@
+#include "simulator/bench.h"
+
+#include "platform/hmx/node_wire.h"
+#include "simulator/machine_model.h"
+#include "simulator/station_simulator.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace ktv::sim {
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr double kCellThou = 100.0;
+constexpr double kMinHalfSizeThou = 5.0;
+
+std::string pinKey(const std::string& component, const std::string& pin)
+{
+    return component + '\x1f' + pin;
+}
+
+std::string trimmedText(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \0"sv);
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \0"sv);
+    return std::string(text.substr(first, last - first + 1));
+}
+
+}  // namespace
+
+Bench::CellKey Bench::cellOf(double x, double y)
+{
+    const auto cx = static_cast<std::int64_t>(std::floor(x / kCellThou));
+    const auto cy = static_cast<std::int64_t>(std::floor(y / kCellThou));
+    return (cx << 32) ^ (cy & 0xFFFFFFFF);
+}
+
+void Bench::setBoard(const GrowableTable<PadRecord>& pads)
+{
+    std::lock_guard lock(mutex_);
+    pads_.clear();
+    grid_.clear();
+    netPads_.clear();
+    pinNets_.clear();
+    for (const PadRecord& r : pads) {
+        if (r.Status == kKeepOutStatus)
+            continue;
+        Pad p;
+        p.component = trimmedText(r.Component.view());
+        p.pin = trimmedText(r.Pin.view());
+        p.net = trimmedText(r.NetName.view());
+        p.x = r.X;
+        p.y = r.Y;
+        // A round pad gives its diameter as the X size alone.
+        const double sizeY = r.FeatureSizeY != 0 ? r.FeatureSizeY : r.FeatureSizeX;
+        p.halfX = std::max(kMinHalfSizeThou, std::abs(r.FeatureSizeX) / 2);
+        p.halfY = std::max(kMinHalfSizeThou, std::abs(sizeY) / 2);
+        const std::size_t index = pads_.size();
+        const double x0 = std::floor((p.x - p.halfX) / kCellThou);
+        const double x1 = std::floor((p.x + p.halfX) / kCellThou);
+        const double y0 = std::floor((p.y - p.halfY) / kCellThou);
+        const double y1 = std::floor((p.y + p.halfY) / kCellThou);
+        for (double cx = x0; cx <= x1; ++cx)
+            for (double cy = y0; cy <= y1; ++cy)
+                grid_[cellOf((cx + 0.5) * kCellThou, (cy + 0.5) * kCellThou)].push_back(index);
+        if (!p.net.empty())
+            netPads_[p.net].push_back(index);
+        pinNets_[pinKey(p.component, p.pin)] = p.net;
+        pads_.push_back(std::move(p));
+    }
+}
+
+void Bench::setPlacement(const BoardPlacement& placement)
+{
+    std::lock_guard lock(mutex_);
+    placement_ = placement;
+}
+
+void Bench::addFault(const InjectedFault& fault)
+{
+    std::lock_guard lock(mutex_);
+    faults_.push_back(fault);
+}
+
+void Bench::clearFaults()
+{
+    std::lock_guard lock(mutex_);
+    faults_.clear();
+}
+
+void Bench::toBoard(double machineX, double machineY, double& boardX, double& boardY) const
+{
+    const double a = -placement_.rotationDegrees * std::numbers::pi / 180.0;
+    const double dx = machineX - placement_.originX;
+    const double dy = machineY - placement_.originY;
+    boardX = (dx * std::cos(a) - dy * std::sin(a)) / kMillimetresPerThou;
+    boardY = (dx * std::sin(a) + dy * std::cos(a)) / kMillimetresPerThou;
+}
+
+void Bench::toMachine(double boardX, double boardY, double& machineX, double& machineY) const
+{
+    const double a = placement_.rotationDegrees * std::numbers::pi / 180.0;
+    const double x = boardX * kMillimetresPerThou;
+    const double y = boardY * kMillimetresPerThou;
+    machineX = placement_.originX + x * std::cos(a) - y * std::sin(a);
+    machineY = placement_.originY + x * std::sin(a) + y * std::cos(a);
+}
+
+std::optional<std::size_t> Bench::padAt(double machineX, double machineY) const
+{
+    std::lock_guard lock(mutex_);
+    double x = 0, y = 0;
+    toBoard(machineX, machineY, x, y);
+    const auto cell = grid_.find(cellOf(x, y));
+    if (cell == grid_.end())
+        return std::nullopt;
+    std::optional<std::size_t> best;
+    double bestDistance = std::numeric_limits<double>::infinity();
+    for (const std::size_t i : cell->second) {
+        const Pad& p = pads_[i];
+        if (std::abs(x - p.x) > p.halfX || std::abs(y - p.y) > p.halfY)
+            continue;
+        const double d = std::hypot(x - p.x, y - p.y);
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
+const InjectedFault* Bench::faultAt(const std::string& component, const std::string& pin,
+                                    FaultKind kind) const
+{
+    for (const InjectedFault& f : faults_)
+        if (f.kind == kind && f.component == component && f.pin == pin)
+            return &f;
+    return nullptr;
+}
+
+hmx::NodeCircuit Bench::netNode(const std::string& net, bool followShorts) const
+{
+    std::vector<hmx::NetPin> pins;
+    std::vector<std::string> shortedNets;
+    bool toGround = false;
+    if (const auto it = netPads_.find(net); it != netPads_.end()) {
+        for (const std::size_t i : it->second) {
+            const Pad& p = pads_[i];
+            if (faultAt(p.component, p.pin, FaultKind::Open))
+                continue;
+            const InjectedFault* changed = faultAt(p.component, p.pin, FaultKind::ChangedValue);
+            pins.push_back({p.component, p.pin, changed ? changed->valueFactor : 1.0});
+            toGround = toGround || faultAt(p.component, p.pin, FaultKind::ShortToGround);
+            if (const InjectedFault* s = faultAt(p.component, p.pin, FaultKind::ShortToNet))
+                shortedNets.push_back(s->otherNet);
+        }
+    }
+    // A short made at a pin of the other net joins this one too.
+    for (const InjectedFault& f : faults_) {
+        if (f.kind != FaultKind::ShortToNet || f.otherNet != net)
+            continue;
+        if (const auto it = pinNets_.find(pinKey(f.component, f.pin)); it != pinNets_.end())
+            shortedNets.push_back(it->second);
+    }
+    hmx::NodeCircuit node = hmx::netCircuit(net, pins);
+    if (toGround)
+        node = hmx::parallel(node, hmx::shortToGround());
+    if (followShorts)
+        for (const std::string& other : shortedNets)
+            if (other != net)
+                node = hmx::parallel(node, netNode(other, false));
+    return node;
+}
+
+hmx::NodeCircuit Bench::nodeAtPad(std::size_t pad) const
+{
+    std::lock_guard lock(mutex_);
+    const Pad& p = pads_.at(pad);
+    if (faultAt(p.component, p.pin, FaultKind::Open))
+        return {};
+    if (p.net.empty())
+        return hmx::pinCircuit(p.component, p.pin);
+    return netNode(p.net, true);
+}
+
+hmx::NodeCircuit Bench::touchedNode(const MachineModel& machine) const
+{
+    if (!machine.needleContact())
+        return {};
+    const auto pad = padAt(machine.axis(AxisId::X).position, machine.axis(AxisId::Y).position);
+    return pad ? nodeAtPad(*pad) : hmx::NodeCircuit{};
+}
+
+void attachBench(StationSimulator& simulator, std::shared_ptr<Bench> bench)
+{
+    simulator.addGroupReader(
+        hmx::kTouchedNodeIndexGroup,
+        [bench](MachineModel& machine, uint32_t offset,
+                uint32_t length) -> std::optional<std::vector<uint8_t>> {
+            if (offset != hmx::kTouchedNodeIndexOffset)
+                return std::nullopt;
+            const auto bytes = hmx::encodeNode(bench->touchedNode(machine));
+            const std::size_t n = std::min<std::size_t>(length, bytes.size());
+            return std::vector<uint8_t>(bytes.begin(), bytes.begin() + n);
+        });
+}
+
+}  // namespace ktv::sim

@@ -1,0 +1,93 @@
+// The bench of the station simulator: which board lies on the bed (its pads), where it lies
+// (offset and rotation against the machine's axes) and the faults injected into it. From these it
+// tells what the probe touches: the machine position under the needle, through the placement, to
+// a pad of the board, to that pad's net, to the circuit the instrument sees there.
+#pragma once
+
+#include "database/board_model.h"
+#include "platform/hmx/signature_model.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ktv::sim {
+
+class MachineModel;
+class StationSimulator;
+
+// Millimetres of one thou, as the station converts board coordinates.
+inline constexpr double kMillimetresPerThou = 0.025399956;
+
+// Where the board's origin lies in machine coordinates (mm) and how far the board is turned
+// (degrees, counter-clockwise).
+struct BoardPlacement {
+    double originX = 0;
+    double originY = 0;
+    double rotationDegrees = 0;
+};
+
+enum class FaultKind { Open, ShortToGround, ShortToNet, ChangedValue };
+
+// A fault at one component pin. An open pin is cut from its net (probing its pad finds nothing);
+// a short joins the pin's net to ground or to `otherNet`; a changed value scales the pin's element
+// by `valueFactor`.
+struct InjectedFault {
+    FaultKind kind = FaultKind::Open;
+    std::string component;
+    std::string pin;
+    std::string otherNet;
+    double valueFactor = 1.0;
+};
+
+class Bench {
+public:
+    // The board's pads (keep-out pads are left out).
+    void setBoard(const GrowableTable<PadRecord>& pads);
+    void setPlacement(const BoardPlacement& placement);
+    void addFault(const InjectedFault& fault);
+    void clearFaults();
+
+    // The pad under a machine position (mm), or nothing; the nearest pad centre wins where pads
+    // overlap.
+    std::optional<std::size_t> padAt(double machineX, double machineY) const;
+    // The board position (thou) of a machine position (mm), and back (set the placement first).
+    void toBoard(double machineX, double machineY, double& boardX, double& boardY) const;
+    void toMachine(double boardX, double boardY, double& machineX, double& machineY) const;
+    // The circuit the instrument sees at pad `pad`, faults included.
+    hmx::NodeCircuit nodeAtPad(std::size_t pad) const;
+    // What the probe touches in the machine's present state: nothing unless the needle is on the
+    // board surface.
+    hmx::NodeCircuit touchedNode(const MachineModel& machine) const;
+
+private:
+    struct Pad {
+        std::string component;
+        std::string pin;
+        std::string net;
+        double x = 0, y = 0;          // thou
+        double halfX = 0, halfY = 0;  // thou
+    };
+    using CellKey = std::int64_t;
+    static CellKey cellOf(double x, double y);
+    const InjectedFault* faultAt(const std::string& component, const std::string& pin,
+                                 FaultKind kind) const;
+    hmx::NodeCircuit netNode(const std::string& net, bool followShorts) const;
+
+    mutable std::mutex mutex_;
+    std::vector<Pad> pads_;
+    std::unordered_map<CellKey, std::vector<std::size_t>> grid_;
+    std::unordered_map<std::string, std::vector<std::size_t>> netPads_;
+    std::unordered_map<std::string, std::string> pinNets_;  // component and pin -> net
+    BoardPlacement placement_;
+    std::vector<InjectedFault> faults_;
+};
+
+// Serves the bench's answer to "what does the probe touch" on the simulator's ADS link.
+void attachBench(StationSimulator& simulator, std::shared_ptr<Bench> bench);
+
+}  // namespace ktv::sim
