@@ -1,7 +1,10 @@
 // ktv-stationsim: the station simulator as a program. Serves the simulated PLC on 127.0.0.1 until
 // it is stopped (SIGINT or SIGTERM).
 //   ktv-stationsim [--port N] [--settings FILE]
+// Commands typed on standard input control the joystick, the barcode reader and the camera
+// (station_control.h).
 #include "platform/compat/line_reader.h"
+#include "simulator/station_control.h"
 #include "simulator/station_simulator.h"
 
 #include <csignal>
@@ -9,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <poll.h>
 #include <unistd.h>
 
 namespace
@@ -69,8 +73,33 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, onSignal);
     std::printf("ktv-stationsim: serving on 127.0.0.1:%u\n", simulator.port());
     std::fflush(stdout);
-    while (!gStop)
-        ::usleep(100000);
+    // Operator control on standard input (see station_control.h) while it stays open.
+    bool control = true;
+    std::string pending;
+    while (!gStop) {
+        pollfd in { STDIN_FILENO, POLLIN, 0 };
+        if (!control || ::poll(&in, 1, 100) <= 0) {
+            if (!control)
+                ::usleep(100000);
+            continue;
+        }
+        char buffer[512];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            control = false;
+            continue;
+        }
+        pending.append(buffer, size_t(n));
+        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            const std::string reply = ktv::sim::runControlCommand(simulator, pending.substr(0, end));
+            pending.erase(0, end + 1);
+            if (!reply.empty())
+                std::printf("%s\n", reply.c_str());
+            std::fflush(stdout);
+        }
+        if (pending.size() > 4096)
+            pending.clear();
+    }
     simulator.stop();
     return 0;
 }

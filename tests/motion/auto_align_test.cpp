@@ -1,9 +1,12 @@
 #include "motion/auto_align.h"
 #include "motion/kinetrax.h"
+#include "motion/motion_fixture.h"
 #include "platform/compat/paths.h"
+#include "simulator/bench_camera.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -44,6 +47,27 @@ cv::Mat frameAt(const cv::Mat& bench, int x, int y)
 {
     return bench(cv::Rect(x, y, kWidth, kHeight)).clone();
 }
+
+// Points XDG_RUNTIME_DIR (and so the shift-point image) at `folder` for one scope.
+class ScopedRuntimeFolder {
+public:
+    explicit ScopedRuntimeFolder(const fs::path& folder)
+    {
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
+            old_ = old;
+        ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    }
+    ~ScopedRuntimeFolder()
+    {
+        if (old_)
+            ::setenv("XDG_RUNTIME_DIR", old_->c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    }
+
+private:
+    std::optional<std::string> old_;
+};
 
 class AutoAlignImages : public ::testing::Test {
 protected:
@@ -168,9 +192,7 @@ TEST(AutoAlignDecision, BoundsAreInclusiveAndZeroOffsetsAlwaysAlign)
 // The export reads its snapshot from the runtime folder and sets no error code on any path.
 TEST_F(AutoAlignImages, ExportReadsTheShiftPointImage)
 {
-    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved = oldRuntime ? oldRuntime : "";
-    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    const ScopedRuntimeFolder runtime(folder);
     const fs::path snapshot = ktv::paths::shiftPointImagePath();
     ASSERT_EQ(snapshot.parent_path().parent_path(), folder);
     const std::string reference = write("AlignPoint1.bmp", frameAt(bench, 20, 20));
@@ -196,9 +218,44 @@ TEST_F(AutoAlignImages, ExportReadsTheShiftPointImage)
     EXPECT_DOUBLE_EQ(r.ShiftY, notMeasured);
     EXPECT_EQ(ProberAutoAlign(nullptr, 6800, 6800, kCropWidth, kCropHeight, &r), 0);
     EXPECT_EQ(ProberIsErrorPending(), 0);
+}
 
-    if (oldRuntime)
-        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-    else
-        ::unsetenv("XDG_RUNTIME_DIR");
+// The simulated bench camera: an image taken after the prober moved gives back the distance moved,
+// in the sense the caller corrects by (it moves to its position minus the shift).
+class AutoAlignOnTheBench : public ktv::test::MotionFixture {
+};
+
+TEST_F(AutoAlignOnTheBench, ShiftOfTheCameraImageIsTheDistanceMoved)
+{
+    const fs::path folder = fs::temp_directory_path()
+        / ("ktv-bench-align-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    fs::create_directories(folder);
+    const ScopedRuntimeFolder runtime(folder);
+    // 100 pixels per millimetre: 10000 pixels are 1000 mm / 0.0158749725 mm = 6299 steps.
+    const int stepsPer10000Pixels = 6299;
+    auto takeImage = [this](double x, double y, const fs::path& path) {
+        sim().withModel([&](ktv::sim::MachineModel& m) {
+            m.placeAxis(ktv::sim::AxisId::X, x);
+            m.placeAxis(ktv::sim::AxisId::Y, y);
+            ASSERT_TRUE(ktv::sim::writeBitmap(path, ktv::sim::renderBenchCamera(m)));
+        });
+    };
+    const std::string reference = (folder / "AlignPoint1.bmp").string();
+    takeImage(-100.0, 50.0, reference);
+
+    struct Case {
+        double dx, dy;
+        int32_t aligned;
+    };
+    const Case cases[] = { { 0.0, 0.0, 1 }, { 0.1, 0.0, 0 }, { -0.04, 0.07, 0 } };
+    for (const Case& c : cases) {
+        takeImage(-100.0 + c.dx, 50.0 + c.dy, ktv::paths::shiftPointImagePath());
+        ProberAlignResult r {};
+        EXPECT_EQ(ProberAutoAlign(reference.c_str(), stepsPer10000Pixels, -stepsPer10000Pixels, 200,
+                                  150, &r),
+                  c.aligned);
+        EXPECT_NEAR(r.ShiftX, c.dx, 0.005) << c.dx << "," << c.dy;
+        EXPECT_NEAR(r.ShiftY, c.dy, 0.005) << c.dx << "," << c.dy;
+    }
+    fs::remove_all(folder);
 }

@@ -3,11 +3,13 @@
 #include "motion/library_state.h"
 #include "motion/motion_fixture.h"
 #include "platform/compat/operator_messages.h"
+#include "simulator/station_control.h"
 #include "simulator/station_io.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 using namespace ktv;
@@ -301,6 +303,41 @@ TEST_F(MotionIo, SilentBarcodeReaderTimesOut)
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "");
     std::free(text);
+}
+
+} // namespace
+
+namespace
+{
+
+// --- The simulator's operator control
+
+TEST_F(MotionIo, SimulatorControlCommands)
+{
+    using sim::runControlCommand;
+    EXPECT_EQ(runControlCommand(sim(), "joystick 65535 128"), "ok");
+    EXPECT_EQ(runControlCommand(sim(), "buttons 4"), "ok");
+    ProberJoystickReading r {};
+    ASSERT_EQ(ProberReadJoystick(&r), 1);
+    EXPECT_EQ(r.AxisX, 511.0);
+    EXPECT_EQ(r.AxisY, 1.0);
+    EXPECT_EQ(r.Buttons, 0x4);
+
+    EXPECT_EQ(runControlCommand(sim(), "barcode  LOT 42 "), "ok");
+    char* text = nullptr;
+    ASSERT_EQ(ProberReadBarcode(&text), 1);
+    EXPECT_STREQ(text, "LOT 42");
+    std::free(text);
+
+    ProberSetLaserPointer(1);
+    EXPECT_NE(runControlCommand(sim(), "lamps").find("laser=1"), std::string::npos);
+
+    const auto image = std::filesystem::path(stationFolder()) / "camera.bmp";
+    EXPECT_EQ(runControlCommand(sim(), "camera " + image.string()), "ok");
+    EXPECT_GT(std::filesystem::file_size(image), 640u * 480u * 3u);
+
+    for (const char* bad : { "joystick 70000 1", "buttons 16", "buttons", "camera", "fly" })
+        EXPECT_EQ(runControlCommand(sim(), bad).rfind("error:", 0), 0u) << bad;
 }
 
 } // namespace

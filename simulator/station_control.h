@@ -1,0 +1,24 @@
+// The simulator's small operator control: text commands (one a line, typed on the simulator's
+// standard input) that move the hand joystick, press its buttons, set the barcode reader's code,
+// show the lamps and save the camera image.
+//   joystick X Y      stick deflection, 0..65535 per axis (32768 = centre)
+//   buttons B         button byte, bits 0-3 = buttons 1-4
+//   barcode [CODE]    the reader answers CODE; without one it stays silent
+//   lamps             the lamps, lights and serial-port switch
+//   camera FILE       saves the camera image at the current position as a bitmap
+//   help
+#pragma once
+
+#include "simulator/station_simulator.h"
+
+#include <string>
+#include <string_view>
+
+namespace ktv::sim
+{
+
+// Runs one command line; returns the reply to show (an error text starting "error:" when the
+// command is not understood).
+std::string runControlCommand(StationSimulator& sim, std::string_view line);
+
+} // namespace ktv::sim
