@@ -1,6 +1,9 @@
 #include "database/board_model.h"
 
+#include <algorithm>
 #include <atomic>
+#include <string>
+#include <utility>
 
 #include "platform/compat/numbers.h"
 #include "platform/compat/paths.h"
@@ -92,6 +95,42 @@ void BoardModel::reset(bool keepJobPath)
     LayerCodeBottom = "02";
     TestPointsChanged = 0;
     SchematicPath.clear();
+}
+
+void rebuildLayerList(BoardModel& model)
+{
+    double bottom = Val(model.LayerCodeBottom);
+    for (const PadRecord& p : std::as_const(model.PadTable))
+        bottom = std::max<double>(bottom, p.Access);
+    const TrackSegmentArrays& t = model.Tracks;
+    for (std::int32_t i = 0; i < t.count(); ++i)
+        bottom = std::max<double>(bottom, t.TrackLayer[static_cast<std::size_t>(i)]);
+    if (bottom > Val(model.LayerCodeBottom))
+        model.LayerCodeBottom = std::to_string(static_cast<int>(bottom));
+
+    model.LayerList.clear();
+    if (model.LayerCodeTop == "01" || model.LayerCodeThrough == "00")
+        model.LayerList.push_back("1");
+    const double last = Val(model.LayerCodeBottom);
+    for (int layer = 2; layer <= last; ++layer)
+        model.LayerList.push_back(std::to_string(layer));
+    model.DisplayLayer = 1;
+}
+
+bool layerCodesFromLayerList(BoardModel& model)
+{
+    if (model.LayerList.empty())
+        return false;
+    LayerCode display = 0;
+    try {
+        display = toInt16(Val(model.LayerList.front()));
+    } catch (const OverflowError&) {
+        return false;
+    }
+    model.LayerCodeTop = model.LayerList.front();
+    model.LayerCodeBottom = model.LayerList.back();
+    model.DisplayLayer = display;
+    return true;
 }
 
 } // namespace ktv

@@ -330,6 +330,16 @@ struct BoardModel {
     static std::string untitledJobPath();
 };
 
+// The layer steps of setting up the board view for new data: raises LayerCodeBottom to the
+// highest pad Access and track layer where they exceed it, makes the layer list "1" (when the top
+// code is "01" or the through code "00") and "2" up to the bottom code, and shows layer 1.
+void rebuildLayerList(BoardModel& model);
+
+// After an open: LayerCodeTop and LayerCodeBottom become the first and last item of the layer
+// list and DisplayLayer the first item's number. False, with nothing changed, when the list is
+// empty (or its first item's number does not fit a layer code).
+bool layerCodesFromLayerList(BoardModel& model);
+
 // The process-wide board model and its parts under their process-wide names.
 inline BoardModel gBoardModel;
 

@@ -77,5 +77,35 @@ namespace
         EXPECT_EQ(&gSetASASig5FreqBitmask, &gBoardModel.SetASA.SigFreqBitmask[4]);
     }
 
+    TEST(BoardModel, LayerListFollowsTheData)
+    {
+        BoardModel m;
+        PadRecord p;
+        p.Access = 3;
+        m.PadTable.append(p);
+        m.Tracks.append(0, 0, 0, 1, 1, 4, 8, 0);
+        m.DisplayLayer = 3;
+        rebuildLayerList(m);
+        EXPECT_EQ(m.LayerCodeBottom, "4");
+        EXPECT_EQ(m.LayerList, (std::vector<std::string> { "1", "2", "3", "4" }));
+        EXPECT_EQ(m.DisplayLayer, 1);
+
+        m.LayerCodeThrough = m.LayerCodeTop = "n/a";
+        m.LayerCodeBottom = "2";
+        m.PadTable.clear();
+        m.Tracks.clear();
+        rebuildLayerList(m);
+        EXPECT_EQ(m.LayerList, (std::vector<std::string> { "2" }));
+
+        m.LayerList = { "2", "5" };
+        ASSERT_TRUE(layerCodesFromLayerList(m));
+        EXPECT_EQ(m.LayerCodeTop, "2");
+        EXPECT_EQ(m.LayerCodeBottom, "5");
+        EXPECT_EQ(m.DisplayLayer, 2);
+        m.LayerList.clear();
+        EXPECT_FALSE(layerCodesFromLayerList(m));
+        EXPECT_EQ(m.LayerCodeTop, "2");
+    }
+
 } // namespace
 } // namespace ktv
