@@ -188,10 +188,11 @@ namespace
             const char* golden;
             BoardModel model;
         };
-        const Case cases[] = { { "empty.ktv", BoardModel() }, { "small.ktv", smallBoard() } };
+        // The empty board is saved over the larger file of the small one.
+        const Case cases[] = { { "small.ktv", smallBoard() }, { "empty.ktv", BoardModel() } };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.golden);
-            const fs::path out = dir_ / c.golden;
+            const fs::path out = dir_ / "job.ktv";
             ASSERT_TRUE(MDI_Write_KTVDatabase(c.model, out).ok);
             const std::string bytes = slurp(out);
             EXPECT_EQ(bytes.substr(2486, 5), "Layer");
