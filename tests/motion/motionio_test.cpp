@@ -103,6 +103,17 @@ TEST_F(MotionIo, JoystickModeSwitchingEdges)
     EXPECT_EQ(s.Position.X, -120.0);
     EXPECT_EQ(s.Position.RawY, 45.0);
     EXPECT_EQ(collectError().Code, PROBER_LID_OR_STOP_ERROR);
+    // Each refresh of X wrote the squareness correction of Y.
+    EXPECT_DOUBLE_EQ(library().correctionY,
+        -120.7 / library().speeds.MaxXCoorinate * library().speeds.DeviationY);
+
+    // With mapping on, Z is reported relative to the fiducial Z offset.
+    model([](MachineModel& m) { m.setLidOpen(false); });
+    library().mappingOn = true;
+    library().fiducialZOffset = 15;
+    EXPECT_EQ(ProberServiceJoystick(&s), 1);
+    EXPECT_EQ(s.Position.Z, -15.0);
+    EXPECT_EQ(s.Position.RawZ, 0.0);
 
     // ProberConfigure leaves the mode off without a handshake.
     ProberConfigure();
