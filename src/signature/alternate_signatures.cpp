@@ -7,6 +7,15 @@ namespace {
 
 constexpr std::size_t kCopiedPoints = 100;
 
+// A record of the table (the spare element at its end is none).
+template <typename Table>
+auto& record(Table& table, std::int32_t testPoint)
+{
+    if (testPoint < 0 || testPoint >= table.count())
+        throw SubscriptError();
+    return table[static_cast<std::size_t>(testPoint)];
+}
+
 bool validSlot(std::int16_t slot)
 {
     return slot >= 1 && slot <= static_cast<std::int16_t>(kSlotsPerTestPoint);
@@ -33,7 +42,7 @@ std::pair<SignatureCurve*, SignatureCurve*> pairCurves(ReferenceSignature& r, st
 void copyPair(GrowableTable<TestPointRecord>& table, std::int32_t testPoint,
               std::int16_t alternate, std::int16_t pair, std::int16_t slot, bool intoAlternate)
 {
-    TestPointRecord& tp = table.at(testPoint);
+    TestPointRecord& tp = record(table, testPoint);
     if (!validSlot(slot))
         return;
     const std::size_t a = checkedAlternate(alternate);
@@ -58,7 +67,7 @@ void copyPair(GrowableTable<TestPointRecord>& table, std::int32_t testPoint,
 void ASIG_ClearAlternate(GrowableTable<TestPointRecord>& table, std::int32_t testPoint,
                          std::int16_t alternate, std::int16_t slot)
 {
-    TestPointRecord& tp = table.at(testPoint);
+    TestPointRecord& tp = record(table, testPoint);
     if (!validSlot(slot))
         return;
     const std::size_t a = checkedAlternate(alternate);
@@ -84,7 +93,7 @@ void ASIG_RestoreAlternate(GrowableTable<TestPointRecord>& table, std::int32_t t
 std::int16_t ASIG_FindFreeAlternate(const GrowableTable<TestPointRecord>& table,
                                     std::int32_t testPoint, std::int16_t slot)
 {
-    const TestPointRecord& tp = table.at(testPoint);
+    const TestPointRecord& tp = record(table, testPoint);
     if (!validSlot(slot))
         return kNoFreeAlternate;
     for (std::int16_t a = 0; a < static_cast<std::int16_t>(kAlternatesPerSlot); ++a)
@@ -96,7 +105,7 @@ std::int16_t ASIG_FindFreeAlternate(const GrowableTable<TestPointRecord>& table,
 bool ASIG_HasAlternate(const GrowableTable<TestPointRecord>& table, std::int32_t testPoint,
                        std::int16_t alternate, std::int16_t slot)
 {
-    const TestPointRecord& tp = table.at(testPoint);
+    const TestPointRecord& tp = record(table, testPoint);
     if (!validSlot(slot))
         return false;
     return tp.Alternates[slot - 1].AlternateCurves[checkedAlternate(alternate)] != 0;
