@@ -22,7 +22,10 @@ MsgResult QtOperatorMessages::show(const OperatorMessage& message)
 {
     QMessageBox box(parent_);
     box.setTextFormat(Qt::PlainText);
-    box.setText(QString::fromStdString(message.text));
+    // Texts may break their lines with CR, LF or CR LF; the box breaks on LF only.
+    QString text = QString::fromStdString(message.text);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(text);
     box.setWindowTitle(message.caption.empty() ? programTitle() : QString::fromStdString(message.caption));
     switch (message.icon) {
     case MsgIcon::Critical:
