@@ -1,10 +1,11 @@
 // ktv-stationsim: the station simulator as a program. Serves the simulated PLC on 127.0.0.1 until
 // it is stopped (SIGINT or SIGTERM).
-//   ktv-stationsim [--port N] [--settings FILE]
+//   ktv-stationsim [--port N] [--settings FILE] [--bench FILE]
 // Commands typed on standard input control the joystick, the barcode reader and the camera
 // (station_control.h).
 #include "platform/compat/line_reader.h"
 #include "simulator/station_control.h"
+#include "simulator/bench_file.h"
 #include "simulator/station_simulator.h"
 
 #include <csignal>
@@ -25,7 +26,7 @@ void onSignal(int)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: ktv-stationsim [--port N] [--settings FILE]\n");
+    std::fprintf(stderr, "usage: ktv-stationsim [--port N] [--settings FILE] [--bench FILE]\n");
     return 2;
 }
 } // namespace
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
 {
     ktv::sim::SimSettings settings;
     std::string settingsFile;
+    std::string benchFile;
     long port = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -44,6 +46,8 @@ int main(int argc, char** argv)
                 return usage();
         } else if ((arg == "--settings" || arg == "-s") && i + 1 < argc) {
             settingsFile = argv[++i];
+        } else if ((arg == "--bench" || arg == "-b") && i + 1 < argc) {
+            benchFile = argv[++i];
         } else {
             return usage();
         }
@@ -64,6 +68,17 @@ int main(int argc, char** argv)
         settings.tcpPort = uint16_t(port);
 
     ktv::sim::StationSimulator simulator(settings);
+    // The bench tells the instrument what the probe touches; without a file the bed is empty.
+    auto bench = std::make_shared<ktv::sim::Bench>();
+    if (!benchFile.empty()) {
+        std::vector<std::string> errors;
+        const bool ok = ktv::sim::loadBenchFile(benchFile, *bench, errors);
+        for (const auto& e : errors)
+            std::fprintf(stderr, "ktv-stationsim: %s: %s\n", benchFile.c_str(), e.c_str());
+        if (!ok)
+            return 1;
+    }
+    ktv::sim::attachBench(simulator, bench);
     std::string error;
     if (!simulator.start(&error)) {
         std::fprintf(stderr, "ktv-stationsim: %s\n", error.c_str());

@@ -1,6 +1,7 @@
 // The instrument end to end: the program's wrappers bind libhmx.so from the program's library
 // folder, and the library asks the station simulator (over loopback) what the probe touches.
 #include "../database/temp_station_folder.h"
+#include "bench_pads.h"
 
 #include "database/settings.h"
 #include "platform/compat/operator_messages.h"
@@ -17,19 +18,6 @@
 namespace ktv {
 namespace {
 
-PadRecord pad(const char* net, const char* component, const char* pin, double x, double y)
-{
-    PadRecord p;
-    p.NetName = net;
-    p.Component = component;
-    p.Pin = pin;
-    p.X = x;
-    p.Y = y;
-    p.FeatureShape = 2;
-    p.FeatureSizeX = 60;
-    p.FeatureSizeY = 60;
-    return p;
-}
 
 // The range whose source resistance suits a resistance: there a change of value shows best.
 std::int16_t rangeFor(double ohms)
@@ -53,8 +41,8 @@ protected:
                                             std::to_string(simulator_->port()) +
                                             "\r\nNetId=10.0.0.187.1.1\r\nAdsPort=801\r\n"));
         GrowableTable<PadRecord> pads;
-        pads.append(pad("SENSE", "R1", "1", 1000, 1000));
-        pads.append(pad("FEED", "R2", "1", 2000, 1000));
+        pads.append(testing::benchPad("SENSE", "R1", "1", 1000, 1000));
+        pads.append(testing::benchPad("FEED", "R2", "1", 2000, 1000));
         bench_ = std::make_shared<sim::Bench>();
         bench_->setBoard(pads);
         bench_->setPlacement({-400.0, -200.0, 0.0});

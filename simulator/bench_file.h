@@ -1,0 +1,25 @@
+// The bench as a text file for ktv-stationsim --bench: lines of a key, "=" and a value.
+//   Board=<job database>              the board on the bed (a path relative to the bench file's
+//                                     folder, or absolute)
+//   Placement=<x mm>,<y mm>,<degrees> where the board's origin lies and how far it is turned
+//   Fault=Open <component> <pin>
+//   Fault=ShortToGround <component> <pin>
+//   Fault=ShortToNet <component> <pin> <net>
+//   Fault=ChangedValue <component> <pin> <factor>
+// Blank lines and lines starting with ";" or "#" are skipped.
+#pragma once
+
+#include "simulator/bench.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace ktv::sim {
+
+// Sets up `bench` from the file; `errors` gets one text per line or board that could not be
+// used. False when the file or its board could not be read.
+bool loadBenchFile(const std::filesystem::path& path, Bench& bench,
+                   std::vector<std::string>& errors);
+
+}  // namespace ktv::sim
