@@ -56,10 +56,26 @@ bool readFault(std::string_view value, InjectedFault& fault)
            fault.valueFactor > 0;
 }
 
+bool readBoard(const std::filesystem::path& path, BoardModel& board, std::string& why,
+               const CadBoardReader& cadReader)
+{
+    const std::string extension = path.extension().string();
+    if (extension == ".ktv" || extension == ".kta" || extension == ".KTV" || extension == ".KTA") {
+        const JobReadResult read = MDI_Read_KTVDatabase(board, path);
+        why = read.detail;
+        return read.status == JobReadStatus::Read;
+    }
+    if (!cadReader) {
+        why = "not a job database";
+        return false;
+    }
+    return cadReader(path, board, why);
+}
+
 }  // namespace
 
 bool loadBenchFile(const std::filesystem::path& path, Bench& bench,
-                   std::vector<std::string>& errors)
+                   std::vector<std::string>& errors, const CadBoardReader& cadReader)
 {
     const auto text = readWholeFile(path.string());
     if (!text) {
@@ -80,9 +96,9 @@ bool loadBenchFile(const std::filesystem::path& path, Bench& bench,
             if (board.is_relative())
                 board = path.parent_path() / board;
             BoardModel model;
-            const JobReadResult read = MDI_Read_KTVDatabase(model, board);
-            if (read.status != JobReadStatus::Read) {
-                errors.push_back("cannot read the board " + board.string() + ": " + read.detail);
+            std::string why;
+            if (!readBoard(board, model, why, cadReader)) {
+                errors.push_back("cannot read the board " + board.string() + ": " + why);
                 ok = false;
                 continue;
             }

@@ -6,6 +6,7 @@
 #include "platform/compat/line_reader.h"
 #include "simulator/station_control.h"
 #include "simulator/bench_file.h"
+#include "simulator/cad/cad_board.h"
 #include "simulator/station_simulator.h"
 
 #include <csignal>
@@ -72,7 +73,7 @@ int main(int argc, char** argv)
     auto bench = std::make_shared<ktv::sim::Bench>();
     if (!benchFile.empty()) {
         std::vector<std::string> errors;
-        const bool ok = ktv::sim::loadBenchFile(benchFile, *bench, errors);
+        const bool ok = ktv::sim::loadBenchFile(benchFile, *bench, errors, ktv::sim::readCadBoard);
         for (const auto& e : errors)
             std::fprintf(stderr, "ktv-stationsim: %s: %s\n", benchFile.c_str(), e.c_str());
         if (!ok)

@@ -6,6 +6,7 @@
 #include "database/job_database.h"
 #include "platform/compat/safe_write.h"
 #include "simulator/bench_file.h"
+#include "simulator/cad/cad_board.h"
 
 #include <gtest/gtest.h>
 
@@ -89,6 +90,24 @@ TEST_F(StationBench, UnreadableBoardFailsTheBench)
     ASSERT_EQ(errors_.size(), 1u);
     EXPECT_NE(errors_[0].find("missing.ktv"), std::string::npos);
     EXPECT_FALSE(loadBenchFile(station_.home() / "none.txt", bench_, errors_));
+}
+
+TEST_F(StationBench, BoardFromAnIpcD356Netlist)
+{
+    const auto netlist = station_.home() / "board.ipc";
+    std::filesystem::copy_file(std::filesystem::path(KTV_FIXTURES_DIR) / "ipcd356/cust_lf.ipc",
+                               netlist);
+    ASSERT_TRUE(writeFileAtomically(station_.home() / "bench.txt", "Board=board.ipc\r\n"));
+    EXPECT_FALSE(loadBenchFile(station_.home() / "bench.txt", bench_, errors_));  // no reader
+    errors_.clear();
+    ASSERT_TRUE(loadBenchFile(station_.home() / "bench.txt", bench_, errors_, readCadBoard))
+        << errors_.at(0);
+    BoardModel board;
+    std::string why;
+    ASSERT_TRUE(readCadBoard(netlist, board, why)) << why;
+    const PadRecord& gnd = board.PadTable[0];
+    ASSERT_EQ(gnd.NetName.trimmedRight(), "GND");
+    EXPECT_LT(bench_.nodeAtPad(padUnder(gnd.X, gnd.Y)).resistanceOhms, 1.0);
 }
 
 }  // namespace
