@@ -61,7 +61,7 @@ BoardModel::BoardModel()
 
 std::string BoardModel::untitledJobPath()
 {
-    return (paths::programFolder() / "Untitled.KTV").string();
+    return (paths::stationFolder() / "Untitled.KTV").string();
 }
 
 void BoardModel::reset(bool keepJobPath)

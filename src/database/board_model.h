@@ -322,7 +322,7 @@ struct BoardModel {
     // Empty the board: every table to its single empty element, one empty critical net, display
     // switches, highlights, allocation options, safe fly height, board notes, alignment flag,
     // layer codes and change flag to their start values, the job path to Untitled.KTV in the
-    // program folder (kept when `keepJobPath`, as a snapshot load needs), no schematic.
+    // station folder (kept when `keepJobPath`, as a snapshot load needs), no schematic.
     // Kept: the job test properties, the alignment points, the AutoAlign values and the layer list.
     void reset(bool keepJobPath = false);
 
