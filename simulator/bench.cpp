@@ -8,29 +8,31 @@
 #include <limits>
 #include <numbers>
 
-namespace ktv::sim {
-namespace {
-
-using namespace std::string_view_literals;
-
-constexpr double kCellThou = 100.0;
-constexpr double kMinHalfSizeThou = 5.0;
-
-std::string pinKey(const std::string& component, const std::string& pin)
+namespace ktv::sim
 {
-    return component + '\x1f' + pin;
-}
-
-std::string trimmedText(std::string_view text)
+namespace
 {
-    const auto first = text.find_first_not_of(" \0"sv);
-    if (first == std::string_view::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \0"sv);
-    return std::string(text.substr(first, last - first + 1));
-}
 
-}  // namespace
+    using namespace std::string_view_literals;
+
+    constexpr double kCellThou = 100.0;
+    constexpr double kMinHalfSizeThou = 5.0;
+
+    std::string pinKey(const std::string& component, const std::string& pin)
+    {
+        return component + '\x1f' + pin;
+    }
+
+    std::string trimmedText(std::string_view text)
+    {
+        const auto first = text.find_first_not_of(" \0"sv);
+        if (first == std::string_view::npos)
+            return {};
+        const auto last = text.find_last_not_of(" \0"sv);
+        return std::string(text.substr(first, last - first + 1));
+    }
+
+} // namespace
 
 Bench::CellKey Bench::cellOf(double x, double y)
 {
@@ -133,8 +135,8 @@ std::optional<std::size_t> Bench::padAt(double machineX, double machineY) const
     return best;
 }
 
-const InjectedFault* Bench::faultAt(const std::string& component, const std::string& pin,
-                                    FaultKind kind) const
+const InjectedFault* Bench::faultAt(
+    const std::string& component, const std::string& pin, FaultKind kind) const
 {
     for (const InjectedFault& f : faults_)
         if (f.kind == kind && f.component == component && f.pin == pin)
@@ -153,7 +155,7 @@ hmx::NodeCircuit Bench::netNode(const std::string& net, bool followShorts) const
             if (faultAt(p.component, p.pin, FaultKind::Open))
                 continue;
             const InjectedFault* changed = faultAt(p.component, p.pin, FaultKind::ChangedValue);
-            pins.push_back({p.component, p.pin, changed ? changed->valueFactor : 1.0});
+            pins.push_back({ p.component, p.pin, changed ? changed->valueFactor : 1.0 });
             toGround = toGround || faultAt(p.component, p.pin, FaultKind::ShortToGround);
             if (const InjectedFault* s = faultAt(p.component, p.pin, FaultKind::ShortToNet))
                 shortedNets.push_back(s->otherNet);
@@ -192,15 +194,14 @@ hmx::NodeCircuit Bench::touchedNode(const MachineModel& machine) const
     if (!machine.needleContact())
         return {};
     const auto pad = padAt(machine.axis(AxisId::X).position, machine.axis(AxisId::Y).position);
-    return pad ? nodeAtPad(*pad) : hmx::NodeCircuit{};
+    return pad ? nodeAtPad(*pad) : hmx::NodeCircuit {};
 }
 
 void attachBench(StationSimulator& simulator, std::shared_ptr<Bench> bench)
 {
-    simulator.addGroupReader(
-        hmx::kTouchedNodeIndexGroup,
+    simulator.addGroupReader(hmx::kTouchedNodeIndexGroup,
         [bench](MachineModel& machine, uint32_t offset,
-                uint32_t length) -> std::optional<std::vector<uint8_t>> {
+            uint32_t length) -> std::optional<std::vector<uint8_t>> {
             if (offset != hmx::kTouchedNodeIndexOffset)
                 return std::nullopt;
             const auto bytes = hmx::encodeNode(bench->touchedNode(machine));
@@ -209,4 +210,4 @@ void attachBench(StationSimulator& simulator, std::shared_ptr<Bench> bench)
         });
 }
 
-}  // namespace ktv::sim
+} // namespace ktv::sim

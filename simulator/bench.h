@@ -15,7 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
-namespace ktv::sim {
+namespace ktv::sim
+{
 
 class MachineModel;
 class StationSimulator;
@@ -44,7 +45,8 @@ struct InjectedFault {
     double valueFactor = 1.0;
 };
 
-class Bench {
+class Bench
+{
 public:
     // The board's pads (keep-out pads are left out).
     void setBoard(const GrowableTable<PadRecord>& pads);
@@ -69,20 +71,20 @@ private:
         std::string component;
         std::string pin;
         std::string net;
-        double x = 0, y = 0;          // thou
-        double halfX = 0, halfY = 0;  // thou
+        double x = 0, y = 0; // thou
+        double halfX = 0, halfY = 0; // thou
     };
     using CellKey = std::int64_t;
     static CellKey cellOf(double x, double y);
-    const InjectedFault* faultAt(const std::string& component, const std::string& pin,
-                                 FaultKind kind) const;
+    const InjectedFault* faultAt(
+        const std::string& component, const std::string& pin, FaultKind kind) const;
     hmx::NodeCircuit netNode(const std::string& net, bool followShorts) const;
 
     mutable std::mutex mutex_;
     std::vector<Pad> pads_;
     std::unordered_map<CellKey, std::vector<std::size_t>> grid_;
     std::unordered_map<std::string, std::vector<std::size_t>> netPads_;
-    std::unordered_map<std::string, std::string> pinNets_;  // component and pin -> net
+    std::unordered_map<std::string, std::string> pinNets_; // component and pin -> net
     BoardPlacement placement_;
     std::vector<InjectedFault> faults_;
 };
@@ -90,4 +92,4 @@ private:
 // Serves the bench's answer to "what does the probe touch" on the simulator's ADS link.
 void attachBench(StationSimulator& simulator, std::shared_ptr<Bench> bench);
 
-}  // namespace ktv::sim
+} // namespace ktv::sim

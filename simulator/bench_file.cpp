@@ -6,76 +6,79 @@
 #include <charconv>
 #include <sstream>
 
-namespace ktv::sim {
-namespace {
-
-bool toDouble(const std::string& text, double& out)
+namespace ktv::sim
 {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size();
-}
-
-std::string trimmed(std::string_view text)
+namespace
 {
-    const auto first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
-}
 
-// The non-empty pieces of `text` between separators, trimmed.
-std::vector<std::string> words(std::string_view text, char separator)
-{
-    std::vector<std::string> out;
-    std::istringstream in{std::string(text)};
-    std::string word;
-    while (std::getline(in, word, separator))
-        if (std::string w = trimmed(word); !w.empty())
-            out.push_back(std::move(w));
-    return out;
-}
-
-bool readFault(std::string_view value, InjectedFault& fault)
-{
-    const std::vector<std::string> w = words(value, ' ');
-    if (w.size() < 3)
-        return false;
-    fault.component = w[1];
-    fault.pin = w[2];
-    if (w[0] == "Open" || w[0] == "ShortToGround") {
-        fault.kind = w[0] == "Open" ? FaultKind::Open : FaultKind::ShortToGround;
-        return w.size() == 3;
+    bool toDouble(const std::string& text, double& out)
+    {
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return ec == std::errc() && end == text.data() + text.size();
     }
-    if (w[0] == "ShortToNet" && w.size() == 4) {
-        fault.kind = FaultKind::ShortToNet;
-        fault.otherNet = w[3];
-        return true;
-    }
-    fault.kind = FaultKind::ChangedValue;
-    return w[0] == "ChangedValue" && w.size() == 4 && toDouble(w[3], fault.valueFactor) &&
-           fault.valueFactor > 0;
-}
 
-bool readBoard(const std::filesystem::path& path, BoardModel& board, std::string& why,
-               const CadBoardReader& cadReader)
-{
-    const std::string extension = path.extension().string();
-    if (extension == ".ktv" || extension == ".kta" || extension == ".KTV" || extension == ".KTA") {
-        const JobReadResult read = MDI_Read_KTVDatabase(board, path);
-        why = read.detail;
-        return read.status == JobReadStatus::Read;
+    std::string trimmed(std::string_view text)
+    {
+        const auto first = text.find_first_not_of(" \t");
+        if (first == std::string_view::npos)
+            return {};
+        return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
     }
-    if (!cadReader) {
-        why = "not a job database";
-        return false;
-    }
-    return cadReader(path, board, why);
-}
 
-}  // namespace
+    // The non-empty pieces of `text` between separators, trimmed.
+    std::vector<std::string> words(std::string_view text, char separator)
+    {
+        std::vector<std::string> out;
+        std::istringstream in { std::string(text) };
+        std::string word;
+        while (std::getline(in, word, separator))
+            if (std::string w = trimmed(word); !w.empty())
+                out.push_back(std::move(w));
+        return out;
+    }
+
+    bool readFault(std::string_view value, InjectedFault& fault)
+    {
+        const std::vector<std::string> w = words(value, ' ');
+        if (w.size() < 3)
+            return false;
+        fault.component = w[1];
+        fault.pin = w[2];
+        if (w[0] == "Open" || w[0] == "ShortToGround") {
+            fault.kind = w[0] == "Open" ? FaultKind::Open : FaultKind::ShortToGround;
+            return w.size() == 3;
+        }
+        if (w[0] == "ShortToNet" && w.size() == 4) {
+            fault.kind = FaultKind::ShortToNet;
+            fault.otherNet = w[3];
+            return true;
+        }
+        fault.kind = FaultKind::ChangedValue;
+        return w[0] == "ChangedValue" && w.size() == 4 && toDouble(w[3], fault.valueFactor)
+            && fault.valueFactor > 0;
+    }
+
+    bool readBoard(const std::filesystem::path& path, BoardModel& board, std::string& why,
+        const CadBoardReader& cadReader)
+    {
+        const std::string extension = path.extension().string();
+        if (extension == ".ktv" || extension == ".kta" || extension == ".KTV"
+            || extension == ".KTA") {
+            const JobReadResult read = MDI_Read_KTVDatabase(board, path);
+            why = read.detail;
+            return read.status == JobReadStatus::Read;
+        }
+        if (!cadReader) {
+            why = "not a job database";
+            return false;
+        }
+        return cadReader(path, board, why);
+    }
+
+} // namespace
 
 bool loadBenchFile(const std::filesystem::path& path, Bench& bench,
-                   std::vector<std::string>& errors, const CadBoardReader& cadReader)
+    std::vector<std::string>& errors, const CadBoardReader& cadReader)
 {
     const auto text = readWholeFile(path.string());
     if (!text) {
@@ -90,7 +93,8 @@ bool loadBenchFile(const std::filesystem::path& path, Bench& bench,
             continue;
         const std::size_t eq = l.find('=');
         const std::string key = eq == std::string::npos ? std::string() : trimmed(l.substr(0, eq));
-        const std::string value = eq == std::string::npos ? std::string() : trimmed(l.substr(eq + 1));
+        const std::string value
+            = eq == std::string::npos ? std::string() : trimmed(l.substr(eq + 1));
         if (key == "Board" && !value.empty()) {
             std::filesystem::path board = value;
             if (board.is_relative())
@@ -106,8 +110,8 @@ bool loadBenchFile(const std::filesystem::path& path, Bench& bench,
         } else if (key == "Placement") {
             const std::vector<std::string> v = words(value, ',');
             BoardPlacement p;
-            if (v.size() == 3 && toDouble(v[0], p.originX) && toDouble(v[1], p.originY) &&
-                toDouble(v[2], p.rotationDegrees))
+            if (v.size() == 3 && toDouble(v[0], p.originX) && toDouble(v[1], p.originY)
+                && toDouble(v[2], p.rotationDegrees))
                 bench.setPlacement(p);
             else
                 errors.push_back("unreadable placement: " + l);
@@ -124,4 +128,4 @@ bool loadBenchFile(const std::filesystem::path& path, Bench& bench,
     return ok;
 }
 
-}  // namespace ktv::sim
+} // namespace ktv::sim

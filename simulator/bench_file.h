@@ -17,15 +17,16 @@
 #include <string>
 #include <vector>
 
-namespace ktv::sim {
+namespace ktv::sim
+{
 
 // Reads a board that is not a job database; false with the reason in `why`.
-using CadBoardReader =
-    std::function<bool(const std::filesystem::path& path, BoardModel& board, std::string& why)>;
+using CadBoardReader
+    = std::function<bool(const std::filesystem::path& path, BoardModel& board, std::string& why)>;
 
 // Sets up `bench` from the file; `errors` gets one text per line or board that could not be
 // used. False when the file or its board could not be read.
 bool loadBenchFile(const std::filesystem::path& path, Bench& bench,
-                   std::vector<std::string>& errors, const CadBoardReader& cadReader = {});
+    std::vector<std::string>& errors, const CadBoardReader& cadReader = {});
 
-}  // namespace ktv::sim
+} // namespace ktv::sim

@@ -8,7 +8,8 @@
 #include <array>
 #include <string>
 
-namespace {
+namespace
+{
 
 void BM_SynthesiseSignature(benchmark::State& state)
 {
@@ -18,7 +19,7 @@ void BM_SynthesiseSignature(benchmark::State& state)
     node.capacitanceFarads = 100e-9;
     node.forwardJunctions = 1;
     node.reverseJunctions = 1;
-    std::array<std::uint8_t, 100> curve{};
+    std::array<std::uint8_t, 100> curve {};
     std::uint32_t seed = 1;
     for (auto _ : state) {
         ktv::hmx::synthesiseSignature(node, 4, 2, curve, seed++);
@@ -29,7 +30,7 @@ BENCHMARK(BM_SynthesiseSignature);
 
 void BM_Deviation(benchmark::State& state)
 {
-    std::array<std::uint8_t, 100> oc{}, a{}, b{};
+    std::array<std::uint8_t, 100> oc {}, a {}, b {};
     ktv::hmx::synthesiseSignature({}, 4, 2, oc);
     ktv::hmx::synthesiseSignature(ktv::hmx::shortToGround(), 4, 2, a);
     ktv::hmx::synthesiseSignature({}, 4, 2, b, 7);
@@ -81,4 +82,4 @@ void BM_BenchTouchedNode(benchmark::State& state)
 }
 BENCHMARK(BM_BenchTouchedNode);
 
-}  // namespace
+} // namespace

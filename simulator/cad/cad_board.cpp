@@ -4,7 +4,8 @@
 #include "cadimport/common/reader_procedure.h"
 #include "cadimport/neutral/ipcd356_reader.h"
 
-namespace ktv::sim {
+namespace ktv::sim
+{
 
 bool readCadBoard(const std::filesystem::path& path, BoardModel& board, std::string& why)
 {
@@ -19,4 +20,4 @@ bool readCadBoard(const std::filesystem::path& path, BoardModel& board, std::str
     return false;
 }
 
-}  // namespace ktv::sim
+} // namespace ktv::sim

@@ -7,9 +7,10 @@
 #include <filesystem>
 #include <string>
 
-namespace ktv::sim {
+namespace ktv::sim
+{
 
 // Reads an IPC-D-356 netlist into `board`; false with the reader's messages in `why`.
 bool readCadBoard(const std::filesystem::path& path, BoardModel& board, std::string& why);
 
-}  // namespace ktv::sim
+} // namespace ktv::sim

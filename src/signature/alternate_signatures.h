@@ -13,36 +13,37 @@
 
 #include <cstdint>
 
-namespace ktv {
+namespace ktv
+{
 
 inline constexpr std::int16_t kPairLearnt = 1;
 inline constexpr std::int16_t kPairCurrent = 2;
 inline constexpr std::int16_t kNoFreeAlternate = 99;
 
 void ASIG_ClearAlternate(GrowableTable<TestPointRecord>& table, std::int32_t testPoint,
-                         std::int16_t alternate, std::int16_t slot);
+    std::int16_t alternate, std::int16_t slot);
 void ASIG_StoreAlternate(GrowableTable<TestPointRecord>& table, std::int32_t testPoint,
-                         std::int16_t alternate, std::int16_t pair, std::int16_t slot);
+    std::int16_t alternate, std::int16_t pair, std::int16_t slot);
 void ASIG_RestoreAlternate(GrowableTable<TestPointRecord>& table, std::int32_t testPoint,
-                           std::int16_t alternate, std::int16_t pair, std::int16_t slot);
+    std::int16_t alternate, std::int16_t pair, std::int16_t slot);
 // The lowest free alternate, or 99 when all five are present.
-std::int16_t ASIG_FindFreeAlternate(const GrowableTable<TestPointRecord>& table,
-                                    std::int32_t testPoint, std::int16_t slot);
+std::int16_t ASIG_FindFreeAlternate(
+    const GrowableTable<TestPointRecord>& table, std::int32_t testPoint, std::int16_t slot);
 // An alternate is present when its point-0 signature byte is not 0.
 bool ASIG_HasAlternate(const GrowableTable<TestPointRecord>& table, std::int32_t testPoint,
-                       std::int16_t alternate, std::int16_t slot);
+    std::int16_t alternate, std::int16_t slot);
 
 // The same on the process-wide test-point table.
 void ASIG_ClearAlternate(std::int32_t testPoint, std::int16_t alternate, std::int16_t slot);
-void ASIG_StoreAlternate(std::int32_t testPoint, std::int16_t alternate, std::int16_t pair,
-                         std::int16_t slot);
-void ASIG_RestoreAlternate(std::int32_t testPoint, std::int16_t alternate, std::int16_t pair,
-                           std::int16_t slot);
+void ASIG_StoreAlternate(
+    std::int32_t testPoint, std::int16_t alternate, std::int16_t pair, std::int16_t slot);
+void ASIG_RestoreAlternate(
+    std::int32_t testPoint, std::int16_t alternate, std::int16_t pair, std::int16_t slot);
 std::int16_t ASIG_FindFreeAlternate(std::int32_t testPoint, std::int16_t slot);
 bool ASIG_HasAlternate(std::int32_t testPoint, std::int16_t alternate, std::int16_t slot);
 
 // Points 0 .. 99 of alternate `alternate` as two plain curves (point 100 left 0).
 void alternateCurves(const AlternateSignatureBlock& block, std::int16_t alternate,
-                     SignatureCurve& openCircuit, SignatureCurve& signature);
+    SignatureCurve& openCircuit, SignatureCurve& signature);
 
-}  // namespace ktv
+} // namespace ktv

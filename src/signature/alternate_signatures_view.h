@@ -13,9 +13,11 @@
 class QLabel;
 class QLineEdit;
 
-namespace ktv {
+namespace ktv
+{
 
-class AlternateSignaturesView : public QDialog {
+class AlternateSignaturesView : public QDialog
+{
     Q_OBJECT
 public:
     explicit AlternateSignaturesView(QWidget* parent = nullptr);
@@ -32,20 +34,20 @@ protected:
 
 private:
     void AS_DrawAlternate(std::int16_t range, std::int16_t frequency,
-                          const std::array<std::uint8_t, 505>& alternateOCCurves,
-                          const std::array<std::uint8_t, 505>& alternateCurves,
-                          const std::array<std::uint8_t, 101>& currentOC,
-                          const std::array<std::uint8_t, 101>& current);
+        const std::array<std::uint8_t, 505>& alternateOCCurves,
+        const std::array<std::uint8_t, 505>& alternateCurves,
+        const std::array<std::uint8_t, 101>& currentOC,
+        const std::array<std::uint8_t, 101>& current);
     void AS_SetAlternateLabels(int alternate, const std::string& range,
-                               const std::string& frequency, const std::string& deviation);
+        const std::string& frequency, const std::string& deviation);
 
     QLineEdit* txtComponent_ = nullptr;
     QLineEdit* txtPin_ = nullptr;
-    std::array<QLabel*, 5> pictures_{};
-    std::array<QLabel*, 5> rangeLabels_{};
-    std::array<QLabel*, 5> frequencyLabels_{};
-    std::array<QLabel*, 5> deviationLabels_{};
+    std::array<QLabel*, 5> pictures_ {};
+    std::array<QLabel*, 5> rangeLabels_ {};
+    std::array<QLabel*, 5> frequencyLabels_ {};
+    std::array<QLabel*, 5> deviationLabels_ {};
     bool loaded_ = false;
 };
 
-}  // namespace ktv
+} // namespace ktv

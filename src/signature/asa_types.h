@@ -7,7 +7,8 @@
 #include <array>
 #include <cstdint>
 
-namespace ktv {
+namespace ktv
+{
 
 // One value at a time, used as a bitmask value.
 enum AsaRange : std::int16_t {
@@ -26,16 +27,16 @@ enum AsaFrequency : std::int16_t {
     kFrequencyHigh = 4,
 };
 
-inline constexpr std::array<std::int16_t, 5> kAsaRanges{kRangeJunction, kRangeLogic, kRangeLow,
-                                                        kRangeMedium, kRangeHigh};
-inline constexpr std::array<std::int16_t, 3> kAsaFrequencies{kFrequencyLow, kFrequencyMedium,
-                                                             kFrequencyHigh};
+inline constexpr std::array<std::int16_t, 5> kAsaRanges { kRangeJunction, kRangeLogic, kRangeLow,
+    kRangeMedium, kRangeHigh };
+inline constexpr std::array<std::int16_t, 3> kAsaFrequencies { kFrequencyLow, kFrequencyMedium,
+    kFrequencyHigh };
 
 // The open-circuit signature of the instrument for one set-up.
 struct OCReferenceEntry {
     std::int16_t Range = 0;
     std::int16_t Frequency = 0;
-    SignatureCurve Curve{};
+    SignatureCurve Curve {};
 
     friend bool operator==(const OCReferenceEntry&, const OCReferenceEntry&) = default;
 };
@@ -45,11 +46,11 @@ struct OCReferenceEntry {
 inline constexpr std::size_t kOCReferenceSetups = 15;
 using OCReferenceTable = std::array<OCReferenceEntry, 16>;
 
-inline OCReferenceTable gOCReferenceTable{};
+inline OCReferenceTable gOCReferenceTable {};
 
 // The entry of a set-up among indexes 0 .. 14, or nullptr when the table has none.
-inline const OCReferenceEntry* findOCReference(std::int16_t range, std::int16_t frequency,
-                                               const OCReferenceTable& table = gOCReferenceTable)
+inline const OCReferenceEntry* findOCReference(
+    std::int16_t range, std::int16_t frequency, const OCReferenceTable& table = gOCReferenceTable)
 {
     for (std::size_t i = 0; i < kOCReferenceSetups; ++i)
         if (table[i].Range == range && table[i].Frequency == frequency)
@@ -57,4 +58,4 @@ inline const OCReferenceEntry* findOCReference(std::int16_t range, std::int16_t 
     return nullptr;
 }
 
-}  // namespace ktv
+} // namespace ktv

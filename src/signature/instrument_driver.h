@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <string>
 
-namespace ktv {
+namespace ktv
+{
 
 // The driver functions the program calls.
 struct TdxFunctions {
@@ -35,4 +36,4 @@ const TdxFunctions* instrumentDriver();
 // library.
 void setInstrumentDriver(const TdxFunctions* functions);
 
-}  // namespace ktv
+} // namespace ktv

@@ -6,12 +6,15 @@
 #include <stdexcept>
 #include <string>
 
-namespace ktv {
+namespace ktv
+{
 
-class InstrumentError : public std::runtime_error {
+class InstrumentError : public std::runtime_error
+{
 public:
     explicit InstrumentError(const std::string& description = {})
-        : std::runtime_error(description), description_(description)
+        : std::runtime_error(description)
+        , description_(description)
     {
     }
     static constexpr int number = 5000;
@@ -30,4 +33,4 @@ inline void requireInstrument(bool ok)
         throw InstrumentError();
 }
 
-}  // namespace ktv
+} // namespace ktv

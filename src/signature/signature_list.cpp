@@ -7,46 +7,48 @@
 #include <cstdlib>
 #include <utility>
 
-namespace ktv {
-namespace {
-
-std::size_t skipDigits(std::string_view s, std::size_t i)
+namespace ktv
 {
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
-        ++i;
-    return i;
-}
-
-// True when the whole of `s` is [sign] digits [. digits] [E|D [sign] digits], with at least one
-// digit in the mantissa.
-bool isDecimalNumber(std::string_view s)
+namespace
 {
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        ++i;
-    const std::size_t intStart = i;
-    i = skipDigits(s, i);
-    std::size_t mantissaDigits = i - intStart;
-    if (i < s.size() && s[i] == '.') {
-        const std::size_t fracStart = ++i;
-        i = skipDigits(s, i);
-        mantissaDigits += i - fracStart;
+
+    std::size_t skipDigits(std::string_view s, std::size_t i)
+    {
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+            ++i;
+        return i;
     }
-    if (mantissaDigits == 0)
-        return false;
-    if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
-        ++i;
+
+    // True when the whole of `s` is [sign] digits [. digits] [E|D [sign] digits], with at least one
+    // digit in the mantissa.
+    bool isDecimalNumber(std::string_view s)
+    {
+        std::size_t i = 0;
         if (i < s.size() && (s[i] == '+' || s[i] == '-'))
             ++i;
-        const std::size_t expStart = i;
+        const std::size_t intStart = i;
         i = skipDigits(s, i);
-        if (i == expStart)
+        std::size_t mantissaDigits = i - intStart;
+        if (i < s.size() && s[i] == '.') {
+            const std::size_t fracStart = ++i;
+            i = skipDigits(s, i);
+            mantissaDigits += i - fracStart;
+        }
+        if (mantissaDigits == 0)
             return false;
+        if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+            ++i;
+            if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+                ++i;
+            const std::size_t expStart = i;
+            i = skipDigits(s, i);
+            if (i == expStart)
+                return false;
+        }
+        return i == s.size();
     }
-    return i == s.size();
-}
 
-}  // namespace
+} // namespace
 
 std::int32_t pinNumberOf(std::string_view pin)
 {
@@ -83,8 +85,7 @@ std::vector<std::int32_t> shellSortGaps(std::int32_t count)
     return gaps;
 }
 
-template <typename KeyAt, typename Before>
-void SignatureList::shellSort(KeyAt keyAt, Before before)
+template <typename KeyAt, typename Before> void SignatureList::shellSort(KeyAt keyAt, Before before)
 {
     const std::int32_t hi = entries_.count();
     for (const std::int32_t gap : shellSortGaps(hi)) {
@@ -149,16 +150,16 @@ void SignatureList::SV_ShellSortByDeviation()
 {
     // Largest deviation first.
     shellSort([this](std::int32_t p) { return SV_GetSignatureError(p); },
-              [](std::int16_t t, std::int16_t other) { return other < t; });
+        [](std::int16_t t, std::int16_t other) { return other < t; });
 }
 
 void SignatureList::SV_ShellSortByRange()
 {
     const auto rangeAndPin = [this](std::int32_t p) {
-        return std::pair{SV_GetSignatureRange(p), SV_GetSignaturePinNumber(p)};
+        return std::pair { SV_GetSignatureRange(p), SV_GetSignaturePinNumber(p) };
     };
     shellSort([this](std::int32_t p) { return SV_GetSignatureRange(p); },
-              [](std::int16_t t, std::int16_t other) { return other > t; });
+        [](std::int16_t t, std::int16_t other) { return other > t; });
     // Within each range by pin number; another range stops the shifting.
     shellSort(rangeAndPin, [](const auto& t, const auto& other) {
         return other.first == t.first && other.second > t.second;
@@ -168,13 +169,13 @@ void SignatureList::SV_ShellSortByRange()
 void SignatureList::SV_ShellSortByPins()
 {
     const auto pinAndRange = [this](std::int32_t p) {
-        return std::pair{SV_GetSignaturePinNumber(p), SV_GetSignatureRange(p)};
+        return std::pair { SV_GetSignaturePinNumber(p), SV_GetSignatureRange(p) };
     };
     shellSort([this](std::int32_t p) { return SV_GetSignaturePinNumber(p); },
-              [](std::int32_t t, std::int32_t other) { return other > t; });
+        [](std::int32_t t, std::int32_t other) { return other > t; });
     shellSort(pinAndRange, [](const auto& t, const auto& other) {
         return other.first == t.first && other.second > t.second;
     });
 }
 
-}  // namespace ktv
+} // namespace ktv

@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-namespace ktv {
+namespace ktv
+{
 
 struct SignatureViewEntry {
-    std::int32_t TestPointIndex = 0;  // into the test-point table
-    std::int16_t SlotNumber = 0;      // 1 .. 5
-    std::int16_t Highlighted = 0;     // -1 marked
+    std::int32_t TestPointIndex = 0; // into the test-point table
+    std::int16_t SlotNumber = 0; // 1 .. 5
+    std::int16_t Highlighted = 0; // -1 marked
 
     friend bool operator==(const SignatureViewEntry&, const SignatureViewEntry&) = default;
 };
@@ -31,7 +32,8 @@ std::int32_t pinNumberOf(std::string_view pin);
 // The gaps the sorts use for a list of `count` entries, largest first.
 std::vector<std::int32_t> shellSortGaps(std::int32_t count);
 
-class SignatureList {
+class SignatureList
+{
 public:
     explicit SignatureList(const GrowableTable<TestPointRecord>& testPoints = gTestPointTable)
         : testPoints_(&testPoints)
@@ -61,11 +63,10 @@ private:
     // One series of insertion passes over the gap sequence. `keyAt(position)` reads the sort key
     // of the entry at a position; `before(tKey, otherKey)` says whether the entry being placed
     // belongs before the other one.
-    template <typename KeyAt, typename Before>
-    void shellSort(KeyAt keyAt, Before before);
+    template <typename KeyAt, typename Before> void shellSort(KeyAt keyAt, Before before);
 
     const GrowableTable<TestPointRecord>* testPoints_;
     GrowableTable<SignatureViewEntry> entries_;
 };
 
-}  // namespace ktv
+} // namespace ktv

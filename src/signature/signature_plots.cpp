@@ -6,40 +6,41 @@
 #include <QPaintDevice>
 #include <QPainter>
 
-namespace ktv {
-namespace {
-
-constexpr int kSignaturePoints = 100;
-constexpr int kBusPoints = 256;
-
-void requirePoints(std::span<const std::uint8_t> curve, int points)
+namespace ktv
 {
-    if (curve.size() < static_cast<std::size_t>(points))
-        throw SubscriptError();
-}
-
-void setPenColour(QPainter& painter, const QColor& colour)
+namespace
 {
-    QPen pen = painter.pen();
-    pen.setCosmetic(true);
-    pen.setColor(colour);
-    painter.setPen(pen);
-}
 
-// Point 0 as a dot, every further point joined to the one before.
-template <typename PointOf>
-void drawPolyline(QPainter& painter, int points, PointOf pointOf)
-{
-    QPointF previous = pointOf(0);
-    painter.drawPoint(previous);
-    for (int i = 1; i < points; ++i) {
-        const QPointF p = pointOf(i);
-        painter.drawLine(previous, p);
-        previous = p;
+    constexpr int kSignaturePoints = 100;
+    constexpr int kBusPoints = 256;
+
+    void requirePoints(std::span<const std::uint8_t> curve, int points)
+    {
+        if (curve.size() < static_cast<std::size_t>(points))
+            throw SubscriptError();
     }
-}
 
-}  // namespace
+    void setPenColour(QPainter& painter, const QColor& colour)
+    {
+        QPen pen = painter.pen();
+        pen.setCosmetic(true);
+        pen.setColor(colour);
+        painter.setPen(pen);
+    }
+
+    // Point 0 as a dot, every further point joined to the one before.
+    template <typename PointOf> void drawPolyline(QPainter& painter, int points, PointOf pointOf)
+    {
+        QPointF previous = pointOf(0);
+        painter.drawPoint(previous);
+        for (int i = 1; i < points; ++i) {
+            const QPointF p = pointOf(i);
+            painter.drawLine(previous, p);
+            previous = p;
+        }
+    }
+
+} // namespace
 
 QColor colourFromSetting(std::int32_t value)
 {
@@ -47,12 +48,10 @@ QColor colourFromSetting(std::int32_t value)
 }
 
 void GE_PlotSignature(QPainter& painter, const QRect& box,
-                      std::span<const std::uint8_t> referenceOC,
-                      std::span<const std::uint8_t> reference,
-                      std::span<const std::uint8_t> currentOC,
-                      std::span<const std::uint8_t> current)
+    std::span<const std::uint8_t> referenceOC, std::span<const std::uint8_t> reference,
+    std::span<const std::uint8_t> currentOC, std::span<const std::uint8_t> current)
 {
-    for (const auto& curve : {referenceOC, reference, currentOC, current})
+    for (const auto& curve : { referenceOC, reference, currentOC, current })
         requirePoints(curve, kSignaturePoints);
     painter.save();
     painter.setViewport(box);
@@ -64,28 +63,25 @@ void GE_PlotSignature(QPainter& painter, const QRect& box,
     painter.drawLine(QPointF(128, -124), QPointF(128, 124));
 
     setPenColour(painter, colourFromSetting(gCfgSignatureLearntColour));
-    drawPolyline(painter, kSignaturePoints, [&](int i) {
-        return QPointF(reference[i], int(reference[i]) - int(referenceOC[i]));
-    });
+    drawPolyline(painter, kSignaturePoints,
+        [&](int i) { return QPointF(reference[i], int(reference[i]) - int(referenceOC[i])); });
     setPenColour(painter, colourFromSetting(gCfgSignatureCurrentColour));
-    drawPolyline(painter, kSignaturePoints, [&](int i) {
-        return QPointF(current[i] + 5, int(current[i]) + 5 - int(currentOC[i]));
-    });
+    drawPolyline(painter, kSignaturePoints,
+        [&](int i) { return QPointF(current[i] + 5, int(current[i]) + 5 - int(currentOC[i])); });
     painter.restore();
 }
 
 void GE_PlotSignature(QPaintDevice& picture, std::span<const std::uint8_t> referenceOC,
-                      std::span<const std::uint8_t> reference,
-                      std::span<const std::uint8_t> currentOC,
-                      std::span<const std::uint8_t> current)
+    std::span<const std::uint8_t> reference, std::span<const std::uint8_t> currentOC,
+    std::span<const std::uint8_t> current)
 {
     QPainter painter(&picture);
     GE_PlotSignature(painter, QRect(0, 0, picture.width(), picture.height()), referenceOC,
-                     reference, currentOC, current);
+        reference, currentOC, current);
 }
 
 void GE_PlotBusWaveforms(QPainter& painter, const QRect& box, std::span<const std::uint8_t> first,
-                         std::span<const std::uint8_t> second)
+    std::span<const std::uint8_t> second)
 {
     requirePoints(first, kBusPoints);
     requirePoints(second, kBusPoints);
@@ -107,10 +103,10 @@ void GE_PlotBusWaveforms(QPainter& painter, const QRect& box, std::span<const st
 }
 
 void GE_PlotBusWaveforms(QPaintDevice& picture, std::span<const std::uint8_t> first,
-                         std::span<const std::uint8_t> second)
+    std::span<const std::uint8_t> second)
 {
     QPainter painter(&picture);
     GE_PlotBusWaveforms(painter, QRect(0, 0, picture.width(), picture.height()), first, second);
 }
 
-}  // namespace ktv
+} // namespace ktv

@@ -12,7 +12,8 @@
 class QPaintDevice;
 class QPainter;
 
-namespace ktv {
+namespace ktv
+{
 
 // A colour setting (0x00BBGGRR) as a colour.
 QColor colourFromSetting(std::int32_t value);
@@ -23,21 +24,18 @@ QColor colourFromSetting(std::int32_t value);
 // colours of the [Signatures] settings. The pen's width is kept. Each curve needs 100 points
 // (SubscriptError otherwise).
 void GE_PlotSignature(QPainter& painter, const QRect& box,
-                      std::span<const std::uint8_t> referenceOC,
-                      std::span<const std::uint8_t> reference,
-                      std::span<const std::uint8_t> currentOC,
-                      std::span<const std::uint8_t> current);
+    std::span<const std::uint8_t> referenceOC, std::span<const std::uint8_t> reference,
+    std::span<const std::uint8_t> currentOC, std::span<const std::uint8_t> current);
 // The same over the whole device with a one-pixel pen.
 void GE_PlotSignature(QPaintDevice& picture, std::span<const std::uint8_t> referenceOC,
-                      std::span<const std::uint8_t> reference,
-                      std::span<const std::uint8_t> currentOC,
-                      std::span<const std::uint8_t> current);
+    std::span<const std::uint8_t> reference, std::span<const std::uint8_t> currentOC,
+    std::span<const std::uint8_t> current);
 
 // Draws the two 256-point bus waveforms (green, then red) with Y upwards from 0 to 256, and the
 // grey axes over them. Each waveform needs 256 points (SubscriptError otherwise).
 void GE_PlotBusWaveforms(QPainter& painter, const QRect& box, std::span<const std::uint8_t> first,
-                         std::span<const std::uint8_t> second);
+    std::span<const std::uint8_t> second);
 void GE_PlotBusWaveforms(QPaintDevice& picture, std::span<const std::uint8_t> first,
-                         std::span<const std::uint8_t> second);
+    std::span<const std::uint8_t> second);
 
-}  // namespace ktv
+} // namespace ktv

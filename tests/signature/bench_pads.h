@@ -3,11 +3,12 @@
 
 #include "database/board_model.h"
 
-namespace ktv::testing {
+namespace ktv::testing
+{
 
 // A square pad of `size` thou, or a round one (its diameter as the X size alone) when `round`.
 inline PadRecord benchPad(const char* net, const char* component, const char* pin, double x,
-                          double y, double size = 60, bool round = false)
+    double y, double size = 60, bool round = false)
 {
     PadRecord p;
     p.NetName = net;
@@ -21,4 +22,4 @@ inline PadRecord benchPad(const char* net, const char* component, const char* pi
     return p;
 }
 
-}  // namespace ktv::testing
+} // namespace ktv::testing

@@ -15,147 +15,149 @@
 
 #include <memory>
 
-namespace ktv {
-namespace {
-
-
-// The range whose source resistance suits a resistance: there a change of value shows best.
-std::int16_t rangeFor(double ohms)
+namespace ktv
 {
-    return ohms <= 3000 ? kRangeLow : ohms <= 30000 ? kRangeMedium : kRangeHigh;
-}
+namespace
+{
 
-class InstrumentOnStation : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
+    // The range whose source resistance suits a resistance: there a change of value shows best.
+    std::int16_t rangeFor(double ohms)
     {
-        station_ = new testing::TempStationFolder;
-        sim::SimSettings settings;
-        settings.tcpPort = 0;
-        simulator_ = new sim::StationSimulator(settings);
-        ASSERT_TRUE(simulator_->start());
+        return ohms <= 3000 ? kRangeLow : ohms <= 30000 ? kRangeMedium : kRangeHigh;
+    }
+
+    class InstrumentOnStation : public ::testing::Test
+    {
+    protected:
+        static void SetUpTestSuite()
+        {
+            station_ = new testing::TempStationFolder;
+            sim::SimSettings settings;
+            settings.tcpPort = 0;
+            simulator_ = new sim::StationSimulator(settings);
+            ASSERT_TRUE(simulator_->start());
+            const auto folder = station_->home() / "KTV730";
+            std::filesystem::create_directories(folder);
+            ASSERT_TRUE(writeFileAtomically(folder / "kinetrax-plc.ini",
+                "Host=127.0.0.1\r\nTcpPort=" + std::to_string(simulator_->port())
+                    + "\r\nNetId=10.0.0.187.1.1\r\nAdsPort=801\r\n"));
+            GrowableTable<PadRecord> pads;
+            pads.append(testing::benchPad("SENSE", "R1", "1", 1000, 1000));
+            pads.append(testing::benchPad("FEED", "R2", "1", 2000, 1000));
+            bench_ = std::make_shared<sim::Bench>();
+            bench_->setBoard(pads);
+            bench_->setPlacement({ -400.0, -200.0, 0.0 });
+            bench_->addFault({ sim::FaultKind::Open, "R2", "1" });
+            sim::attachBench(*simulator_, bench_);
+        }
+        static void TearDownTestSuite()
+        {
+            delete simulator_;
+            delete station_;
+            bench_.reset();
+        }
+
+        InstrumentOnStation()
+        {
+            saved_ = gGlobalSettings;
+            gGlobalSettings = GlobalSettings {};
+            gCfgComPort = 1;
+            setInstrumentStartupWait([](std::chrono::milliseconds) {});
+        }
+        ~InstrumentOnStation() override
+        {
+            setInstrumentStartupWait({});
+            gGlobalSettings = saved_;
+        }
+
+        // Puts the needle down on the board at a board position (thou), or lifts it.
+        static void probe(double boardX, double boardY, bool down = true)
+        {
+            double x = 0, y = 0;
+            bench_->toMachine(boardX, boardY, x, y);
+            simulator_->withModel([&](sim::MachineModel& m) {
+                m.placeAxis(sim::AxisId::X, x);
+                m.placeAxis(sim::AxisId::Y, y);
+                m.placeAxis(sim::AxisId::Z, down ? m.settings().boardSurfaceZ : 0.0);
+            });
+        }
+
+        static SignatureCurve capture(std::int16_t range, std::int16_t frequency)
+        {
+            SignatureCurve c {};
+            EXPECT_TRUE(HMX_CaptureSignature(c, range, frequency, 0));
+            return c;
+        }
+
+        static std::int32_t deviation(const SignatureCurve& oc, const SignatureCurve& reference,
+            const SignatureCurve& current)
+        {
+            return HMX_CalculateAsaDeviation(oc, reference, oc, current);
+        }
+
+        static testing::TempStationFolder* station_;
+        static sim::StationSimulator* simulator_;
+        static std::shared_ptr<sim::Bench> bench_;
+        ScopedRecordingMessages messages_;
+        GlobalSettings saved_;
+    };
+
+    testing::TempStationFolder* InstrumentOnStation::station_ = nullptr;
+    sim::StationSimulator* InstrumentOnStation::simulator_ = nullptr;
+    std::shared_ptr<sim::Bench> InstrumentOnStation::bench_;
+
+    TEST_F(InstrumentOnStation, StartupLoadsAllFifteenOpenCircuitReferences)
+    {
+        ASSERT_TRUE(MDI_HMXTdx_Initialise());
+        EXPECT_TRUE(messages_.shown().empty());
+        for (std::size_t i = 0; i < kOCReferenceSetups; ++i) {
+            const OCReferenceEntry& e = gOCReferenceTable[i];
+            std::array<std::uint8_t, 100> expected {};
+            ASSERT_TRUE(
+                hmx::synthesiseSignature(hmx::NodeCircuit {}, e.Range, e.Frequency, expected));
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), e.Curve.begin())) << i;
+            EXPECT_EQ(e.Curve[100], 0);
+        }
+        EXPECT_EQ(gOCReferenceTable[15], OCReferenceEntry());
+    }
+
+    TEST_F(InstrumentOnStation, ResistorNodeDiffersFromOpenCircuitAndRepeatsWithinTheNoise)
+    {
+        ASSERT_TRUE(MDI_HMXTdx_Initialise());
+        const std::int16_t range = rangeFor(hmx::pinCircuit("R1", "1").resistanceOhms);
+        const SignatureCurve& oc = findOCReference(range, kFrequencyLow)->Curve;
+        probe(1000, 1000);
+        const SignatureCurve first = capture(range, kFrequencyLow);
+        const SignatureCurve second = capture(range, kFrequencyLow);
+        EXPECT_GT(deviation(oc, oc, first), 10);
+        EXPECT_LT(deviation(oc, first, second), 3);
+
+        probe(1000, 1000, false); // needle lifted: nothing touched
+        EXPECT_LT(deviation(oc, oc, capture(range, kFrequencyLow)), 3);
+    }
+
+    TEST_F(InstrumentOnStation, NodeWithAnInjectedOpenGivesTheOpenCircuitCurve)
+    {
+        ASSERT_TRUE(MDI_HMXTdx_Initialise());
+        for (const std::int16_t range : kAsaRanges) {
+            const SignatureCurve& oc = findOCReference(range, kFrequencyMedium)->Curve;
+            probe(2000, 1000);
+            EXPECT_LT(deviation(oc, oc, capture(range, kFrequencyMedium)), 3) << range;
+        }
+    }
+
+    TEST_F(InstrumentOnStation, StationThatDoesNotAnswerIsReportedAsAnInitialisationFailure)
+    {
         const auto folder = station_->home() / "KTV730";
-        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(
+            writeFileAtomically(folder / "kinetrax-plc.ini", "Host=127.0.0.1\r\nTcpPort=1\r\n"));
+        EXPECT_FALSE(MDI_HMXTdx_Initialise());
+        ASSERT_EQ(messages_.shown().size(), 1u);
+        EXPECT_EQ(messages_.shown()[0].text,
+            "Is the HMX Connected ?\rIs the HMX Powered Up ?\r[HMX Error DLL_COM_INIT_FAILURE]");
         ASSERT_TRUE(writeFileAtomically(folder / "kinetrax-plc.ini",
-                                        "Host=127.0.0.1\r\nTcpPort=" +
-                                            std::to_string(simulator_->port()) +
-                                            "\r\nNetId=10.0.0.187.1.1\r\nAdsPort=801\r\n"));
-        GrowableTable<PadRecord> pads;
-        pads.append(testing::benchPad("SENSE", "R1", "1", 1000, 1000));
-        pads.append(testing::benchPad("FEED", "R2", "1", 2000, 1000));
-        bench_ = std::make_shared<sim::Bench>();
-        bench_->setBoard(pads);
-        bench_->setPlacement({-400.0, -200.0, 0.0});
-        bench_->addFault({sim::FaultKind::Open, "R2", "1"});
-        sim::attachBench(*simulator_, bench_);
-    }
-    static void TearDownTestSuite()
-    {
-        delete simulator_;
-        delete station_;
-        bench_.reset();
+            "Host=127.0.0.1\r\nTcpPort=" + std::to_string(simulator_->port()) + "\r\n"));
     }
 
-    InstrumentOnStation()
-    {
-        saved_ = gGlobalSettings;
-        gGlobalSettings = GlobalSettings{};
-        gCfgComPort = 1;
-        setInstrumentStartupWait([](std::chrono::milliseconds) {});
-    }
-    ~InstrumentOnStation() override
-    {
-        setInstrumentStartupWait({});
-        gGlobalSettings = saved_;
-    }
-
-    // Puts the needle down on the board at a board position (thou), or lifts it.
-    static void probe(double boardX, double boardY, bool down = true)
-    {
-        double x = 0, y = 0;
-        bench_->toMachine(boardX, boardY, x, y);
-        simulator_->withModel([&](sim::MachineModel& m) {
-            m.placeAxis(sim::AxisId::X, x);
-            m.placeAxis(sim::AxisId::Y, y);
-            m.placeAxis(sim::AxisId::Z, down ? m.settings().boardSurfaceZ : 0.0);
-        });
-    }
-
-    static SignatureCurve capture(std::int16_t range, std::int16_t frequency)
-    {
-        SignatureCurve c{};
-        EXPECT_TRUE(HMX_CaptureSignature(c, range, frequency, 0));
-        return c;
-    }
-
-    static std::int32_t deviation(const SignatureCurve& oc, const SignatureCurve& reference,
-                                  const SignatureCurve& current)
-    {
-        return HMX_CalculateAsaDeviation(oc, reference, oc, current);
-    }
-
-    static testing::TempStationFolder* station_;
-    static sim::StationSimulator* simulator_;
-    static std::shared_ptr<sim::Bench> bench_;
-    ScopedRecordingMessages messages_;
-    GlobalSettings saved_;
-};
-
-testing::TempStationFolder* InstrumentOnStation::station_ = nullptr;
-sim::StationSimulator* InstrumentOnStation::simulator_ = nullptr;
-std::shared_ptr<sim::Bench> InstrumentOnStation::bench_;
-
-TEST_F(InstrumentOnStation, StartupLoadsAllFifteenOpenCircuitReferences)
-{
-    ASSERT_TRUE(MDI_HMXTdx_Initialise());
-    EXPECT_TRUE(messages_.shown().empty());
-    for (std::size_t i = 0; i < kOCReferenceSetups; ++i) {
-        const OCReferenceEntry& e = gOCReferenceTable[i];
-        std::array<std::uint8_t, 100> expected{};
-        ASSERT_TRUE(hmx::synthesiseSignature(hmx::NodeCircuit{}, e.Range, e.Frequency, expected));
-        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), e.Curve.begin())) << i;
-        EXPECT_EQ(e.Curve[100], 0);
-    }
-    EXPECT_EQ(gOCReferenceTable[15], OCReferenceEntry());
-}
-
-TEST_F(InstrumentOnStation, ResistorNodeDiffersFromOpenCircuitAndRepeatsWithinTheNoise)
-{
-    ASSERT_TRUE(MDI_HMXTdx_Initialise());
-    const std::int16_t range = rangeFor(hmx::pinCircuit("R1", "1").resistanceOhms);
-    const SignatureCurve& oc = findOCReference(range, kFrequencyLow)->Curve;
-    probe(1000, 1000);
-    const SignatureCurve first = capture(range, kFrequencyLow);
-    const SignatureCurve second = capture(range, kFrequencyLow);
-    EXPECT_GT(deviation(oc, oc, first), 10);
-    EXPECT_LT(deviation(oc, first, second), 3);
-
-    probe(1000, 1000, false);  // needle lifted: nothing touched
-    EXPECT_LT(deviation(oc, oc, capture(range, kFrequencyLow)), 3);
-}
-
-TEST_F(InstrumentOnStation, NodeWithAnInjectedOpenGivesTheOpenCircuitCurve)
-{
-    ASSERT_TRUE(MDI_HMXTdx_Initialise());
-    for (const std::int16_t range : kAsaRanges) {
-        const SignatureCurve& oc = findOCReference(range, kFrequencyMedium)->Curve;
-        probe(2000, 1000);
-        EXPECT_LT(deviation(oc, oc, capture(range, kFrequencyMedium)), 3) << range;
-    }
-}
-
-TEST_F(InstrumentOnStation, StationThatDoesNotAnswerIsReportedAsAnInitialisationFailure)
-{
-    const auto folder = station_->home() / "KTV730";
-    ASSERT_TRUE(writeFileAtomically(folder / "kinetrax-plc.ini", "Host=127.0.0.1\r\nTcpPort=1\r\n"));
-    EXPECT_FALSE(MDI_HMXTdx_Initialise());
-    ASSERT_EQ(messages_.shown().size(), 1u);
-    EXPECT_EQ(messages_.shown()[0].text,
-              "Is the HMX Connected ?\rIs the HMX Powered Up ?\r[HMX Error DLL_COM_INIT_FAILURE]");
-    ASSERT_TRUE(writeFileAtomically(folder / "kinetrax-plc.ini",
-                                    "Host=127.0.0.1\r\nTcpPort=" +
-                                        std::to_string(simulator_->port()) + "\r\n"));
-}
-
-}  // namespace
-}  // namespace ktv
+} // namespace
+} // namespace ktv

@@ -14,15 +14,16 @@
 #include <optional>
 #include <span>
 
-namespace ktv::hmx {
+namespace ktv::hmx
+{
 
-inline constexpr std::uint32_t kTouchedNodeIndexGroup = 0x484D5801;  // "HMX" 1
+inline constexpr std::uint32_t kTouchedNodeIndexGroup = 0x484D5801; // "HMX" 1
 inline constexpr std::uint32_t kTouchedNodeIndexOffset = 0;
 inline constexpr std::size_t kNodeRecordSize = 28;
 
 inline std::array<std::uint8_t, kNodeRecordSize> encodeNode(const NodeCircuit& node)
 {
-    std::array<std::uint8_t, kNodeRecordSize> bytes{};
+    std::array<std::uint8_t, kNodeRecordSize> bytes {};
     const auto put = [&](std::size_t at, auto value) {
         for (std::size_t i = 0; i < sizeof value; ++i) {
             std::uint64_t raw = 0;
@@ -56,8 +57,8 @@ inline std::optional<NodeCircuit> decodeNode(std::span<const std::uint8_t> bytes
     get(12, node.capacitanceFarads);
     get(20, forward);
     get(24, reverse);
-    if (!std::isfinite(ohms) || !std::isfinite(node.capacitanceFarads) || forward < 0 ||
-        reverse < 0)
+    if (!std::isfinite(ohms) || !std::isfinite(node.capacitanceFarads) || forward < 0
+        || reverse < 0)
         return std::nullopt;
     node.resistanceOhms = ohms < 0 ? std::numeric_limits<double>::infinity() : ohms;
     node.forwardJunctions = forward;
@@ -65,4 +66,4 @@ inline std::optional<NodeCircuit> decodeNode(std::span<const std::uint8_t> bytes
     return node;
 }
 
-}  // namespace ktv::hmx
+} // namespace ktv::hmx

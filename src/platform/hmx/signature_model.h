@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-namespace ktv::hmx {
+namespace ktv::hmx
+{
 
 inline constexpr int kSignatureSamples = 100;
 
@@ -30,10 +31,10 @@ bool testFrequencyHz(int frequency, double& out);
 // connected presents nothing and records the open-circuit curve.
 struct NodeCircuit {
     bool connected = false;
-    double resistanceOhms = std::numeric_limits<double>::infinity();  // infinity: none
+    double resistanceOhms = std::numeric_limits<double>::infinity(); // infinity: none
     double capacitanceFarads = 0;
-    int forwardJunctions = 0;  // conduct above +0.65 V (anode at the node)
-    int reverseJunctions = 0;  // conduct below -0.65 V (cathode at the node)
+    int forwardJunctions = 0; // conduct above +0.65 V (anode at the node)
+    int reverseJunctions = 0; // conduct below -0.65 V (cathode at the node)
 
     friend bool operator==(const NodeCircuit&, const NodeCircuit&) = default;
 };
@@ -66,7 +67,7 @@ NodeCircuit netCircuit(std::string_view netName, std::span<const NetPin> pins);
 // 1 .. 255). `noiseSeed` 0 gives the clean curve; any other seed adds the small reading noise of
 // one capture. False (and no samples) for an unknown range or frequency.
 bool synthesiseSignature(const NodeCircuit& node, int range, int frequency,
-                         std::span<std::uint8_t> out, std::uint32_t noiseSeed = 0);
+    std::span<std::uint8_t> out, std::uint32_t noiseSeed = 0);
 
 // Deviation of a current signature from a reference, in percent. Each sample i is the point
 // (x, y) = (signature[i], signature[i] - openCircuit[i]) of the V-I picture; the deviation is the
@@ -76,12 +77,11 @@ bool synthesiseSignature(const NodeCircuit& node, int range, int frequency,
 // Identical signatures give 0, the reading noise of repeated captures stays below 3, and an
 // opened or shorted node or a doubled component value on a node the range suits gives tens.
 std::int32_t asaDeviation(std::span<const std::uint8_t> referenceOC,
-                          std::span<const std::uint8_t> reference,
-                          std::span<const std::uint8_t> currentOC,
-                          std::span<const std::uint8_t> current);
+    std::span<const std::uint8_t> reference, std::span<const std::uint8_t> currentOC,
+    std::span<const std::uint8_t> current);
 
 // The value the simulated bus test reads at a drive code on `node`: it falls from 255 towards 0
 // as the code rises, its middle shifted by what the node loads.
 std::uint8_t busValue(const NodeCircuit& node, int code);
 
-}  // namespace ktv::hmx
+} // namespace ktv::hmx

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-namespace ktv::hmx {
+namespace ktv::hmx
+{
 
-namespace {
-constexpr std::int32_t kMaxSamples = 2 * kSignatureSamples;
-constexpr std::int32_t kSerialNumber = 7300001;
-}  // namespace
+namespace
+{
+    constexpr std::int32_t kMaxSamples = 2 * kSignatureSamples;
+    constexpr std::int32_t kSerialNumber = 7300001;
+} // namespace
 
 SimulatedInstrument::SimulatedInstrument(std::unique_ptr<NodeSource> source)
     : source_(std::move(source))
@@ -97,8 +99,8 @@ std::int32_t SimulatedInstrument::channelData(std::uint8_t* buffer, std::int32_t
     return succeed();
 }
 
-std::int32_t SimulatedInstrument::openCircuitReference(std::uint8_t* buffer, std::int32_t count,
-                                                       std::int16_t range, std::int16_t frequency)
+std::int32_t SimulatedInstrument::openCircuitReference(
+    std::uint8_t* buffer, std::int32_t count, std::int16_t range, std::int16_t frequency)
 {
     std::lock_guard lock(mutex_);
     if (buffer == nullptr || count < 1 || count > kSignatureSamples)
@@ -106,7 +108,7 @@ std::int32_t SimulatedInstrument::openCircuitReference(std::uint8_t* buffer, std
     if (!open_)
         return fail(kTdxTransmitTimeout);
     std::uint8_t curve[kSignatureSamples];
-    if (!synthesiseSignature(NodeCircuit{}, range, frequency, curve))
+    if (!synthesiseSignature(NodeCircuit {}, range, frequency, curve))
         return fail(kTdxBadArgument);
     std::memcpy(buffer, curve, static_cast<std::size_t>(count));
     return succeed();
@@ -130,8 +132,8 @@ std::int32_t SimulatedInstrument::singleBusValue(std::uint8_t* value, std::uint8
     return succeed();
 }
 
-std::int32_t SimulatedInstrument::multipleValue(std::uint8_t* buffer, std::uint8_t count,
-                                                std::uint8_t code)
+std::int32_t SimulatedInstrument::multipleValue(
+    std::uint8_t* buffer, std::uint8_t count, std::uint8_t code)
 {
     std::lock_guard lock(mutex_);
     if (buffer == nullptr || count == 0)
@@ -150,8 +152,8 @@ std::int32_t SimulatedInstrument::hardwareInfo(InstrumentHardwareInfo* info)
         return fail(kTdxBadArgument);
     if (!open_)
         return fail(kTdxTransmitTimeout);
-    *info = InstrumentHardwareInfo{730, 2, 4, kSerialNumber, 1, kMaxSamples, 1, 0, 0};
+    *info = InstrumentHardwareInfo { 730, 2, 4, kSerialNumber, 1, kMaxSamples, 1, 0, 0 };
     return succeed();
 }
 
-}  // namespace ktv::hmx
+} // namespace ktv::hmx

@@ -9,10 +9,12 @@
 #include <memory>
 #include <mutex>
 
-namespace ktv::hmx {
+namespace ktv::hmx
+{
 
 // Where the instrument learns what its probe touches.
-class NodeSource {
+class NodeSource
+{
 public:
     virtual ~NodeSource() = default;
     // Opens the link; false when the station cannot be reached.
@@ -22,7 +24,8 @@ public:
     virtual bool touchedNode(NodeCircuit& node) = 0;
 };
 
-class SimulatedInstrument {
+class SimulatedInstrument
+{
 public:
     explicit SimulatedInstrument(std::unique_ptr<NodeSource> source);
 
@@ -31,8 +34,8 @@ public:
     std::int32_t lastError() const;
     std::int32_t setAsaHardware(std::int16_t range, std::int16_t frequency);
     std::int32_t channelData(std::uint8_t* buffer, std::int32_t count);
-    std::int32_t openCircuitReference(std::uint8_t* buffer, std::int32_t count, std::int16_t range,
-                                      std::int16_t frequency);
+    std::int32_t openCircuitReference(
+        std::uint8_t* buffer, std::int32_t count, std::int16_t range, std::int16_t frequency);
     std::int32_t enableBusTest(std::int32_t state);
     std::int32_t singleBusValue(std::uint8_t* value, std::uint8_t code);
     std::int32_t multipleValue(std::uint8_t* buffer, std::uint8_t count, std::uint8_t code);
@@ -59,4 +62,4 @@ SimulatedInstrument& theInstrument();
 // The station link of the instrument made on first use (defined beside the link).
 std::unique_ptr<NodeSource> makeStationNodeSource();
 
-}  // namespace ktv::hmx
+} // namespace ktv::hmx

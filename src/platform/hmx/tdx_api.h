@@ -28,11 +28,11 @@ static_assert(sizeof(InstrumentHardwareInfo) == 36);
 // Error codes of TdxGetDllError.
 enum TdxError : std::int32_t {
     kTdxNoError = 0,
-    kTdxTransmitTimeout = 1,   // DLL_COM_TX_TIMEOUT
-    kTdxReceiveTimeout = 2,    // DLL_COM_RX_TIMEOUT
-    kTdxInitFailure = 4,       // DLL_COM_INIT_FAILURE
-    kTdxBadArgument = 8,       // an argument the instrument cannot take
-    kTdxNotSupported = 16,     // a function this instrument does not offer
+    kTdxTransmitTimeout = 1, // DLL_COM_TX_TIMEOUT
+    kTdxReceiveTimeout = 2, // DLL_COM_RX_TIMEOUT
+    kTdxInitFailure = 4, // DLL_COM_INIT_FAILURE
+    kTdxBadArgument = 8, // an argument the instrument cannot take
+    kTdxNotSupported = 16, // a function this instrument does not offer
 };
 
 extern "C" {
@@ -41,20 +41,18 @@ extern "C" {
 TDX_EXPORT std::int32_t TdxInitComms(std::int16_t port);
 TDX_EXPORT std::int32_t TdxGetHardwarePresentFlag();
 TDX_EXPORT std::int32_t TdxGetDllError();
-TDX_EXPORT std::int32_t TdxSetAsaHardware(std::int32_t unit, std::int16_t range,
-                                          std::int16_t frequency, std::int32_t flag);
-TDX_EXPORT std::int32_t TdxGetAsaChannelData(std::uint8_t* buffer, std::int32_t count,
-                                             std::int16_t precharge, std::int32_t flag);
-TDX_EXPORT std::int32_t TdxGetAsaOCRefData(std::uint8_t* buffer, std::int32_t count,
-                                           std::int16_t range, std::int16_t frequency);
+TDX_EXPORT std::int32_t TdxSetAsaHardware(
+    std::int32_t unit, std::int16_t range, std::int16_t frequency, std::int32_t flag);
+TDX_EXPORT std::int32_t TdxGetAsaChannelData(
+    std::uint8_t* buffer, std::int32_t count, std::int16_t precharge, std::int32_t flag);
+TDX_EXPORT std::int32_t TdxGetAsaOCRefData(
+    std::uint8_t* buffer, std::int32_t count, std::int16_t range, std::int16_t frequency);
 TDX_EXPORT std::int32_t TdxCalculateAsaDeviation(const std::uint8_t* referenceOC,
-                                                 const std::uint8_t* reference,
-                                                 const std::uint8_t* currentOC,
-                                                 const std::uint8_t* current);
+    const std::uint8_t* reference, const std::uint8_t* currentOC, const std::uint8_t* current);
 TDX_EXPORT std::int32_t TdxEnableBusTest(std::int32_t state);
 TDX_EXPORT std::int32_t TdxGetSingleBusValue(std::uint8_t* value, std::uint8_t code);
-TDX_EXPORT std::int32_t TdxGetMultipleValue(std::uint8_t* buffer, std::uint8_t count,
-                                            std::uint8_t code, std::uint8_t settle);
+TDX_EXPORT std::int32_t TdxGetMultipleValue(
+    std::uint8_t* buffer, std::uint8_t count, std::uint8_t code, std::uint8_t settle);
 TDX_EXPORT std::int32_t TdxGetHardwareInfo(InstrumentHardwareInfo* info);
 
 // Functions the program declares and never calls; this instrument answers "not supported" except
@@ -70,7 +68,7 @@ TDX_EXPORT std::int32_t TdxAsaLoopCompensate(std::int32_t flag);
 TDX_EXPORT std::int32_t TdxGetDllInfo(char* text, std::int32_t size);
 TDX_EXPORT std::int32_t TdxHardwareBeep();
 
-}  // extern "C"
+} // extern "C"
 
 // Pointer types of the called functions, for binding by name.
 using TdxInitCommsFn = decltype(&TdxInitComms);
