@@ -1,6 +1,7 @@
 #include "signature/alternate_signatures_view.h"
 
 #include "database/board_model.h"
+#include "platform/compat/operator_messages.h"
 #include "platform/qt_operator_messages.h"
 #include "signature/alternate_signatures.h"
 #include "signature/hmx.h"
@@ -95,6 +96,9 @@ void AlternateSignaturesView::showEvent(QShowEvent* event)
             AS_LoadSignatures();
         } catch (const InstrumentError&) {
             // Already shown; the columns drawn so far stay.
+        } catch (const std::exception& e) {
+            showMessage(std::string("The alternate signatures cannot be shown: ") + e.what(),
+                MsgButtons::OK, MsgIcon::Exclamation);
         }
     }
     QDialog::showEvent(event);

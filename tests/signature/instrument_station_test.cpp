@@ -6,6 +6,7 @@
 #include "database/settings.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/safe_write.h"
+#include "platform/hmx/node_wire.h"
 #include "platform/hmx/signature_model.h"
 #include "signature/hmx.h"
 #include "simulator/bench.h"
@@ -157,6 +158,22 @@ namespace
             "Is the HMX Connected ?\rIs the HMX Powered Up ?\r[HMX Error DLL_COM_INIT_FAILURE]");
         ASSERT_TRUE(writeFileAtomically(folder / "kinetrax-plc.ini",
             "Host=127.0.0.1\r\nTcpPort=" + std::to_string(simulator_->port()) + "\r\n"));
+    }
+
+    TEST_F(InstrumentOnStation, ProbeQueryWithoutAnswerIsAReceiveTimeout)
+    {
+        ASSERT_TRUE(MDI_HMXTdx_Initialise());
+        simulator_->addGroupReader(hmx::kTouchedNodeIndexGroup,
+            [](sim::MachineModel&, uint32_t, uint32_t) -> std::optional<std::vector<uint8_t>> {
+                return std::nullopt;
+            });
+        SignatureCurve c {};
+        EXPECT_FALSE(HMX_CaptureSignature(c, kRangeLow, kFrequencyLow, 0));
+        sim::attachBench(*simulator_, bench_);
+        ASSERT_EQ(messages_.shown().size(), 1u);
+        EXPECT_EQ(messages_.shown()[0].text,
+            "Is the HMX Connected ?\rIs the HMX Powered Up ?\r[HMX Error DLL_COM_RX_TIMEOUT]");
+        EXPECT_TRUE(HMX_CaptureSignature(c, kRangeLow, kFrequencyLow, 0));
     }
 
 } // namespace
