@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 #include "app/station_commands.h"
 #include "platform/qt_operator_messages.h"
+#include "prober/prober_commands.h"
 
 #include <QApplication>
 
@@ -14,7 +15,9 @@ int main(int argc, char** argv)
     ktv::QtOperatorMessages messages(&window);
     ktv::setOperatorMessages(&messages);
     window.show();
+    ktv::MDI_Prober_Initialise();
     const int rc = app.exec();
+    ktv::unloadMotionLibrary();
     ktv::setOperatorMessages(nullptr);
     return rc;
 }

@@ -508,8 +508,10 @@ void MainWindow::setStatusPicture(const QString& trafficLightKey)
 {
     if (panels_.size() < 5)
         return;
-    if (const auto index = trafficLights_.indexOf(trafficLightKey))
+    if (const auto index = trafficLights_.indexOf(trafficLightKey)) {
         panels_[4]->setPixmap(trafficLights_.picture(*index));
+        statusPicture_ = trafficLightKey;
+    }
 }
 
 double MainWindow::dpi() const

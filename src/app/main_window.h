@@ -71,6 +71,8 @@ public:
     void setStatusText(int panel, const QString& text) override;
     QString statusText(int panel) const override;
     void setStatusPicture(const QString& trafficLightKey);
+    // Key of the traffic-light picture panel 5 shows (empty: none).
+    QString statusPictureKey() const { return statusPicture_; }
 
     // Popup menus.
     void showPopupMenu(const QString& caption, const QPoint& globalPos) override;
@@ -130,6 +132,7 @@ private:
     std::map<QString, QMdiSubWindow*> views_;
     SchematicHooks schematicHooks_;
     QString popupSelected_;
+    QString statusPicture_;
     int layoutMode_ = 0;
     bool externalMode_ = false;
     bool layoutRunning_ = false;

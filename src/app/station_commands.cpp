@@ -3,10 +3,14 @@
 #include "app/board_notes_dialog.h"
 #include "app/main_window.h"
 #include "app/window_layouts.h"
+#include "boardview/view_navigation.h"
 #include "cadimport/common/cad_menu.h"
 #include "cadimport/common/qt_import_context.h"
 #include "cadimport/neutral/neutral_readers.h"
 #include "database/board_model.h"
+#include "prober/prober.h"
+#include "prober/prober_window.h"
+#include "signature/hmx.h"
 
 #include <QComboBox>
 #include <QMdiSubWindow>
@@ -58,9 +62,23 @@ void registerCadImportCommands(MainWindow& window, CommandRegistry& registry)
     }
 }
 
+void installProber(MainWindow& window, CommandRegistry& registry)
+{
+    installMotionMessagePump();
+    registerProberCommands(registry, [&window] { return static_cast<QWidget*>(&window); });
+    new TrafficLightTimer([&window] { return window.statusPictureKey(); },
+                          [&window](const QString& key) { window.setStatusPicture(key); },
+                          &window);
+    setFollowCursorHook([](ViewContext& view) { PRB_FollowCursor(view.CursorX, view.CursorY); });
+    setInstrumentErrorLight([](bool on) { PRB_SetErrorLight(on); });
+    static ProberResetServices resetServices;
+    setBoardResetServices(&resetServices);
+}
+
 void registerStationCommands(MainWindow& window, CommandRegistry& registry)
 {
     registerCadImportCommands(window, registry);
+    installProber(window, registry);
     registry.add("frmKTV_BoardNotes", [&window] {
         BoardNotesDialog dialog(gBoardNotes, &window);
         dialog.exec();

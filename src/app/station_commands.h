@@ -11,6 +11,11 @@ class MainWindow;
 
 void registerStationCommands(MainWindow& window, CommandRegistry& registry = commands());
 
+// The prober's commands, the status bar's traffic light, the cursor tracking of the board view,
+// the error light of instrument messages, the prober's part of the board reset and the message
+// pump of the motion library's waits.
+void installProber(MainWindow& window, CommandRegistry& registry = commands());
+
 // The "Read CAD Netlist" items of the readers built into the program, and the IPC-2581 hand-over.
 void registerCadImportCommands(MainWindow& window, CommandRegistry& registry);
 

@@ -1,0 +1,39 @@
+// Process-wide values of the prober's side of the program: the busy flags that light the machine's
+// testing lamp, the slow-motion switches the wrappers pass on, and the last lamp state read.
+// Flags are 16-bit, −1 = on, unless noted.
+#pragma once
+
+#include "motion/kinetrax.h"
+
+#include <cstdint>
+
+namespace ktv
+{
+
+// Sources of the testing (operate) lamp besides gProberTrackCursor and gExternalInstrumentsMode.
+inline std::int16_t gBusyJoystick = 0; // joystick mode on
+inline std::int16_t gBusyTesting = 0; // a test run, homing, parking or live instrument
+inline std::int16_t gBusyAligning = 0; // board alignment
+inline std::int16_t gBusyVisualCompare = 0; // visual compare
+inline std::int16_t gBusyInspection = 0; // the test list's inspection window is open
+
+// 1 while every XY move runs at the slow speed (the settings dialog's "Slow Motion Mode").
+inline std::int16_t gSlowMotionMode = 0;
+// 1 while every Z move runs slowly (the test list's slow-motion test).
+inline std::int16_t gSlowMotionTest = 0;
+
+// The last flag given to PRB_EnableProbeOffset; XY moves then have the probe's calibration
+// offset taken off before the table-area check.
+inline std::int32_t gProbeOffsetEnabled = 0;
+
+// The machine's lamps as the traffic-light tick read them last.
+inline ProberTrafficLight gTrafficLight {};
+
+// Joystick mode and needle state as the program commanded them (32-bit, 0 at start-up).
+inline std::int32_t gJoystickMode = 0;
+inline std::int32_t gProbeDown = 0;
+
+// The operator's choice of the laser-pointer button.
+inline std::int16_t gLaserPointerOn = 0;
+
+} // namespace ktv

@@ -1,0 +1,184 @@
+// The prober wrappers, the start-up and the traffic light against the station simulator over a
+// loopback PLC link; the binding of the shared library by path, present and missing.
+#include "prober/linked_motion.h"
+#include "prober/test_app.h"
+
+#include "database/settings.h"
+#include "platform/compat/operator_messages.h"
+#include "prober/motion_binding.h"
+#include "prober/prober.h"
+#include "prober/prober_commands.h"
+#include "prober/prober_state.h"
+#include "prober/prober_window.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace ktv
+{
+namespace
+{
+
+    // Counts the homing calls the start-up makes, passing them on to the library.
+    struct HomingCounter {
+        static inline int home = 0;
+        static inline int fastHome = 0;
+    };
+
+    class ProberStation : public test::ProberStationFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            test::ProberStationFixture::SetUp();
+            gGlobalSettings = {};
+            gCfgStatusLightsMounted = 1;
+            gBusyTesting = 0;
+            HomingCounter::home = HomingCounter::fastHome = 0;
+            counted_ = test::linkedMotionFunctions();
+            counted_.ProberHome = [] {
+                ++HomingCounter::home;
+                return ::ProberHome();
+            };
+            counted_.ProberFastHome = [] {
+                ++HomingCounter::fastHome;
+                return ::ProberFastHome();
+            };
+            setMotionLibrary(&counted_);
+        }
+        void TearDown() override
+        {
+            gGlobalSettings = {};
+            test::ProberStationFixture::TearDown();
+        }
+
+        MotionFunctions counted_;
+    };
+
+    TEST_F(ProberStation, StartUpWithTheLidOpenReportsEachStepAndSkipsFastHome)
+    {
+        ScopedRecordingMessages messages;
+        sim().withModel([](sim::MachineModel& m) { m.setLidOpen(true); });
+        MDI_Prober_Initialise();
+        EXPECT_EQ(HomingCounter::home, 1);
+        EXPECT_EQ(HomingCounter::fastHome, 0);
+        ASSERT_GE(messages.shown().size(), 2u);
+        EXPECT_EQ(messages.shown()[0].text,
+            "Is the Prober Connected ?\rIs the Prober Powered Up ?\r"
+            "[Prober Error RESET_SAFETY_ERROR]");
+        EXPECT_EQ(gBusyTesting, 0);
+    }
+
+    // The machine's error lamp, as the simulator has it while a message is shown.
+    class LampWatchingMessages : public RecordingMessages
+    {
+    public:
+        explicit LampWatchingMessages(sim::StationSimulator& sim)
+            : sim_(sim)
+        {
+        }
+        MsgResult show(const OperatorMessage& message) override
+        {
+            lampWhileShown.push_back(
+                sim_.withModel([](sim::MachineModel& m) { return m.boolValue(".bErrorLight"); }));
+            return RecordingMessages::show(message);
+        }
+        std::vector<bool> lampWhileShown;
+
+    private:
+        sim::StationSimulator& sim_;
+    };
+
+    TEST_F(ProberStation, ErrorLampIsOnOnlyWhileTheMessageIsShown)
+    {
+        ASSERT_TRUE(PRB_LoadOperatingSystem(832, "", 0));
+        LampWatchingMessages messages(sim());
+        setOperatorMessages(&messages);
+        sim().withModel([](sim::MachineModel& m) { m.setLidOpen(true); });
+        EXPECT_FALSE(PRB_Configure());
+        setOperatorMessages(nullptr);
+        EXPECT_EQ(messages.lampWhileShown, std::vector<bool> { true });
+        EXPECT_FALSE(
+            sim().withModel([](sim::MachineModel& m) { return m.boolValue(".bErrorLight"); }));
+    }
+
+    TEST_F(ProberStation, TrafficLightFollowsTheMachineLamps)
+    {
+        ASSERT_TRUE(PRB_LoadOperatingSystem(832, "", 0));
+        ASSERT_TRUE(PRB_Configure());
+        test::testApp();
+        QString shown;
+        TrafficLightTimer light([&] { return shown; }, [&](const QString& key) { shown = key; });
+        EXPECT_EQ(light.timer()->objectName(), "timCheckTrafficLight");
+        EXPECT_EQ(light.timer()->interval(), 500);
+        EXPECT_TRUE(light.timer()->isActive());
+
+        std::vector<QString> seen;
+        auto ticks = [&](int n) {
+            for (int i = 0; i < n; ++i) {
+                light.tick();
+                seen.push_back(shown);
+            }
+        };
+        ticks(3);
+        gBusyTesting = -1; // a test runs: the operate lamp is the orange light
+        PRB_UpdateTestingLight();
+        ticks(2);
+        gBusyTesting = 0;
+        PRB_UpdateTestingLight();
+        sim().withModel([](sim::MachineModel& m) { m.setLidOpen(true); });
+        ticks(2);
+        EXPECT_EQ(seen,
+            (std::vector<QString> { "GreenLightWithoutText", "GreenLight", "GreenLightWithoutText",
+                "OrangeLight", "OrangeLightWithoutText", "RedLight", "RedLightWithoutText" }));
+        EXPECT_EQ(gTrafficLight.Red, 1);
+    }
+
+    TEST_F(ProberStation, SafetyCheckResetsAClosedCircuitAndRefusesAnOpenOne)
+    {
+        ASSERT_TRUE(PRB_LoadOperatingSystem(832, "", 0));
+        ScopedRecordingMessages messages;
+        sim().withModel([](sim::MachineModel& m) { m.setLidOpen(true); });
+        EXPECT_FALSE(PRB_CheckSafetyCircuit());
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Critical);
+    }
+
+    // The shared library as the program binds it: by absolute path, and missing.
+    class ProberBinding : public test::SimFixture
+    {
+    protected:
+        void TearDown() override
+        {
+            rebindMotionLibrary(motionLibraryPath());
+            SimFixture::TearDown();
+        }
+    };
+
+    TEST_F(ProberBinding, MissingLibraryGivesOneMessageAndADisabledProber)
+    {
+        ScopedRecordingMessages messages;
+        rebindMotionLibrary("/nonexistent/libkinetrax.so");
+        MDI_Prober_Initialise();
+        MDI_Prober_FastHome();
+        EXPECT_FALSE(PRB_MoveZ(0, -1));
+        EXPECT_FALSE(PRB_ReadTrafficLightState());
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_NE(messages.shown()[0].text.find("/nonexistent/libkinetrax.so"), std::string::npos);
+        EXPECT_NE(messages.shown()[0].text.find("The prober is disabled."), std::string::npos);
+        EXPECT_TRUE(motionLibraryDisabled());
+    }
+
+    TEST_F(ProberBinding, LibraryOfTheProgramFolderIsBoundByName)
+    {
+        EXPECT_EQ(motionLibraryPath(), std::filesystem::path(KTV_BIN_DIR) / "libkinetrax.so");
+        ScopedRecordingMessages messages;
+        ASSERT_TRUE(PRB_LoadOperatingSystem(832, "", 0));
+        EXPECT_TRUE(PRB_ReadTrafficLightState());
+        EXPECT_EQ(gTrafficLight.Green, 1);
+        unloadMotionLibrary();
+        EXPECT_TRUE(messages.shown().empty());
+    }
+
+} // namespace
+} // namespace ktv

@@ -1,0 +1,79 @@
+// The prober options dialog and the prober commands of the main window's registry.
+#include "prober/fake_motion.h"
+#include "prober/test_app.h"
+
+#include "database/process_state.h"
+#include "prober/prober_options_dialog.h"
+#include "prober/prober_window.h"
+
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+namespace ktv
+{
+namespace
+{
+
+    using test::FakeMotion;
+    using Calls = std::vector<std::string>;
+
+    TEST(ProberOptions, ClosingStoresTheChoiceAndSwitchesTheOperateLamp)
+    {
+        test::testApp();
+        test::FakeMotionScope motion;
+        gProberNoTracking = -1;
+        gProberTrackCursor = 0;
+        for (const bool byCloseBox : { false, true }) {
+            ProberOptionsDialog dialog;
+            EXPECT_EQ(dialog.windowTitle(), "Prober Options");
+            auto* none = dialog.findChild<QRadioButton*>("optNoTracking");
+            auto* track = dialog.findChild<QRadioButton*>("optTrackCursorPosition");
+            auto* close = dialog.findChild<QPushButton*>("cmdClose");
+            ASSERT_TRUE(none && track && close);
+            EXPECT_EQ(track->isChecked(), byCloseBox);
+            EXPECT_EQ(none->isChecked(), !byCloseBox);
+            FakeMotion::calls.clear();
+            if (byCloseBox) {
+                none->setChecked(true);
+                dialog.reject();
+                EXPECT_EQ(gProberNoTracking, -1);
+                EXPECT_EQ(gProberTrackCursor, 0);
+                EXPECT_EQ(FakeMotion::calls, Calls { "ProberShowTesting(0)" });
+            } else {
+                track->setChecked(true);
+                close->click();
+                EXPECT_EQ(gProberNoTracking, 0);
+                EXPECT_EQ(gProberTrackCursor, -1);
+                EXPECT_EQ(FakeMotion::calls, Calls { "ProberShowTesting(1)" });
+            }
+        }
+    }
+
+    TEST(ProberCommands, RegisteredUnderTheirKeys)
+    {
+        test::testApp();
+        test::FakeMotionScope motion;
+        CommandRegistry registry;
+        registerProberCommands(registry, [] { return nullptr; });
+        EXPECT_TRUE(registry.run("MDI_Prober_Home"));
+        EXPECT_TRUE(registry.run("MDI_ToggleLaserPointer"));
+        EXPECT_EQ(FakeMotion::calls,
+            (Calls { "ProberShowTesting(1)", "ProberHome", "ProberShowTesting(0)",
+                "ProberSetLaserPointer(1)" }));
+        EXPECT_TRUE(registry.contains("MDI_Prober_FastHome"));
+        EXPECT_TRUE(registry.contains("MDI_Prober_Options"));
+    }
+
+    TEST(ProberCommands, BoardResetClearsTheMappingAndUpdatesTheLamp)
+    {
+        test::FakeMotionScope motion;
+        ProberResetServices services;
+        services.clearFiducialOffsets();
+        services.updateTestingLight();
+        EXPECT_EQ(
+            FakeMotion::calls, (Calls { "ProberClearFiducialOffsets", "ProberShowTesting(0)" }));
+    }
+
+} // namespace
+} // namespace ktv
