@@ -1,6 +1,7 @@
 // The prober wrappers, the start-up and the traffic light against the station simulator over a
 // loopback PLC link; the binding of the shared library by path, present and missing.
 #include "prober/linked_motion.h"
+#include "prober/recording_prober_port.h"
 #include "prober/test_app.h"
 
 #include "database/settings.h"
@@ -8,6 +9,7 @@
 #include "prober/motion_binding.h"
 #include "prober/prober.h"
 #include "prober/prober_commands.h"
+#include "prober/prober_port.h"
 #include "prober/prober_state.h"
 #include "prober/prober_window.h"
 
@@ -142,6 +144,32 @@ namespace
         EXPECT_FALSE(PRB_CheckSafetyCircuit());
         ASSERT_EQ(messages.shown().size(), 1u);
         EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Critical);
+    }
+
+    TEST_F(ProberStation, PortOfTheTestRunReachesTheMachine)
+    {
+        ASSERT_TRUE(PRB_LoadOperatingSystem(832, "", 0));
+        ScopedRecordingMessages messages;
+        ProberPort& port = proberPort();
+        EXPECT_TRUE(port.PRB_CheckSafetyCircuit());
+        EXPECT_TRUE(port.PRB_SetRelayMatrix(0, 0x5));
+        const auto lamps = sim().withModel([](sim::MachineModel& m) { return sim::lampState(m); });
+        EXPECT_EQ(std::vector<bool>(lamps.com, lamps.com + 4),
+            (std::vector<bool> { false, true, false, true }));
+        sim().withModel([this](sim::MachineModel&) { sim().barcodeReader().setCode("SN-0042"); });
+        std::string code;
+        EXPECT_TRUE(port.PRB_ReadBarcode(code));
+        EXPECT_EQ(code, "SN-0042");
+        EXPECT_TRUE(messages.shown().empty());
+
+        test::RecordingProberPort recording;
+        setProberPort(&recording);
+        proberPort().PRB_MoveXY(1.5, 2);
+        proberPort().PRB_ProbeDown(1, -1);
+        setProberPort(nullptr);
+        EXPECT_EQ(recording.calls,
+            (std::vector<std::string> { "PRB_MoveXY(1.5,2)", "PRB_ProbeDown(1,-1)" }));
+        EXPECT_NE(&proberPort(), static_cast<ProberPort*>(&recording));
     }
 
     // The shared library as the program binds it: by absolute path, and missing.
