@@ -9,6 +9,7 @@
 #include "cadimport/neutral/neutral_readers.h"
 #include "database/board_model.h"
 #include "prober/prober.h"
+#include "prober/prober_state.h"
 #include "prober/prober_window.h"
 #include "signature/hmx.h"
 
@@ -66,6 +67,7 @@ void installProber(MainWindow& window, CommandRegistry& registry)
 {
     installMotionMessagePump();
     registerProberCommands(registry, [&window] { return static_cast<QWidget*>(&window); });
+    registry.bindFlag("gSlowMotionTest", [](std::int16_t value) { gSlowMotionTest = value; });
     new TrafficLightTimer([&window] { return window.statusPictureKey(); },
                           [&window](const QString& key) { window.setStatusPicture(key); },
                           &window);
