@@ -15,15 +15,24 @@ function(ktv_module name)
   endif()
 endfunction()
 
-# Qt Widgets with automoc, and for the libraries the shared precompiled Qt header. Executables
-# (tests, benchmarks, programs) have few sources each and go without: every precompiled header
-# takes some 360 MB of disk.
+# One precompiled Qt header for the whole build: every Qt target reuses it, so it is compiled
+# once and stored once (a debug build of it takes some 360 MB of disk).
+function(ktv_qt_pch_target)
+  if(NOT TARGET ktv_qt_pch)
+    add_library(ktv_qt_pch OBJECT ${PROJECT_SOURCE_DIR}/cmake/qt_pch.cpp)
+    target_link_libraries(ktv_qt_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
+    target_precompile_headers(ktv_qt_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/qt_pch.h)
+  endif()
+endfunction()
+
+# Qt Widgets with automoc and the shared precompiled Qt header (NO_PCH: without it).
 function(ktv_use_qt target)
   cmake_parse_arguments(Q "NO_PCH" "" "" ${ARGN})
   set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
   if(NOT Q_NO_PCH)
-    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/qt_pch.h)
+    ktv_qt_pch_target()
+    target_precompile_headers(${target} REUSE_FROM ktv_qt_pch)
   endif()
 endfunction()
 
@@ -41,7 +50,7 @@ function(ktv_test name)
     KTV_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/fixtures"
     KTV_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
   if(T_QT)
-    ktv_use_qt(${name} NO_PCH)
+    ktv_use_qt(${name})
     target_link_libraries(${name} PRIVATE Qt6::Test)
   endif()
   add_test(NAME ${name} COMMAND ${name})
@@ -56,7 +65,7 @@ function(ktv_bench name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   if(B_QT)
-    ktv_use_qt(${name} NO_PCH)
+    ktv_use_qt(${name})
   endif()
 endfunction()
 
