@@ -35,9 +35,12 @@ public:
         if (sink_ && buf_.size() >= chunk_)
             finish();
     }
+    // Without a sink the bytes stay in buffer().
     void finish()
     {
-        if (sink_ && !buf_.empty())
+        if (!sink_)
+            return;
+        if (!buf_.empty())
             sink_(buf_);
         buf_.clear();
     }

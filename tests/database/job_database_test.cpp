@@ -197,6 +197,8 @@ namespace
             const std::string bytes = slurp(out);
             EXPECT_EQ(bytes.substr(2486, 5), "Layer");
             EXPECT_TRUE(bytes == slurp(golden(c.golden)));
+            // The in-memory encoding is the same file.
+            EXPECT_TRUE(encodeJobDatabase(c.model) == bytes);
         }
     }
 
