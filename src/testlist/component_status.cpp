@@ -1,0 +1,92 @@
+#include "testlist/component_status.h"
+
+#include "database/board_index.h"
+#include "platform/compat/numbers.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace ktv {
+
+namespace {
+
+bool hasState(const TestPointRecord& tp, std::int16_t state)
+{
+    return std::any_of(tp.Slot.begin(), tp.Slot.end(),
+                       [state](const SignatureSlot& s) { return s.Reference.SetupState == state; });
+}
+
+}  // namespace
+
+std::vector<std::int32_t> selectComponentTestPoints(const BoardModel& model,
+                                                    const FixedText<20>& component,
+                                                    bool onlyCritical, bool onlyFailed)
+{
+    // How often each net stands in the critical-net list, by its 50-character field.
+    std::unordered_map<std::string, int> critical;
+    if (onlyCritical && !onlyFailed)
+        for (const std::string& net : model.CriticalNets)
+            ++critical[padText(net, 50)];
+
+    std::vector<std::int32_t> selected;
+    const auto& table = model.TestPointTable;
+    for (std::int32_t i : testPointIndex(model).byComponent(component.view())) {
+        const TestPointRecord& tp = table[std::size_t(i)];
+        if (onlyFailed) {
+            if (hasState(tp, kSetupFail))
+                selected.push_back(i);
+        } else if (onlyCritical) {
+            const auto it = critical.find(std::string(tp.NetName.view()));
+            if (it != critical.end())
+                selected.insert(selected.end(), std::size_t(it->second), i);
+        } else {
+            selected.push_back(i);
+        }
+    }
+    return selected;
+}
+
+ComponentCounts componentStatus(const BoardModel& model, const FixedText<20>& component,
+                                bool onlyCritical)
+{
+    const std::vector<std::int32_t> selected =
+        selectComponentTestPoints(model, component, onlyCritical);
+    int toLearn = 0, learnt = 0, failed = 0, passed = 0;
+    for (std::int32_t i : selected) {
+        const TestPointRecord& tp = model.TestPointTable[std::size_t(i)];
+        if (hasState(tp, kSetupLearn))
+            ++toLearn;
+        else if (hasState(tp, kSetupLearnt))
+            ++learnt;
+        else if (hasState(tp, kSetupFail))
+            ++failed;
+        else if (hasState(tp, kSetupPass))
+            ++passed;
+    }
+    ComponentCounts c;
+    c.testPoints = toInt16(double(selected.size()));
+    c.status = toLearn > 0  ? kComponentNeedsLearning
+               : learnt > 0 ? kComponentLearnt
+               : failed > 0 ? kComponentFail
+               : passed > 0 ? kComponentPass
+                            : kComponentNone;
+    if (c.status == kComponentPass || c.status == kComponentFail) {
+        c.passed = toInt16(double(passed));
+        c.failed = toInt16(double(failed));
+    }
+    return c;
+}
+
+void TL_ComponentStatus_Component(std::string& component, std::int16_t& status,
+                                  std::int16_t& testPointCounter, std::int16_t& passedCounter,
+                                  std::int16_t& failedCounter, std::int16_t onlyCnt)
+{
+    component = padText(component, 20);
+    const ComponentCounts c = componentStatus(gBoardModel, FixedText<20>(component), onlyCnt != 0);
+    status = c.status;
+    testPointCounter = c.testPoints;
+    passedCounter = c.passed;
+    failedCounter = c.failed;
+}
+
+}  // namespace ktv
