@@ -12,6 +12,7 @@
 #include "prober/prober_state.h"
 #include "prober/prober_window.h"
 #include "signature/hmx.h"
+#include "testpoints/ui/allocate_test_points_dialog.h"
 
 #include <QComboBox>
 #include <QMdiSubWindow>
@@ -85,6 +86,7 @@ void registerStationCommands(MainWindow& window, CommandRegistry& registry)
         BoardNotesDialog dialog(gBoardNotes, &window);
         dialog.exec();
     });
+    registry.add("BV_Allocate_TestPoints", [&window] { BV_Allocate_TestPoints(&window); });
 }
 
 }  // namespace ktv
