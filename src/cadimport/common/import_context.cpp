@@ -19,4 +19,11 @@ void RecordingImportContext::setLayerList(const std::vector<std::string>& items)
     ++layerListUpdates;
 }
 
+void RecordingImportContext::yieldToEventLoop()
+{
+    ++yields;
+    if (onYield)
+        onYield();
+}
+
 }  // namespace ktv

@@ -5,6 +5,7 @@
 
 #include "platform/compat/operator_messages.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ public:
     virtual void setLayerList(const std::vector<std::string>& items) = 0;
     // A message to the operator; by default through the program's operator-message interface.
     virtual MsgResult showMessage(const OperatorMessage& message);
+    // Lets the user interface handle its pending events once, between the passes of a long read.
+    virtual void yieldToEventLoop() {}
 };
 
 // Answers the file dialog from a script and records everything a reader shows.
@@ -48,6 +51,9 @@ public:
     std::vector<std::string> layerList;
     int layerListUpdates = 0;
     int boardViewRepaints = 0;
+    int yields = 0;
+    // Runs at every yield, standing for what the user may do meanwhile.
+    std::function<void()> onYield;
     RecordingMessages messages;
 
     std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
@@ -56,6 +62,7 @@ public:
     void setBusy(bool busy) override { busyChanges.push_back(busy); }
     void setLayerList(const std::vector<std::string>& items) override;
     MsgResult showMessage(const OperatorMessage& message) override { return messages.show(message); }
+    void yieldToEventLoop() override;
 
     // The last status text, empty when none was set.
     std::string statusText() const { return statusTexts.empty() ? std::string() : statusTexts.back(); }

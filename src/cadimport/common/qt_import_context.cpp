@@ -4,6 +4,7 @@
 #include "platform/qt_operator_messages.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QStatusBar>
 #include <QStringList>
@@ -88,6 +89,11 @@ void QtImportContext::setLayerList(const std::vector<std::string>& items)
         layerCombo_->addItem(fromCp1252(item));
     if (layerCombo_->count() > 0)
         layerCombo_->setCurrentIndex(0);
+}
+
+void QtImportContext::yieldToEventLoop()
+{
+    QCoreApplication::processEvents();
 }
 
 }  // namespace ktv

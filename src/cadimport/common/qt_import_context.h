@@ -25,6 +25,7 @@ public:
     void repaintBoardView() override;
     void setBusy(bool busy) override;
     void setLayerList(const std::vector<std::string>& items) override;
+    void yieldToEventLoop() override;
 
 private:
     QPointer<QWidget> dialogParent_;

@@ -58,14 +58,38 @@ void IP_CommitCadBoard(CadBoardData&& board, const std::string& jobPath, ImportC
     context.setLayerList(target.LayerList);
 }
 
+namespace {
+
+bool gCadReadRunning = false;
+
+// Marks a read as running for its whole length, whichever way it ends.
+class RunningRead {
+public:
+    RunningRead() { gCadReadRunning = true; }
+    ~RunningRead() { gCadReadRunning = false; }
+    RunningRead(const RunningRead&) = delete;
+    RunningRead& operator=(const RunningRead&) = delete;
+};
+
+}  // namespace
+
+bool IP_CadReadRunning()
+{
+    return gCadReadRunning;
+}
+
 bool IP_ReadCadFile(ImportContext& context, const CadReaderTexts& texts, const CadReaderPasses& passes,
                     BoardModel& target)
 {
+    if (gCadReadRunning)
+        return false;
+    const RunningRead running;
     const auto path = context.chooseFile({texts.dialogTitle, texts.filter});
     if (!path)
         return false;  // cancelled: nothing changed, no message
 
-    context.repaintBoardView();
+    if (texts.repaintBeforeRead)
+        context.repaintBoardView();
     context.setBusy(true);
     try {
         std::optional<std::string> bytes = readWholeFile(*path);
@@ -81,12 +105,16 @@ bool IP_ReadCadFile(ImportContext& context, const CadReaderTexts& texts, const C
             read.status(texts.singlePinText);
             IP_AddSinglePinNets(read.board.PadTable, read.singlePinStart);
         }
-        read.status(texts.layerListText);
-        IP_BuildLayerList(read.board);
+        if (!texts.passesBuildLayerList) {
+            read.status(texts.layerListText);
+            IP_BuildLayerList(read.board);
+        }
         IP_CommitCadBoard(std::move(read.board), read.path(), context, target);
     } catch (const std::exception&) {
-        // The status panel keeps the text of the step that failed.
+        // The status panel keeps the text of the step that failed, unless the reader empties it.
         context.setBusy(false);
+        if (texts.clearStatusOnFailure)
+            context.setStatusText("");
         context.showMessage({texts.failureText, {}, MsgIcon::None, MsgButtons::OK, 1});
         return false;
     }

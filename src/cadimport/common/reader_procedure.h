@@ -30,6 +30,10 @@ struct CadReaderTexts {
     std::string preparingText;  // status while the CR LF copy is made
     std::string singlePinText;  // status of the single-pin step; empty: the reader has none
     std::string layerListText;  // status of the layer-list step
+    // Where a reader departs from the common procedure:
+    bool repaintBeforeRead = true;      // the board view is redrawn before the read starts
+    bool passesBuildLayerList = false;  // the passes fill the layer list themselves
+    bool clearStatusOnFailure = false;  // a failed read empties status panel 1
 };
 
 // One read in progress, as the reader's passes see it.
@@ -60,9 +64,13 @@ private:
 using CadReaderPasses = std::function<void(CadRead& read)>;
 
 // Runs one read into `target` (the process-wide board model by default). True when the board
-// was replaced.
+// was replaced. While a read runs (it may yield to the event loop), a second read is refused at
+// once: it returns false and changes and shows nothing.
 bool IP_ReadCadFile(ImportContext& context, const CadReaderTexts& texts, const CadReaderPasses& passes,
                     BoardModel& target = gBoardModel);
+
+// True while a read runs.
+bool IP_CadReadRunning();
 
 // Gives every pad without a net (NetNumber 0) the number `start` + its position and the name
 // "VORLO_SPNET" followed by that number.

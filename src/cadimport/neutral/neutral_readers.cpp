@@ -1,6 +1,7 @@
 #include "cadimport/neutral/neutral_readers.h"
 
 #include "cadimport/common/cad_menu.h"
+#include "cadimport/neutral/gencad_reader.h"
 #include "cadimport/neutral/ipcd356_reader.h"
 
 namespace ktv {
@@ -8,6 +9,7 @@ namespace ktv {
 void registerNeutralReaders()
 {
     registerCadReader("IP_IPCD356_ReadNetlist", IP_IPCD356_ReadNetlist);
+    registerCadReader("IP_GenCad_ReadGenCAD", static_cast<bool (*)(ImportContext&)>(IP_GenCad_ReadGenCAD));
 }
 
 }  // namespace ktv

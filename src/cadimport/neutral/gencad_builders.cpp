@@ -1,0 +1,385 @@
+// The builders of the GenCAD reader: layer numbering, pins and vias into the pad table, route
+// segments into the track arrays, single-pin nets and the layer list.
+#include "cadimport/neutral/gencad_reader.h"
+
+#include "cadimport/common/board_builders.h"
+#include "platform/compat/fixed_text.h"
+#include "platform/compat/numbers.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace ktv {
+
+namespace {
+
+constexpr std::int16_t kRound = 1;
+constexpr std::int16_t kRectangle = 6;
+constexpr double kLargestPad = 1000;  // thou; larger pads are not pads to probe
+constexpr LayerCode kNoLayer = -1;
+
+template <class Map, class Key>
+std::int32_t firstOf(const Map& map, const Key& key)
+{
+    const auto it = map.find(key);
+    return it == map.end() ? -1 : it->second;
+}
+
+// Keeps the first index of every key.
+template <class Map, class Key>
+void indexFirst(Map& map, const Key& key, std::int32_t i)
+{
+    map.try_emplace(key, i);
+}
+
+// The pad definition named by a pin's or via's reference, else the one of the padstack's pad on
+// the layer.
+const GenCadPad* padOfReference(const GenCadTables& tables, std::string_view reference, std::string_view layer)
+{
+    std::int32_t i = firstOf(tables.index.padByName, reference);
+    if (i < 0)
+        i = firstOf(tables.index.padByName, IP_GenCad_PadOfPadstack(tables, reference, layer));
+    return i < 0 ? nullptr : &tables.Pads[static_cast<std::size_t>(i)];
+}
+
+// The values of one pad as the builders give them, in file units.
+struct PadValues {
+    std::int32_t net = 0;
+    std::string_view netName;
+    std::string_view component;
+    std::string_view pin;
+    std::string_view package;
+    double drill = 0;
+    double x = 0;
+    double y = 0;
+    LayerCode access = 0;
+    std::int16_t shape = 0;
+    double sizeX = 0;
+    double sizeY = 0;
+    std::int16_t rotation = 0;
+};
+
+// Converts to thou and appends one pad, unless it is larger than 1000 thou either way or lies on
+// no layer of the board.
+void IP_GenCad_AddPad(GrowableTable<PadRecord>& pads, double factor, const PadValues& v)
+{
+    const double sizeX = factor * v.sizeX;
+    const double sizeY = factor * v.sizeY;
+    if (sizeX > kLargestPad || sizeY > kLargestPad || v.access == kNoLayer)
+        return;
+    const std::int16_t hole = toInt16(factor * v.drill);
+    PadRecord& pad = pads.spare();
+    pad.OpCode = "317";
+    pad.NetNumber = v.net;
+    pad.NetName = v.netName;
+    pad.Component = trimBlanks(v.component);
+    pad.Pin = trimBlanks(v.pin);
+    pad.PackageDescription = v.package;
+    pad.MidnetPoint = "";
+    pad.HoleSize = hole;
+    pad.Plated = "P";
+    pad.Access = v.access;
+    pad.X = factor * v.x;
+    pad.Y = factor * v.y;
+    pad.FeatureShape = v.shape;
+    pad.FeatureSizeX = sizeX;
+    pad.FeatureSizeY = sizeY;
+    pad.FeatureRotation = v.rotation;
+    pad.Status = 0;
+    pads.grow();
+}
+
+void IP_GenCad_AddTrack(TrackSegmentArrays& tracks, double factor, std::int32_t net, const GenCadRouteSegment& s,
+                        LayerCode layer, double width)
+{
+    IP_Eagle_AddTrackSegment(tracks, net, toInt32(factor * s.X1), toInt32(factor * s.Y1), toInt32(factor * s.X2),
+                             toInt32(factor * s.Y2), layer, toInt16(factor * width), 0);
+}
+
+}  // namespace
+
+void IP_GenCad_IndexTables(GenCadTables& tables)
+{
+    GenCadIndex& index = tables.index;
+    index = GenCadIndex{};
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(tables.Pads.size()); ++i)
+        indexFirst(index.padByName, std::string_view(tables.Pads[static_cast<std::size_t>(i)].Name), i);
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(tables.Padstacks.size()); ++i) {
+        const GenCadPadstackEntry& e = tables.Padstacks[static_cast<std::size_t>(i)];
+        indexFirst(index.padstackFirst, std::string_view(e.Padstack), i);
+        indexFirst(index.padstackEntryByPad, std::string_view(e.Pad), i);
+        indexFirst(index.padstackEntryByLayer, std::pair<std::string_view, std::string_view>(e.Padstack, e.Layer), i);
+    }
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(tables.ShapePins.size()); ++i) {
+        const GenCadShapePin& p = tables.ShapePins[static_cast<std::size_t>(i)];
+        index.shapePins[p.Shape].push_back(i);
+        indexFirst(index.shapePinByName, std::pair<std::string_view, std::string_view>(p.Shape, p.Pin), i);
+    }
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(tables.Nodes.size()); ++i) {
+        const GenCadNode& n = tables.Nodes[static_cast<std::size_t>(i)];
+        indexFirst(index.nodeByPin, std::pair<std::string_view, std::string_view>(n.Component, n.Pin), i);
+    }
+    for (const GenCadSignal& s : tables.Signals)
+        indexFirst(index.signalNumber, std::string_view(s.Name), s.Number);
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(tables.Tracks.size()); ++i)
+        indexFirst(index.trackByName, std::string_view(tables.Tracks[static_cast<std::size_t>(i)].Name), i);
+}
+
+LayerCode IP_GenCad_LayerCodeOf(const GenCadTables& tables, std::string_view name)
+{
+    const std::int32_t code = firstOf(tables.index.layerCode, name);
+    return code < 0 ? kNoLayer : static_cast<LayerCode>(code);
+}
+
+std::int32_t IP_GenCad_NetNumberOfName(const GenCadTables& tables, std::string_view name)
+{
+    const auto it = tables.index.signalNumber.find(name);
+    return it == tables.index.signalNumber.end() ? 0 : it->second;
+}
+
+std::string_view IP_GenCad_NetNameOfNumber(const GenCadTables& tables, std::int32_t number)
+{
+    // Signals are numbered 1, 2, 3 ... in table order.
+    if (number < 1 || number > static_cast<std::int32_t>(tables.Signals.size()))
+        return {};
+    return tables.Signals[static_cast<std::size_t>(number - 1)].Name;
+}
+
+std::int32_t IP_GenCad_NetNumberOfPin(const GenCadTables& tables, std::string_view component, std::string_view pin)
+{
+    const std::int32_t i = firstOf(tables.index.nodeByPin, std::pair(component, pin));
+    return i < 0 ? 0 : IP_GenCad_NetNumberOfName(tables, tables.Nodes[static_cast<std::size_t>(i)].Net);
+}
+
+double IP_GenCad_DrillOf(const GenCadTables& tables, std::string_view name)
+{
+    // The first entry whose pad or whose padstack has the name.
+    const std::int32_t byPad = firstOf(tables.index.padstackEntryByPad, name);
+    const std::int32_t byPadstack = firstOf(tables.index.padstackFirst, name);
+    std::int32_t i = byPad;
+    if (i < 0 || (byPadstack >= 0 && byPadstack < i))
+        i = byPadstack;
+    return i < 0 ? 0 : tables.Padstacks[static_cast<std::size_t>(i)].Drill;
+}
+
+std::string_view IP_GenCad_PadOfPadstack(const GenCadTables& tables, std::string_view padstack,
+                                         std::string_view layer)
+{
+    const std::int32_t i = layer == "ALL" ? firstOf(tables.index.padstackFirst, padstack)
+                                          : firstOf(tables.index.padstackEntryByLayer, std::pair(padstack, layer));
+    return i < 0 ? std::string_view{} : std::string_view(tables.Padstacks[static_cast<std::size_t>(i)].Pad);
+}
+
+bool IP_GenCad_IsPadName(const GenCadTables& tables, std::string_view name)
+{
+    return tables.index.padByName.contains(name);
+}
+
+bool IP_GenCad_IsThroughPadstack(const GenCadTables& tables, std::string_view padstack)
+{
+    const std::int32_t first = firstOf(tables.index.padstackFirst, padstack);
+    if (first < 0)
+        return false;
+    bool top = false;
+    bool bottom = false;
+    // The run of entries from the padstack's first entry up to an entry of another padstack.
+    for (std::size_t i = static_cast<std::size_t>(first);
+         i < tables.Padstacks.size() && tables.Padstacks[i].Padstack == padstack; ++i) {
+        top = top || tables.Padstacks[i].Layer == "TOP";
+        bottom = bottom || tables.Padstacks[i].Layer == "BOTTOM";
+    }
+    return top && bottom;
+}
+
+double IP_GenCad_TrackWidthOf(const GenCadTables& tables, std::string_view name)
+{
+    const std::int32_t i = firstOf(tables.index.trackByName, name);
+    return i < 0 ? 0 : tables.Tracks[static_cast<std::size_t>(i)].Width;
+}
+
+void IP_GenCad_RotateOffset(std::int16_t degrees, double& x, double& y)
+{
+    const double a = degrees * 0.0174533;
+    const double turnedX = std::cos(a) * x - std::sin(a) * y;
+    const double turnedY = std::sin(a) * x + std::cos(a) * y;
+    x = turnedX;
+    y = turnedY;
+}
+
+void IP_GenCad_SwapRotatedSize(std::int16_t degrees, double& sizeX, double& sizeY, std::int16_t shape)
+{
+    if ((degrees == 90 || degrees == 270) && shape == kRectangle)
+        std::swap(sizeX, sizeY);
+}
+
+void IP_GenCad_BuildLayers(GenCadTables& tables)
+{
+    std::unordered_map<std::string_view, bool> known;
+    const auto collect = [&](const std::string& name) {
+        if (known.try_emplace(name, true).second)
+            tables.LayerNames.push_back(name);
+    };
+    for (const GenCadComponent& c : tables.Components)
+        collect(c.Layer);
+    for (const GenCadRouteSegment& s : tables.RouteSegments)
+        collect(s.Layer);
+
+    // TOP first, the other layers in order of first use, BOTTOM last.
+    std::int32_t code = 1;
+    const auto add = [&](const std::string& name) { tables.Layers.push_back({name, toInt16(code++)}); };
+    if (known.contains("TOP"))
+        add("TOP");
+    for (const std::string& name : tables.LayerNames)
+        if (name != "TOP" && name != "BOTTOM")
+            add(name);
+    if (known.contains("BOTTOM"))
+        add("BOTTOM");
+    for (const GenCadLayer& layer : tables.Layers)
+        tables.index.layerCode.try_emplace(layer.Name, layer.Code);
+}
+
+void IP_GenCad_BuildPadsAndComponents(const GenCadTables& tables, CadBoardData& board, ImportContext& context)
+{
+    const double factor = tables.UnitFactor;
+    GrowableTable<PadRecord>& pads = board.PadTable;
+    std::size_t pins = 0;
+    for (const GenCadComponent& c : tables.Components)
+        if (const auto it = tables.index.shapePins.find(c.Shape); it != tables.index.shapePins.end())
+            pins += it->second.size();
+    pads.reserve(static_cast<std::int32_t>(std::min<std::size_t>(pins + tables.Vias.size(), INT32_MAX - 1)));
+
+    for (const GenCadComponent& c : tables.Components) {
+        const auto shapePins = tables.index.shapePins.find(c.Shape);
+        if (shapePins == tables.index.shapePins.end())
+            continue;
+        for (const std::int32_t pinIndex : shapePins->second) {
+            const GenCadShapePin& p = tables.ShapePins[static_cast<std::size_t>(pinIndex)];
+            PadValues v;
+            v.net = IP_GenCad_NetNumberOfPin(tables, c.Name, p.Pin);
+            v.netName = IP_GenCad_NetNameOfNumber(tables, v.net);
+            v.component = c.Name;
+            v.pin = p.Pin;
+            v.package = c.Device;
+            v.drill = IP_GenCad_DrillOf(tables, p.Padstack);
+
+            std::string_view layer = p.Layer;
+            v.access = IP_GenCad_LayerCodeOf(tables, layer);
+            // A flipped component's pins go to the other side; the pad is still the one of the
+            // shape's own side.
+            if (c.Flip == "FLIP") {
+                if (layer == "TOP")
+                    v.access = IP_GenCad_LayerCodeOf(tables, "BOTTOM");
+                else if (layer == "BOTTOM")
+                    v.access = IP_GenCad_LayerCodeOf(tables, "TOP");
+            }
+            if (v.drill > 0) {
+                v.access = 0;
+                layer = "ALL";
+            }
+
+            const GenCadPad* pad = padOfReference(tables, p.Padstack, layer);
+            v.shape = pad ? pad->Shape : 0;
+            // The size of the shape's first pin of this name.
+            const std::int32_t sizedPin = firstOf(tables.index.shapePinByName, std::pair<std::string_view, std::string_view>(c.Shape, p.Pin));
+            if (const GenCadPad* sized = padOfReference(tables, tables.ShapePins[static_cast<std::size_t>(sizedPin)].Padstack, layer)) {
+                v.sizeX = sized->SizeX;
+                v.sizeY = sized->SizeY;
+            }
+
+            // Mirrored, then turned by the component; the pin's own turn changes only the size.
+            double x = p.X;
+            double y = p.Y;
+            if (c.Mirror == "MIRRORX")
+                y = -y;
+            if (c.Mirror == "MIRRORY")
+                x = -x;
+            if (c.Rotation > 0) {
+                IP_GenCad_RotateOffset(c.Rotation, x, y);
+                IP_GenCad_SwapRotatedSize(c.Rotation, v.sizeX, v.sizeY, v.shape);
+            }
+            if (p.Rotation > 0)
+                IP_GenCad_SwapRotatedSize(p.Rotation, v.sizeX, v.sizeY, v.shape);
+            v.x = c.X + x;
+            v.y = c.Y + y;
+            v.rotation = p.Rotation;
+            IP_GenCad_AddPad(pads, factor, v);
+        }
+    }
+    context.yieldToEventLoop();
+
+    for (const GenCadVia& via : tables.Vias) {
+        PadValues v;
+        const std::string_view layer = via.Layer;
+        if (layer == "TOP" || layer == "BOTTOM") {
+            if (IP_GenCad_IsPadName(tables, via.Padstack))
+                v.access = IP_GenCad_LayerCodeOf(tables, layer);
+            else if (IP_GenCad_IsThroughPadstack(tables, via.Padstack))
+                v.access = 0;
+            else
+                continue;
+        } else if (layer == "INNER") {
+            if (!IP_GenCad_IsPadName(tables, via.Padstack) && !IP_GenCad_IsThroughPadstack(tables, via.Padstack))
+                continue;
+            v.access = 0;
+        } else if (layer == "ALL") {
+            v.access = 0;
+        } else {
+            // A via on a named layer lies on that layer; one on a layer the board lacks is dropped.
+            v.access = IP_GenCad_LayerCodeOf(tables, layer);
+        }
+        v.net = IP_GenCad_NetNumberOfName(tables, via.Net);
+        v.netName = via.Net;
+        v.component = "VIA";
+        v.pin = "1";
+        v.package = "VIA";
+        v.drill = via.Drill;
+        v.x = via.X;
+        v.y = via.Y;
+        v.shape = kRound;
+        if (const GenCadPad* pad = padOfReference(tables, via.Padstack, "ALL")) {
+            v.sizeX = pad->SizeX;
+            v.sizeY = pad->SizeY;
+        }
+        IP_GenCad_AddPad(pads, factor, v);
+    }
+    context.yieldToEventLoop();
+}
+
+void IP_GenCad_BuildTracks(const GenCadTables& tables, CadBoardData& board, ImportContext& context)
+{
+    for (const GenCadRouteSegment& s : tables.RouteSegments)
+        IP_GenCad_AddTrack(board.Tracks, tables.UnitFactor, IP_GenCad_NetNumberOfName(tables, s.Net), s,
+                           IP_GenCad_LayerCodeOf(tables, s.Layer), IP_GenCad_TrackWidthOf(tables, s.Track));
+    context.yieldToEventLoop();
+}
+
+std::int32_t IP_GenCad_SinglePinStart(const GenCadTables& tables)
+{
+    // Counted from the number of nodes, but never at or below a signal's own number.
+    const auto nodes = static_cast<std::int32_t>(tables.Nodes.size());
+    const auto signalCount = static_cast<std::int32_t>(tables.Signals.size());
+    return std::max(nodes, signalCount + 1);
+}
+
+void IP_GenCad_AddSinglePinNets(const GenCadTables& tables, CadBoardData& board)
+{
+    IP_AddSinglePinNets(board.PadTable, IP_GenCad_SinglePinStart(tables));
+}
+
+void IP_GenCad_FillLayerCombo(const GenCadTables& tables, CadBoardData& board)
+{
+    if (tables.Layers.empty())
+        throw CadFileRefused("no layers");
+    board.LayerCodeThrough = "00";
+    board.LayerCodeTop = "01";
+    board.LayerCodeBottom = "02";
+    board.LayerList.clear();
+    for (const GenCadLayer& layer : tables.Layers) {
+        board.LayerList.push_back(std::to_string(layer.Code) + " - " + layer.Name);
+        board.LayerCodeBottom = std::to_string(layer.Code);
+    }
+    board.DisplayLayer = toInt16(Val(board.LayerList.front()));
+}
+
+}  // namespace ktv

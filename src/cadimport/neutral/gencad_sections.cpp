@@ -1,0 +1,398 @@
+// The section passes of the GenCAD reader: the splitter, the line store and one pass per section
+// into the reader's tables.
+#include "cadimport/neutral/gencad_reader.h"
+
+#include "platform/compat/line_reader.h"
+#include "platform/compat/numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ktv {
+
+namespace {
+
+constexpr std::size_t kMaxLineLength = 32767;
+
+// Calls `store` with each field of the line. A field is one contiguous stretch of the line, its
+// quotes included, so it can be handed on as a view.
+template <class Store>
+void splitLine(std::string_view line, char separator, Store&& store)
+{
+    if (line.size() > kMaxLineLength)
+        throw OverflowError();
+    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+    std::size_t start = kNone;
+    bool quoted = false;
+    int count = 0;
+    const auto storeField = [&](std::size_t end) {
+        if (++count > kGenCadMaxFields)
+            throw SubscriptError();
+        store(line.substr(start, end - start));
+        start = kNone;
+    };
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == separator && !quoted) {
+            if (start != kNone)
+                storeField(i);
+            continue;
+        }
+        if (c == '"')
+            quoted = !quoted;
+        if (start == kNone)
+            start = i;
+    }
+    if (start != kNone)
+        storeField(line.size());
+}
+
+using Line = GenCadLines::Line;
+
+// Walks the lines of one pass; reading past the last line refuses the file.
+class LineCursor {
+public:
+    explicit LineCursor(const GenCadLines& lines) : lines_(lines) {}
+    bool atEnd() const { return pos_ >= lines_.size(); }
+    Line next()
+    {
+        if (atEnd())
+            throw CadFileRefused("the file ends inside a record");
+        return lines_[pos_++];
+    }
+
+private:
+    const GenCadLines& lines_;
+    std::size_t pos_ = 0;
+};
+
+// One pass over the whole file for one section. The line after the start marker is always taken
+// as the section's first line; the first end marker ends the pass, also one met before the start
+// marker. `handle` gets each line of the section and returns false when it has ended the section
+// itself.
+template <class Handle>
+void scanSection(const GenCadLines& lines, std::string_view startMarker, std::string_view endMarker,
+                 Handle&& handle)
+{
+    LineCursor cursor(lines);
+    bool entered = false;
+    while (!cursor.atEnd()) {
+        Line line = cursor.next();
+        if (line.keyword() == startMarker) {
+            line = cursor.next();
+            entered = true;
+        }
+        if (line.keyword() == endMarker)
+            return;
+        if (!entered)
+            continue;
+        if (!handle(line, cursor))
+            return;
+    }
+}
+
+double number(std::string_view field) { return Val(field); }
+std::int16_t number16(std::string_view field) { return toInt16(Val(field)); }
+std::string stripped(std::string_view field) { return IP_GenCad_StripQuotes(field); }
+std::string asWritten(std::string_view field) { return std::string(field); }
+
+bool equalsUpperCase(std::string_view field, std::string_view keyword)
+{
+    return field.size() == keyword.size() &&
+           std::equal(field.begin(), field.end(), keyword.begin(), [](char a, char b) {
+               return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
+           });
+}
+
+GenCadSegment segmentOf(const Line& line)
+{
+    return {number(line.field(2)), number(line.field(3)), number(line.field(4)), number(line.field(5))};
+}
+
+void addPadDefinition(GenCadTables& tables, const std::string& name, std::int16_t shape, double sizeX,
+                      double sizeY)
+{
+    tables.Pads.push_back({name, shape, sizeX, sizeY});
+}
+
+}  // namespace
+
+void IP_GenCad_SplitFields(std::string_view line, char separator, GenCadFields& fields)
+{
+    fields.tokens.fill({});
+    fields.count = 0;
+    splitLine(line, separator, [&](std::string_view field) {
+        fields.tokens[static_cast<std::size_t>(++fields.count)] = field;
+    });
+}
+
+std::string IP_GenCad_StripQuotes(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text)
+        if (c != '"')
+            result.push_back(c);
+    return result;
+}
+
+GenCadLines::GenCadLines(std::string_view text)
+{
+    fields_.reserve(text.size() / 6 + 1);
+    starts_.reserve(text.size() / 24 + 1);
+    LineReader reader(text);
+    while (const auto line = reader.next()) {
+        starts_.push_back(static_cast<std::uint32_t>(fields_.size()));
+        splitLine(*line, ' ', [&](std::string_view field) { fields_.push_back(field); });
+    }
+}
+
+bool GenCadTables::sameRecords(const GenCadTables& o) const
+{
+    return UnitFactor == o.UnitFactor && Pads == o.Pads && Padstacks == o.Padstacks && ShapePins == o.ShapePins &&
+           Components == o.Components && Nodes == o.Nodes && Signals == o.Signals && Tracks == o.Tracks &&
+           RouteSegments == o.RouteSegments && Vias == o.Vias && LayerNames == o.LayerNames && Layers == o.Layers;
+}
+
+void IP_GenCad_ClearTables(GenCadTables& tables)
+{
+    // A file without a UNITS line is read in thou, like one with a unit of an unknown name.
+    tables = GenCadTables{};
+}
+
+double IP_GenCad_UnitFactor(std::string_view unitName, std::int32_t count)
+{
+    const auto perCount = [&](double thouPerUnit) {
+        if (count == 0)
+            throw CadFileRefused("unit count 0");
+        return (1.0 / count) * thouPerUnit;
+    };
+    if (unitName == "INCH")
+        return 1000;
+    if (unitName == "THOU")
+        return 1;
+    if (unitName == "MM")
+        return 39.37;
+    if (unitName == "MM100")
+        return 0.3937;
+    if (unitName == "USER")
+        return perCount(1000);
+    if (unitName == "USERM")
+        return perCount(393.7);
+    if (unitName == "USERMM")
+        return perCount(39.37);
+    return 1;
+}
+
+void IP_GenCad_ReadHeader(const GenCadLines& lines, GenCadTables& tables)
+{
+    scanSection(lines, "$HEADER", "$ENDHEADER", [&](const Line& line, LineCursor&) {
+        // The version of a GENCAD line is read and any version accepted.
+        if (equalsUpperCase(line.keyword(), "UNITS"))
+            tables.UnitFactor = IP_GenCad_UnitFactor(line.field(2), toInt32(Val(line.field(3))));
+        return true;
+    });
+}
+
+std::pair<double, double> IP_GenCad_PolygonSize(const std::vector<GenCadSegment>& segments)
+{
+    double maxX = -10000, minX = 10000, maxY = -10000, minY = 10000;
+    const auto widen = [&](double x, double y) {
+        maxX = std::max(maxX, x);
+        minX = std::min(minX, x);
+        maxY = std::max(maxY, y);
+        minY = std::min(minY, y);
+    };
+    for (const GenCadSegment& s : segments) {
+        widen(s.X1, s.Y1);
+        widen(s.X2, s.Y2);
+    }
+    return {std::abs(maxX - minX), std::abs(maxY - minY)};
+}
+
+std::pair<double, double> IP_GenCad_FingerSize(const GenCadSegment& side, const GenCadSegment& arc)
+{
+    if (side.X1 == side.X2)
+        return {std::abs(arc.X1 - arc.X2), std::abs(side.Y1 - side.Y2)};
+    if (side.Y1 == side.Y2)
+        return {std::abs(side.X1 - side.X2), std::abs(arc.Y1 - arc.Y2)};
+    return {0, 0};
+}
+
+void IP_GenCad_ReadPads(const GenCadLines& lines, GenCadTables& tables)
+{
+    constexpr std::int16_t kRound = 1;
+    constexpr std::int16_t kRectangle = 6;
+    std::string name;
+    std::string shape;
+    std::vector<GenCadSegment> polygon;
+    const auto completePolygon = [&] {
+        const auto [sizeX, sizeY] = IP_GenCad_PolygonSize(polygon);
+        addPadDefinition(tables, name, kRectangle, sizeX, sizeY);
+        polygon.clear();
+    };
+
+    // One line of the current pad's geometry.
+    const auto geometry = [&](const Line& line, LineCursor& cursor) {
+        const std::string_view keyword = line.keyword();
+        if (shape == "FINGER") {
+            // Two straight sides and two arcs, in either order; the size comes from the first side
+            // and the first arc.
+            if (keyword == "LINE" || keyword == "ARC") {
+                const bool sideFirst = keyword == "LINE";
+                const GenCadSegment first = segmentOf(line);
+                const GenCadSegment second = segmentOf(cursor.next());
+                cursor.next();
+                cursor.next();
+                const auto [sizeX, sizeY] =
+                    sideFirst ? IP_GenCad_FingerSize(first, second) : IP_GenCad_FingerSize(second, first);
+                addPadDefinition(tables, name, kRectangle, sizeX, sizeY);
+            } else if (keyword == "RECTANGLE") {
+                addPadDefinition(tables, name, kRectangle, number(line.field(4)), number(line.field(5)));
+            }
+        } else if (shape == "ROUND") {
+            // A CIRCLE line: centre X, centre Y, radius. A round pad is as high as it is wide.
+            const double diameter = 2 * number(line.field(4));
+            addPadDefinition(tables, name, kRound, diameter, diameter);
+        } else if (shape == "RECTANGULAR") {
+            addPadDefinition(tables, name, kRectangle, number(line.field(4)), number(line.field(5)));
+        } else if (shape == "LINE") {
+            // 25 thou square whatever the geometry says.
+            const double size = 25 / tables.UnitFactor;
+            addPadDefinition(tables, name, kRectangle, size, size);
+        } else if (shape == "POLYGON") {
+            if (keyword == "LINE")
+                polygon.push_back(segmentOf(line));
+        }
+        // Other pad shapes (ANNULAR, BULLET, HEXAGON, OCTAGON ...) get no definition.
+    };
+
+    scanSection(lines, "$PADS", "$ENDPADS", [&](Line line, LineCursor& cursor) {
+        if (line.keyword() == "PAD") {
+            if (shape == "POLYGON")
+                completePolygon();
+            name = stripped(line.field(2));
+            shape = stripped(line.field(3));
+            line = cursor.next();
+            if (line.keyword() == "$ENDPADS")
+                return false;
+        }
+        geometry(line, cursor);
+        return true;
+    });
+    // The section has ended (at its end marker or at the end of the file) with a polygon pending.
+    if (shape == "POLYGON")
+        completePolygon();
+}
+
+void IP_GenCad_ReadPadstacks(const GenCadLines& lines, GenCadTables& tables)
+{
+    std::string padstack;
+    double drill = 0;
+    scanSection(lines, "$PADSTACKS", "$ENDPADSTACKS", [&](const Line& line, LineCursor&) {
+        const std::string_view keyword = line.keyword();
+        if (keyword == "PADSTACK") {
+            padstack = stripped(line.field(2));
+            drill = number(line.field(3));
+        } else if (keyword == "PAD") {
+            tables.Padstacks.push_back({padstack, drill, stripped(line.field(2)), asWritten(line.field(3)),
+                                        number16(line.field(4)), asWritten(line.field(5))});
+        }
+        return true;
+    });
+}
+
+void IP_GenCad_ReadShapes(const GenCadLines& lines, GenCadTables& tables)
+{
+    std::string shape;
+    scanSection(lines, "$SHAPES", "$ENDSHAPES", [&](const Line& line, LineCursor&) {
+        const std::string_view keyword = line.keyword();
+        if (keyword == "SHAPE") {
+            shape = stripped(line.field(2));
+        } else if (keyword == "PIN") {
+            tables.ShapePins.push_back({shape, stripped(line.field(2)), stripped(line.field(3)),
+                                        number(line.field(4)), number(line.field(5)), stripped(line.field(6)),
+                                        number16(line.field(7)), asWritten(line.field(8))});
+        }
+        return true;
+    });
+}
+
+void IP_GenCad_ReadComponents(const GenCadLines& lines, GenCadTables& tables)
+{
+    // Every value carries over to the next component until a line of its keyword replaces it.
+    GenCadComponent current;
+    scanSection(lines, "$COMPONENTS", "$ENDCOMPONENTS", [&](const Line& line, LineCursor&) {
+        const std::string_view keyword = line.keyword();
+        if (keyword == "COMPONENT") {
+            current.Name = stripped(line.field(2));
+        } else if (keyword == "DEVICE") {
+            current.Device = stripped(line.field(2));
+        } else if (keyword == "PLACE") {
+            current.X = number(line.field(2));
+            current.Y = number(line.field(3));
+        } else if (keyword == "LAYER") {
+            current.Layer = stripped(line.field(2));
+        } else if (keyword == "ROTATION") {
+            current.Rotation = number16(line.field(2));
+        } else if (keyword == "SHAPE") {
+            current.Shape = stripped(line.field(2));
+            current.Mirror = asWritten(line.field(3));
+            current.Flip = asWritten(line.field(4));
+            tables.Components.push_back(current);
+        }
+        return true;
+    });
+}
+
+void IP_GenCad_ReadSignals(const GenCadLines& lines, GenCadTables& tables)
+{
+    std::string signal;
+    scanSection(lines, "$SIGNALS", "$ENDSIGNALS", [&](const Line& line, LineCursor&) {
+        const std::string_view keyword = line.keyword();
+        if (keyword == "SIGNAL") {
+            signal = stripped(line.field(2));
+            tables.Signals.push_back({signal, static_cast<std::int32_t>(tables.Signals.size() + 1)});
+        } else if (keyword == "NODE") {
+            tables.Nodes.push_back({signal, stripped(line.field(2)), stripped(line.field(3))});
+        }
+        return true;
+    });
+}
+
+void IP_GenCad_ReadTracks(const GenCadLines& lines, GenCadTables& tables)
+{
+    scanSection(lines, "$TRACKS", "$ENDTRACKS", [&](const Line& line, LineCursor&) {
+        // The name keeps its quotes here, while a route's TRACK loses them.
+        if (line.keyword() == "TRACK")
+            tables.Tracks.push_back({asWritten(line.field(2)), number(line.field(3))});
+        return true;
+    });
+}
+
+void IP_GenCad_ReadRoutes(const GenCadLines& lines, GenCadTables& tables)
+{
+    std::string net;
+    std::string track;
+    std::string layer;
+    scanSection(lines, "$ROUTES", "$ENDROUTES", [&](const Line& line, LineCursor&) {
+        const std::string_view keyword = line.keyword();
+        if (keyword == "ROUTE") {
+            net = stripped(line.field(2));
+        } else if (keyword == "TRACK") {
+            track = stripped(line.field(2));
+        } else if (keyword == "LAYER") {
+            layer = stripped(line.field(2));
+        } else if (keyword == "LINE") {
+            const GenCadSegment s = segmentOf(line);
+            tables.RouteSegments.push_back({net, track, layer, s.X1, s.Y1, s.X2, s.Y2});
+        } else if (keyword == "VIA") {
+            tables.Vias.push_back({stripped(line.field(2)), number(line.field(3)), number(line.field(4)),
+                                   asWritten(line.field(5)), number(line.field(6)), asWritten(line.field(7)), net});
+        }
+        return true;
+    });
+}
+
+}  // namespace ktv
