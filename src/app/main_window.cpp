@@ -207,6 +207,12 @@ void MainWindow::setMenuEnabled(const QString& name, bool enabled)
     }
 }
 
+void MainWindow::setMenuItemEnabled(const QString& name, bool enabled)
+{
+    setMenuEnabled(name, enabled);
+    refreshEnabledStates();
+}
+
 void MainWindow::DisableTopMenus()
 {
     for (const auto name : kTopMenus)

@@ -40,6 +40,8 @@ public:
     void MDI_ClearSignatureSort_Checked_MenuItems();
     void checkSignatureSortItem(const QString& itemName);
     void MDI_DisableOrEnableAutoAlignToolBarButton(bool enable) override;
+    void setMenuItemEnabled(const QString& name, bool enabled) override;
+    void setCaption(const QString& caption) override { setWindowTitle(caption); }
     void DisableChildViews();
     void EnableChildViews();
     void setExternalInstrumentsMode(bool on);

@@ -35,6 +35,13 @@ public:
 
     virtual void MDI_DisableOrEnableAutoAlignToolBarButton(bool enable) = 0;
 
+    // Enables or disables a menu item or submenu of the menu bar by its object name (the board
+    // view's editing modes); an item whose command is not available stays disabled.
+    virtual void setMenuItemEnabled(const QString& name, bool enabled) = 0;
+
+    // The frame's caption.
+    virtual void setCaption(const QString& caption) = 0;
+
     // Parent for dialogs.
     virtual QWidget* shellWindow() = 0;
 };
