@@ -1,6 +1,7 @@
 // Entry point of the operator program.
 #include "app/main_window.h"
 #include "app/station_commands.h"
+#include "boardview/board_view_window.h"
 #include "platform/qt_operator_messages.h"
 #include "prober/prober_commands.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
     ktv::registerStationCommands(window);
     ktv::QtOperatorMessages messages(&window);
     ktv::setOperatorMessages(&messages);
+    window.addChildView(new ktv::BoardView)->show();
     window.show();
     ktv::MDI_Prober_Initialise();
     const int rc = app.exec();

@@ -3,6 +3,7 @@
 #include "app/board_notes_dialog.h"
 #include "app/main_window.h"
 #include "app/window_layouts.h"
+#include "boardview/board_view_input.h"
 #include "boardview/view_navigation.h"
 #include "cadimport/common/cad_menu.h"
 #include "cadimport/common/qt_import_context.h"
@@ -64,6 +65,16 @@ void registerCadImportCommands(MainWindow& window, CommandRegistry& registry)
     }
 }
 
+namespace {
+
+// What a new board asks of the prober and of the board view.
+class StationResetServices : public ProberResetServices {
+public:
+    void clearBoardViewSelection() override { clearSelectionWindow(gBoardViewContext); }
+};
+
+}  // namespace
+
 void installProber(MainWindow& window, CommandRegistry& registry)
 {
     installMotionMessagePump();
@@ -74,7 +85,7 @@ void installProber(MainWindow& window, CommandRegistry& registry)
                           &window);
     setFollowCursorHook([](ViewContext& view) { PRB_FollowCursor(view.CursorX, view.CursorY); });
     setInstrumentErrorLight([](bool on) { PRB_SetErrorLight(on); });
-    static ProberResetServices resetServices;
+    static StationResetServices resetServices;
     setBoardResetServices(&resetServices);
 }
 

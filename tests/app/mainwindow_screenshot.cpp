@@ -1,6 +1,7 @@
 // Saves a picture of the main window with its four views laid out:
 //   mainwindow_screenshot <file.png> [menu object name to open]
 #include "app/main_window.h"
+#include "boardview/board_view_window.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -19,7 +20,8 @@ int main(int argc, char** argv)
     const QString out = QString::fromLocal8Bit(argv[1]);
     const QString menuName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     ktv::MainWindow window;
-    for (const char* name : {"frmKTV_CameraView", "frmBRMain", "frmBRTestList", "frmKTV_SignatureView"}) {
+    window.addChildView(new ktv::BoardView)->show();
+    for (const char* name : {"frmKTV_CameraView", "frmBRTestList", "frmKTV_SignatureView"}) {
         auto* view = new QLabel(QString::fromLatin1(name));
         view->setObjectName(QString::fromLatin1(name));
         view->setAlignment(Qt::AlignCenter);

@@ -1,0 +1,875 @@
+#include "boardview/board_view_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QScopedValueRollback>
+#include <QToolBar>
+#include <QVariant>
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "boardview/board_view_input.h"
+#include "boardview/board_view_state.h"
+#include "boardview/board_view_tables.h"
+#include "boardview/drawing_engine.h"
+#include "boardview/mouse_wheel_hook.h"
+#include "database/board_query.h"
+#include "database/settings.h"
+#include "platform/compat/numbers.h"
+#include "platform/compat/operator_messages.h"
+#include "platform/main_shell.h"
+#include "platform/qt_operator_messages.h"
+#include "testpoints/test_point_editors.h"
+
+namespace ktv
+{
+
+namespace
+{
+
+    const char* const kWanted = "ktvWanted";
+    constexpr double kTwipsPerInch = 1440.0;
+
+    QString qs(std::string_view s)
+    {
+        return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+    }
+
+    bool wanted(const QAction* action)
+    {
+        const QVariant v = action->property(kWanted);
+        return !v.isValid() || v.toBool();
+    }
+
+    const char* const kSelectionRefusedText
+        = "This action cannot be performed if a selection window is active.";
+
+} // namespace
+
+// ---------------------------------------------------------------------------- plain parts
+
+BoardViewResize planBoardViewResize(double outerWidth, double outerHeight)
+{
+    BoardViewResize plan;
+    plan.pictureWidth = outerWidth - 675;
+    plan.pictureHeight = outerHeight - 1400;
+    plan.modeToolbarLeft = outerWidth - 600;
+    plan.apply = plan.pictureWidth > 0 && plan.pictureHeight > 0;
+    return plan;
+}
+
+QString boardViewCaption(const std::string& jobPath)
+{
+    return QStringLiteral("Vorlo Instruments KTV730 Pro - [") + QString::fromStdString(jobPath)
+        + QStringLiteral("]");
+}
+
+std::vector<std::string> boardLayerItems(
+    const std::string& through, const std::string& top, const std::string& bottom)
+{
+    std::vector<std::string> items;
+    if (top == "01" || through == "00")
+        items.emplace_back("1");
+    const std::int32_t last = toInt32(Val(bottom));
+    for (std::int32_t k = 2; k <= last; ++k)
+        items.push_back(std::to_string(k));
+    return items;
+}
+
+// ------------------------------------------------------------------------ the picture
+
+// picBRMain: shows the cached board with its overlays and hands the input to the window.
+class BoardPictureWidget : public QWidget
+{
+public:
+    BoardPictureWidget(BoardView* view, BoardPicture& board)
+        : QWidget(view)
+        , view_(view)
+        , board_(board)
+    {
+        setObjectName(QStringLiteral("picBRMain"));
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setMouseTracking(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        board_.paint(painter);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        view_->pictureKeyDown(event->key(), event->modifiers());
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        view_->pictureMouseDown(mouseButtonCode(event->button()), event->position());
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        view_->pictureMouseMove(mouseButtonsCode(event->buttons()), event->position());
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        view_->pictureMouseUp(
+            mouseButtonCode(event->button()), event->globalPosition().toPoint());
+    }
+
+private:
+    BoardView* view_;
+    BoardPicture& board_;
+};
+
+// The main window's status bar as the board view's services see it; without a main window the
+// texts go nowhere.
+class BoardView::Panels : public StatusPanels, public StatusPanel
+{
+public:
+    void setPanelText(int panel, const QString& text) override
+    {
+        if (MainShell* shell = mainShell())
+            shell->setStatusText(panel, text);
+    }
+    void showText(const std::string& text) override
+    {
+        setPanelText(1, fromCp1252(text));
+    }
+};
+
+// The board view as the test-point editors use it: cursor, layer and selection window of
+// gBoardViewContext.
+class BoardView::EditView : public TestPointEditView
+{
+public:
+    explicit EditView(Panels& panels)
+        : panels_(panels)
+    {
+    }
+    double cursorX() const override { return gBoardViewContext.CursorX; }
+    double cursorY() const override { return gBoardViewContext.CursorY; }
+    std::int16_t displayLayer() const override { return gBoardViewContext.DisplayLayer; }
+    SelectionBand selectionBand() const override
+    {
+        const ViewContext& v = gBoardViewContext;
+        return { v.BandX1, v.BandY1, v.BandX2, v.BandY2 };
+    }
+    void setCursor(double x, double y) override { GE_SetCursor(gBoardViewContext, x, y, panels_); }
+    void setWaitPointer(bool wait) override
+    {
+        if (gBoardViewContext.Picture)
+            gBoardViewContext.Picture->setPointer(
+                wait ? PointerShape::Hourglass : PointerShape::Arrow);
+    }
+    // The test points strictly inside the window, on the display layer or, after an all-layers
+    // removal of CAD data, on any side; the others keep their order.
+    void removeTestPointsInWindow() override
+    {
+        const ViewContext& v = gBoardViewContext;
+        const bool allLayers = gRemoveAllLayers == -1;
+        auto records = gTestPointTable.records();
+        const auto kept = std::stable_partition(
+            records.begin(), records.end(), [&](const TestPointRecord& tp) {
+                const bool inside
+                    = v.BandX1 < tp.X && tp.X < v.BandX2 && v.BandY1 < tp.Y && tp.Y < v.BandY2;
+                return !(inside && (allLayers || tp.Access == v.DisplayLayer));
+            });
+        const auto count = static_cast<std::int32_t>(kept - records.begin());
+        if (count == gTestPointTable.count())
+            return;
+        gTestPointTable.resizeUpperBound(count);
+        gTestPointTable.spare() = TestPointRecord {};
+    }
+
+private:
+    Panels& panels_;
+};
+
+// ------------------------------------------------------------------------------ window
+
+BoardView::BoardView(CommandRegistry& registry, QWidget* parent)
+    : QWidget(parent)
+    , registry_(registry)
+    , board_(QSize(200, 200), Qt::black)
+    , panels_(std::make_unique<Panels>())
+    , editView_(std::make_unique<EditView>(*panels_))
+{
+    setObjectName(QStringLiteral("frmBRMain"));
+    setWindowTitle(QStringLiteral("Board View"));
+    createControls();
+    gBoardViewContext.Picture = &board_;
+    board_.onRefresh = [this] { picture_->update(); };
+    board_.onPointer = [this](PointerShape shape) {
+        if (shape == PointerShape::Hourglass)
+            picture_->setCursor(Qt::WaitCursor);
+        else if (shape == PointerShape::ArrowHourglass)
+            picture_->setCursor(Qt::BusyCursor);
+        else
+            picture_->unsetCursor();
+    };
+    registerCommands();
+    subscription_ = registry_.subscribe([this] { refreshToolbarStates(); });
+    BV_Initialise_BoardView();
+    for (QToolBar* toolbar : toolbars_)
+        if (const BoardViewToolbar* table = boardViewToolbar(toolbar->objectName().toStdString()))
+            GLB_BindToolbarImages(toolbar, boardViewImages(table->imageList));
+    HookMouseWheel(this, [this](int keyState, int rotation, int x, int y) {
+        MouseWheel(keyState, rotation, x, y);
+    });
+    refreshToolbarStates();
+}
+
+BoardView::~BoardView()
+{
+    registry_.unsubscribe(subscription_);
+    for (const std::string& key : ownKeys_)
+        registry_.remove(key);
+    board_.onRefresh = nullptr;
+    board_.onPointer = nullptr;
+    if (gBoardViewContext.Picture == &board_)
+        gBoardViewContext.Picture = nullptr;
+}
+
+QWidget* BoardView::picture() const
+{
+    return picture_;
+}
+
+int BoardView::toPixels(double twips) const
+{
+    const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    return static_cast<int>(std::lround(twips * dpi / kTwipsPerInch));
+}
+
+QToolBar* BoardView::createToolbar(std::string_view name)
+{
+    const BoardViewToolbar* table = boardViewToolbar(name);
+    auto* toolbar = new QToolBar(this);
+    toolbar->setObjectName(qs(name));
+    toolbar->setIconSize(QSize(24, 24));
+    const bool vertical = name != kMainBoardToolbar;
+    toolbar->setOrientation(vertical ? Qt::Vertical : Qt::Horizontal);
+    int group = 0;
+    for (const BoardViewButton& row : table->buttons) {
+        if (group != 0 && row.group != group)
+            toolbar->addSeparator();
+        group = row.group;
+        QAction* button = toolbar->addAction(qs(row.key));
+        setToolbarKey(button, qs(row.key));
+        button->setToolTip(qs(row.tooltip));
+        connect(button, &QAction::triggered, this,
+            [this, name, key = qs(row.key)] { runToolbarButton(name, key); });
+    }
+    for (const ModeControls& mode : kModeControls)
+        if (QAction* button = toolbarButton(toolbar, qs(mode.button)))
+            button->setCheckable(true);
+    toolbars_.push_back(toolbar);
+    return toolbar;
+}
+
+void BoardView::createControls()
+{
+    createToolbar(kMainBoardToolbar);
+
+    lblLayer_ = new QLabel(QStringLiteral("Layer"), this);
+    lblLayer_->setObjectName(QStringLiteral("lblLayer"));
+    QPalette layerPalette = lblLayer_->palette();
+    layerPalette.setColor(
+        QPalette::WindowText, layerPalette.color(QPalette::Active, QPalette::Highlight));
+    lblLayer_->setPalette(layerPalette);
+
+    cboLayer_ = new QComboBox(this);
+    cboLayer_->setObjectName(QStringLiteral("cboLayer"));
+    connect(cboLayer_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index >= 0)
+            ChangeDisplayLayer();
+    });
+
+    const auto faultLabel = [this](const char* name, const char* caption, QColor colour) {
+        auto* label = new QLabel(QString::fromLatin1(caption), this);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setTextFormat(Qt::PlainText);
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+        label->setAutoFillBackground(true);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        palette.setColor(QPalette::Window, palette.color(QPalette::Base));
+        label->setPalette(palette);
+        return label;
+    };
+    lblFault1_ = faultLabel("lblFault1", "Fault 1", QColor(255, 0, 0));
+    lblFault2_ = faultLabel("lblFault2", "Fault 2", QColor(0, 0, 255));
+
+    picture_ = new BoardPictureWidget(this, board_);
+
+    for (std::string_view name : { kManualProgramToolbar, kKeepOutToolbar, kTestPointToolbar })
+        createToolbar(name)->hide();
+
+    // Design positions; the resize sets the picture and the mode toolbars.
+    toolbars_.front()->setGeometry(0, 0, toPixels(12000), toPixels(540));
+    lblLayer_->setGeometry(0, toPixels(600), toPixels(645), toPixels(255));
+    cboLayer_->setGeometry(toPixels(720), toPixels(600), toPixels(1455), toPixels(315));
+    lblFault1_->setGeometry(toPixels(2400), toPixels(600), toPixels(3495), toPixels(285));
+    lblFault2_->setGeometry(toPixels(5880), toPixels(600), toPixels(3495), toPixels(285));
+    picture_->setGeometry(0, toPixels(960), board_.width(), board_.height());
+    resize(toPixels(12000), toPixels(9000));
+}
+
+void BoardView::registerCommands()
+{
+    const auto add = [this](const char* key, std::function<void()> proc) {
+        registry_.add(key, std::move(proc));
+        ownKeys_.emplace_back(key);
+    };
+    add("BV_Initialise_BoardView", [this] { BV_Initialise_BoardView(); });
+    add("BV_Display_Extents", [this] { BV_Display_Extents(); });
+    add("BV_Display_GlobalToBoardView", [this] { BV_Display_GlobalToBoardView(); });
+    add("BV_Display_BoardView", [this] { BV_Display_BoardView(); });
+    add("BV_Switch_MainFormMode", [this] { BV_Switch_MainFormMode(); });
+    add("BV_ManualProgram_Mode", [this] { BV_ManualProgram_Mode(); });
+    add("BV_KeepOut_Mode", [this] { BV_KeepOut_Mode(); });
+    add("BV_TestPoint_Mode", [this] { BV_TestPoint_Mode(); });
+    add("BV_ManualProgram_Mode_Menu", [this] { BV_ManualProgram_Mode_Menu(); });
+    add("BV_KeepOut_Mode_Menu", [this] { BV_KeepOut_Mode_Menu(); });
+    add("BV_TestPoint_Mode_Menu", [this] { BV_TestPoint_Mode_Menu(); });
+    add("BV_Zoom_In", [this] { BV_Zoom_In(); });
+    add("BV_Zoom_Out", [this] { BV_Zoom_Out(); });
+    add("BV_Pan_Left", [this] { BV_Pan_Left(); });
+    add("BV_Pan_Right", [this] { BV_Pan_Right(); });
+    add("BV_Pan_Up", [this] { BV_Pan_Up(); });
+    add("BV_Pan_Down", [this] { BV_Pan_Down(); });
+    add("BV_Highlight_FirstNet", [this] { BV_Highlight_FirstNet(); });
+    add("BV_Highlight_SecondNet", [this] { BV_Highlight_SecondNet(); });
+    add("BV_Highlight_Clear", [this] { BV_Highlight_Clear(); });
+    add("BV_HighlightAllLayers_Toggle", [this] { BV_HighlightAllLayers_Toggle(); });
+    add("BV_Set_1stAlignmentPoint", [this] { setAlignmentPoint(1); });
+    add("BV_Set_2ndAlignmentPoint", [this] { setAlignmentPoint(2); });
+    add("BV_Set_3rdAlignmentPoint", [this] { setAlignmentPoint(3); });
+    add("BV_Clear_AlignmentPoints", [this] { BV_Clear_AlignmentPoints(); });
+    add("BV_Add_TestPoint", [this] { BV_Add_TestPoint(); });
+    add("BV_Delete_TestPoint", [this] { BV_Delete_TestPoint(); });
+    add("BV_RemoveComponent_TestPoint", [this] { BV_RemoveComponent_TestPoint(); });
+    add("BV_Offset_TestPoint", [this] { BV_Offset_TestPoint(); });
+    add("BV_Jog_TestPoint", [this] { BV_Jog_TestPoint(); });
+    add("BV_InJog_TestPoint", [this] { BV_InJog_TestPoint(); });
+    add("BV_UnJog_TestPoint", [this] { BV_UnJog_TestPoint(); });
+}
+
+void BoardView::refreshToolbarStates()
+{
+    for (QToolBar* toolbar : toolbars_) {
+        const std::string name = toolbar->objectName().toStdString();
+        for (QAction* button : toolbar->actions()) {
+            if (button->isSeparator())
+                continue;
+            const BoardViewButton* row = toolbarDispatch(name, toolbarKey(button).toStdString());
+            const bool available
+                = row && (row->direction >= 0 || registry_.isAvailable(row->runs));
+            button->setEnabled(wanted(button) && available);
+        }
+    }
+}
+
+void BoardView::runToolbarButton(std::string_view toolbar, const QString& key)
+{
+    const BoardViewButton* row = toolbarDispatch(toolbar, key.toStdString());
+    if (!row)
+        return;
+    if (row->direction >= 0)
+        BV_Offset_Selected_TestPoints(row->direction);
+    else
+        registry_.run(row->runs);
+}
+
+// ------------------------------------------------------------- initialisation and display
+
+void BoardView::fillLayerList(const std::vector<std::string>& items)
+{
+    const QSignalBlocker block(cboLayer_);
+    cboLayer_->clear();
+    for (const std::string& item : items)
+        cboLayer_->addItem(fromCp1252(item));
+    cboLayer_->setCurrentIndex(-1);
+}
+
+void BoardView::BV_Initialise_BoardView()
+{
+    const BoardModel& model = std::as_const(gBoardModel);
+    double bottom = Val(gLayerCodeBottom);
+    for (const PadRecord& pad : model.PadTable)
+        if (bottom < pad.Access) {
+            bottom = pad.Access;
+            gLayerCodeBottom = std::to_string(pad.Access);
+        }
+    const TrackSegmentArrays& tracks = model.Tracks;
+    for (std::int32_t i = 0, n = tracks.count(); i < n; ++i)
+        if (bottom < tracks.TrackLayer[i]) {
+            bottom = tracks.TrackLayer[i];
+            gLayerCodeBottom = std::to_string(tracks.TrackLayer[i]);
+        }
+    gLayerList = boardLayerItems(gLayerCodeThrough, gLayerCodeTop, gLayerCodeBottom);
+    fillLayerList(gLayerList);
+
+    gDisplayLayer = 1;
+    ViewContext& v = gBoardViewContext;
+    v.Picture = &board_;
+    v.LayerCodeThrough = gLayerCodeThrough;
+    v.LayerCodeTop = gLayerCodeTop;
+    v.LayerCodeBottom = gLayerCodeBottom;
+    v.ShowPads = gDisplayPads;
+    v.ShowTracks = gDisplayTracks;
+    v.ShowTestPoints = gDisplayTestPoints;
+    v.DisplayLayer = gDisplayLayer;
+    v.SolidPads = gDisplaySolidPads;
+    v.HighlightAllLayers = 0;
+
+    BV_Display_Extents();
+    gBoardViewMode = kViewOnlyMode;
+    BV_Switch_MainFormMode();
+    BV_Highlight_Clear();
+    BV_Clear_AlignmentPoints();
+}
+
+void BoardView::BV_Display_Extents()
+{
+    if (MainShell* shell = mainShell())
+        shell->setCaption(boardViewCaption(gJobPath));
+    // A job read from a file brings its own layer list.
+    std::vector<std::string> shown;
+    for (int i = 0; i < cboLayer_->count(); ++i)
+        shown.push_back(toCp1252(cboLayer_->itemText(i)));
+    if (shown != gLayerList)
+        fillLayerList(gLayerList);
+
+    ViewContext& v = gBoardViewContext;
+    GE_ComputeExtents(v);
+    v.ZoomXMin = v.DataXMin;
+    v.ZoomXMax = v.DataXMax;
+    v.ZoomYMin = v.DataYMin;
+    v.ZoomYMax = v.DataYMax;
+    GE_FitAspect(v);
+    GE_CursorToWindowCentre(v, *panels_);
+    BV_Display_BoardView();
+}
+
+void BoardView::BV_Display_GlobalToBoardView()
+{
+    ViewContext& v = gBoardViewContext;
+    v.LayerCodeThrough = gLayerCodeThrough;
+    v.LayerCodeTop = gLayerCodeTop;
+    v.LayerCodeBottom = gLayerCodeBottom;
+    v.ShowPads = gDisplayPads;
+    v.ShowTestPoints = gDisplayTestPoints;
+    v.ShowTracks = gDisplayTracks;
+    v.DisplayLayer = gDisplayLayer;
+    v.SolidPads = gDisplaySolidPads;
+    v.Highlight1 = gHighlightNet1;
+    v.Highlight2 = gHighlightNet2;
+    v.HighlightAllLayers = gHighlightAllLayers;
+}
+
+void BoardView::BV_Display_BoardView()
+{
+    GE_Redraw(gBoardViewContext);
+    ViewContext& component = gComponentViewContext;
+    GE_DrawComponentBox(gBoardViewContext, component.DataXMin, component.DataXMax,
+        component.DataYMin, component.DataYMax);
+}
+
+// The test list refreshes every view and redraws this one; without a test list only the board
+// is redrawn.
+void BoardView::listRefresh()
+{
+    if (!registry_.run("TL_Display_AllViews"))
+        BV_Display_BoardView();
+}
+
+void BoardView::displayStateRefresh()
+{
+    BV_Display_GlobalToBoardView();
+    registry_.run("TL_Display_GlobalToComponentView");
+    listRefresh();
+}
+
+void BoardView::ChangeDisplayLayer()
+{
+    gDisplayLayer = toInt16(Val(cboLayer_->currentText().left(3).toStdString()));
+    displayStateRefresh();
+    picture_->setFocus();
+}
+
+// ------------------------------------------------------------------------------ modes
+
+void BoardView::setModeMenuItems(const std::vector<std::string_view>& items, bool enabled)
+{
+    MainShell* shell = mainShell();
+    if (!shell)
+        return;
+    for (std::string_view item : items)
+        shell->setMenuItemEnabled(qs(item), enabled);
+}
+
+void BoardView::BV_Switch_MainFormMode()
+{
+    setModeMenuItems(manualProgramMenuItems(), false);
+    setModeMenuItems(testPointMenuItems(), false);
+    setModeMenuItems(keepOutMenuItems(), false);
+    QToolBar* main = toolbars_.front();
+    for (const ModeControls& mode : kModeControls) {
+        if (QAction* button = toolbarButton(main, qs(mode.button)))
+            button->setChecked(false);
+        findChild<QToolBar*>(qs(mode.toolbar))->hide();
+    }
+    for (const ModeControls& mode : kModeControls) {
+        if (mode.mode != gBoardViewMode)
+            continue;
+        setModeMenuItems(mode.mode == kManualProgramMode ? manualProgramMenuItems()
+                : mode.mode == kKeepOutMode                ? keepOutMenuItems()
+                                                           : testPointMenuItems(),
+            true);
+        if (QAction* button = toolbarButton(main, qs(mode.button)))
+            button->setChecked(true);
+        auto* toolbar = findChild<QToolBar*>(qs(mode.toolbar));
+        toolbar->show();
+        if (mode.mode == kManualProgramMode) {
+            if (QAction* barcode
+                = toolbarButton(toolbar, QStringLiteral("BV_Manual_Program_Barcode")))
+                barcode->setProperty(kWanted, gCfgBarcodeReaderMounted != 0);
+            refreshToolbarStates();
+            main->update();
+        }
+    }
+}
+
+void BoardView::setMode(std::int16_t mode)
+{
+    gBoardViewMode = mode;
+    BV_Switch_MainFormMode();
+}
+
+void BoardView::BV_ManualProgram_Mode()
+{
+    setMode(gBoardViewMode != kManualProgramMode ? kManualProgramMode : kViewOnlyMode);
+}
+
+void BoardView::BV_KeepOut_Mode()
+{
+    setMode(gBoardViewMode != kKeepOutMode ? kKeepOutMode : kViewOnlyMode);
+}
+
+void BoardView::BV_TestPoint_Mode()
+{
+    setMode(gBoardViewMode != kTestPointMode ? kTestPointMode : kViewOnlyMode);
+}
+
+void BoardView::BV_ManualProgram_Mode_Menu()
+{
+    setMode(kManualProgramMode);
+}
+
+void BoardView::BV_KeepOut_Mode_Menu()
+{
+    setMode(kKeepOutMode);
+}
+
+void BoardView::BV_TestPoint_Mode_Menu()
+{
+    setMode(kTestPointMode);
+}
+
+// ---------------------------------------------------------------------- view commands
+
+void BoardView::BV_Zoom_In()
+{
+    GE_ZoomIn(gBoardViewContext);
+    BV_Display_BoardView();
+}
+
+void BoardView::BV_Zoom_Out()
+{
+    GE_ZoomOut(gBoardViewContext);
+    BV_Display_BoardView();
+}
+
+void BoardView::pan(void (*move)(ViewContext&))
+{
+    move(gBoardViewContext);
+    GE_CursorToWindowCentre(gBoardViewContext, *panels_);
+    BV_Display_BoardView();
+}
+
+void BoardView::BV_Pan_Left()
+{
+    pan(GE_PanLeft);
+}
+
+void BoardView::BV_Pan_Right()
+{
+    pan(GE_PanRight);
+}
+
+void BoardView::BV_Pan_Up()
+{
+    pan(GE_PanUp);
+}
+
+void BoardView::BV_Pan_Down()
+{
+    pan(GE_PanDown);
+}
+
+void BoardView::updateFaultLabels()
+{
+    lblFault1_->setText(QStringLiteral("Fault 1  ") + fromCp1252(gHighlightNet1.NetName));
+    lblFault2_->setText(QStringLiteral("Fault 2  ") + fromCp1252(gHighlightNet2.NetName));
+}
+
+void BoardView::BV_Highlight_FirstNet()
+{
+    GE_SetHighlightNetFromCursor(gBoardViewContext, gHighlightNet1);
+    displayStateRefresh();
+    updateFaultLabels();
+}
+
+void BoardView::BV_Highlight_SecondNet()
+{
+    GE_SetHighlightNetFromCursor(gBoardViewContext, gHighlightNet2);
+    displayStateRefresh();
+    updateFaultLabels();
+}
+
+void BoardView::BV_Highlight_Clear()
+{
+    GE_ClearHighlightNets(gHighlightNet1, gHighlightNet2);
+    displayStateRefresh();
+    updateFaultLabels();
+}
+
+void BoardView::BV_HighlightAllLayers_Toggle()
+{
+    GE_Toggle(gHighlightAllLayers);
+    displayStateRefresh();
+}
+
+void BoardView::setAlignmentPoint(int number)
+{
+    std::int32_t x = 0, y = 0;
+    const ViewContext& v = gBoardViewContext;
+    QRY_SnapToNearestPoint(gBoardModel, v.CursorX, v.CursorY, v.DisplayLayer, x, y);
+    AlignmentPoint& point = gBoardModel.ProberAlignment.at(static_cast<std::size_t>(number - 1));
+    point.X = x;
+    point.Y = y;
+    BV_Display_BoardView();
+}
+
+void BoardView::BV_Clear_AlignmentPoints()
+{
+    for (AlignmentPoint& point : gBoardModel.ProberAlignment) {
+        point.X = point.Y = 0;
+        point.MachineX = point.MachineY = 0;
+        point.Desc = "";
+    }
+    BV_Display_BoardView();
+}
+
+// ------------------------------------------------------------------ test-point commands
+
+bool BoardView::refusedWithSelection(const char* message)
+{
+    if (gBoardViewContext.SelectionActive == 0)
+        return false;
+    showMessage(message, MsgButtons::OK, MsgIcon::Information);
+    return true;
+}
+
+// The area form while a selection window is active, else the form at the cursor; then the
+// views are refreshed.
+void BoardView::inWindowOrAtCursor(TestPointEdit inWindow, TestPointEdit atCursor, bool changed)
+{
+    if (gBoardViewContext.SelectionActive != 0)
+        inWindow(*editView_, *panels_);
+    else
+        atCursor(*editView_, *panels_);
+    if (changed)
+        gTestPointsChanged = -1;
+    listRefresh();
+}
+
+void BoardView::BV_Add_TestPoint()
+{
+    inWindowOrAtCursor(TP_Add_TestPointsInBox, TP_Add_TestPoint, true);
+}
+
+void BoardView::BV_Delete_TestPoint()
+{
+    inWindowOrAtCursor(TP_Remove_AllTestPoints, TP_Delete_TestPoint, true);
+}
+
+void BoardView::BV_RemoveComponent_TestPoint()
+{
+    if (refusedWithSelection(kSelectionRefusedText))
+        return;
+    TP_Remove_ComponentTestPoints(*editView_, *panels_);
+    gTestPointsChanged = -1;
+    BV_Display_BoardView();
+    listRefresh();
+}
+
+void BoardView::BV_Offset_TestPoint()
+{
+    if (refusedWithSelection(kSelectionRefusedText))
+        return;
+    TP_Offset_TestPoint(*editView_, *panels_);
+    listRefresh();
+}
+
+void BoardView::BV_Offset_Selected_TestPoints(std::int16_t direction)
+{
+    TP_Offset_SelectedTestPoints(*editView_, direction, *panels_);
+    listRefresh();
+}
+
+void BoardView::BV_Jog_TestPoint()
+{
+    inWindowOrAtCursor(TP_Jog_QueryTestPoints, TP_Jog_SelectedTestPoint, false);
+}
+
+void BoardView::BV_InJog_TestPoint()
+{
+    inWindowOrAtCursor(TP_InJog_QueryTestPoints, TP_InJog_SelectedTestPoint, false);
+}
+
+void BoardView::BV_UnJog_TestPoint()
+{
+    inWindowOrAtCursor(TP_UnJog_QueryTestPoints, TP_UnJog_SelectedTestPoint, false);
+}
+
+// ------------------------------------------------------------------------------ input
+
+void BoardView::pictureKeyDown(int qtKey, Qt::KeyboardModifiers modifiers)
+{
+    if (placingCursor_)
+        return;
+    const KeyContext context { gBoardViewMode, gMoveAllState, gSeriesOfPinsState };
+    for (std::string_view command :
+        keyCommands(virtualKeyCode(qtKey, modifiers), shiftState(modifiers), context)) {
+        if (command == "SetRelativeOrigin")
+            SetRelativeOrigin();
+        else
+            registry_.run(command);
+    }
+}
+
+void BoardView::pictureMouseDown(int button, QPointF pixel)
+{
+    if (placingCursor_)
+        return;
+    const PictureMapping& map = board_.mapping();
+    {
+        // The picture takes no input while the cursor is placed (a prober that follows the
+        // cursor lets events run meanwhile).
+        const QScopedValueRollback guard(placingCursor_, true);
+        selectionMouseDown(
+            gBoardViewContext, button, map.boardX(pixel.x()), map.boardY(pixel.y()), *panels_);
+    }
+    picture_->setFocus();
+}
+
+void BoardView::pictureMouseMove(int buttons, QPointF pixel)
+{
+    if (placingCursor_)
+        return;
+    const PictureMapping& map = board_.mapping();
+    selectionMouseMove(gBoardViewContext, buttons, map.boardX(pixel.x()), map.boardY(pixel.y()));
+}
+
+void BoardView::pictureMouseUp(int button, QPoint globalPos)
+{
+    if (placingCursor_)
+        return;
+    if (button == kLeftButton) {
+        selectionMouseUp(gBoardViewContext, button, *panels_);
+    } else if (button == kRightButton) {
+        if (MainShell* shell = mainShell())
+            shell->showPopupMenu(QStringLiteral("PopUp_BoardView"), globalPos);
+    }
+    panels_->setPanelText(kSelectionNoticePanel, selectionNotice(gBoardViewContext));
+}
+
+void BoardView::MouseWheel(int keyState, int rotation, int x, int y)
+{
+    if (!IsPointInWindow(picture_, x, y))
+        return;
+    switch (wheelZoom(keyState, rotation)) {
+    case WheelZoom::In:
+        BV_Zoom_In();
+        break;
+    case WheelZoom::Out:
+        BV_Zoom_Out();
+        break;
+    case WheelZoom::None:
+        break;
+    }
+}
+
+void BoardView::SetRelativeOrigin()
+{
+    ktv::SetRelativeOrigin(gBoardViewContext, *panels_);
+}
+
+// ------------------------------------------------------------------- resize and close
+
+void BoardView::layoutControls()
+{
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!frame)
+        frame = this;
+    if (frame->isMinimized() || isMinimized())
+        return;
+    const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
+    const BoardViewResize plan = planBoardViewResize(
+        frame->width() * kTwipsPerInch / dpi, frame->height() * kTwipsPerInch / dpi);
+    if (!plan.apply)
+        return;
+    const QSize size(toPixels(plan.pictureWidth), toPixels(plan.pictureHeight));
+    if (size.width() <= 0 || size.height() <= 0)
+        return;
+    picture_->setGeometry(0, toPixels(960), size.width(), size.height());
+    board_.resize(size);
+    for (QToolBar* toolbar : toolbars_)
+        if (toolbar != toolbars_.front())
+            toolbar->setGeometry(toPixels(plan.modeToolbarLeft), toPixels(960), toPixels(495),
+                std::max(1, height() - toPixels(960)));
+    toolbars_.front()->setGeometry(0, 0, width(), toPixels(540));
+    try {
+        BV_Display_Extents();
+    } catch (const std::exception&) {
+        // A resize that cannot finish ends quietly; the next one lays the window out again.
+    }
+}
+
+void BoardView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+void BoardView::closeEvent(QCloseEvent* event)
+{
+    // The board view lives as long as the main window; it is never closed on its own.
+    event->ignore();
+}
+
+} // namespace ktv
