@@ -6,6 +6,7 @@
 #include "prober/prober_commands.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
 
 int main(int argc, char** argv)
 {
