@@ -1,0 +1,74 @@
+// The board view inside the main window: its menus follow the editing mode, the caption follows
+// the job, and its frame cannot be closed on its own.
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "app/main_window.h"
+#include "boardview/board_view_state.h"
+#include "boardview/board_view_window.h"
+#include "database/board_model.h"
+#include "platform/compat/operator_messages.h"
+
+using namespace ktv;
+
+namespace
+{
+
+class QtEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { application_ = std::make_unique<QApplication>(argc_, argv_); }
+    void TearDown() override { application_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[24] = "test_boardview_main";
+    char* argv_[2] = { name_, nullptr };
+    std::unique_ptr<QApplication> application_;
+};
+[[maybe_unused]] auto* const gQtEnvironment
+    = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+TEST(BoardViewInMainWindow, ModesMenusCaptionAndClose)
+{
+    ScopedRecordingMessages messages;
+    gBoardModel.reset();
+    CommandRegistry registry;
+    MainWindow window(registry);
+    auto* view = new BoardView(registry);
+    QMdiSubWindow* frame = window.addChildView(view);
+    window.resize(1200, 800);
+    window.show();
+    frame->show();
+    view->BV_Display_Extents();
+    EXPECT_EQ(window.windowTitle(),
+        QStringLiteral("Vorlo Instruments KTV730 Pro - [")
+            + QString::fromStdString(gJobPath) + QStringLiteral("]"));
+
+    window.focusView(QStringLiteral("frmBRMain"));
+    auto* add = window.findChild<QAction*>(QStringLiteral("mnuBV_AddTestPoint"));
+    auto* offset = window.findChild<QAction*>(QStringLiteral("mnuBV_OffsetTestPoint"));
+    EXPECT_FALSE(add->isEnabled()) << "view mode";
+
+    // Opening the Test Points menu enters test-point mode.
+    auto* testPoints = window.findChild<QMenu*>(QStringLiteral("mnuBV_TestPoints"));
+    QMetaObject::invokeMethod(testPoints, "aboutToShow");
+    EXPECT_EQ(gBoardViewMode, kTestPointMode);
+    EXPECT_TRUE(add->isEnabled());
+    EXPECT_TRUE(offset->isEnabled());
+
+    registry.run("BV_TestPoint_Mode");
+    EXPECT_EQ(gBoardViewMode, kViewOnlyMode);
+    EXPECT_FALSE(add->isEnabled());
+
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(window.mdiArea()->subWindowList().size(), 1);
+}
+
+} // namespace
