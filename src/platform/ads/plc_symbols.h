@@ -40,6 +40,23 @@ std::span<const PlcSymbol> plcSymbols();
 // Index of `name` in plcSymbols() (exact, case-sensitive), or nothing.
 std::optional<size_t> findPlcSymbol(std::string_view name);
 
+// The values of an axis group's uAxisState, written by the library and reported by the PLC.
+namespace axis_state
+{
+    inline constexpr uint16_t kIdle = 0; // first step of the reset and homing handshakes
+    inline constexpr uint16_t kResetRequest = 1;
+    inline constexpr uint16_t kReady = 5; // also written to acknowledge a finished move
+    inline constexpr uint16_t kMoving = 6;
+    inline constexpr uint16_t kFinished = 7;
+    inline constexpr uint16_t kHomingRequest = 20;
+    inline constexpr uint16_t kHomed = 40; // written after the final homing move
+    inline constexpr uint16_t kJoystickEnter = 100;
+    inline constexpr uint16_t kJoystickActive = 101;
+    inline constexpr uint16_t kJoystickLeave = 102;
+    inline constexpr uint16_t kAbort = 250;
+    inline constexpr uint16_t kError = 255;
+} // namespace axis_state
+
 // The axis groups and the members every group has.
 inline constexpr std::string_view kAxisGroups[] = { "xAxisX", "xAxisY", "xAxisZ", "xAxisRotate" };
 
