@@ -15,6 +15,12 @@ namespace
 {
     constexpr double kMaxStep = 0.001; // seconds of one integration step
     constexpr double kEpsilon = 1e-9;
+
+    // X and Y home on their switches at the low end of travel, then go to their home positions.
+    bool searchesHomeSwitch(const AxisModel& a)
+    {
+        return (a.id == AxisId::X || a.id == AxisId::Y) && !a.homeSwitchFound;
+    }
 } // namespace
 
 MachineModel::MachineModel(const SimSettings& settings)
@@ -171,14 +177,22 @@ void MachineModel::axisStateWritten(AxisModel& a, uint16_t state)
     case st::kIdle:
         a.moving = a.homing = a.resetPending = false;
         break;
-    case st::kResetRequest:
+    case st::kResetRequest: {
         a.moving = a.homing = false;
         a.resetPending = true;
         a.resetTimer = settings_.resetSeconds;
+        // X and Y carry one gantry: resetting one stops the other and leaves it ready.
+        if (a.id == AxisId::X || a.id == AxisId::Y) {
+            AxisModel& other = axes_[size_t(a.id == AxisId::X ? AxisId::Y : AxisId::X)];
+            if (other.state != st::kError && !other.resetPending)
+                stopAxis(other, st::kReady);
+        }
         break;
+    }
     case st::kHomingRequest:
         a.moving = a.resetPending = false;
         a.homing = true;
+        a.homeSwitchFound = false;
         break;
     case st::kJoystickEnter:
         a.state = st::kJoystickActive;
@@ -196,7 +210,12 @@ void MachineModel::axisStateWritten(AxisModel& a, uint16_t state)
 
 void MachineModel::startMove(AxisModel& a, double target, double velocity, double acceleration)
 {
-    if (!a.enabled || !safetyCircuitClosed() || !(velocity > 0) || !std::isfinite(target)) {
+    const bool refused = !a.enabled || !safetyCircuitClosed() || !(velocity > 0)
+        || !std::isfinite(target) || a.errorMoves != 0
+        || (a.id == AxisId::Rotate && rotaryInterlock_);
+    if (refused) {
+        if (a.errorMoves > 0)
+            --a.errorMoves;
         stopAxis(a, axis_state::kError);
         return;
     }
@@ -227,12 +246,12 @@ void MachineModel::stepAxis(AxisModel& a, double dt)
     }
     if (a.homing && a.enabled && !a.moving) {
         const double homes[] = { settings_.homeX, settings_.homeY, settings_.startZ, 0.0 };
-        const double home = homes[size_t(a.id)];
-        startMove(a, home, settings_.homingVelocity, settings_.defaultAcceleration);
+        const double target = searchesHomeSwitch(a) ? a.travel.min : homes[size_t(a.id)];
+        startMove(a, target, settings_.homingVelocity, settings_.defaultAcceleration);
         a.homing = a.moving;
         return;
     }
-    if (!a.moving)
+    if (!a.moving || a.stalled)
         return;
     const double remaining = a.target - a.position;
     const double distance = std::abs(remaining);
@@ -248,7 +267,11 @@ void MachineModel::stepAxis(AxisModel& a, double dt)
         a.position = a.target;
         const bool atLimit
             = a.limited && (a.position <= a.travel.min || a.position >= a.travel.max);
-        if (a.homing) {
+        if (a.homing && searchesHomeSwitch(a)) {
+            a.homeSwitchFound = true; // back to the home position next
+            a.moving = false;
+            a.speed = 0;
+        } else if (a.homing) {
             stopAxis(a, axis_state::kReady);
         } else {
             stopAxis(a, atLimit ? axis_state::kError : axis_state::kFinished);
@@ -286,7 +309,7 @@ void MachineModel::advance(double seconds)
     while (seconds > 0) {
         const bool busy
             = needleMoving_ || std::any_of(axes_.begin(), axes_.end(), [](const AxisModel& a) {
-                  return a.moving || ((a.homing || a.resetPending) && a.enabled);
+                  return (a.moving && !a.stalled) || ((a.homing || a.resetPending) && a.enabled);
               });
         if (!busy) {
             clock_ += seconds;
@@ -318,6 +341,28 @@ void MachineModel::setStopPressed(bool pressed)
 {
     stopPressed_ = pressed;
     setLidOpen(lidOpen_);
+}
+
+void MachineModel::setBoardSurfaceZ(double z)
+{
+    settings_.boardSurfaceZ = z;
+    publish();
+}
+
+void MachineModel::setRotaryInterlock(bool on)
+{
+    rotaryInterlock_ = on;
+    publish();
+}
+
+void MachineModel::injectAxisError(AxisId id, int moves)
+{
+    axes_[size_t(id)].errorMoves = moves;
+}
+
+void MachineModel::stallAxis(AxisId id, bool stalled)
+{
+    axes_[size_t(id)].stalled = stalled;
 }
 
 void MachineModel::placeAxis(AxisId id, double position)
@@ -365,6 +410,7 @@ void MachineModel::publish()
         { ".bSicherheitskreisAktiv", safetyCircuitClosed() },
         { ".bProberNadelEingang1", !needleDown_ && !needleMoving_ },
         { ".bProberNadelEingang2", needleContact() },
+        { ".bProberNadelEingang4", rotaryInterlock_ },
     };
     for (const Switch& s : switches)
         put<uint8_t>(indexOf(s.name), s.on ? 1 : 0);

@@ -1,6 +1,7 @@
 // The simulated prober behind the PLC variables: four axes that move at the commanded velocity and
-// acceleration with the PLC's axis states, limit switches at the ends of travel, homing, the
-// safety circuit (lid and stop), the needle with its sensors and contact, and plain stored values
+// acceleration with the PLC's axis states, limit switches at the ends of travel, homing to the
+// home switches, the safety circuit (lid and stop), the needle with its sensors and its contact
+// with the board, the rotary axis with its interlock, injected axis faults, and plain stored values
 // for everything else. Time advances only through advance(); the caller holds any lock.
 #pragma once
 
@@ -18,21 +19,7 @@
 namespace ktv::sim
 {
 
-// Axis states as the PLC program reports them.
-namespace axis_state
-{
-    inline constexpr uint16_t kIdle = 0;
-    inline constexpr uint16_t kResetRequest = 1;
-    inline constexpr uint16_t kReady = 5;
-    inline constexpr uint16_t kMoving = 6;
-    inline constexpr uint16_t kFinished = 7;
-    inline constexpr uint16_t kHomingRequest = 20;
-    inline constexpr uint16_t kJoystickEnter = 100;
-    inline constexpr uint16_t kJoystickActive = 101;
-    inline constexpr uint16_t kJoystickLeave = 102;
-    inline constexpr uint16_t kAbort = 250;
-    inline constexpr uint16_t kError = 255;
-} // namespace axis_state
+namespace axis_state = ads::axis_state;
 
 enum class AxisId { X = 0, Y = 1, Z = 2, Rotate = 3 };
 
@@ -47,10 +34,13 @@ struct AxisModel {
     double acceleration = 0;
     bool moving = false;
     bool homing = false;
+    bool homeSwitchFound = false; // homing: on the way back from the home switch
     bool enabled = true;
     bool resetPending = false;
     double resetTimer = 0;
     uint16_t state = axis_state::kReady;
+    int errorMoves = 0; // injected: so many next moves fail at once (-1: every move)
+    bool stalled = false; // injected: a started move never gets anywhere
 
     // Indices of the group's members in plcSymbols().
     size_t iEnable = 0, iState = 0, iStateError = 0, iPosition = 0, iVelocity = 0,
@@ -100,6 +90,17 @@ public:
     bool needleDown() const { return needleDown_; }
     bool needleContact() const;
 
+    // Where the board's surface lies (Z, millimetres); minus infinity: no board on the bed.
+    void setBoardSurfaceZ(double z);
+    // The rotary interlock: while on, the PLC refuses to turn the rotary axis.
+    void setRotaryInterlock(bool on);
+    bool rotaryInterlock() const { return rotaryInterlock_; }
+
+    // Faults: the next `moves` moves of the axis fail at once with its error state (-1: every
+    // move, 0: none); a stalled axis accepts moves but never gets anywhere.
+    void injectAxisError(AxisId id, int moves);
+    void stallAxis(AxisId id, bool stalled);
+
 private:
     void afterWrite(size_t index);
     void axisStateWritten(AxisModel& a, uint16_t state);
@@ -121,6 +122,7 @@ private:
     double clock_ = 0;
     bool lidOpen_ = false;
     bool stopPressed_ = false;
+    bool rotaryInterlock_ = false;
     bool needleDown_ = false; // where the needle is
     bool needleMoving_ = false;
     bool needleTargetDown_ = false;

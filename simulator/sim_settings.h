@@ -28,9 +28,12 @@ struct SimSettings {
     double timeScale = 1.0;
     double secondsPerRequest = 0.0;
 
-    AxisTravel travelX { -445.0, 5.0 }; // left .. right
-    AxisTravel travelY { -310.0, 310.0 }; // front .. back
-    AxisTravel travelZ { -120.0, 2.0 }; // bottom .. top
+    // The bed lies in the positive quadrant; the home corner is front left. X and Y home by
+    // driving to their home switches (X left, Y front) at the travel's low end and back to their
+    // home positions; Z references at the top.
+    AxisTravel travelX { -5.0, 445.0 }; // left .. right
+    AxisTravel travelY { -5.0, 310.0 }; // front .. back
+    AxisTravel travelZ { -170.0, 2.0 }; // bottom .. top
     double homeX = 0.0;
     double homeY = 0.0;
     double startZ = -0.95249835; // Z step 0

@@ -28,16 +28,16 @@ void startMove(MachineModel& m, const std::string& group, double target, double 
 TEST(MachineModel, AxisMovesAtItsVelocityAndReportsFinished)
 {
     MachineModel m;
-    startMove(m, "xAxisX", -100.0, 100.0);
+    startMove(m, "xAxisX", 100.0, 100.0);
     EXPECT_EQ(m.wordValue("xAxisX.uAxisState"), axis_state::kMoving);
     EXPECT_FALSE(m.boolValue("xAxisX.bStartMoveTo"));
     m.advance(0.5);
     const double half = m.doubleValue("xAxisX.aRef.NcToPlc.ActPos");
-    EXPECT_LT(half, -40.0);
-    EXPECT_GT(half, -60.0);
+    EXPECT_GT(half, 40.0);
+    EXPECT_LT(half, 60.0);
     m.advance(1.0);
     EXPECT_EQ(m.wordValue("xAxisX.uAxisState"), axis_state::kFinished);
-    EXPECT_DOUBLE_EQ(m.doubleValue("xAxisX.aRef.NcToPlc.SetPos"), -100.0);
+    EXPECT_DOUBLE_EQ(m.doubleValue("xAxisX.aRef.NcToPlc.SetPos"), 100.0);
     m.setWord("xAxisX.uAxisState", axis_state::kReady);
     EXPECT_EQ(m.wordValue("xAxisX.uAxisState"), axis_state::kReady);
 }
@@ -45,8 +45,8 @@ TEST(MachineModel, AxisMovesAtItsVelocityAndReportsFinished)
 TEST(MachineModel, MoveBeyondTravelStopsAtTheLimitSwitchInError)
 {
     MachineModel m;
-    startMove(m, "xAxisX", 50.0, 200.0);
-    m.advance(2.0);
+    startMove(m, "xAxisX", 500.0, 200.0);
+    m.advance(3.0);
     EXPECT_EQ(m.wordValue("xAxisX.uAxisState"), axis_state::kError);
     EXPECT_TRUE(m.boolValue(".bEndschalterXRechts"));
     EXPECT_FALSE(m.boolValue(".bEndschalterXLinks"));
@@ -67,14 +67,19 @@ TEST(MachineModel, OpeningTheLidStopsMovingAxes)
 TEST(MachineModel, ResetHomingAndNeedle)
 {
     MachineModel m;
-    m.placeAxis(AxisId::X, -200.0);
+    m.placeAxis(AxisId::X, 200.0);
     m.setBool("xAxisX.bEnable", false);
     m.setWord("xAxisX.uAxisState", axis_state::kIdle);
     m.setWord("xAxisX.uAxisState", axis_state::kHomingRequest);
     m.setBool("xAxisX.bEnable", true);
     m.advance(0.5);
     EXPECT_NE(m.wordValue("xAxisX.uAxisState"), axis_state::kReady);
-    m.advance(3.0);
+    bool passedHomeSwitch = false; // the left switch, on the way home
+    for (int i = 0; i < 30; ++i) {
+        m.advance(0.1);
+        passedHomeSwitch = passedHomeSwitch || m.boolValue(".bEndschalterXLinks");
+    }
+    EXPECT_TRUE(passedHomeSwitch);
     EXPECT_EQ(m.wordValue("xAxisX.uAxisState"), axis_state::kReady);
     EXPECT_DOUBLE_EQ(m.doubleValue("xAxisX.aRef.NcToPlc.SetPos"), 0.0);
 
@@ -96,6 +101,42 @@ TEST(MachineModel, ResetHomingAndNeedle)
     EXPECT_EQ(m.wordValue("xAxisZ.uAxisState"), axis_state::kFinished);
     EXPECT_TRUE(m.boolValue(".bProberNadelEingang2"));
     EXPECT_NEAR(m.doubleValue("xAxisZ.aRef.NcToPlc.ActPos"), -38.0, 0.1);
+}
+
+TEST(MachineModel, InjectedFaultsAndTheRotaryInterlock)
+{
+    MachineModel m;
+    // One injected error: the next move fails at once, the one after runs.
+    m.injectAxisError(AxisId::Y, 1);
+    startMove(m, "xAxisY", 10.0, 100.0);
+    EXPECT_EQ(m.wordValue("xAxisY.uAxisState"), axis_state::kError);
+    startMove(m, "xAxisY", 10.0, 100.0);
+    EXPECT_EQ(m.wordValue("xAxisY.uAxisState"), axis_state::kMoving);
+    // Resetting X stops Y, the other axis of the gantry, and leaves it ready.
+    m.setWord("xAxisX.uAxisState", axis_state::kResetRequest);
+    EXPECT_EQ(m.wordValue("xAxisY.uAxisState"), axis_state::kReady);
+    m.advance(0.1);
+    EXPECT_EQ(m.wordValue("xAxisX.uAxisState"), axis_state::kReady);
+
+    // A stalled axis stays in motion where it is.
+    m.stallAxis(AxisId::X, true);
+    startMove(m, "xAxisX", 50.0, 100.0);
+    m.advance(2.0);
+    EXPECT_EQ(m.wordValue("xAxisX.uAxisState"), axis_state::kMoving);
+    EXPECT_DOUBLE_EQ(m.doubleValue("xAxisX.aRef.NcToPlc.ActPos"), 0.0);
+
+    // The interlock shows on its input and refuses the rotary axis.
+    m.setRotaryInterlock(true);
+    EXPECT_TRUE(m.boolValue(".bProberNadelEingang4"));
+    startMove(m, "xAxisRotate", 90.0, 300.0);
+    EXPECT_EQ(m.wordValue("xAxisRotate.uAxisState"), axis_state::kError);
+    m.setRotaryInterlock(false);
+    m.setWord("xAxisRotate.uAxisState", axis_state::kResetRequest);
+    m.advance(0.1);
+    startMove(m, "xAxisRotate", 90.0, 300.0);
+    m.advance(1.0);
+    EXPECT_EQ(m.wordValue("xAxisRotate.uAxisState"), axis_state::kFinished);
+    EXPECT_DOUBLE_EQ(m.doubleValue("xAxisRotate.fActualAngle"), 90.0);
 }
 
 TEST(MachineModel, HooksSeeWritesAndTime)
