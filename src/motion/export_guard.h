@@ -23,4 +23,18 @@ template <typename Body, typename Result> Result guarded(Body&& body, Result onE
     }
 }
 
+// An export that refuses while an error is latched: runs `body` guarded and returns 1 when no
+// error is latched afterwards, else 0.
+template <typename Body> int32_t latchedExport(Body&& body) noexcept
+{
+    return guarded(
+        [&body] {
+            if (errorLatched())
+                return 0;
+            body();
+            return errorLatched() ? 0 : 1;
+        },
+        0);
+}
+
 } // namespace ktv::motion

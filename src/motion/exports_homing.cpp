@@ -1,34 +1,112 @@
-// Exports: Homing and parking. Not available in this build yet: each refuses with TIMEOUT_ERROR
-// latched.
+// Exports: homing and parking.
+#include "motion/axis_motion.h"
+#include "motion/export_guard.h"
 #include "motion/kinetrax.h"
 #include "motion/library_state.h"
+#include "motion/logging.h"
+#include "motion/position_cache.h"
+
+#include <string>
 
 using namespace ktv::motion;
 
+namespace
+{
+
+void parkXY()
+{
+    const MotorSpeedSettings& s = library().speeds;
+    xyMoveDouble(s.ParkPositionX, s.ParkPositionY, false, false, true);
+}
+
+// Needle up, Z to the top.
+void parkZ()
+{
+    needleMove(false, 0);
+    moveAbsolute(0, kAxisZ);
+}
+
+// The homing steps after the latch check; false when one failed.
+bool home()
+{
+    LibraryState& lib = library();
+    needleMove(false, 0); // its outcome is overwritten by the Z reset
+    setErrorCode(0);
+    axisReset(kAxisZ);
+    logInfo("Homing Z Axes ErrorCode: " + std::to_string(lib.error.Code));
+    if (lib.error.Code != 0)
+        return false;
+    if (refreshCachedPosition(kAxisZ))
+        moveAbsolute(0, kAxisZ);
+    if (lib.error.Code != 0)
+        return false;
+
+    homeXY();
+    logInfo("Homing X/Y Axes ErrorCode: " + std::to_string(lib.error.Code));
+    if (lib.error.Code != 0)
+        return false;
+
+    sleepMilliseconds(50);
+    const bool xRead = refreshCachedPosition(kAxisX);
+    const bool yRead = refreshCachedPosition(kAxisY);
+    if (xRead && yRead) {
+        xyMoveDouble(
+            lib.adjustmentOffset.X + 0.5, lib.adjustmentOffset.Y + 0.5, false, false, false);
+        lib.link.WriteWord("xAxisX.uAxisState", axis_state::kHomed);
+        lib.link.WriteWord("xAxisY.uAxisState", axis_state::kHomed);
+    }
+    if (lib.error.Code != 0)
+        return false;
+
+    // No limit switch may still be active.
+    for (const char* name : { ".bEndschalterXRechts", ".bEndschalterYVorne", ".bEndschalterZOben" }) {
+        uint8_t active = 0;
+        if (!lib.link.ReadBool(name, &active, 0) || active != 0) {
+            setErrorCode(PROBER_LID_OR_STOP_ERROR);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 extern "C" {
+
 int32_t ProberHome(void)
 {
-    return refuseUnavailable();
+    return guarded(
+        [] {
+            LibraryState& lib = library();
+            if (!errorLatched() && home())
+                return 1;
+            lib.error.RehomeFlag = 1;
+            return 0;
+        },
+        0);
 }
 
 int32_t ProberFastHome(void)
 {
-    return refuseUnavailable();
+    return latchedExport([] {
+        parkZ();
+        parkXY(); // skipped when the Z part failed
+    });
 }
 
 int32_t ProberParkXY(void)
 {
-    return refuseUnavailable();
+    return latchedExport(parkXY);
 }
 
 int32_t ProberParkZ(void)
 {
-    return refuseUnavailable();
+    return latchedExport(parkZ);
 }
 
 int32_t ProberRFParkZ(void)
 {
-    return refuseUnavailable();
+    return latchedExport([] { rfZMove(0, "LIMIT_ERROR: MoveRFParkZ"); });
 }
 
 } // extern "C"

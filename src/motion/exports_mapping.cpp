@@ -1,130 +1,236 @@
-// Exports: Board-to-machine mapping, offsets and the position cache. Not available in this build
-// yet: each refuses with TIMEOUT_ERROR latched.
+// Exports: board-to-machine mapping, the probe and adjustment offsets and the position cache.
+#include "motion/export_guard.h"
+#include "motion/fiducial_mapping.h"
 #include "motion/kinetrax.h"
 #include "motion/library_state.h"
+#include "motion/position_cache.h"
+
+#include <cmath>
+#include <cstring>
 
 using namespace ktv::motion;
 
-extern "C" {
-int32_t ProberSetFiducialOffsets(const ProberFiducialSet*)
+namespace
 {
-    return refuseUnavailable();
+
+constexpr double kDegreesPerRadian = 57.29577951471995;
+
+// Computes the library's fiducial coefficients from `set`; 0 when the points give none (the moves
+// with mapping on then fail until a usable set arrives).
+int32_t storeCoefficients(const ProberFiducialSet& set)
+{
+    LibraryState& lib = library();
+    lib.fiducial = fiducialCoefficients(set);
+    return lib.fiducial.usable ? 1 : 0;
 }
 
-int32_t ProberSetFiducialZOffset(int32_t, int32_t)
+void copyOffset(const ProberOffset* from, ProberOffset* to)
 {
-    return refuseUnavailable();
+    if (from && to)
+        std::memcpy(to, from, sizeof(ProberOffset));
+}
+
+} // namespace
+
+extern "C" {
+
+int32_t ProberSetFiducialOffsets(const ProberFiducialSet* set)
+{
+    if (!set)
+        return 0;
+    LibraryState& lib = library();
+    const ProberPosition& c1 = set->Points[kC1];
+    const ProberPosition& m1 = set->Points[kM1];
+    lib.fiducialZOffset
+        = int32_t(int64_t(truncToInt32(m1.Z)) - int64_t(truncToInt32(c1.Z)));
+    const int32_t usable = storeCoefficients(*set);
+    lib.mapping.OriginX = c1.X;
+    lib.mapping.OriginY = c1.Y;
+    return usable;
+}
+
+void ProberBuildMappingStruct(const ProberFiducialSet* set, ProberMapping* mapping)
+{
+    if (!set)
+        return;
+    storeCoefficients(*set);
+    if (mapping) {
+        mapping->OriginX = set->Points[kC1].X;
+        mapping->OriginY = set->Points[kC1].Y;
+    }
+}
+
+int32_t ProberSetFiducialZOffset(int32_t a, int32_t b)
+{
+    // Wraps like the 32-bit difference it is.
+    library().fiducialZOffset = int32_t(uint32_t(b) - uint32_t(a));
+    return library().fiducialZOffset;
 }
 
 void ProberClearFiducialOffsets(void)
 {
-    refuseUnavailable();
+    LibraryState& lib = library();
+    lib.fiducialZOffset = 0;
+    lib.mapping.OffsetX = 0;
+    lib.mapping.OffsetY = 0;
+    lib.mapping.Skew = 0;
+    lib.mapping.Stretch = 1.0;
 }
 
-int32_t ProberEnableFiducialOffsets(int32_t)
+int32_t ProberEnableFiducialOffsets(int32_t on)
 {
-    return refuseUnavailable();
+    library().mappingOn = on;
+    return on;
 }
 
 int32_t ProberFiducialOffsetsEnabled(void)
 {
-    return refuseUnavailable();
+    return library().mappingOn;
 }
 
-int32_t ProberGetOffset(int32_t)
+int32_t ProberGetOffset(int32_t which)
 {
-    return refuseUnavailable();
+    const LibraryState& lib = library();
+    switch (uint8_t(which)) {
+    case 0:
+        return truncToInt32(lib.mapping.OffsetY);
+    case 1:
+        return truncToInt32(lib.mapping.OffsetX);
+    case 2:
+        return lib.fiducialZOffset;
+    default:
+        return 0;
+    }
 }
 
-double ProberGetSkew(int32_t)
+double ProberGetSkew(int32_t radians)
 {
-    refuseUnavailable();
-    return 0.0;
+    const double skew = library().mapping.Skew;
+    return radians != 0 ? skew : skew * kDegreesPerRadian;
 }
 
 double ProberGetStretch(void)
 {
-    refuseUnavailable();
-    return 0.0;
+    return library().mapping.Stretch;
 }
 
-void ProberBuildMappingStruct(const ProberFiducialSet*, ProberMapping*)
+int32_t ProberMapCoords(int32_t* x, int32_t* y, const ProberMapping* mapping)
 {
-    refuseUnavailable();
+    if (!x || !y || !mapping)
+        return 0;
+    ProberMapping m;
+    std::memcpy(&m, mapping, sizeof m);
+    rotationMapping(m, *x, *y);
+    return *y;
 }
 
-int32_t ProberMapCoords(int32_t*, int32_t*, const ProberMapping*)
+int32_t ProberUnMapCoords(double* x, double* y, const ProberMapping* mapping)
 {
-    return refuseUnavailable();
+    if (!x || !y || !mapping)
+        return 0;
+    ProberMapping m;
+    std::memcpy(&m, mapping, sizeof m);
+    return inverseRotationMapping(m, *x, *y);
 }
 
-int32_t ProberUnMapCoords(double*, double*, const ProberMapping*)
+double ProberDegToRad(double degrees)
 {
-    return refuseUnavailable();
+    return degrees / kDegreesPerRadian;
 }
 
-double ProberDegToRad(double)
+double ProberRadToDeg(double radians)
 {
-    refuseUnavailable();
-    return 0.0;
+    return radians * kDegreesPerRadian;
 }
 
-double ProberRadToDeg(double)
+void ProberSetProbeOffset(const ProberOffset* offset)
 {
-    refuseUnavailable();
-    return 0.0;
+    copyOffset(offset, &library().probeOffset);
 }
 
-void ProberSetProbeOffset(const ProberOffset*)
+void ProberGetProbeOffset(ProberOffset* offset)
 {
-    refuseUnavailable();
+    copyOffset(&library().probeOffset, offset);
 }
 
-void ProberGetProbeOffset(ProberOffset*)
+int32_t ProberEnableProbeOffset(int32_t on)
 {
-    refuseUnavailable();
+    library().probeOffsetOn = on;
+    return on;
 }
 
-int32_t ProberEnableProbeOffset(int32_t)
+void ProberSetAdjustmentOffset(const ProberOffset* offset)
 {
-    return refuseUnavailable();
+    copyOffset(offset, &library().adjustmentOffset);
 }
 
-void ProberSetAdjustmentOffset(const ProberOffset*)
+void ProberGetAdjustmentOffset(ProberOffset* offset)
 {
-    refuseUnavailable();
+    copyOffset(&library().adjustmentOffset, offset);
 }
 
-void ProberGetAdjustmentOffset(ProberOffset*)
+int32_t ProberGetMachineCoordXY(int32_t x, int32_t y, int32_t wantX)
 {
-    refuseUnavailable();
+    const LibraryState& lib = library();
+    if (lib.mappingOn != 0)
+        rotationMapping(lib.mapping, x, y);
+    if (lib.probeOffsetOn == 0)
+        return wantX != 0 ? x : y;
+    return wantX != 0 ? truncToInt32(x - lib.probeOffset.X) : truncToInt32(y - lib.probeOffset.Y);
 }
 
-int32_t ProberGetMachineCoordXY(int32_t, int32_t, int32_t)
+void ProberGetPosition(ProberPosition* position)
 {
-    return refuseUnavailable();
+    if (!position)
+        return;
+    const LibraryState& lib = library();
+    ProberPosition p {};
+    p.RawX = p.X = lib.cachedX;
+    p.RawY = p.Y = lib.cachedY;
+    p.RawZ = p.Z = lib.cachedZ;
+    if (lib.mappingOn != 0) {
+        double x = p.X, y = p.Y;
+        inverseRotationMapping(lib.mapping, x, y);
+        p.X = x;
+        p.Y = y;
+        p.Z = double(lib.cachedZ) - lib.fiducialZOffset;
+    }
+    std::memcpy(position, &p, sizeof p);
 }
 
-void ProberGetPosition(ProberPosition*)
+int32_t ReadActualPosition(double (*position)[3])
 {
-    refuseUnavailable();
-}
-
-int32_t ReadActualPosition(double (*)[3])
-{
-    return refuseUnavailable();
+    return guarded(
+        [position] {
+            if (!position)
+                return 0;
+            CTwincatInterface& plc = library().link;
+            double value = 0;
+            bool all = true;
+            if (plc.ReadDouble("xAxisX.aRef.NcToPlc.ActPos", &value))
+                (*position)[0] = value;
+            else
+                all = false;
+            if (plc.ReadDouble("xAxisY.aRef.NcToPlc.ActPos", &value))
+                (*position)[1] = value;
+            else
+                all = false;
+            if (!plc.ReadDouble("xAxisZ.aRef.NcToPlc.ActPos", &value))
+                return 0;
+            (*position)[2] = plcZToSteps(value);
+            return all ? 1 : 0;
+        },
+        0);
 }
 
 double ProberGetPositionCorrectionX(void)
 {
-    refuseUnavailable();
-    return 0.0;
+    return library().correctionX;
 }
 
 double ProberGetPositionCorrectionY(void)
 {
-    refuseUnavailable();
-    return 0.0;
+    return library().correctionY;
 }
 
 } // extern "C"

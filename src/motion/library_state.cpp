@@ -51,8 +51,8 @@ void LibraryState::startUp()
     joystickMode = false;
     mapping = ProberMapping { 0, 0, 0, 0, 0, 1.0 };
     fiducialZOffset = 0;
-    mappingOn = false;
-    probeOffsetOn = false;
+    mappingOn = 0;
+    probeOffsetOn = 0;
     xyLockValue = 0;
     axisSpeeds = { builtInAxisSpeed(0, 300, 20, 50, 20), builtInAxisSpeed(1, 300, 20, 50, 20),
         builtInAxisSpeed(2, 200, 25, 0, 0), builtInAxisSpeed(3, 300, 20, 50, 20) };

@@ -2,7 +2,9 @@
 // runs between two PLC polls.
 #pragma once
 
+#include "motion/fiducial_mapping.h"
 #include "motion/kinetrax.h"
+#include "motion/motion_deadlines.h"
 #include "motion/motor_speed.h"
 #include "motion/twincat_interface.h"
 
@@ -28,9 +30,10 @@ struct LibraryState {
     double correctionX = 0; // the last squareness corrections written
     double correctionY = 0;
     alignas(8) ProberMapping mapping {};
+    FiducialCoefficients fiducial;
     int32_t fiducialZOffset = 0;
-    bool mappingOn = false;
-    bool probeOffsetOn = false;
+    int32_t mappingOn = 0; // the values last given: on when not 0
+    int32_t probeOffsetOn = 0;
     alignas(8) ProberOffset probeOffset {};
     alignas(8) ProberOffset adjustmentOffset {};
 
@@ -50,6 +53,7 @@ struct LibraryState {
     bool speedsChanged = false;
 
     alignas(4) ProberTrafficLight lastTrafficLight {};
+    MotionDeadlines deadlines;
     // How long a barcode exchange waits for the reader's answer.
     std::chrono::milliseconds barcodeWait { 5000 };
 

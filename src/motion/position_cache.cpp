@@ -8,27 +8,23 @@
 namespace ktv::motion
 {
 
-namespace
+int32_t truncToInt32(double v)
 {
-    // A double truncated toward zero into 32 bits, saturating where the value does not fit.
-    int32_t truncTo32(double v)
-    {
-        if (!(v == v))
-            return 0;
-        const double t = std::trunc(v);
-        if (t >= 2147483647.0)
-            return INT32_MAX;
-        if (t <= -2147483648.0)
-            return INT32_MIN;
-        return int32_t(t);
-    }
-} // namespace
+    if (!(v == v))
+        return 0;
+    const double t = std::trunc(v);
+    if (t >= 2147483647.0)
+        return INT32_MAX;
+    if (t <= -2147483648.0)
+        return INT32_MIN;
+    return int32_t(t);
+}
 
 int32_t plcZToSteps(double p)
 {
     const double half = kMmPerStep / 2;
     const double t = p >= 0 ? (p + half) / kMmPerStep : (p - half) / kMmPerStep;
-    return truncTo32(-60.0 - std::trunc(t));
+    return truncToInt32(-60.0 - std::trunc(t));
 }
 
 int32_t cachedPosition(int32_t axis)
@@ -36,9 +32,9 @@ int32_t cachedPosition(int32_t axis)
     const LibraryState& lib = library();
     switch (axis) {
     case kAxisY:
-        return truncTo32(lib.cachedY);
+        return truncToInt32(lib.cachedY);
     case kAxisX:
-        return truncTo32(lib.cachedX);
+        return truncToInt32(lib.cachedX);
     case kAxisZ:
         return lib.cachedZ;
     default:
@@ -58,7 +54,7 @@ void setCachedPosition(int32_t axis, double value)
         lib.cachedX = value;
         break;
     case kAxisZ:
-        lib.cachedZ = truncTo32(value);
+        lib.cachedZ = truncToInt32(value);
         break;
     default:
         setErrorCode(PROBER_TIMEOUT_ERROR);
@@ -112,18 +108,20 @@ void rotationMapping(const ProberMapping& m, int32_t& x, int32_t& y)
     const double dy = double(y) - m.OriginY;
     const double r = std::hypot(dx, dy);
     const double theta = std::atan2(dy, dx) + m.Skew;
-    x = truncTo32(std::trunc(std::cos(theta) * (m.Stretch * r)) + (m.OffsetX + m.OriginX));
-    y = truncTo32(std::trunc(std::sin(theta) * (m.Stretch * r)) + (m.OffsetY + m.OriginY));
+    x = truncToInt32(std::trunc(std::cos(theta) * (m.Stretch * r)) + (m.OffsetX + m.OriginX));
+    y = truncToInt32(std::trunc(std::sin(theta) * (m.Stretch * r)) + (m.OffsetY + m.OriginY));
 }
 
-void inverseRotationMapping(const ProberMapping& m, double& x, double& y)
+int32_t inverseRotationMapping(const ProberMapping& m, double& x, double& y)
 {
     const double dx = x - m.OriginX - m.OffsetX;
     const double dy = y - m.OriginY - m.OffsetY;
     const double r = std::hypot(dx, dy);
     const double theta = std::atan2(dy, dx) - m.Skew;
+    const double wholeY = std::trunc(std::sin(theta) * (r / m.Stretch));
     x = std::trunc(std::cos(theta) * (r / m.Stretch)) + m.OriginX;
-    y = std::trunc(std::sin(theta) * (r / m.Stretch)) + m.OriginY;
+    y = wholeY + m.OriginY;
+    return truncToInt32(wholeY);
 }
 
 } // namespace ktv::motion

@@ -16,6 +16,9 @@ enum ProberAxis : int32_t { kAxisY = 0, kAxisX = 1, kAxisZ = 2, kAxisRotate = 3 
 // Millimetres per Z step (1/1600 inch).
 inline constexpr double kMmPerStep = 0.0158749725;
 
+// A double truncated toward zero into 32 bits, saturating where it does not fit (NaN gives 0).
+int32_t truncToInt32(double v);
+
 // A PLC Z position (millimetres) as a step count: nearest step, halves away from zero.
 int32_t plcZToSteps(double millimetres);
 
@@ -32,7 +35,7 @@ bool refreshCachedPosition(int32_t axis);
 // Rotation mapping of an integer point with `m` (board to machine, whole units).
 void rotationMapping(const ProberMapping& m, int32_t& x, int32_t& y);
 // Inverse rotation mapping of a point with `m` (machine to board, whole units relative to the
-// origin).
-void inverseRotationMapping(const ProberMapping& m, double& x, double& y);
+// origin). Returns the whole units of y before the origin is added.
+int32_t inverseRotationMapping(const ProberMapping& m, double& x, double& y);
 
 } // namespace ktv::motion

@@ -1,0 +1,32 @@
+// How long the motion library waits for the PLC, by wall clock: every polling loop of a move, a
+// handshake or the needle ends when its deadline has passed, however fast or slow the link is.
+#pragma once
+
+#include <chrono>
+
+namespace ktv::motion
+{
+
+struct MotionDeadlines {
+    std::chrono::milliseconds xyMove { 30000 };
+    std::chrono::milliseconds singleAxisMove { 60000 };
+    std::chrono::milliseconds zMove { 10000 };
+    std::chrono::milliseconds handshake { 60000 }; // homing and axis resets
+    std::chrono::milliseconds needle { 1000 };
+    std::chrono::milliseconds rotate { 10000 };
+};
+
+class Deadline
+{
+public:
+    explicit Deadline(std::chrono::milliseconds budget)
+        : end_(std::chrono::steady_clock::now() + budget)
+    {
+    }
+    bool passed() const { return std::chrono::steady_clock::now() >= end_; }
+
+private:
+    std::chrono::steady_clock::time_point end_;
+};
+
+} // namespace ktv::motion
