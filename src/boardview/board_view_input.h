@@ -3,8 +3,8 @@
 // relative origin. The window only translates Qt events into these calls.
 #pragma once
 
-#include <Qt>
 #include <QString>
+#include <Qt>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -64,8 +64,7 @@ int mouseButtonsCode(Qt::MouseButtons buttons);
 
 // Press at board point (x, y): a left press removes an active selection window and starts the
 // band there; every press puts the cursor at the point.
-void selectionMouseDown(
-    ViewContext& view, int button, double x, double y, StatusPanels& statusBar);
+void selectionMouseDown(ViewContext& view, int button, double x, double y, StatusPanels& statusBar);
 // Drag with exactly the left button held after a left press: moves the band's second corner.
 void selectionMouseMove(ViewContext& view, int buttons, double x, double y);
 // Release of the left button: a band of width and height other than zero after a drag becomes

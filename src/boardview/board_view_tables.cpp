@@ -33,20 +33,19 @@ namespace
                 B { 2, "BV_Pan_Down", "Pan Down - [Down]", "BV_Pan_Down", "v" },
                 B { 2, "BV_Mirror_All", "Mirror All - [Space]", "BV_Mirror_All", "|" },
                 B { 3, "BV_Query_Pad", "Query Pad - [P]", "BV_Query_Pad", "?P" },
-                B { 3, "BV_Query_TestPoint", "Query Test Point - [T]", "BV_Query_TestPoint",
-                    "?T" },
-                B { 4, "BV_Highlight_FirstNet", "Highlight Fault 1 - [1]",
-                    "BV_Highlight_FirstNet", "F1" },
+                B { 3, "BV_Query_TestPoint", "Query Test Point - [T]", "BV_Query_TestPoint", "?T" },
+                B { 4, "BV_Highlight_FirstNet", "Highlight Fault 1 - [1]", "BV_Highlight_FirstNet",
+                    "F1" },
                 B { 4, "BV_Highlight_SecondNet", "Highlight Fault 2 - [2]",
                     "BV_Highlight_SecondNet", "F2" },
-                B { 4, "BV_Highlight_Clear", "Clear Highlighted Faults - [0]",
-                    "BV_Highlight_Clear", "F0" },
+                B { 4, "BV_Highlight_Clear", "Clear Highlighted Faults - [0]", "BV_Highlight_Clear",
+                    "F0" },
                 B { 4, "BV_Highlight_Fault_Information", "Fault Information",
                     "BV_Highlight_Fault_Information", "Fi" },
                 B { 4, "BV_HighlightAllLayers_Toggle", "Toggle Fault Display - [X]",
                     "BV_HighlightAllLayers_Toggle", "X" },
-                B { 5, "BV_ManualProgram_Mode", "Manual Programming Mode",
-                    "BV_ManualProgram_Mode", "MP" },
+                B { 5, "BV_ManualProgram_Mode", "Manual Programming Mode", "BV_ManualProgram_Mode",
+                    "MP" },
                 B { 5, "BV_KeepOut_Mode", "Keep Out Mode", "BV_KeepOut_Mode", "KO" },
                 B { 5, "BV_TestPoint_Mode", "Test Point Mode", "BV_TestPoint_Mode", "TP" },
                 B { 6, "BV_Slow_DownUp", "Move probe slow Down and Up at current position",
@@ -55,8 +54,8 @@ namespace
         BoardViewToolbar keepOut { kKeepOutToolbar, "ilsKeepOutMode",
             {
                 B { 1, "BV_Add_KeepOut", "Add Keep Out Point(s) - [A]", "BV_Add_KeepOut", "A" },
-                B { 1, "BV_Delete_KeepOut", "Delete Keep Out Point(s) - [D]",
-                    "BV_Delete_KeepOut", "D" },
+                B { 1, "BV_Delete_KeepOut", "Delete Keep Out Point(s) - [D]", "BV_Delete_KeepOut",
+                    "D" },
                 B { 1, "BV_AddComponent_KeepOut", "Add Keep Out Component - [C]",
                     "BV_AddComponent_KeepOut", "C" },
                 B { 1, "BV_RemoveComponent_KeepOut", "Remove Keep Out Component - [R]",
@@ -69,11 +68,11 @@ namespace
                 B { 1, "BV_Allocate_TestPoints", "Allocate Test Points", "BV_Allocate_TestPoints",
                     "Al" },
                 B { 1, "BV_Add_TestPoint", "Add Test Point(s) - [A]", "BV_Add_TestPoint", "A" },
-                B { 1, "BV_Delete_TestPoint", "Delete Test Point(s) - [D]",
-                    "BV_Delete_TestPoint", "D" },
+                B { 1, "BV_Delete_TestPoint", "Delete Test Point(s) - [D]", "BV_Delete_TestPoint",
+                    "D" },
                 B { 1, "BV_RemoveComponent_TestPoint",
-                    "Remove All Test Points from Nearest Component",
-                    "BV_RemoveComponent_TestPoint", "R" },
+                    "Remove All Test Points from Nearest Component", "BV_RemoveComponent_TestPoint",
+                    "R" },
                 B { 2, "BV_Jog_TestPoint", "Jog Test Points Outward - [J]", "BV_Jog_TestPoint",
                     "J" },
                 B { 2, "BV_InJog_TestPoint", "Jog Test Points Inward - [I]", "BV_InJog_TestPoint",
@@ -82,8 +81,8 @@ namespace
                     "O" },
                 B { 3, "BV_OffsetLeft_Selected_TestPoint", "Offset-Left Test Points In Selection",
                     kOffsetSelectedTestPoints, "<", 0 },
-                B { 3, "BV_OffsetRight_Selected_TestPoint",
-                    "Offset-Right Test Points In Selection", kOffsetSelectedTestPoints, ">", 1 },
+                B { 3, "BV_OffsetRight_Selected_TestPoint", "Offset-Right Test Points In Selection",
+                    kOffsetSelectedTestPoints, ">", 1 },
                 B { 3, "BV_OffsetUp_Selected_TestPoint", "Offset-Up Test Points In Selection",
                     kOffsetSelectedTestPoints, "^", 2 },
                 B { 3, "BV_OffsetDown_Selected_TestPoint", "Offset-Down Test Points In Selection",
@@ -97,14 +96,14 @@ namespace
                     "BV_Manual_Program_Align", "Al" },
                 B { 1, "BV_Manual_Program_SP", "Manual Programming Single Point",
                     "BV_Manual_Program_SP", "SP" },
-                B { 1, "BV_Manual_Program_SIL", "Manual Programming SIL",
-                    "BV_Manual_Program_SIL", "SIL" },
+                B { 1, "BV_Manual_Program_SIL", "Manual Programming SIL", "BV_Manual_Program_SIL",
+                    "SIL" },
                 B { 1, "BV_Manual_Program_SOIC", "Manual Programming SOIC",
                     "BV_Manual_Program_SOIC", "SO" },
-                B { 1, "BV_Manual_Program_DIL", "Manual Programming DIL",
-                    "BV_Manual_Program_DIL", "DIL" },
-                B { 1, "BV_Manual_Program_QFP", "Manual Programming QFP",
-                    "BV_Manual_Program_QFP", "QFP" },
+                B { 1, "BV_Manual_Program_DIL", "Manual Programming DIL", "BV_Manual_Program_DIL",
+                    "DIL" },
+                B { 1, "BV_Manual_Program_QFP", "Manual Programming QFP", "BV_Manual_Program_QFP",
+                    "QFP" },
                 B { 2, "BV_Manual_Program_Copy_Component", "Copy Component",
                     "BV_Manual_Program_Copy_Component", "Cp" },
                 B { 2, "BV_Manual_Program_Pitch_Pins_Count", "Pitch and Pins Count",
@@ -190,28 +189,28 @@ ImageList boardViewImages(std::string_view imageList)
 
 const std::vector<std::string_view>& manualProgramMenuItems()
 {
-    static const std::vector<std::string_view> items = { "mnuBV_Manual_Program_Align",
-        "mnuBV_Manual_Program_SP", "mnuBV_Manual_Program_SIL", "mnuBV_Manual_Program_SOIC",
-        "mnuBV_Manual_Program_DIL", "mnuBV_Manual_Program_QFP",
-        "mnuBV_Manual_Program_Copy_Component", "mnuBV_Manual_Program_Delete_Component",
-        "mnuBV_Manual_Program_Pitch_Pins_Count" };
+    static const std::vector<std::string_view> items
+        = { "mnuBV_Manual_Program_Align", "mnuBV_Manual_Program_SP", "mnuBV_Manual_Program_SIL",
+              "mnuBV_Manual_Program_SOIC", "mnuBV_Manual_Program_DIL", "mnuBV_Manual_Program_QFP",
+              "mnuBV_Manual_Program_Copy_Component", "mnuBV_Manual_Program_Delete_Component",
+              "mnuBV_Manual_Program_Pitch_Pins_Count" };
     return items;
 }
 
 const std::vector<std::string_view>& testPointMenuItems()
 {
-    static const std::vector<std::string_view> items = { "mnuBV_AllocateTestPoints",
-        "mnuBV_AddTestPoint", "mnuBV_DeleteTestPoint", "mnuBV_OffsetTestPoint",
-        "mnuBV_JogTestPointsOutward", "mnuBV_JogTestPointsInward",
-        "mnuBV_RemoveComponentsTestPoints", "mnuBV_UndoTestPointMovements" };
+    static const std::vector<std::string_view> items
+        = { "mnuBV_AllocateTestPoints", "mnuBV_AddTestPoint", "mnuBV_DeleteTestPoint",
+              "mnuBV_OffsetTestPoint", "mnuBV_JogTestPointsOutward", "mnuBV_JogTestPointsInward",
+              "mnuBV_RemoveComponentsTestPoints", "mnuBV_UndoTestPointMovements" };
     return items;
 }
 
 const std::vector<std::string_view>& keepOutMenuItems()
 {
-    static const std::vector<std::string_view> items = { "mnuBV_AddKeepOutPoint",
-        "mnuBV_DeleteKeepOutPoint", "mnuBV_AddKeepOutComponent", "mnuBV_RemoveKeepOutComponent",
-        "mnuBV_AdvancedKeepOutOptions" };
+    static const std::vector<std::string_view> items
+        = { "mnuBV_AddKeepOutPoint", "mnuBV_DeleteKeepOutPoint", "mnuBV_AddKeepOutComponent",
+              "mnuBV_RemoveKeepOutComponent", "mnuBV_AdvancedKeepOutOptions" };
     return items;
 }
 

@@ -122,8 +122,7 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        view_->pictureMouseUp(
-            mouseButtonCode(event->button()), event->globalPosition().toPoint());
+        view_->pictureMouseUp(mouseButtonCode(event->button()), event->globalPosition().toPoint());
     }
 
 private:
@@ -141,10 +140,7 @@ public:
         if (MainShell* shell = mainShell())
             shell->setStatusText(panel, text);
     }
-    void showText(const std::string& text) override
-    {
-        setPanelText(1, fromCp1252(text));
-    }
+    void showText(const std::string& text) override { setPanelText(1, fromCp1252(text)); }
 };
 
 // The board view as the test-point editors use it: cursor, layer and selection window of
@@ -178,12 +174,12 @@ public:
         const ViewContext& v = gBoardViewContext;
         const bool allLayers = gRemoveAllLayers == -1;
         auto records = gTestPointTable.records();
-        const auto kept = std::stable_partition(
-            records.begin(), records.end(), [&](const TestPointRecord& tp) {
-                const bool inside
-                    = v.BandX1 < tp.X && tp.X < v.BandX2 && v.BandY1 < tp.Y && tp.Y < v.BandY2;
-                return !(inside && (allLayers || tp.Access == v.DisplayLayer));
-            });
+        const auto kept
+            = std::stable_partition(records.begin(), records.end(), [&](const TestPointRecord& tp) {
+                  const bool inside
+                      = v.BandX1 < tp.X && tp.X < v.BandX2 && v.BandY1 < tp.Y && tp.Y < v.BandY2;
+                  return !(inside && (allLayers || tp.Access == v.DisplayLayer));
+              });
         const auto count = static_cast<std::int32_t>(kept - records.begin());
         if (count == gTestPointTable.count())
             return;
@@ -223,9 +219,8 @@ BoardView::BoardView(CommandRegistry& registry, QWidget* parent)
     for (QToolBar* toolbar : toolbars_)
         if (const BoardViewToolbar* table = boardViewToolbar(toolbar->objectName().toStdString()))
             GLB_BindToolbarImages(toolbar, boardViewImages(table->imageList));
-    HookMouseWheel(this, [this](int keyState, int rotation, int x, int y) {
-        MouseWheel(keyState, rotation, x, y);
-    });
+    HookMouseWheel(this,
+        [this](int keyState, int rotation, int x, int y) { MouseWheel(keyState, rotation, x, y); });
     refreshToolbarStates();
 }
 
@@ -375,8 +370,7 @@ void BoardView::refreshToolbarStates()
             if (button->isSeparator())
                 continue;
             const BoardViewButton* row = toolbarDispatch(name, toolbarKey(button).toStdString());
-            const bool available
-                = row && (row->direction >= 0 || registry_.isAvailable(row->runs));
+            const bool available = row && (row->direction >= 0 || registry_.isAvailable(row->runs));
             button->setEnabled(wanted(button) && available);
         }
     }
@@ -536,8 +530,8 @@ void BoardView::BV_Switch_MainFormMode()
         if (mode.mode != gBoardViewMode)
             continue;
         setModeMenuItems(mode.mode == kManualProgramMode ? manualProgramMenuItems()
-                : mode.mode == kKeepOutMode                ? keepOutMenuItems()
-                                                           : testPointMenuItems(),
+                : mode.mode == kKeepOutMode              ? keepOutMenuItems()
+                                                         : testPointMenuItems(),
             true);
         if (QAction* button = toolbarButton(main, qs(mode.button)))
             button->setChecked(true);

@@ -58,9 +58,9 @@ namespace
 
     WheelHook* hookOf(const QWidget* window)
     {
-        return window ? window->findChild<WheelHook*>(
-                   QLatin1String(kHookName), Qt::FindDirectChildrenOnly)
-                      : nullptr;
+        return window
+            ? window->findChild<WheelHook*>(QLatin1String(kHookName), Qt::FindDirectChildrenOnly)
+            : nullptr;
     }
 
 } // namespace

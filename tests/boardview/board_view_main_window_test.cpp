@@ -47,8 +47,8 @@ TEST(BoardViewInMainWindow, ModesMenusCaptionAndClose)
     frame->show();
     view->BV_Display_Extents();
     EXPECT_EQ(window.windowTitle(),
-        QStringLiteral("Vorlo Instruments KTV730 Pro - [")
-            + QString::fromStdString(gJobPath) + QStringLiteral("]"));
+        QStringLiteral("Vorlo Instruments KTV730 Pro - [") + QString::fromStdString(gJobPath)
+            + QStringLiteral("]"));
 
     window.focusView(QStringLiteral("frmBRMain"));
     auto* add = window.findChild<QAction*>(QStringLiteral("mnuBV_AddTestPoint"));

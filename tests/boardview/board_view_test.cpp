@@ -119,8 +119,8 @@ protected:
     {
         QWidget* pic = view->picture();
         QTest::mousePress(pic, Qt::LeftButton, Qt::NoModifier, pixel(from.x(), from.y()));
-        QMouseEvent move(QEvent::MouseMove, pixel(to.x(), to.y()), pic->mapToGlobal(pixel(to.x(), to.y())),
-            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, pixel(to.x(), to.y()),
+            pic->mapToGlobal(pixel(to.x(), to.y())), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(pic, &move);
         QTest::mouseRelease(pic, Qt::LeftButton, Qt::NoModifier, pixel(to.x(), to.y()));
     }
@@ -389,7 +389,8 @@ TEST_F(BoardViewTest, LayerListAfterAResetAndAfterAnImportWithASeventhLayer)
         {
             return std::string(KTV_FIXTURES_DIR) + "/ipcd356/seven_layers.ipc";
         }
-    } context(nullptr, nullptr, view.get(), view->findChild<QComboBox*>(QStringLiteral("cboLayer")));
+    } context(
+        nullptr, nullptr, view.get(), view->findChild<QComboBox*>(QStringLiteral("cboLayer")));
     ASSERT_TRUE(IP_IPCD356_ReadNetlist(context));
     view->BV_Display_Extents();
     EXPECT_EQ(layerItems(), QStringList({ "1", "2", "3", "4", "5", "6", "7" }));

@@ -25,8 +25,7 @@ struct FixtureImport : ktv::QtImportContext {
     }
 };
 
-void mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton button,
-    Qt::MouseButtons held)
+void mouse(QWidget* w, QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held)
 {
     QMouseEvent event(type, at, w->mapToGlobal(at), button, held, Qt::NoModifier);
     QApplication::sendEvent(w, &event);
