@@ -13,6 +13,7 @@
 #include <QScopedValueRollback>
 #include <QToolBar>
 #include <QVariant>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -108,6 +109,8 @@ protected:
         QPainter painter(this);
         board_.paint(painter);
     }
+    // The window's wheel routing zooms; the turn goes no further (the frame would scroll).
+    void wheelEvent(QWheelEvent* event) override { event->accept(); }
     void keyPressEvent(QKeyEvent* event) override
     {
         view_->pictureKeyDown(event->key(), event->modifiers());
