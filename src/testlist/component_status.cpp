@@ -6,21 +6,22 @@
 #include <algorithm>
 #include <unordered_map>
 
-namespace ktv {
-
-namespace {
-
-bool hasState(const TestPointRecord& tp, std::int16_t state)
+namespace ktv
 {
-    return std::any_of(tp.Slot.begin(), tp.Slot.end(),
-                       [state](const SignatureSlot& s) { return s.Reference.SetupState == state; });
-}
 
-}  // namespace
+namespace
+{
 
-std::vector<std::int32_t> selectComponentTestPoints(const BoardModel& model,
-                                                    const FixedText<20>& component,
-                                                    bool onlyCritical, bool onlyFailed)
+    bool hasState(const TestPointRecord& tp, std::int16_t state)
+    {
+        return std::any_of(tp.Slot.begin(), tp.Slot.end(),
+            [state](const SignatureSlot& s) { return s.Reference.SetupState == state; });
+    }
+
+} // namespace
+
+std::vector<std::int32_t> selectComponentTestPoints(
+    const BoardModel& model, const FixedText<20>& component, bool onlyCritical, bool onlyFailed)
 {
     // How often each net stands in the critical-net list, by its 50-character field.
     std::unordered_map<std::string, int> critical;
@@ -46,11 +47,11 @@ std::vector<std::int32_t> selectComponentTestPoints(const BoardModel& model,
     return selected;
 }
 
-ComponentCounts componentStatus(const BoardModel& model, const FixedText<20>& component,
-                                bool onlyCritical)
+ComponentCounts componentStatus(
+    const BoardModel& model, const FixedText<20>& component, bool onlyCritical)
 {
-    const std::vector<std::int32_t> selected =
-        selectComponentTestPoints(model, component, onlyCritical);
+    const std::vector<std::int32_t> selected
+        = selectComponentTestPoints(model, component, onlyCritical);
     int toLearn = 0, learnt = 0, failed = 0, passed = 0;
     for (std::int32_t i : selected) {
         const TestPointRecord& tp = model.TestPointTable[std::size_t(i)];
@@ -65,11 +66,11 @@ ComponentCounts componentStatus(const BoardModel& model, const FixedText<20>& co
     }
     ComponentCounts c;
     c.testPoints = toInt16(double(selected.size()));
-    c.status = toLearn > 0  ? kComponentNeedsLearning
-               : learnt > 0 ? kComponentLearnt
-               : failed > 0 ? kComponentFail
-               : passed > 0 ? kComponentPass
-                            : kComponentNone;
+    c.status = toLearn > 0 ? kComponentNeedsLearning
+        : learnt > 0       ? kComponentLearnt
+        : failed > 0       ? kComponentFail
+        : passed > 0       ? kComponentPass
+                           : kComponentNone;
     if (c.status == kComponentPass || c.status == kComponentFail) {
         c.passed = toInt16(double(passed));
         c.failed = toInt16(double(failed));
@@ -78,8 +79,8 @@ ComponentCounts componentStatus(const BoardModel& model, const FixedText<20>& co
 }
 
 void TL_ComponentStatus_Component(std::string& component, std::int16_t& status,
-                                  std::int16_t& testPointCounter, std::int16_t& passedCounter,
-                                  std::int16_t& failedCounter, std::int16_t onlyCnt)
+    std::int16_t& testPointCounter, std::int16_t& passedCounter, std::int16_t& failedCounter,
+    std::int16_t onlyCnt)
 {
     component = padText(component, 20);
     const ComponentCounts c = componentStatus(gBoardModel, FixedText<20>(component), onlyCnt != 0);
@@ -89,4 +90,4 @@ void TL_ComponentStatus_Component(std::string& component, std::int16_t& status,
     failedCounter = c.failed;
 }
 
-}  // namespace ktv
+} // namespace ktv

@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-namespace ktv {
+namespace ktv
+{
 
 enum ComponentStatus : std::int16_t {
     kComponentNone = 0,
@@ -22,22 +23,21 @@ enum ComponentStatus : std::int16_t {
 // a test point is listed once for every entry of the critical-net list that names its net; with
 // `onlyFailed` only test points with a failed set-up are listed.
 std::vector<std::int32_t> selectComponentTestPoints(const BoardModel& model,
-                                                    const FixedText<20>& component,
-                                                    bool onlyCritical, bool onlyFailed = false);
+    const FixedText<20>& component, bool onlyCritical, bool onlyFailed = false);
 
 struct ComponentCounts {
     std::int16_t status = kComponentNone;
     std::int16_t testPoints = 0;
-    std::int16_t passed = 0;  // when the status is pass or fail, else 0
+    std::int16_t passed = 0; // when the status is pass or fail, else 0
     std::int16_t failed = 0;
 };
-ComponentCounts componentStatus(const BoardModel& model, const FixedText<20>& component,
-                                bool onlyCritical);
+ComponentCounts componentStatus(
+    const BoardModel& model, const FixedText<20>& component, bool onlyCritical);
 
 // The same with the test list's arguments; `component` is handed back padded to 20 characters.
 // Any non-zero `onlyCnt` counts only test points on critical nets.
 void TL_ComponentStatus_Component(std::string& component, std::int16_t& status,
-                                  std::int16_t& testPointCounter, std::int16_t& passedCounter,
-                                  std::int16_t& failedCounter, std::int16_t onlyCnt);
+    std::int16_t& testPointCounter, std::int16_t& passedCounter, std::int16_t& failedCounter,
+    std::int16_t onlyCnt);
 
-}  // namespace ktv
+} // namespace ktv

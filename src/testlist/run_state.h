@@ -8,7 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-namespace ktv {
+namespace ktv
+{
 
 // Stop request from outside the test-list window (touch-screen panel, automation); cleared when a
 // pass starts.
@@ -20,18 +21,22 @@ inline std::int16_t gCriticalNetRun = 0;
 
 // Members of the test-list window that the runs share.
 struct TestListRunState {
-    std::int16_t StopRequested = 0;  // -1 = stop the running test
-    double LastProbeX = 0;           // millimetres: the last commanded probe position
+    std::int16_t StopRequested = 0; // -1 = stop the running test
+    double LastProbeX = 0; // millimetres: the last commanded probe position
     double LastProbeY = 0;
-    std::string BarcodeResponse;  // text read at the last barcode point
+    std::string BarcodeResponse; // text read at the last barcode point
 };
 inline TestListRunState frmBRTestList;
 
 // Error 6000: a prober call inside a test run failed; the wrapper has already shown why. Caught
 // where the run's error handler stands, which ends the run without a second message.
-class ProberRunError : public std::runtime_error {
+class ProberRunError : public std::runtime_error
+{
 public:
-    ProberRunError() : std::runtime_error(source) {}
+    ProberRunError()
+        : std::runtime_error(source)
+    {
+    }
     static constexpr int number = 6000;
     static constexpr const char* source = "Prober";
 };
@@ -43,4 +48,4 @@ inline void requireProber(bool ok)
         throw ProberRunError();
 }
 
-}  // namespace ktv
+} // namespace ktv

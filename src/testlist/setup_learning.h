@@ -12,23 +12,24 @@
 
 #include <cstdint>
 
-namespace ktv {
+namespace ktv
+{
 
 // Programs the set-up and captures 100 samples into `curve`; `openCircuit` receives the
 // instrument's open-circuit reference of the set-up (unchanged when the table has none).
 void TL_CaptureLearn(SignatureInstrument& instrument, std::int16_t range, std::int16_t frequency,
-                     SignatureCurve& openCircuit, SignatureCurve& curve, std::int16_t precharge);
+    SignatureCurve& openCircuit, SignatureCurve& curve, std::int16_t precharge);
 void TL_CaptureTest(SignatureInstrument& instrument, std::int16_t range, std::int16_t frequency,
-                    SignatureCurve& openCircuit, SignatureCurve& curve, std::int16_t precharge);
+    SignatureCurve& openCircuit, SignatureCurve& curve, std::int16_t precharge);
 
 // Learns the set-up: the capture becomes the learnt signature and alternate 0. `open` tells
 // whether the learnt curve looks open.
 void TL_LearnSetups(BoardModel& model, SignatureInstrument& instrument, std::int32_t testPoint,
-                    std::int16_t slot, bool& open);
+    std::int16_t slot, bool& open);
 // Tests the set-up against its alternates; the first within tolerance becomes the reference.
 // `short_` is written only when the curve is not open.
 void TL_TestSetups(BoardModel& model, SignatureInstrument& instrument, std::int32_t testPoint,
-                   std::int16_t slot, bool& open, bool& short_, bool& pass);
+    std::int16_t slot, bool& open, bool& short_, bool& pass);
 
 // The mean absolute difference from the set-up's open-circuit reference is below 5 (an all-zero
 // reference when the table has none).
@@ -39,4 +40,4 @@ bool TL_IsFlatSignature(const SignatureCurve& curve);
 // Probe offsets (thou) of open-retry attempt 1 .. 4: +X, -Y, -X, +Y; other attempts keep them.
 void TL_RetryOffset(std::int16_t attempt, std::int16_t& dX, std::int16_t& dY);
 
-}  // namespace ktv
+} // namespace ktv

@@ -2,30 +2,30 @@
 
 #include "signature/hmx.h"
 
-namespace ktv {
+namespace ktv
+{
 
-bool HmxInstrument::setAsaHardware(std::int32_t unit, std::int16_t range, std::int16_t frequency,
-                                   std::int32_t flag)
+bool HmxInstrument::setAsaHardware(
+    std::int32_t unit, std::int16_t range, std::int16_t frequency, std::int32_t flag)
 {
     return HMX_SetAsaHardware(unit, range, frequency, flag);
 }
 
-bool HmxInstrument::getAsaChannelData(SignatureCurve& curve, std::int32_t count,
-                                      std::int16_t precharge, std::int32_t flag)
+bool HmxInstrument::getAsaChannelData(
+    SignatureCurve& curve, std::int32_t count, std::int16_t precharge, std::int32_t flag)
 {
     return HMX_GetAsaChannelData(curve, count, precharge, flag);
 }
 
 std::int32_t HmxInstrument::calculateAsaDeviation(const SignatureCurve& referenceOC,
-                                                  const SignatureCurve& reference,
-                                                  const SignatureCurve& currentOC,
-                                                  const SignatureCurve& current)
+    const SignatureCurve& reference, const SignatureCurve& currentOC, const SignatureCurve& current)
 {
     return HMX_CalculateAsaDeviation(referenceOC, reference, currentOC, current);
 }
 
-namespace {
-SignatureInstrument* installedInstrument = nullptr;
+namespace
+{
+    SignatureInstrument* installedInstrument = nullptr;
 }
 
 SignatureInstrument& testInstrument()
@@ -34,6 +34,9 @@ SignatureInstrument& testInstrument()
     return installedInstrument != nullptr ? *installedInstrument : station;
 }
 
-void setTestInstrument(SignatureInstrument* instrument) { installedInstrument = instrument; }
+void setTestInstrument(SignatureInstrument* instrument)
+{
+    installedInstrument = instrument;
+}
 
-}  // namespace ktv
+} // namespace ktv
