@@ -262,7 +262,8 @@ QToolBar* BoardView::createToolbar(std::string_view name)
         if (group != 0 && row.group != group)
             toolbar->addSeparator();
         group = row.group;
-        QAction* button = toolbar->addAction(qs(row.key));
+        // A button without a tooltip has no text either, so that none is shown.
+        QAction* button = toolbar->addAction(qs(row.tooltip));
         setToolbarKey(button, qs(row.key));
         button->setToolTip(qs(row.tooltip));
         connect(button, &QAction::triggered, this,

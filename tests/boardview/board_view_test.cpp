@@ -468,6 +468,9 @@ TEST_F(BoardViewTest, ToolbarsCarryTheirKeysAndOnlyBuiltCommandsAreEnabled)
     EXPECT_TRUE(zoom->isEnabled());
     EXPECT_FALSE(toolbarButton(main, QStringLiteral("BV_Mirror_All"))->isEnabled());
     EXPECT_FALSE(registry.contains("BV_Mirror_All"));
+    auto* manual = view->findChild<QToolBar*>(QStringLiteral("tlbManualProgramMode"));
+    EXPECT_EQ(
+        toolbarButton(manual, QStringLiteral("BV_Manual_Program_Custom"))->toolTip(), QString());
     auto* tp = view->findChild<QToolBar*>(QStringLiteral("tlbTestPointMode"));
     EXPECT_TRUE(toolbarButton(tp, QStringLiteral("BV_OffsetUp_Selected_TestPoint"))->isEnabled());
 }
