@@ -57,6 +57,37 @@ namespace
         MotionFunctions counted_;
     };
 
+    TEST_F(ProberStation, StartUpHomesAndThenFastHomes)
+    {
+        ScopedRecordingMessages messages;
+        MDI_Prober_Initialise();
+        EXPECT_EQ(HomingCounter::home, 1);
+        EXPECT_EQ(HomingCounter::fastHome, 1);
+        EXPECT_TRUE(messages.shown().empty()) << messages.texts().front();
+        EXPECT_EQ(gBusyTesting, 0);
+        // Homing lit the operate lamp; it is off again.
+        EXPECT_FALSE(
+            sim().withModel([](sim::MachineModel& m) { return sim::lampState(m).operate; }));
+    }
+
+    TEST_F(ProberStation, CursorTrackingMovesTheProberOverTheCursor)
+    {
+        gCfgTableMaxX = 17250;
+        gCfgTableMaxY = 11500;
+        ScopedRecordingMessages messages;
+        MDI_Prober_Initialise();
+        PRB_FollowCursor(2000, 1500);
+        ProberPosition position {};
+        ASSERT_TRUE(PRB_GetPosition(position));
+        EXPECT_NEAR(position.X, PRB_MilsToMm(2000), 0.01);
+        EXPECT_NEAR(position.Y, PRB_MilsToMm(1500), 0.01);
+        // Outside the table the prober stays where it is.
+        PRB_FollowCursor(17250, 1500);
+        ASSERT_TRUE(PRB_GetPosition(position));
+        EXPECT_NEAR(position.X, PRB_MilsToMm(2000), 0.01);
+        EXPECT_EQ(messages.shown().size(), 1u);
+    }
+
     TEST_F(ProberStation, StartUpWithTheLidOpenReportsEachStepAndSkipsFastHome)
     {
         ScopedRecordingMessages messages;
