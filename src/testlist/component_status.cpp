@@ -29,9 +29,20 @@ std::vector<std::int32_t> selectComponentTestPoints(
         for (const std::string& net : model.CriticalNets)
             ++critical[padText(net, 50)];
 
-    std::vector<std::int32_t> selected;
+    // The component's records in table order: from the index when one is worth having.
     const auto& table = model.TestPointTable;
-    for (std::int32_t i : testPointIndex(model).byComponent(component.view())) {
+    std::vector<std::int32_t> candidates;
+    if (const TestPointIndex* index = testPointIndexIfWorthIt(model)) {
+        const auto found = index->byComponent(component.view());
+        candidates.assign(found.begin(), found.end());
+    } else {
+        for (std::int32_t i = 0; i < table.count(); ++i)
+            if (table[std::size_t(i)].Component == component)
+                candidates.push_back(i);
+    }
+
+    std::vector<std::int32_t> selected;
+    for (std::int32_t i : candidates) {
         const TestPointRecord& tp = table[std::size_t(i)];
         if (onlyFailed) {
             if (hasState(tp, kSetupFail))

@@ -1,6 +1,7 @@
 // A component learnt and then tested on the simulated station: the real prober wrappers and
 // motion library drive the simulator over loopback, libhmx.so asks it what the probe touches.
 #include "prober/linked_motion.h"
+#include "signature/bench_pads.h"
 
 #include "database/settings.h"
 #include "platform/compat/operator_messages.h"
@@ -58,10 +59,11 @@ namespace
             for (int p = 1; p <= kPins; ++p) {
                 const std::string pin = std::to_string(p);
                 const std::string net = "N" + pin;
+                const std::string resistor = "R" + pin;
                 const double x = 2000 + 200 * p;
-                addPad(net, "U1", pin, x, 2000);
-                addPad(net, "R" + pin, "1", x, 3000);
-                addPad("GND", "R" + pin, "2", x, 3200);
+                gPadTable.append(testing::benchPad(net.c_str(), "U1", pin.c_str(), x, 2000));
+                gPadTable.append(testing::benchPad(net.c_str(), resistor.c_str(), "1", x, 3000));
+                gPadTable.append(testing::benchPad("GND", resistor.c_str(), "2", x, 3200));
                 TestPointRecord tp;
                 tp.NetName = net;
                 tp.Component = "U1";
@@ -92,21 +94,6 @@ namespace
             gGlobalSettings = GlobalSettings {};
             frmBRTestList = {};
             test::ProberStationFixture::TearDown();
-        }
-
-        static void addPad(const std::string& net, const std::string& component,
-            const std::string& pin, double x, double y)
-        {
-            PadRecord p;
-            p.NetName = net;
-            p.Component = component;
-            p.Pin = pin;
-            p.X = x;
-            p.Y = y;
-            p.FeatureShape = 2;
-            p.FeatureSizeX = 60;
-            p.FeatureSizeY = 60;
-            gPadTable.append(p);
         }
 
         ComponentTestOutcome testU1()
