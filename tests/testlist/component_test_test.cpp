@@ -162,6 +162,24 @@ namespace
         EXPECT_EQ(state(0), kSetupPass);
     }
 
+    TEST_F(ComponentTest, AnOpenThatPassesIsCountedButNotRetried)
+    {
+        addPin("U1", "1", 1000).Alternates[0].AlternateCurves[0] = 10; // alternate 0 starts at 10
+        instrument.fallback = kOpen;
+        const ComponentTestOutcome o = run();
+        EXPECT_EQ(trace, join({ kStart, attempt(1000, 2000), kEnd }));
+        EXPECT_FALSE(o.openCircuitDetected);
+        EXPECT_EQ(o.openCircuitCounter, 1);
+        EXPECT_EQ(state(0), kSetupPass);
+    }
+
+    TEST_F(ComponentTest, AComponentWithoutTestPointsOnlySwitchesTheCommonsAndLiftsTheProbe)
+    {
+        addPin("U2", "1", 1000);
+        run("U1");
+        EXPECT_EQ(trace, join({ kStart, kEnd }));
+    }
+
     TEST_F(ComponentTest, TheHeightIsLearnedOncePerComponent)
     {
         addPin("U1", "1", 1000, kSetupLearnt, 700);
