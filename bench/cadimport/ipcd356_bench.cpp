@@ -3,14 +3,11 @@
 #include "cadimport/common/import_context.h"
 #include "cadimport/neutral/ipcd356_reader.h"
 #include "database/board_model.h"
+#include "generated_file.h"
 
-#include <QCoreApplication>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -47,19 +44,9 @@ std::string generateNetlist()
     return text;
 }
 
-struct BenchFile {
-    QTemporaryDir dir;
-    std::string path;
-    BenchFile()
-    {
-        path = dir.filePath(QStringLiteral("board.ipc")).toStdString();
-        std::ofstream(path, std::ios::binary) << generateNetlist();
-    }
-};
-
-BenchFile& benchFile()
+GeneratedCadFile& benchFile()
 {
-    static BenchFile file;
+    static GeneratedCadFile file("board.ipc", generateNetlist());
     return file;
 }
 
@@ -79,14 +66,7 @@ BENCHMARK(BM_ImportIpcd356)->Unit(benchmark::kMillisecond);
 
 void BM_WcL(benchmark::State& state)
 {
-    const QString path = QString::fromStdString(benchFile().path);
-    for (auto _ : state) {
-        QProcess wc;
-        wc.start(QStringLiteral("wc"), {QStringLiteral("-l"), path});
-        if (!wc.waitForFinished(-1))
-            state.SkipWithError("wc did not run");
-        benchmark::DoNotOptimize(wc.readAllStandardOutput());
-    }
+    runWcL(state, benchFile().path);
 }
 BENCHMARK(BM_WcL)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <numeric>
+#include <span>
 
 namespace ktv {
 
@@ -97,6 +99,103 @@ void IP_GenCad_AddTrack(TrackSegmentArrays& tracks, double factor, std::int32_t 
                              toInt32(factor * s.Y2), layer, toInt16(factor * width), 0);
 }
 
+// The nets of one component's pins: the first node of each pin name among the nodes of the
+// component. Components of many pins get a map of their own.
+class ComponentNodes {
+public:
+    ComponentNodes(const GenCadTables& tables, std::string_view component) : tables_(tables)
+    {
+        const GenCadIndex& index = tables.index;
+        const std::int32_t group = firstOf(index.nodeGroup, component);
+        if (group < 0)
+            return;
+        const auto first = index.nodeOrder.begin() + index.nodeGroupStart[static_cast<std::size_t>(group)];
+        const auto last = index.nodeOrder.begin() + index.nodeGroupStart[static_cast<std::size_t>(group) + 1];
+        nodes_ = std::span<const std::int32_t>(first, last);
+        if (nodes_.size() > kScanLimit)
+            for (const std::int32_t node : nodes_)
+                byPin_.try_emplace(tables.Nodes[static_cast<std::size_t>(node)].Pin, node);
+    }
+
+    // 0 when no node names the pin.
+    std::int32_t netOf(std::string_view pin) const
+    {
+        if (nodes_.size() > kScanLimit) {
+            const std::int32_t node = firstOf(byPin_, pin);
+            return node < 0 ? 0 : tables_.index.nodeNet[static_cast<std::size_t>(node)];
+        }
+        for (const std::int32_t node : nodes_)
+            if (tables_.Nodes[static_cast<std::size_t>(node)].Pin == pin)
+                return tables_.index.nodeNet[static_cast<std::size_t>(node)];
+        return 0;
+    }
+
+private:
+    static constexpr std::size_t kScanLimit = 16;
+    const GenCadTables& tables_;
+    std::span<const std::int32_t> nodes_;
+    std::unordered_map<std::string_view, std::int32_t> byPin_;
+};
+
+// Net numbers of route names; the segments and vias of one route come one after the other, so
+// the last answer is kept.
+class RouteNets {
+public:
+    explicit RouteNets(const GenCadTables& tables) : tables_(tables) {}
+    std::int32_t operator()(std::string_view name)
+    {
+        if (!known_ || name != name_) {
+            name_ = name;
+            number_ = IP_GenCad_NetNumberOfName(tables_, name);
+            known_ = true;
+        }
+        return number_;
+    }
+
+private:
+    const GenCadTables& tables_;
+    std::string_view name_;
+    std::int32_t number_ = 0;
+    bool known_ = false;
+};
+
+// What a shape pin's pad is, whichever component it is placed with.
+struct PinPad {
+    double drill = 0;
+    LayerCode access = kNoLayer;
+    LayerCode flippedAccess = kNoLayer;  // on a flipped component
+    std::int16_t shape = 0;
+    double sizeX = 0;
+    double sizeY = 0;
+};
+
+PinPad pinPadOf(const GenCadTables& tables, const GenCadShapePin& p)
+{
+    PinPad pad;
+    pad.drill = IP_GenCad_DrillOf(tables, p.Padstack);
+    std::string_view layer = p.Layer;
+    pad.access = IP_GenCad_LayerCodeOf(tables, layer);
+    // A flipped component's pins go to the other side; the pad is still the one of the shape's
+    // own side.
+    pad.flippedAccess = layer == "TOP"      ? IP_GenCad_LayerCodeOf(tables, "BOTTOM")
+                        : layer == "BOTTOM" ? IP_GenCad_LayerCodeOf(tables, "TOP")
+                                            : pad.access;
+    if (pad.drill > 0) {
+        pad.access = 0;
+        pad.flippedAccess = 0;
+        layer = "ALL";
+    }
+    if (const GenCadPad* shaped = padOfReference(tables, p.Padstack, layer))
+        pad.shape = shaped->Shape;
+    // The size is the one of the shape's first pin of this name.
+    const std::int32_t first = firstOf(tables.index.shapePinByName, std::pair<std::string_view, std::string_view>(p.Shape, p.Pin));
+    if (const GenCadPad* sized = padOfReference(tables, tables.ShapePins[static_cast<std::size_t>(first)].Padstack, layer)) {
+        pad.sizeX = sized->SizeX;
+        pad.sizeY = sized->SizeY;
+    }
+    return pad;
+}
+
 }  // namespace
 
 void IP_GenCad_IndexTables(GenCadTables& tables)
@@ -116,12 +215,31 @@ void IP_GenCad_IndexTables(GenCadTables& tables)
         index.shapePins[p.Shape].push_back(i);
         indexFirst(index.shapePinByName, std::pair<std::string_view, std::string_view>(p.Shape, p.Pin), i);
     }
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(tables.Nodes.size()); ++i) {
-        const GenCadNode& n = tables.Nodes[static_cast<std::size_t>(i)];
-        indexFirst(index.nodeByPin, std::pair<std::string_view, std::string_view>(n.Component, n.Pin), i);
+    // The net of every SIGNAL line is the number of the first signal of its name.
+    std::vector<std::int32_t> signalNet(tables.Signals.size() + 1, 0);
+    for (std::size_t k = 0; k < tables.Signals.size(); ++k) {
+        const GenCadSignal& signal = tables.Signals[k];
+        signalNet[k + 1] = index.signalNumber.try_emplace(signal.Name, signal.Number).first->second;
     }
-    for (const GenCadSignal& s : tables.Signals)
-        indexFirst(index.signalNumber, std::string_view(s.Name), s.Number);
+    const std::size_t nodes = tables.Nodes.size();
+    std::vector<std::int32_t> groupOf(nodes);
+    index.nodeNet.resize(nodes);
+    for (std::size_t i = 0; i < nodes; ++i) {
+        const GenCadNode& n = tables.Nodes[i];
+        const auto groups = static_cast<std::int32_t>(index.nodeGroup.size());
+        groupOf[i] = index.nodeGroup.try_emplace(n.Component, groups).first->second;
+        index.nodeNet[i] = n.Signal > 0 ? signalNet[static_cast<std::size_t>(n.Signal)]
+                                        : IP_GenCad_NetNumberOfName(tables, n.Net);
+    }
+    index.nodeGroupStart.assign(index.nodeGroup.size() + 1, 0);
+    for (const std::int32_t g : groupOf)
+        ++index.nodeGroupStart[static_cast<std::size_t>(g) + 1];
+    std::partial_sum(index.nodeGroupStart.begin(), index.nodeGroupStart.end(), index.nodeGroupStart.begin());
+    std::vector<std::int32_t> next(index.nodeGroupStart.begin(), index.nodeGroupStart.end() - 1);
+    index.nodeOrder.resize(nodes);
+    for (std::size_t i = 0; i < nodes; ++i)
+        index.nodeOrder[static_cast<std::size_t>(next[static_cast<std::size_t>(groupOf[i])]++)] =
+            static_cast<std::int32_t>(i);
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(tables.Tracks.size()); ++i)
         indexFirst(index.trackByName, std::string_view(tables.Tracks[static_cast<std::size_t>(i)].Name), i);
 }
@@ -148,8 +266,7 @@ std::string_view IP_GenCad_NetNameOfNumber(const GenCadTables& tables, std::int3
 
 std::int32_t IP_GenCad_NetNumberOfPin(const GenCadTables& tables, std::string_view component, std::string_view pin)
 {
-    const std::int32_t i = firstOf(tables.index.nodeByPin, std::pair(component, pin));
-    return i < 0 ? 0 : IP_GenCad_NetNumberOfName(tables, tables.Nodes[static_cast<std::size_t>(i)].Net);
+    return ComponentNodes(tables, component).netOf(pin);
 }
 
 double IP_GenCad_DrillOf(const GenCadTables& tables, std::string_view name)
@@ -249,43 +366,31 @@ void IP_GenCad_BuildPadsAndComponents(const GenCadTables& tables, CadBoardData& 
             pins += it->second.size();
     pads.reserve(static_cast<std::int32_t>(std::min<std::size_t>(pins + tables.Vias.size(), INT32_MAX - 1)));
 
+    std::vector<PinPad> pinPads;
+    pinPads.reserve(tables.ShapePins.size());
+    for (const GenCadShapePin& p : tables.ShapePins)
+        pinPads.push_back(pinPadOf(tables, p));
+
     for (const GenCadComponent& c : tables.Components) {
         const auto shapePins = tables.index.shapePins.find(c.Shape);
         if (shapePins == tables.index.shapePins.end())
             continue;
+        const ComponentNodes nets(tables, c.Name);
+        const bool flipped = c.Flip == "FLIP";
         for (const std::int32_t pinIndex : shapePins->second) {
             const GenCadShapePin& p = tables.ShapePins[static_cast<std::size_t>(pinIndex)];
+            const PinPad& pad = pinPads[static_cast<std::size_t>(pinIndex)];
             PadValues v;
-            v.net = IP_GenCad_NetNumberOfPin(tables, c.Name, p.Pin);
+            v.net = nets.netOf(p.Pin);
             v.netName = IP_GenCad_NetNameOfNumber(tables, v.net);
             v.component = c.Name;
             v.pin = p.Pin;
             v.package = c.Device;
-            v.drill = IP_GenCad_DrillOf(tables, p.Padstack);
-
-            std::string_view layer = p.Layer;
-            v.access = IP_GenCad_LayerCodeOf(tables, layer);
-            // A flipped component's pins go to the other side; the pad is still the one of the
-            // shape's own side.
-            if (c.Flip == "FLIP") {
-                if (layer == "TOP")
-                    v.access = IP_GenCad_LayerCodeOf(tables, "BOTTOM");
-                else if (layer == "BOTTOM")
-                    v.access = IP_GenCad_LayerCodeOf(tables, "TOP");
-            }
-            if (v.drill > 0) {
-                v.access = 0;
-                layer = "ALL";
-            }
-
-            const GenCadPad* pad = padOfReference(tables, p.Padstack, layer);
-            v.shape = pad ? pad->Shape : 0;
-            // The size of the shape's first pin of this name.
-            const std::int32_t sizedPin = firstOf(tables.index.shapePinByName, std::pair<std::string_view, std::string_view>(c.Shape, p.Pin));
-            if (const GenCadPad* sized = padOfReference(tables, tables.ShapePins[static_cast<std::size_t>(sizedPin)].Padstack, layer)) {
-                v.sizeX = sized->SizeX;
-                v.sizeY = sized->SizeY;
-            }
+            v.drill = pad.drill;
+            v.access = flipped ? pad.flippedAccess : pad.access;
+            v.shape = pad.shape;
+            v.sizeX = pad.sizeX;
+            v.sizeY = pad.sizeY;
 
             // Mirrored, then turned by the component; the pin's own turn changes only the size.
             double x = p.X;
@@ -308,6 +413,7 @@ void IP_GenCad_BuildPadsAndComponents(const GenCadTables& tables, CadBoardData& 
     }
     context.yieldToEventLoop();
 
+    RouteNets routeNets(tables);
     for (const GenCadVia& via : tables.Vias) {
         PadValues v;
         const std::string_view layer = via.Layer;
@@ -328,7 +434,7 @@ void IP_GenCad_BuildPadsAndComponents(const GenCadTables& tables, CadBoardData& 
             // A via on a named layer lies on that layer; one on a layer the board lacks is dropped.
             v.access = IP_GenCad_LayerCodeOf(tables, layer);
         }
-        v.net = IP_GenCad_NetNumberOfName(tables, via.Net);
+        v.net = routeNets(via.Net);
         v.netName = via.Net;
         v.component = "VIA";
         v.pin = "1";
@@ -348,8 +454,9 @@ void IP_GenCad_BuildPadsAndComponents(const GenCadTables& tables, CadBoardData& 
 
 void IP_GenCad_BuildTracks(const GenCadTables& tables, CadBoardData& board, ImportContext& context)
 {
+    RouteNets routeNets(tables);
     for (const GenCadRouteSegment& s : tables.RouteSegments)
-        IP_GenCad_AddTrack(board.Tracks, tables.UnitFactor, IP_GenCad_NetNumberOfName(tables, s.Net), s,
+        IP_GenCad_AddTrack(board.Tracks, tables.UnitFactor, routeNets(s.Net), s,
                            IP_GenCad_LayerCodeOf(tables, s.Layer), IP_GenCad_TrackWidthOf(tables, s.Track));
     context.yieldToEventLoop();
 }

@@ -73,6 +73,7 @@ struct GenCadNode {
     std::string Net;
     std::string Component;
     std::string Pin;
+    std::int32_t Signal = 0;  // number of the SIGNAL it came under, 0 before the first
     friend bool operator==(const GenCadNode&, const GenCadNode&) = default;
 };
 
@@ -139,7 +140,12 @@ struct GenCadIndex {
     PairIndex padstackEntryByLayer;           // first entry of (padstack, layer)
     std::unordered_map<std::string_view, std::vector<std::int32_t>> shapePins;  // pins of a shape
     PairIndex shapePinByName;                 // first pin of (shape, pin)
-    PairIndex nodeByPin;                      // first node of (component, pin)
+    // The nodes grouped by component name, each group in table order: the group of a name, the
+    // groups' starts in nodeOrder (one more than there are groups) and the node indexes.
+    NameIndex nodeGroup;
+    std::vector<std::int32_t> nodeGroupStart;
+    std::vector<std::int32_t> nodeOrder;
+    std::vector<std::int32_t> nodeNet;        // net number of each node
     NameIndex signalNumber;                   // number of the first signal of a name
     NameIndex trackByName;                    // first track of a name
     NameIndex layerCode;                      // code of the first layer of a name
@@ -175,36 +181,32 @@ struct GenCadFields {
     int count = 0;
     // Field k, or the empty text past the last field.
     std::string_view field(int k) const { return k >= 1 && k <= count ? tokens[static_cast<std::size_t>(k)] : std::string_view{}; }
+    std::string_view keyword() const { return field(1); }
 };
 void IP_GenCad_SplitFields(std::string_view line, char separator, GenCadFields& fields);
 
 // The text with every double quote removed.
 std::string IP_GenCad_StripQuotes(std::string_view text);
 
-// Every line of the file split once; the section passes walk these lines.
+// The lines of the file, each checked once for its length and number of fields, with the section
+// marker that its first field is, if any. The section passes walk these lines and split only the
+// lines of their own section.
 class GenCadLines {
 public:
-    // One line as the passes see it.
-    struct Line {
-        const std::string_view* fields = nullptr;
-        int count = 0;
-        std::string_view field(int k) const { return k >= 1 && k <= count ? fields[k - 1] : std::string_view{}; }
-        std::string_view keyword() const { return field(1); }
-    };
+    // Markers 1 .. 16: the start and end markers of the eight sections ("$HEADER", "$ENDHEADER",
+    // "$PADS", ...); 0 any other line.
+    static std::uint8_t markerOf(std::string_view text);
 
-    // Splits every line of the text, which must outlive this object.
+    // The text must outlive this object. OverflowError or SubscriptError for a line that is too
+    // long or has too many fields.
     explicit GenCadLines(std::string_view text);
-    std::size_t size() const { return starts_.size(); }
-    Line operator[](std::size_t i) const
-    {
-        const std::uint32_t first = starts_[i];
-        const std::uint32_t end = i + 1 < starts_.size() ? starts_[i + 1] : static_cast<std::uint32_t>(fields_.size());
-        return {fields_.data() + first, static_cast<int>(end - first)};
-    }
+    std::size_t size() const { return lines_.size(); }
+    std::string_view text(std::size_t i) const { return lines_[i]; }
+    std::uint8_t marker(std::size_t i) const { return markers_[i]; }
 
 private:
-    std::vector<std::string_view> fields_;
-    std::vector<std::uint32_t> starts_;  // first field of each line
+    std::vector<std::string_view> lines_;
+    std::vector<std::uint8_t> markers_;
 };
 
 // ---- Section passes ----

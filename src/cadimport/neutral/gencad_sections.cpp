@@ -6,6 +6,7 @@
 #include "platform/compat/numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -48,23 +49,50 @@ void splitLine(std::string_view line, char separator, Store&& store)
         storeField(line.size());
 }
 
-using Line = GenCadLines::Line;
+using Line = GenCadFields;
+
+// Splits a line into `fields` without emptying the entries past its last field.
+void splitInto(std::string_view text, GenCadFields& fields)
+{
+    fields.count = 0;
+    splitLine(text, ' ', [&](std::string_view field) { fields.tokens[static_cast<std::size_t>(++fields.count)] = field; });
+}
+
+constexpr std::array<std::string_view, 16> kMarkers = {
+    "$HEADER", "$ENDHEADER", "$PADS",   "$ENDPADS",   "$PADSTACKS", "$ENDPADSTACKS", "$SHAPES", "$ENDSHAPES",
+    "$COMPONENTS", "$ENDCOMPONENTS", "$SIGNALS", "$ENDSIGNALS", "$TRACKS", "$ENDTRACKS", "$ROUTES", "$ENDROUTES",
+};
+
+std::uint8_t markerNumber(std::string_view marker)
+{
+    return static_cast<std::uint8_t>(std::find(kMarkers.begin(), kMarkers.end(), marker) - kMarkers.begin() + 1);
+}
 
 // Walks the lines of one pass; reading past the last line refuses the file.
 class LineCursor {
 public:
     explicit LineCursor(const GenCadLines& lines) : lines_(lines) {}
     bool atEnd() const { return pos_ >= lines_.size(); }
-    Line next()
+    // The index of the next line, which is then behind the cursor.
+    std::size_t take()
     {
         if (atEnd())
             throw CadFileRefused("the file ends inside a record");
-        return lines_[pos_++];
+        return pos_++;
     }
+    // The fields of line i; valid until the next call.
+    const Line& split(std::size_t i)
+    {
+        splitInto(lines_.text(i), fields_);
+        return fields_;
+    }
+    // The fields of the next line; valid until the next call.
+    const Line& next() { return split(take()); }
 
 private:
     const GenCadLines& lines_;
     std::size_t pos_ = 0;
+    GenCadFields fields_;
 };
 
 // One pass over the whole file for one section. The line after the start marker is always taken
@@ -75,19 +103,21 @@ template <class Handle>
 void scanSection(const GenCadLines& lines, std::string_view startMarker, std::string_view endMarker,
                  Handle&& handle)
 {
+    const std::uint8_t start = markerNumber(startMarker);
+    const std::uint8_t end = markerNumber(endMarker);
     LineCursor cursor(lines);
     bool entered = false;
     while (!cursor.atEnd()) {
-        Line line = cursor.next();
-        if (line.keyword() == startMarker) {
-            line = cursor.next();
+        std::size_t i = cursor.take();
+        if (lines.marker(i) == start) {
+            i = cursor.take();
             entered = true;
         }
-        if (line.keyword() == endMarker)
+        if (lines.marker(i) == end)
             return;
         if (!entered)
             continue;
-        if (!handle(line, cursor))
+        if (!handle(cursor.split(i), cursor))
             return;
     }
 }
@@ -129,6 +159,8 @@ void IP_GenCad_SplitFields(std::string_view line, char separator, GenCadFields& 
 
 std::string IP_GenCad_StripQuotes(std::string_view text)
 {
+    if (text.find('"') == std::string_view::npos)
+        return std::string(text);
     std::string result;
     result.reserve(text.size());
     for (const char c : text)
@@ -137,14 +169,29 @@ std::string IP_GenCad_StripQuotes(std::string_view text)
     return result;
 }
 
+std::uint8_t GenCadLines::markerOf(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos || text[first] != '$')
+        return 0;
+    std::string_view keyword;
+    splitLine(text, ' ', [&](std::string_view field) {
+        if (keyword.empty())
+            keyword = field;
+    });
+    const std::uint8_t marker = markerNumber(keyword);
+    return marker > kMarkers.size() ? 0 : marker;
+}
+
 GenCadLines::GenCadLines(std::string_view text)
 {
-    fields_.reserve(text.size() / 6 + 1);
-    starts_.reserve(text.size() / 24 + 1);
+    lines_.reserve(text.size() / 16 + 1);
     LineReader reader(text);
     while (const auto line = reader.next()) {
-        starts_.push_back(static_cast<std::uint32_t>(fields_.size()));
-        splitLine(*line, ' ', [&](std::string_view field) { fields_.push_back(field); });
+        lines_.push_back(*line);
+        // Checks the length and the number of fields; a marker line is split again for its keyword.
+        splitLine(*line, ' ', [](std::string_view) {});
+        markers_.push_back(markerOf(*line));
     }
 }
 
@@ -268,17 +315,20 @@ void IP_GenCad_ReadPads(const GenCadLines& lines, GenCadTables& tables)
         // Other pad shapes (ANNULAR, BULLET, HEXAGON, OCTAGON ...) get no definition.
     };
 
-    scanSection(lines, "$PADS", "$ENDPADS", [&](Line line, LineCursor& cursor) {
-        if (line.keyword() == "PAD") {
-            if (shape == "POLYGON")
-                completePolygon();
-            name = stripped(line.field(2));
-            shape = stripped(line.field(3));
-            line = cursor.next();
-            if (line.keyword() == "$ENDPADS")
-                return false;
+    scanSection(lines, "$PADS", "$ENDPADS", [&](const Line& line, LineCursor& cursor) {
+        if (line.keyword() != "PAD") {
+            geometry(line, cursor);
+            return true;
         }
-        geometry(line, cursor);
+        if (shape == "POLYGON")
+            completePolygon();
+        name = stripped(line.field(2));
+        shape = stripped(line.field(3));
+        // The line after a PAD line is its first geometry line, unless it ends the section.
+        const Line& first = cursor.next();
+        if (first.keyword() == "$ENDPADS")
+            return false;
+        geometry(first, cursor);
         return true;
     });
     // The section has ended (at its end marker or at the end of the file) with a polygon pending.
@@ -355,7 +405,8 @@ void IP_GenCad_ReadSignals(const GenCadLines& lines, GenCadTables& tables)
             signal = stripped(line.field(2));
             tables.Signals.push_back({signal, static_cast<std::int32_t>(tables.Signals.size() + 1)});
         } else if (keyword == "NODE") {
-            tables.Nodes.push_back({signal, stripped(line.field(2)), stripped(line.field(3))});
+            tables.Nodes.push_back({signal, stripped(line.field(2)), stripped(line.field(3)),
+                                    static_cast<std::int32_t>(tables.Signals.size())});
         }
         return true;
     });
