@@ -218,8 +218,11 @@ TEST_F(GenCadReader, RefusedFileLeavesTheBoardAsItWas)
 
     const std::string sections = "$COMPONENTS\nLAYER TOP\nSHAPE S 0 0\n$ENDCOMPONENTS\n";
     std::string wide = "$HEADER\nGENCAD";
-    for (int i = 0; i < 100; ++i)
+    std::string wideHeader = "$PADS";
+    for (int i = 0; i < 100; ++i) {
         wide += " f";
+        wideHeader += " f";
+    }
     struct Case {
         const char* name;
         std::string text;
@@ -229,6 +232,7 @@ TEST_F(GenCadReader, RefusedFileLeavesTheBoardAsItWas)
         {"unit count beyond 32 bits", "$HEADER\nUNITS USER 3000000000\n$ENDHEADER\n" + sections},
         {"start marker on the last line", sections + "$HEADER"},
         {"101 fields", wide + "\n$ENDHEADER\n" + sections},
+        {"section header of 101 fields", sections + wideHeader + "\n$ENDPADS\n"},
         {"line of 32768 characters", "$HEADER\n" + std::string(32768, 'x') + "\n$ENDHEADER\n" + sections},
         {"rotation beyond 16 bits", "$COMPONENTS\nLAYER TOP\nROTATION 40000\nSHAPE S 0 0\n$ENDCOMPONENTS\n"},
         {"finger cut off", sections + "$PADS\nPAD F FINGER 0\nLINE 0 0 50 0\nARC 50 0 50 20 50 10\n"},
