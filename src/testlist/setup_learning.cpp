@@ -3,6 +3,7 @@
 #include "platform/compat/numbers.h"
 #include "signature/alternate_signatures.h"
 #include "signature/asa_types.h"
+#include "signature/hmx.h"
 #include "signature/instrument_error.h"
 
 #include <algorithm>
@@ -52,7 +53,7 @@ namespace
 
     std::int16_t deviation(SignatureInstrument& instrument, const ReferenceSignature& r)
     {
-        return toInt16(instrument.calculateAsaDeviation(
+        return deviationAsField(instrument.calculateAsaDeviation(
             r.LearntOCCurve, r.LearntCurve, r.CurrentOCCurve, r.CurrentCurve));
     }
 
@@ -101,7 +102,7 @@ void TL_TestSetups(BoardModel& model, SignatureInstrument& instrument, std::int3
             continue;
         SignatureCurve oc {}, curve {};
         alternateCurves(tp.Alternates[k], n, oc, curve);
-        const std::int16_t d = toInt16(
+        const std::int16_t d = deviationAsField(
             instrument.calculateAsaDeviation(oc, curve, r.CurrentOCCurve, r.CurrentCurve));
         if (d <= tp.Tolerance)
             matched = n;

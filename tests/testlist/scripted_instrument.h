@@ -75,8 +75,11 @@ public:
     std::int32_t calculateAsaDeviation(const SignatureCurve&, const SignatureCurve& reference,
         const SignatureCurve&, const SignatureCurve& current) override
     {
-        return std::abs(int(reference[0]) - int(current[0]));
+        return std::abs(int(reference[0]) - int(current[0])) * deviationScale;
     }
+
+    // Multiplies the scripted deviation, to reach values beyond 16 bits.
+    std::int32_t deviationScale = 1;
 
 private:
     int setupCalls = 0;
