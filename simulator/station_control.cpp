@@ -1,6 +1,7 @@
 #include "simulator/station_control.h"
 
 #include "simulator/bench_camera.h"
+#include "simulator/machine_commands.h"
 #include "simulator/station_io.h"
 
 #include <charconv>
@@ -12,8 +13,9 @@ namespace ktv::sim
 
 namespace
 {
-    constexpr const char* kHelp = "commands: joystick X Y | buttons B | barcode [CODE] | lamps | "
-                                  "camera FILE | help";
+    const std::string kHelp = std::string("commands: joystick X Y | buttons B | barcode [CODE] | "
+                                          "lamps | camera FILE | ")
+        + kMachineCommandsHelp + " | help";
 
     std::vector<std::string_view> words(std::string_view line)
     {
@@ -102,7 +104,9 @@ std::string runControlCommand(StationSimulator& sim, std::string_view line)
             = sim.withModel([](MachineModel& m) { return renderBenchCamera(m); });
         return writeBitmap(std::string(file), image) ? "ok" : "error: cannot write the file";
     }
-    return "error: unknown command; " + std::string(kHelp);
+    if (auto reply = runMachineCommand(sim, w))
+        return *reply;
+    return "error: unknown command; " + kHelp;
 }
 
 } // namespace ktv::sim

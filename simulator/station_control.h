@@ -7,6 +7,7 @@
 //   lamps             the lamps, lights and serial-port switch
 //   camera FILE       saves the camera image at the current position as a bitmap
 //   help
+// and the machine commands of machine_commands.h (lid, interlock, board height, axis faults).
 #pragma once
 
 #include "simulator/station_simulator.h"

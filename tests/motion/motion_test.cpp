@@ -6,11 +6,13 @@
 #include "motion/motion_fixture.h"
 #include "motion/position_cache.h"
 #include "platform/compat/operator_messages.h"
+#include "simulator/station_control.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace ktv;
 using namespace ktv::motion;
@@ -325,6 +327,70 @@ TEST_F(Motion, RotationAndItsInterlock)
     const ProberError e = collectError();
     EXPECT_EQ(e.Code, PROBER_LIMIT_ERROR);
     EXPECT_EQ(e.SubCode, 2);
+}
+
+TEST_F(Motion, HomingFailures)
+{
+    struct Case {
+        const char* what;
+        void (*fault)(MachineModel&);
+        int32_t expectCode;
+    };
+    const Case cases[] = {
+        { "X answers with its error state",
+            [](MachineModel& m) { m.injectAxisError(AxisId::X, 1); }, PROBER_LID_OR_STOP_ERROR },
+        { "X and Y never get ready", [](MachineModel& m) { m.stallAxis(AxisId::Y, true); },
+            PROBER_HOMEXY_TIMEOUT_ERROR },
+    };
+    library().deadlines.handshake = std::chrono::milliseconds(400);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        model(c.fault);
+        const int32_t result = ProberHome();
+        const ProberError e = collectError();
+        EXPECT_EQ(result, c.expectCode == 0 ? 1 : 0);
+        EXPECT_EQ(e.Code, c.expectCode);
+        EXPECT_EQ(e.RehomeFlag, c.expectCode == 0 ? 0 : 1);
+        model([](MachineModel& m) { m.stallAxis(AxisId::Y, false); });
+    }
+    home(); // with the faults gone
+}
+
+TEST_F(Motion, SlowMoveSpeedSets)
+{
+    home();
+    std::vector<double> xVelocities;
+    model([&xVelocities](MachineModel& m) {
+        m.addWriteHook("xAxisX.fVelocityMoveTo", [&xVelocities](MachineModel& mm, size_t) {
+            xVelocities.push_back(mm.doubleValue("xAxisX.fVelocityMoveTo"));
+        });
+    });
+    const MotorSpeedSettings& s = library().speeds;
+    library().speeds.ParkPositionY = 1.5;
+    ASSERT_EQ(ProberMoveXYDouble(1.0, 1.0, 1), 1);
+    ASSERT_EQ(ProberParkXY(), 1); // still slow
+    ASSERT_EQ(ProberMoveXYDouble(2.0, 2.0, 0), 1);
+    EXPECT_EQ(xVelocities,
+        (std::vector<double> { s.SlowMotionVelocity, s.VelocityTestX, s.SlowMotionVelocity,
+            s.VelocityX }));
+}
+
+TEST_F(Motion, MachineCommandsOfTheSimulator)
+{
+    using sim::runControlCommand;
+    EXPECT_EQ(runControlCommand(sim(), "lid open"), "ok");
+    EXPECT_EQ(ProberIsSaftyCircuitActive(), 0);
+    EXPECT_EQ(runControlCommand(sim(), "lid closed"), "ok");
+    EXPECT_EQ(runControlCommand(sim(), "interlock on"), "ok");
+    EXPECT_EQ(ProberRotate(10), 0);
+    EXPECT_EQ(runControlCommand(sim(), "board none"), "ok");
+    EXPECT_EQ(runControlCommand(sim(), "board -35.5"), "ok");
+    EXPECT_EQ(sim().withModel([](MachineModel& m) { return m.settings().boardSurfaceZ; }), -35.5);
+    EXPECT_EQ(runControlCommand(sim(), "fault Z errors -1"), "ok");
+    EXPECT_EQ(runControlCommand(sim(), "fault X stall on"), "ok");
+    EXPECT_TRUE(sim().withModel([](MachineModel& m) { return m.axis(AxisId::X).stalled; }));
+    EXPECT_EQ(runControlCommand(sim(), "fault Q stall on").rfind("error:", 0), 0u);
+    EXPECT_EQ(runControlCommand(sim(), "lid ajar").rfind("error:", 0), 0u);
 }
 
 TEST_F(Motion, LatchedErrorStopsEveryMove)
