@@ -36,8 +36,32 @@ std::int16_t toInt16(double value) { return roundedChecked<std::int16_t>(value);
 std::int32_t toInt32(double value) { return roundedChecked<std::int32_t>(value); }
 std::uint8_t toByte(double value) { return roundedChecked<std::uint8_t>(value); }
 
+namespace {
+// Digits, points and minus signs only: the text can go to the converter as it is.
+bool plainDecimal(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-'))
+            return false;
+    return true;
+}
+}  // namespace
+
 double Val(std::string_view text)
 {
+    // Most numbers in CAD text are plain decimals; they need no cleaning. A value out of range is
+    // left to the general path.
+    if (plainDecimal(text)) {
+        double result = 0.0;
+        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), result);
+        (void)ptr;
+        if (ec == std::errc())
+            return result;
+        if (ec == std::errc::invalid_argument)
+            return 0.0;
+    }
     // Collect the characters of the number without the skipped white space, then convert the
     // clean text independently of the locale.
     enum class State { Start, Mantissa, ExponentStart, Exponent };
