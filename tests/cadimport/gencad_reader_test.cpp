@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,18 +24,18 @@ namespace {
 
 std::string fixture(const std::string& name) { return std::string(KTV_FIXTURES_DIR) + "/gencad/" + name; }
 
-// The tables and board data that the passes make of a text.
+// The tables and board data that the passes make of a text; the tables refer to the read's text.
 struct PassResult {
-    GenCadTables tables;
-    CadBoardData board;
     RecordingImportContext context;
+    std::unique_ptr<CadRead> read;
+    GenCadTables tables;
+    const CadBoardData& board() const { return read->board; }
 };
 
 void runPasses(const std::string& text, PassResult& result)
 {
-    CadRead read(result.context, "test.cad", text);
-    IP_GenCad_ReadPasses(read, result.tables);
-    result.board = std::move(read.board);
+    result.read = std::make_unique<CadRead>(result.context, "test.cad", text);
+    IP_GenCad_ReadPasses(*result.read, result.tables);
 }
 
 // A pin turned by the component: the offset turned counter-clockwise with the reader's angle
@@ -206,9 +207,9 @@ TEST_F(GenCadReader, ShuffledSectionsGiveTheSameTablesAndBoard)
     EXPECT_EQ(inOrder.tables.Signals[1].Name, "NET A");
     EXPECT_EQ(inOrder.tables.Tracks[1].Name, "\"Q5\"");
     EXPECT_EQ(inOrder.tables.Components[3].Device, "SOIC 8");
-    EXPECT_TRUE(std::ranges::equal(inOrder.board.PadTable.records(), shuffled.board.PadTable.records()));
-    EXPECT_EQ(inOrder.board.Tracks, shuffled.board.Tracks);
-    EXPECT_EQ(inOrder.board.LayerList, shuffled.board.LayerList);
+    EXPECT_TRUE(std::ranges::equal(inOrder.board().PadTable.records(), shuffled.board().PadTable.records()));
+    EXPECT_EQ(inOrder.board().Tracks, shuffled.board().Tracks);
+    EXPECT_EQ(inOrder.board().LayerList, shuffled.board().LayerList);
 }
 
 TEST_F(GenCadReader, RefusedFileLeavesTheBoardAsItWas)
@@ -408,13 +409,13 @@ TEST(GenCadTables, LayersAndSinglePinNets)
     runPasses("$COMPONENTS\nLAYER BOTTOM\nSHAPE S 0 0\nLAYER TOP\nSHAPE S 0 0\n$ENDCOMPONENTS\n"
               "$ROUTES\nLAYER INNER2\nLINE 0 0 1 1\n$ENDROUTES\n",
               r);
-    EXPECT_EQ(r.board.LayerList, (std::vector<std::string>{"1 - TOP", "2 - INNER2", "3 - BOTTOM"}));
-    EXPECT_EQ(r.board.LayerCodeBottom, "3");
+    EXPECT_EQ(r.board().LayerList, (std::vector<std::string>{"1 - TOP", "2 - INNER2", "3 - BOTTOM"}));
+    EXPECT_EQ(r.board().LayerCodeBottom, "3");
 
     PassResult top;
     runPasses("$COMPONENTS\nLAYER TOP\nSHAPE S 0 0\n$ENDCOMPONENTS\n", top);
-    EXPECT_EQ(top.board.LayerList, std::vector<std::string>{"1 - TOP"});
-    EXPECT_EQ(top.board.LayerCodeBottom, "1");
+    EXPECT_EQ(top.board().LayerList, std::vector<std::string>{"1 - TOP"});
+    EXPECT_EQ(top.board().LayerCodeBottom, "1");
 
     // Numbered from the node count, but always above the highest signal number.
     GenCadTables t;

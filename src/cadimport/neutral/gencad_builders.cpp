@@ -333,7 +333,7 @@ void IP_GenCad_SwapRotatedSize(std::int16_t degrees, double& sizeX, double& size
 void IP_GenCad_BuildLayers(GenCadTables& tables)
 {
     std::unordered_map<std::string_view, bool> known;
-    const auto collect = [&](const std::string& name) {
+    const auto collect = [&](GenCadText name) {
         if (known.try_emplace(name, true).second)
             tables.LayerNames.push_back(name);
     };
@@ -344,10 +344,10 @@ void IP_GenCad_BuildLayers(GenCadTables& tables)
 
     // TOP first, the other layers in order of first use, BOTTOM last.
     std::int32_t code = 1;
-    const auto add = [&](const std::string& name) { tables.Layers.push_back({name, toInt16(code++)}); };
+    const auto add = [&](GenCadText name) { tables.Layers.push_back({name, toInt16(code++)}); };
     if (known.contains("TOP"))
         add("TOP");
-    for (const std::string& name : tables.LayerNames)
+    for (const GenCadText name : tables.LayerNames)
         if (name != "TOP" && name != "BOTTOM")
             add(name);
     if (known.contains("BOTTOM"))
@@ -483,7 +483,7 @@ void IP_GenCad_FillLayerCombo(const GenCadTables& tables, CadBoardData& board)
     board.LayerCodeBottom = "02";
     board.LayerList.clear();
     for (const GenCadLayer& layer : tables.Layers) {
-        board.LayerList.push_back(std::to_string(layer.Code) + " - " + layer.Name);
+        board.LayerList.push_back(std::to_string(layer.Code) + " - " + std::string(layer.Name));
         board.LayerCodeBottom = std::to_string(layer.Code);
     }
     board.DisplayLayer = toInt16(Val(board.LayerList.front()));

@@ -7,6 +7,7 @@
 #include "cadimport/common/reader_procedure.h"
 
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -19,11 +20,13 @@ inline constexpr const char* kGenCadFailureText = "GenCad File Not Opened.";
 
 // The tables of one read, in file units. Texts are "stripped" (double quotes removed) or "as
 // written" field by field as the format has them; records are kept in file order and every lookup
-// takes the first match.
+// takes the first match. Texts refer to the text of the read, or to the tables' own copy of a text
+// whose quotes were removed, so the tables live no longer than the text and are not copied.
+using GenCadText = std::string_view;
 
 // $PADS: PAD name and the size of its geometry.
 struct GenCadPad {
-    std::string Name;
+    GenCadText Name;
     std::int16_t Shape = 0;  // 1 round, 6 rectangle
     double SizeX = 0;
     double SizeY = 0;
@@ -32,90 +35,90 @@ struct GenCadPad {
 
 // $PADSTACKS: one PAD line under its PADSTACK line.
 struct GenCadPadstackEntry {
-    std::string Padstack;  // PADSTACK name
+    GenCadText Padstack;  // PADSTACK name
     double Drill = 0;      // PADSTACK drill
-    std::string Pad;       // PAD name
-    std::string Layer;     // PAD layer, as written
+    GenCadText Pad;       // PAD name
+    GenCadText Layer;     // PAD layer, as written
     std::int16_t Rotation = 0;
-    std::string Mirror;  // as written
+    GenCadText Mirror;  // as written
     friend bool operator==(const GenCadPadstackEntry&, const GenCadPadstackEntry&) = default;
 };
 
 // $SHAPES: one PIN line under its SHAPE line.
 struct GenCadShapePin {
-    std::string Shape;
-    std::string Pin;
-    std::string Padstack;  // a padstack or a pad name
+    GenCadText Shape;
+    GenCadText Pin;
+    GenCadText Padstack;  // a padstack or a pad name
     double X = 0;
     double Y = 0;
-    std::string Layer;
+    GenCadText Layer;
     std::int16_t Rotation = 0;
-    std::string Mirror;  // as written
+    GenCadText Mirror;  // as written
     friend bool operator==(const GenCadShapePin&, const GenCadShapePin&) = default;
 };
 
 // $COMPONENTS: the values of COMPONENT, DEVICE, PLACE, LAYER and ROTATION when its SHAPE line came.
 struct GenCadComponent {
-    std::string Name;
-    std::string Device;
+    GenCadText Name;
+    GenCadText Device;
     double X = 0;
     double Y = 0;
-    std::string Layer;
+    GenCadText Layer;
     std::int16_t Rotation = 0;
-    std::string Shape;
-    std::string Mirror;  // SHAPE field 3, as written ("MIRRORX", "MIRRORY")
-    std::string Flip;    // SHAPE field 4, as written ("FLIP")
+    GenCadText Shape;
+    GenCadText Mirror;  // SHAPE field 3, as written ("MIRRORX", "MIRRORY")
+    GenCadText Flip;    // SHAPE field 4, as written ("FLIP")
     friend bool operator==(const GenCadComponent&, const GenCadComponent&) = default;
 };
 
 // $SIGNALS: NODE component pin under its SIGNAL.
 struct GenCadNode {
-    std::string Net;
-    std::string Component;
-    std::string Pin;
+    GenCadText Net;
+    GenCadText Component;
+    GenCadText Pin;
     std::int32_t Signal = 0;  // number of the SIGNAL it came under, 0 before the first
     friend bool operator==(const GenCadNode&, const GenCadNode&) = default;
 };
 
 // $SIGNALS: SIGNAL name, numbered 1, 2, 3 ... in file order.
 struct GenCadSignal {
-    std::string Name;
+    GenCadText Name;
     std::int32_t Number = 0;
     friend bool operator==(const GenCadSignal&, const GenCadSignal&) = default;
 };
 
 // $TRACKS: TRACK name (as written) and width.
 struct GenCadTrack {
-    std::string Name;
+    GenCadText Name;
     double Width = 0;
     friend bool operator==(const GenCadTrack&, const GenCadTrack&) = default;
 };
 
 // $ROUTES: a LINE with the current ROUTE, TRACK and LAYER.
 struct GenCadRouteSegment {
-    std::string Net;
-    std::string Track;
-    std::string Layer;
+    GenCadText Net;
+    GenCadText Track;
+    GenCadText Layer;
     double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
     friend bool operator==(const GenCadRouteSegment&, const GenCadRouteSegment&) = default;
 };
 
 // $ROUTES: a VIA with the current ROUTE.
 struct GenCadVia {
-    std::string Padstack;
+    GenCadText Padstack;
     double X = 0;
     double Y = 0;
-    std::string Layer;  // as written
+    GenCadText Layer;  // as written
     double Drill = 0;
-    std::string Id;  // as written; kept, never used
-    std::string Net;
+    GenCadText Id;  // as written; kept, never used
+    GenCadText Net;
     friend bool operator==(const GenCadVia&, const GenCadVia&) = default;
 };
 
 // A layer of the board and its code: TOP 1, then the other layers in order of first use, BOTTOM
 // last.
 struct GenCadLayer {
-    std::string Name;
+    GenCadText Name;
     LayerCode Code = 0;
     friend bool operator==(const GenCadLayer&, const GenCadLayer&) = default;
 };
@@ -162,10 +165,19 @@ struct GenCadTables {
     std::vector<GenCadTrack> Tracks;
     std::vector<GenCadRouteSegment> RouteSegments;
     std::vector<GenCadVia> Vias;
-    std::vector<std::string> LayerNames;
+    std::vector<GenCadText> LayerNames;
     std::vector<GenCadLayer> Layers;
     GenCadIndex index;
+    std::deque<std::string> strippedTexts;  // texts whose quotes were removed
 
+    GenCadTables() = default;
+    GenCadTables(const GenCadTables&) = delete;
+    GenCadTables& operator=(const GenCadTables&) = delete;
+    GenCadTables(GenCadTables&&) = default;
+    GenCadTables& operator=(GenCadTables&&) = default;
+
+    // The field without its quotes.
+    GenCadText stripped(std::string_view field);
     // The records (not the indexes).
     bool sameRecords(const GenCadTables& other) const;
 };

@@ -124,8 +124,7 @@ void scanSection(const GenCadLines& lines, std::string_view startMarker, std::st
 
 double number(std::string_view field) { return Val(field); }
 std::int16_t number16(std::string_view field) { return toInt16(Val(field)); }
-std::string stripped(std::string_view field) { return IP_GenCad_StripQuotes(field); }
-std::string asWritten(std::string_view field) { return std::string(field); }
+GenCadText asWritten(std::string_view field) { return field; }
 
 bool equalsUpperCase(std::string_view field, std::string_view keyword)
 {
@@ -140,7 +139,7 @@ GenCadSegment segmentOf(const Line& line)
     return {number(line.field(2)), number(line.field(3)), number(line.field(4)), number(line.field(5))};
 }
 
-void addPadDefinition(GenCadTables& tables, const std::string& name, std::int16_t shape, double sizeX,
+void addPadDefinition(GenCadTables& tables, GenCadText name, std::int16_t shape, double sizeX,
                       double sizeY)
 {
     tables.Pads.push_back({name, shape, sizeX, sizeY});
@@ -193,6 +192,13 @@ GenCadLines::GenCadLines(std::string_view text)
         splitLine(*line, ' ', [](std::string_view) {});
         markers_.push_back(markerOf(*line));
     }
+}
+
+GenCadText GenCadTables::stripped(std::string_view field)
+{
+    if (field.find('"') == std::string_view::npos)
+        return field;
+    return strippedTexts.emplace_back(IP_GenCad_StripQuotes(field));
 }
 
 bool GenCadTables::sameRecords(const GenCadTables& o) const
@@ -271,8 +277,8 @@ void IP_GenCad_ReadPads(const GenCadLines& lines, GenCadTables& tables)
 {
     constexpr std::int16_t kRound = 1;
     constexpr std::int16_t kRectangle = 6;
-    std::string name;
-    std::string shape;
+    GenCadText name;
+    GenCadText shape;
     std::vector<GenCadSegment> polygon;
     const auto completePolygon = [&] {
         const auto [sizeX, sizeY] = IP_GenCad_PolygonSize(polygon);
@@ -322,8 +328,8 @@ void IP_GenCad_ReadPads(const GenCadLines& lines, GenCadTables& tables)
         }
         if (shape == "POLYGON")
             completePolygon();
-        name = stripped(line.field(2));
-        shape = stripped(line.field(3));
+        name = tables.stripped(line.field(2));
+        shape = tables.stripped(line.field(3));
         // The line after a PAD line is its first geometry line, unless it ends the section.
         const Line& first = cursor.next();
         if (first.keyword() == "$ENDPADS")
@@ -338,15 +344,15 @@ void IP_GenCad_ReadPads(const GenCadLines& lines, GenCadTables& tables)
 
 void IP_GenCad_ReadPadstacks(const GenCadLines& lines, GenCadTables& tables)
 {
-    std::string padstack;
+    GenCadText padstack;
     double drill = 0;
     scanSection(lines, "$PADSTACKS", "$ENDPADSTACKS", [&](const Line& line, LineCursor&) {
         const std::string_view keyword = line.keyword();
         if (keyword == "PADSTACK") {
-            padstack = stripped(line.field(2));
+            padstack = tables.stripped(line.field(2));
             drill = number(line.field(3));
         } else if (keyword == "PAD") {
-            tables.Padstacks.push_back({padstack, drill, stripped(line.field(2)), asWritten(line.field(3)),
+            tables.Padstacks.push_back({padstack, drill, tables.stripped(line.field(2)), asWritten(line.field(3)),
                                         number16(line.field(4)), asWritten(line.field(5))});
         }
         return true;
@@ -355,14 +361,14 @@ void IP_GenCad_ReadPadstacks(const GenCadLines& lines, GenCadTables& tables)
 
 void IP_GenCad_ReadShapes(const GenCadLines& lines, GenCadTables& tables)
 {
-    std::string shape;
+    GenCadText shape;
     scanSection(lines, "$SHAPES", "$ENDSHAPES", [&](const Line& line, LineCursor&) {
         const std::string_view keyword = line.keyword();
         if (keyword == "SHAPE") {
-            shape = stripped(line.field(2));
+            shape = tables.stripped(line.field(2));
         } else if (keyword == "PIN") {
-            tables.ShapePins.push_back({shape, stripped(line.field(2)), stripped(line.field(3)),
-                                        number(line.field(4)), number(line.field(5)), stripped(line.field(6)),
+            tables.ShapePins.push_back({shape, tables.stripped(line.field(2)), tables.stripped(line.field(3)),
+                                        number(line.field(4)), number(line.field(5)), tables.stripped(line.field(6)),
                                         number16(line.field(7)), asWritten(line.field(8))});
         }
         return true;
@@ -376,18 +382,18 @@ void IP_GenCad_ReadComponents(const GenCadLines& lines, GenCadTables& tables)
     scanSection(lines, "$COMPONENTS", "$ENDCOMPONENTS", [&](const Line& line, LineCursor&) {
         const std::string_view keyword = line.keyword();
         if (keyword == "COMPONENT") {
-            current.Name = stripped(line.field(2));
+            current.Name = tables.stripped(line.field(2));
         } else if (keyword == "DEVICE") {
-            current.Device = stripped(line.field(2));
+            current.Device = tables.stripped(line.field(2));
         } else if (keyword == "PLACE") {
             current.X = number(line.field(2));
             current.Y = number(line.field(3));
         } else if (keyword == "LAYER") {
-            current.Layer = stripped(line.field(2));
+            current.Layer = tables.stripped(line.field(2));
         } else if (keyword == "ROTATION") {
             current.Rotation = number16(line.field(2));
         } else if (keyword == "SHAPE") {
-            current.Shape = stripped(line.field(2));
+            current.Shape = tables.stripped(line.field(2));
             current.Mirror = asWritten(line.field(3));
             current.Flip = asWritten(line.field(4));
             tables.Components.push_back(current);
@@ -398,14 +404,14 @@ void IP_GenCad_ReadComponents(const GenCadLines& lines, GenCadTables& tables)
 
 void IP_GenCad_ReadSignals(const GenCadLines& lines, GenCadTables& tables)
 {
-    std::string signal;
+    GenCadText signal;
     scanSection(lines, "$SIGNALS", "$ENDSIGNALS", [&](const Line& line, LineCursor&) {
         const std::string_view keyword = line.keyword();
         if (keyword == "SIGNAL") {
-            signal = stripped(line.field(2));
+            signal = tables.stripped(line.field(2));
             tables.Signals.push_back({signal, static_cast<std::int32_t>(tables.Signals.size() + 1)});
         } else if (keyword == "NODE") {
-            tables.Nodes.push_back({signal, stripped(line.field(2)), stripped(line.field(3)),
+            tables.Nodes.push_back({signal, tables.stripped(line.field(2)), tables.stripped(line.field(3)),
                                     static_cast<std::int32_t>(tables.Signals.size())});
         }
         return true;
@@ -424,22 +430,22 @@ void IP_GenCad_ReadTracks(const GenCadLines& lines, GenCadTables& tables)
 
 void IP_GenCad_ReadRoutes(const GenCadLines& lines, GenCadTables& tables)
 {
-    std::string net;
-    std::string track;
-    std::string layer;
+    GenCadText net;
+    GenCadText track;
+    GenCadText layer;
     scanSection(lines, "$ROUTES", "$ENDROUTES", [&](const Line& line, LineCursor&) {
         const std::string_view keyword = line.keyword();
         if (keyword == "ROUTE") {
-            net = stripped(line.field(2));
+            net = tables.stripped(line.field(2));
         } else if (keyword == "TRACK") {
-            track = stripped(line.field(2));
+            track = tables.stripped(line.field(2));
         } else if (keyword == "LAYER") {
-            layer = stripped(line.field(2));
+            layer = tables.stripped(line.field(2));
         } else if (keyword == "LINE") {
             const GenCadSegment s = segmentOf(line);
             tables.RouteSegments.push_back({net, track, layer, s.X1, s.Y1, s.X2, s.Y2});
         } else if (keyword == "VIA") {
-            tables.Vias.push_back({stripped(line.field(2)), number(line.field(3)), number(line.field(4)),
+            tables.Vias.push_back({tables.stripped(line.field(2)), number(line.field(3)), number(line.field(4)),
                                    asWritten(line.field(5)), number(line.field(6)), asWritten(line.field(7)), net});
         }
         return true;
