@@ -137,26 +137,33 @@ private:
     std::unordered_map<std::string_view, std::int32_t> byPin_;
 };
 
-// Net numbers of route names; the segments and vias of one route come one after the other, so
-// the last answer is kept.
-class RouteNets {
+// The last answer of a lookup by name, kept because route segments and vias come in runs of one
+// route, layer, track and padstack.
+template <class Value>
+class LastAnswer {
 public:
-    explicit RouteNets(const GenCadTables& tables) : tables_(tables) {}
-    std::int32_t operator()(std::string_view name)
+    template <class Lookup>
+    const Value& operator()(std::string_view name, Lookup&& lookup)
     {
         if (!known_ || name != name_) {
             name_ = name;
-            number_ = IP_GenCad_NetNumberOfName(tables_, name);
+            value_ = lookup(name);
             known_ = true;
         }
-        return number_;
+        return value_;
     }
 
 private:
-    const GenCadTables& tables_;
     std::string_view name_;
-    std::int32_t number_ = 0;
+    Value value_{};
     bool known_ = false;
+};
+
+// What a via's padstack is.
+struct ViaPadstack {
+    bool isPad = false;
+    bool isThrough = false;
+    const GenCadPad* pad = nullptr;  // the pad that gives the via's size
 };
 
 // What a shape pin's pad is, whichever component it is placed with.
@@ -413,19 +420,24 @@ void IP_GenCad_BuildPadsAndComponents(const GenCadTables& tables, CadBoardData& 
     }
     context.yieldToEventLoop();
 
-    RouteNets routeNets(tables);
+    LastAnswer<std::int32_t> routeNet;
+    LastAnswer<ViaPadstack> padstackOf;
     for (const GenCadVia& via : tables.Vias) {
+        const ViaPadstack& padstack = padstackOf(via.Padstack, [&](std::string_view name) {
+            return ViaPadstack{IP_GenCad_IsPadName(tables, name), IP_GenCad_IsThroughPadstack(tables, name),
+                               padOfReference(tables, name, "ALL")};
+        });
         PadValues v;
         const std::string_view layer = via.Layer;
         if (layer == "TOP" || layer == "BOTTOM") {
-            if (IP_GenCad_IsPadName(tables, via.Padstack))
+            if (padstack.isPad)
                 v.access = IP_GenCad_LayerCodeOf(tables, layer);
-            else if (IP_GenCad_IsThroughPadstack(tables, via.Padstack))
+            else if (padstack.isThrough)
                 v.access = 0;
             else
                 continue;
         } else if (layer == "INNER") {
-            if (!IP_GenCad_IsPadName(tables, via.Padstack) && !IP_GenCad_IsThroughPadstack(tables, via.Padstack))
+            if (!padstack.isPad && !padstack.isThrough)
                 continue;
             v.access = 0;
         } else if (layer == "ALL") {
@@ -434,7 +446,7 @@ void IP_GenCad_BuildPadsAndComponents(const GenCadTables& tables, CadBoardData& 
             // A via on a named layer lies on that layer; one on a layer the board lacks is dropped.
             v.access = IP_GenCad_LayerCodeOf(tables, layer);
         }
-        v.net = routeNets(via.Net);
+        v.net = routeNet(via.Net, [&](std::string_view name) { return IP_GenCad_NetNumberOfName(tables, name); });
         v.netName = via.Net;
         v.component = "VIA";
         v.pin = "1";
@@ -443,9 +455,9 @@ void IP_GenCad_BuildPadsAndComponents(const GenCadTables& tables, CadBoardData& 
         v.x = via.X;
         v.y = via.Y;
         v.shape = kRound;
-        if (const GenCadPad* pad = padOfReference(tables, via.Padstack, "ALL")) {
-            v.sizeX = pad->SizeX;
-            v.sizeY = pad->SizeY;
+        if (padstack.pad) {
+            v.sizeX = padstack.pad->SizeX;
+            v.sizeY = padstack.pad->SizeY;
         }
         IP_GenCad_AddPad(pads, factor, v);
     }
@@ -454,10 +466,18 @@ void IP_GenCad_BuildPadsAndComponents(const GenCadTables& tables, CadBoardData& 
 
 void IP_GenCad_BuildTracks(const GenCadTables& tables, CadBoardData& board, ImportContext& context)
 {
-    RouteNets routeNets(tables);
-    for (const GenCadRouteSegment& s : tables.RouteSegments)
-        IP_GenCad_AddTrack(board.Tracks, tables.UnitFactor, routeNets(s.Net), s,
-                           IP_GenCad_LayerCodeOf(tables, s.Layer), IP_GenCad_TrackWidthOf(tables, s.Track));
+    LastAnswer<std::int32_t> routeNet;
+    LastAnswer<LayerCode> layerCode;
+    LastAnswer<double> trackWidth;
+    for (const GenCadRouteSegment& s : tables.RouteSegments) {
+        const std::int32_t net =
+            routeNet(s.Net, [&](std::string_view name) { return IP_GenCad_NetNumberOfName(tables, name); });
+        const LayerCode layer =
+            layerCode(s.Layer, [&](std::string_view name) { return IP_GenCad_LayerCodeOf(tables, name); });
+        const double width =
+            trackWidth(s.Track, [&](std::string_view name) { return IP_GenCad_TrackWidthOf(tables, name); });
+        IP_GenCad_AddTrack(board.Tracks, tables.UnitFactor, net, s, layer, width);
+    }
     context.yieldToEventLoop();
 }
 
