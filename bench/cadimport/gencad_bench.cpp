@@ -10,15 +10,15 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+namespace
+{
 
 constexpr int kComponents = 20000;
 constexpr int kPinsPerComponent = 10;
 constexpr int kShapes = 40;
 constexpr int kNodesPerSignal = 4;
 
-template <class... Args>
-void add(std::string& text, const char* format, Args... args)
+template <class... Args> void add(std::string& text, const char* format, Args... args)
 {
     char line[160];
     std::snprintf(line, sizeof line, format, args...);
@@ -33,10 +33,13 @@ std::string generateBoard()
     std::string text;
     text.reserve(16 << 20);
     text += "$HEADER\r\nGENCAD 1.4\r\nUNITS USERMM 100\r\n$ENDHEADER\r\n";
-    text += "$PADS\r\nPAD RND ROUND -1\r\nCIRCLE 0 0 40\r\nPAD RECT RECTANGULAR -1\r\nRECTANGLE -30 -80 60 160\r\n"
+    text += "$PADS\r\nPAD RND ROUND -1\r\nCIRCLE 0 0 40\r\nPAD RECT RECTANGULAR -1\r\nRECTANGLE "
+            "-30 -80 60 160\r\n"
             "PAD VIAPAD ROUND -1\r\nCIRCLE 0 0 25\r\n$ENDPADS\r\n";
-    text += "$PADSTACKS\r\nPADSTACK THRU 80\r\nPAD RND TOP 0 0\r\nPAD RND BOTTOM 0 0\r\nPADSTACK SMD 0\r\n"
-            "PAD RECT TOP 0 0\r\nPADSTACK VIA 30\r\nPAD VIAPAD TOP 0 0\r\nPAD VIAPAD BOTTOM 0 0\r\n$ENDPADSTACKS\r\n";
+    text += "$PADSTACKS\r\nPADSTACK THRU 80\r\nPAD RND TOP 0 0\r\nPAD RND BOTTOM 0 0\r\nPADSTACK "
+            "SMD 0\r\n"
+            "PAD RECT TOP 0 0\r\nPADSTACK VIA 30\r\nPAD VIAPAD TOP 0 0\r\nPAD VIAPAD BOTTOM 0 "
+            "0\r\n$ENDPADSTACKS\r\n";
     text += "$SHAPES\r\n";
     for (int s = 0; s < kShapes; ++s) {
         add(text, "SHAPE SH%d", s);
@@ -45,7 +48,7 @@ std::string generateBoard()
                 (p - 1) / 5 * 400, p % 3 == 0 ? 90 : 0);
     }
     text += "$ENDSHAPES\r\n$COMPONENTS\r\n";
-    static const char* const kMirror[] = {"0", "MIRRORX", "MIRRORY", "0"};
+    static const char* const kMirror[] = { "0", "MIRRORX", "MIRRORY", "0" };
     for (int c = 0; c < kComponents; ++c) {
         add(text, "COMPONENT U%d", c);
         add(text, "DEVICE DEV%d", c % 500);
@@ -104,4 +107,4 @@ void BM_WcL(benchmark::State& state)
 }
 BENCHMARK(BM_WcL)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

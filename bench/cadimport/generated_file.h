@@ -26,7 +26,7 @@ inline void runWcL(benchmark::State& state, const std::string& path)
     const QString file = QString::fromStdString(path);
     for (auto _ : state) {
         QProcess wc;
-        wc.start(QStringLiteral("wc"), {QStringLiteral("-l"), file});
+        wc.start(QStringLiteral("wc"), { QStringLiteral("-l"), file });
         if (!wc.waitForFinished(-1))
             state.SkipWithError("wc did not run");
         benchmark::DoNotOptimize(wc.readAllStandardOutput());

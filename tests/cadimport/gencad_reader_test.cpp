@@ -20,9 +20,13 @@
 
 using namespace ktv;
 
-namespace {
+namespace
+{
 
-std::string fixture(const std::string& name) { return std::string(KTV_FIXTURES_DIR) + "/gencad/" + name; }
+std::string fixture(const std::string& name)
+{
+    return std::string(KTV_FIXTURES_DIR) + "/gencad/" + name;
+}
 
 // The tables and board data that the passes make of a text; the tables refer to the read's text.
 struct PassResult {
@@ -43,7 +47,8 @@ void runPasses(const std::string& text, PassResult& result)
 std::pair<double, double> turned(double placeX, double placeY, double x, double y, double degrees)
 {
     const double a = degrees * 0.0174533;
-    return {placeX + std::cos(a) * x - std::sin(a) * y, placeY + std::sin(a) * x + std::cos(a) * y};
+    return { placeX + std::cos(a) * x - std::sin(a) * y,
+        placeY + std::sin(a) * x + std::cos(a) * y };
 }
 
 struct ExpectedPad {
@@ -66,30 +71,30 @@ std::vector<ExpectedPad> boardPads()
     const std::string sp = "VORLO_SPNET";
     return {
         // U1 turned by 90.
-        {1, "GND", "U1", "1", "74HC00", 0, 1, turned(1000, 2000, 100, 30, 90), 6, 60, 20, 0},
-        {7, sp + "7", "U1", "2", "74HC00", 0, 1, turned(1000, 2000, 0, 50, 90), 6, 20, 60, 90},
+        { 1, "GND", "U1", "1", "74HC00", 0, 1, turned(1000, 2000, 100, 30, 90), 6, 60, 20, 0 },
+        { 7, sp + "7", "U1", "2", "74HC00", 0, 1, turned(1000, 2000, 0, 50, 90), 6, 20, 60, 90 },
         // U2 mirrored across X: Y offsets negated, the device carried over from U1.
-        {1, "GND", "U2", "1", "74HC00", 0, 1, {3100, 970}, 6, 20, 60, 0},
-        {9, sp + "9", "U2", "2", "74HC00", 0, 1, {3000, 950}, 6, 60, 20, 90},
+        { 1, "GND", "U2", "1", "74HC00", 0, 1, { 3100, 970 }, 6, 20, 60, 0 },
+        { 9, sp + "9", "U2", "2", "74HC00", 0, 1, { 3000, 950 }, 6, 60, 20, 90 },
         // U3 mirrored across Y, then turned by 90.
-        {2, "NET A", "U3", "1", "74HC00", 0, 1, turned(5000, 1000, -100, 30, 90), 6, 60, 20, 0},
-        {11, sp + "11", "U3", "2", "74HC00", 0, 1, turned(5000, 1000, 0, 50, 90), 6, 20, 60, 90},
+        { 2, "NET A", "U3", "1", "74HC00", 0, 1, turned(5000, 1000, -100, 30, 90), 6, 60, 20, 0 },
+        { 11, sp + "11", "U3", "2", "74HC00", 0, 1, turned(5000, 1000, 0, 50, 90), 6, 20, 60, 90 },
         // U4 flipped: TOP pins on BOTTOM (code 3), their offsets unchanged.
-        {2, "NET A", "U4", "1", "SOIC 8", 0, 3, {7100, 1030}, 6, 20, 60, 0},
-        {13, sp + "13", "U4", "2", "SOIC 8", 0, 3, {7000, 1050}, 6, 60, 20, 90},
+        { 2, "NET A", "U4", "1", "SOIC 8", 0, 3, { 7100, 1030 }, 6, 20, 60, 0 },
+        { 13, sp + "13", "U4", "2", "SOIC 8", 0, 3, { 7000, 1050 }, 6, 60, 20, 90 },
         // J1: drilled pins on all layers with the padstack's first pad.
-        {1, "GND", "J1", "1", "HDR2", 30, 0, {9000, 1000}, 1, 20, 20, 0},
-        {2, "NET A", "J1", "2", "HDR2", 30, 0, {9100, 1000}, 1, 20, 20, 0},
+        { 1, "GND", "J1", "1", "HDR2", 30, 0, { 9000, 1000 }, 1, 20, 20, 0 },
+        { 2, "NET A", "J1", "2", "HDR2", 30, 0, { 9100, 1000 }, 1, 20, 20, 0 },
         // X1: the pad of 1200 thou is left out, the one of exactly 1000 kept.
-        {16, sp + "16", "X1", "2", "BIG", 0, 1, {500, 0}, 6, 1000, 10, 0},
+        { 16, sp + "16", "X1", "2", "BIG", 0, 1, { 500, 0 }, 6, 1000, 10, 0 },
         // Vias: ALL; TOP on a through padstack; TOP on a pad; (BOTTOM on a TOP-only padstack
         // skipped); INNER on a through padstack; (INNER on a surface padstack skipped); BOTTOM on
         // a pad, in a route that names no signal.
-        {1, "GND", "VIA", "1", "VIA", 30, 0, {100, 100}, 1, 20, 20, 0},
-        {1, "GND", "VIA", "1", "VIA", 30, 0, {50, 50}, 1, 20, 20, 0},
-        {1, "GND", "VIA", "1", "VIA", 24, 1, {60, 60}, 1, 24, 24, 0},
-        {1, "GND", "VIA", "1", "VIA", 30, 0, {80, 80}, 1, 20, 20, 0},
-        {21, sp + "21", "VIA", "1", "VIA", 0, 3, {10, 10}, 1, 24, 24, 0},
+        { 1, "GND", "VIA", "1", "VIA", 30, 0, { 100, 100 }, 1, 20, 20, 0 },
+        { 1, "GND", "VIA", "1", "VIA", 30, 0, { 50, 50 }, 1, 20, 20, 0 },
+        { 1, "GND", "VIA", "1", "VIA", 24, 1, { 60, 60 }, 1, 24, 24, 0 },
+        { 1, "GND", "VIA", "1", "VIA", 30, 0, { 80, 80 }, 1, 20, 20, 0 },
+        { 21, sp + "21", "VIA", "1", "VIA", 0, 3, { 10, 10 }, 1, 24, 24, 0 },
     };
 }
 
@@ -120,9 +125,10 @@ void expectPads(const GrowableTable<PadRecord>& pads, const std::vector<Expected
     }
 }
 
-const std::vector<std::string> kBoardLayers = {"1 - TOP", "2 - INNER2", "3 - BOTTOM"};
+const std::vector<std::string> kBoardLayers = { "1 - TOP", "2 - INNER2", "3 - BOTTOM" };
 
-class GenCadReader : public ::testing::Test {
+class GenCadReader : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
@@ -144,7 +150,7 @@ protected:
     RecordingImportContext context;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(GenCadReader, BoardOfTurnedMirroredAndFlippedPartsAndVias)
 {
@@ -154,14 +160,14 @@ TEST_F(GenCadReader, BoardOfTurnedMirroredAndFlippedPartsAndVias)
     // Route segments: net, ends, layer code, width; a quoted track name finds no width.
     const TrackSegmentArrays& t = board.Tracks;
     ASSERT_EQ(t.count(), 3);
-    EXPECT_EQ(t.TrackNet, (std::vector<std::int32_t>{1, 1, 0, 0}));
-    EXPECT_EQ(t.TrackX1, (std::vector<std::int32_t>{0, 100, 0, 0}));
-    EXPECT_EQ(t.TrackY1, (std::vector<std::int32_t>{0, 0, 0, 0}));
-    EXPECT_EQ(t.TrackX2, (std::vector<std::int32_t>{100, 100, 0, 0}));
-    EXPECT_EQ(t.TrackY2, (std::vector<std::int32_t>{0, 100, -50, 0}));
-    EXPECT_EQ(t.TrackLayer, (std::vector<std::int16_t>{1, 2, 3, 0}));
-    EXPECT_EQ(t.TrackWidth, (std::vector<std::int16_t>{10, 10, 0, 0}));
-    EXPECT_EQ(t.TrackType, (std::vector<std::int16_t>{0, 0, 0, 0}));
+    EXPECT_EQ(t.TrackNet, (std::vector<std::int32_t> { 1, 1, 0, 0 }));
+    EXPECT_EQ(t.TrackX1, (std::vector<std::int32_t> { 0, 100, 0, 0 }));
+    EXPECT_EQ(t.TrackY1, (std::vector<std::int32_t> { 0, 0, 0, 0 }));
+    EXPECT_EQ(t.TrackX2, (std::vector<std::int32_t> { 100, 100, 0, 0 }));
+    EXPECT_EQ(t.TrackY2, (std::vector<std::int32_t> { 0, 100, -50, 0 }));
+    EXPECT_EQ(t.TrackLayer, (std::vector<std::int16_t> { 1, 2, 3, 0 }));
+    EXPECT_EQ(t.TrackWidth, (std::vector<std::int16_t> { 10, 10, 0, 0 }));
+    EXPECT_EQ(t.TrackType, (std::vector<std::int16_t> { 0, 0, 0, 0 }));
 
     EXPECT_EQ(board.LayerList, kBoardLayers);
     EXPECT_EQ(context.layerList, kBoardLayers);
@@ -173,17 +179,16 @@ TEST_F(GenCadReader, BoardOfTurnedMirroredAndFlippedPartsAndVias)
 
     // LF line ends: the copy is made first; then the numbered steps.
     EXPECT_EQ(context.statusTexts,
-              (std::vector<std::string>{"1/14 - Preparing File...", "2/14 - Reading Header...",
-                                        "4/14 - Reading Pads...", "5/14 - Reading Pad stacks...",
-                                        "6/14 - Reading Shapes...", "7/14 - Reading Components...",
-                                        "8/14 - Reading Signals...", "9/14 - Reading Tracks...",
-                                        "10/14 - Reading Routes & Vias...", "11/14 - Building Layers...",
-                                        "12/14 - Building Pads & Components...", "13/14 - Building Tracks...",
-                                        "Finalising...", ""}));
+        (std::vector<std::string> { "1/14 - Preparing File...", "2/14 - Reading Header...",
+            "4/14 - Reading Pads...", "5/14 - Reading Pad stacks...", "6/14 - Reading Shapes...",
+            "7/14 - Reading Components...", "8/14 - Reading Signals...", "9/14 - Reading Tracks...",
+            "10/14 - Reading Routes & Vias...", "11/14 - Building Layers...",
+            "12/14 - Building Pads & Components...", "13/14 - Building Tracks...", "Finalising...",
+            "" }));
     ASSERT_EQ(context.dialogs.size(), 1u);
     EXPECT_EQ(context.dialogs[0].title, "Read GenCAD ");
     EXPECT_EQ(context.dialogs[0].filter, "CAD (*.cad)|*.cad");
-    EXPECT_EQ(context.busyChanges, (std::vector<bool>{true, false}));
+    EXPECT_EQ(context.busyChanges, (std::vector<bool> { true, false }));
     EXPECT_EQ(context.boardViewRepaints, 0);
     // Once after each section pass, after the pins, the vias and the tracks.
     EXPECT_EQ(context.yields, 11);
@@ -207,7 +212,8 @@ TEST_F(GenCadReader, ShuffledSectionsGiveTheSameTablesAndBoard)
     EXPECT_EQ(inOrder.tables.Signals[1].Name, "NET A");
     EXPECT_EQ(inOrder.tables.Tracks[1].Name, "\"Q5\"");
     EXPECT_EQ(inOrder.tables.Components[3].Device, "SOIC 8");
-    EXPECT_TRUE(std::ranges::equal(inOrder.board().PadTable.records(), shuffled.board().PadTable.records()));
+    EXPECT_TRUE(std::ranges::equal(
+        inOrder.board().PadTable.records(), shuffled.board().PadTable.records()));
     EXPECT_EQ(inOrder.board().Tracks, shuffled.board().Tracks);
     EXPECT_EQ(inOrder.board().LayerList, shuffled.board().LayerList);
 }
@@ -229,23 +235,27 @@ TEST_F(GenCadReader, RefusedFileLeavesTheBoardAsItWas)
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"user unit count 0", "$HEADER\nUNITS USER 0\n$ENDHEADER\n" + sections},
-        {"unit count beyond 32 bits", "$HEADER\nUNITS USER 3000000000\n$ENDHEADER\n" + sections},
-        {"start marker on the last line", sections + "$HEADER"},
-        {"101 fields", wide + "\n$ENDHEADER\n" + sections},
-        {"section header of 101 fields", sections + wideHeader + "\n$ENDPADS\n"},
-        {"line of 32768 characters", "$HEADER\n" + std::string(32768, 'x') + "\n$ENDHEADER\n" + sections},
-        {"rotation beyond 16 bits", "$COMPONENTS\nLAYER TOP\nROTATION 40000\nSHAPE S 0 0\n$ENDCOMPONENTS\n"},
-        {"finger cut off", sections + "$PADS\nPAD F FINGER 0\nLINE 0 0 50 0\nARC 50 0 50 20 50 10\n"},
-        {"no layer", "$HEADER\nUNITS MM\n$ENDHEADER\n"},
-        {"missing file", ""},
+        { "user unit count 0", "$HEADER\nUNITS USER 0\n$ENDHEADER\n" + sections },
+        { "unit count beyond 32 bits", "$HEADER\nUNITS USER 3000000000\n$ENDHEADER\n" + sections },
+        { "start marker on the last line", sections + "$HEADER" },
+        { "101 fields", wide + "\n$ENDHEADER\n" + sections },
+        { "section header of 101 fields", sections + wideHeader + "\n$ENDPADS\n" },
+        { "line of 32768 characters",
+            "$HEADER\n" + std::string(32768, 'x') + "\n$ENDHEADER\n" + sections },
+        { "rotation beyond 16 bits",
+            "$COMPONENTS\nLAYER TOP\nROTATION 40000\nSHAPE S 0 0\n$ENDCOMPONENTS\n" },
+        { "finger cut off",
+            sections + "$PADS\nPAD F FINGER 0\nLINE 0 0 50 0\nARC 50 0 50 20 50 10\n" },
+        { "no layer", "$HEADER\nUNITS MM\n$ENDHEADER\n" },
+        { "missing file", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         context = RecordingImportContext();
-        const std::string path = c.text.empty() ? dir.filePath("missing.cad").toStdString() : write("bad.cad", c.text);
+        const std::string path
+            = c.text.empty() ? dir.filePath("missing.cad").toStdString() : write("bad.cad", c.text);
         EXPECT_FALSE(read(path));
-        EXPECT_EQ(context.messages.texts(), std::vector<std::string>{"GenCad File Not Opened."});
+        EXPECT_EQ(context.messages.texts(), std::vector<std::string> { "GenCad File Not Opened." });
         EXPECT_EQ(context.messages.shown()[0].buttons, MsgButtons::OK);
         EXPECT_EQ(context.statusText(), "");
         EXPECT_FALSE(context.busy());
@@ -291,8 +301,9 @@ TEST_F(GenCadReader, NotStartedAgainWhileItYields)
 TEST_F(GenCadReader, MenuItemsOfTheFiveToolsRunTheReader)
 {
     registerNeutralReaders();
-    for (const char* control : {"mnuMDI_GenCADCADFile", "mnuMDI_Bartels_GenCAD", "mnuMDI_OrCADGenCADCADFile",
-                                "mnuMDI_SeetraxGenCADCADFile", "mnuMDI_VeribestGenCADCADFile"}) {
+    for (const char* control :
+        { "mnuMDI_GenCADCADFile", "mnuMDI_Bartels_GenCAD", "mnuMDI_OrCADGenCADCADFile",
+            "mnuMDI_SeetraxGenCADCADFile", "mnuMDI_VeribestGenCADCADFile" }) {
         SCOPED_TRACE(control);
         gBoardModel.reset();
         context.fileToChoose = fixture("board_shuffled.cad");
@@ -334,18 +345,21 @@ TEST(GenCadTables, Units)
         std::int32_t count;
         double factor;
     };
-    for (const Case& c : {Case{"INCH", 0, 1000}, Case{"THOU", 0, 1}, Case{"MM", 0, 39.37}, Case{"MM100", 0, 0.3937},
-                          Case{"USER", 1200, 1000.0 / 1200}, Case{"USERM", 100, 3.937}, Case{"USERMM", 100, 0.3937},
-                          Case{"inch", 0, 1}, Case{"\"INCH\"", 0, 1}}) {
+    for (const Case& c : { Case { "INCH", 0, 1000 }, Case { "THOU", 0, 1 }, Case { "MM", 0, 39.37 },
+             Case { "MM100", 0, 0.3937 }, Case { "USER", 1200, 1000.0 / 1200 },
+             Case { "USERM", 100, 3.937 }, Case { "USERMM", 100, 0.3937 }, Case { "inch", 0, 1 },
+             Case { "\"INCH\"", 0, 1 } }) {
         SCOPED_TRACE(c.name);
         EXPECT_DOUBLE_EQ(IP_GenCad_UnitFactor(c.name, c.count), c.factor);
     }
-    for (const char* name : {"USER", "USERM", "USERMM"})
+    for (const char* name : { "USER", "USERM", "USERMM" })
         EXPECT_THROW(IP_GenCad_UnitFactor(name, 0), CadFileRefused);
 
     // The last UNITS line counts; the keyword in any case.
     PassResult r;
-    runPasses("$HEADER\nunits MM\nUnits INCH\n$ENDHEADER\n$COMPONENTS\nLAYER TOP\nSHAPE S 0 0\n$ENDCOMPONENTS\n", r);
+    runPasses("$HEADER\nunits MM\nUnits INCH\n$ENDHEADER\n$COMPONENTS\nLAYER TOP\nSHAPE S 0 "
+              "0\n$ENDCOMPONENTS\n",
+        r);
     EXPECT_EQ(r.tables.UnitFactor, 1000);
 }
 
@@ -365,22 +379,30 @@ TEST(GenCadTables, FileWithoutUnitsIsReadInThouWhateverCameBefore)
 TEST(GenCadTables, PadDefinitions)
 {
     PassResult r;
-    runPasses("$PADS\n"
-              "PAD F1 FINGER 0\nLINE 0 0 50 0\nARC 50 0 50 20 50 10\nLINE 50 20 0 20\nARC 0 20 0 0 0 10\n"
-              "PAD F2 FINGER 0\nARC 50 0 50 20 50 10\nLINE 50 20 0 20\nARC 0 20 0 0 0 10\nLINE 0 0 50 0\n"
-              "PAD F3 FINGER 0\nLINE 0 0 10 0\nARC 0 -5 20 5 0 0\nLINE 0 0 0 0\nARC 0 0 0 0 0 0\n"
-              "PAD F4 FINGER 0\nLINE 0 0 50 5\nARC 0 0 0 0 0 0\nLINE 0 0 0 0\nARC 0 0 0 0 0 0\n"
-              "PAD F5 FINGER 0\nRECTANGLE 0 0 8 4\n"
-              "PAD O1 OCTAGON 0\nCIRCLE 0 0 5\n"
-              "PAD R1 ROUND 0\nCIRCLE 0 0 7.5\n"
-              "PAD Q1 RECTANGULAR 0\nRECTANGLE 0 0 30 40\n"
-              "PAD E1 POLYGON 0\nARC 0 0 0 0 0 0\n"
-              "PAD P1 POLYGON 0\nLINE 0 0 40 0\nLINE 40 0 40 20\n"
-              "$ENDPADS\n$COMPONENTS\nLAYER TOP\nSHAPE S 0 0\n$ENDCOMPONENTS\n",
-              r);
+    runPasses(
+        "$PADS\n"
+        "PAD F1 FINGER 0\nLINE 0 0 50 0\nARC 50 0 50 20 50 10\nLINE 50 20 0 20\nARC 0 20 0 0 0 10\n"
+        "PAD F2 FINGER 0\nARC 50 0 50 20 50 10\nLINE 50 20 0 20\nARC 0 20 0 0 0 10\nLINE 0 0 50 0\n"
+        "PAD F3 FINGER 0\nLINE 0 0 10 0\nARC 0 -5 20 5 0 0\nLINE 0 0 0 0\nARC 0 0 0 0 0 0\n"
+        "PAD F4 FINGER 0\nLINE 0 0 50 5\nARC 0 0 0 0 0 0\nLINE 0 0 0 0\nARC 0 0 0 0 0 0\n"
+        "PAD F5 FINGER 0\nRECTANGLE 0 0 8 4\n"
+        "PAD O1 OCTAGON 0\nCIRCLE 0 0 5\n"
+        "PAD R1 ROUND 0\nCIRCLE 0 0 7.5\n"
+        "PAD Q1 RECTANGULAR 0\nRECTANGLE 0 0 30 40\n"
+        "PAD E1 POLYGON 0\nARC 0 0 0 0 0 0\n"
+        "PAD P1 POLYGON 0\nLINE 0 0 40 0\nLINE 40 0 40 20\n"
+        "$ENDPADS\n$COMPONENTS\nLAYER TOP\nSHAPE S 0 0\n$ENDCOMPONENTS\n",
+        r);
     const std::vector<GenCadPad> expected = {
-        {"F1", 6, 50, 20}, {"F2", 6, 50, 20}, {"F3", 6, 10, 10}, {"F4", 6, 0, 0}, {"F5", 6, 8, 4},
-        {"R1", 1, 15, 15}, {"Q1", 6, 30, 40}, {"E1", 6, 20000, 20000}, {"P1", 6, 40, 20},
+        { "F1", 6, 50, 20 },
+        { "F2", 6, 50, 20 },
+        { "F3", 6, 10, 10 },
+        { "F4", 6, 0, 0 },
+        { "F5", 6, 8, 4 },
+        { "R1", 1, 15, 15 },
+        { "Q1", 6, 30, 40 },
+        { "E1", 6, 20000, 20000 },
+        { "P1", 6, 40, 20 },
     };
     EXPECT_EQ(r.tables.Pads, expected);
 }
@@ -393,7 +415,7 @@ TEST(GenCadTables, SectionBoundaries)
     runPasses("$ENDSIGNALS\n$SIGNALS\nSIGNAL A\nNODE U1 1\n$ENDSIGNALS\n"
               "$COMPONENTS\nCOMPONENT U1\nLAYER TOP\nROTATION 44.5\nSHAPE S 0 0\n"
               "COMPONENT U2\nSHAPE S 0 0\nCOMPONENT U3\nROTATION 45.5\nSHAPE S 0 0\n",
-              r);
+        r);
     EXPECT_TRUE(r.tables.Signals.empty());
     EXPECT_TRUE(r.tables.Nodes.empty());
     ASSERT_EQ(r.tables.Components.size(), 3u);
@@ -408,13 +430,14 @@ TEST(GenCadTables, LayersAndSinglePinNets)
     PassResult r;
     runPasses("$COMPONENTS\nLAYER BOTTOM\nSHAPE S 0 0\nLAYER TOP\nSHAPE S 0 0\n$ENDCOMPONENTS\n"
               "$ROUTES\nLAYER INNER2\nLINE 0 0 1 1\n$ENDROUTES\n",
-              r);
-    EXPECT_EQ(r.board().LayerList, (std::vector<std::string>{"1 - TOP", "2 - INNER2", "3 - BOTTOM"}));
+        r);
+    EXPECT_EQ(
+        r.board().LayerList, (std::vector<std::string> { "1 - TOP", "2 - INNER2", "3 - BOTTOM" }));
     EXPECT_EQ(r.board().LayerCodeBottom, "3");
 
     PassResult top;
     runPasses("$COMPONENTS\nLAYER TOP\nSHAPE S 0 0\n$ENDCOMPONENTS\n", top);
-    EXPECT_EQ(top.board().LayerList, std::vector<std::string>{"1 - TOP"});
+    EXPECT_EQ(top.board().LayerList, std::vector<std::string> { "1 - TOP" });
     EXPECT_EQ(top.board().LayerCodeBottom, "1");
 
     // Numbered from the node count, but always above the highest signal number.

@@ -12,215 +12,224 @@
 #include <numeric>
 #include <span>
 
-namespace ktv {
-
-namespace {
-
-constexpr std::int16_t kRound = 1;
-constexpr std::int16_t kRectangle = 6;
-constexpr double kLargestPad = 1000;  // thou; larger pads are not pads to probe
-constexpr LayerCode kNoLayer = -1;
-
-template <class Map, class Key>
-std::int32_t firstOf(const Map& map, const Key& key)
+namespace ktv
 {
-    const auto it = map.find(key);
-    return it == map.end() ? -1 : it->second;
-}
 
-// Keeps the first index of every key.
-template <class Map, class Key>
-void indexFirst(Map& map, const Key& key, std::int32_t i)
+namespace
 {
-    map.try_emplace(key, i);
-}
 
-// The pad definition named by a pin's or via's reference, else the one of the padstack's pad on
-// the layer.
-const GenCadPad* padOfReference(const GenCadTables& tables, std::string_view reference, std::string_view layer)
-{
-    std::int32_t i = firstOf(tables.index.padByName, reference);
-    if (i < 0)
-        i = firstOf(tables.index.padByName, IP_GenCad_PadOfPadstack(tables, reference, layer));
-    return i < 0 ? nullptr : &tables.Pads[static_cast<std::size_t>(i)];
-}
+    constexpr std::int16_t kRound = 1;
+    constexpr std::int16_t kRectangle = 6;
+    constexpr double kLargestPad = 1000; // thou; larger pads are not pads to probe
+    constexpr LayerCode kNoLayer = -1;
 
-// The values of one pad as the builders give them, in file units.
-struct PadValues {
-    std::int32_t net = 0;
-    std::string_view netName;
-    std::string_view component;
-    std::string_view pin;
-    std::string_view package;
-    double drill = 0;
-    double x = 0;
-    double y = 0;
-    LayerCode access = 0;
-    std::int16_t shape = 0;
-    double sizeX = 0;
-    double sizeY = 0;
-    std::int16_t rotation = 0;
-};
-
-// Converts to thou and appends one pad, unless it is larger than 1000 thou either way or lies on
-// no layer of the board.
-void IP_GenCad_AddPad(GrowableTable<PadRecord>& pads, double factor, const PadValues& v)
-{
-    const double sizeX = factor * v.sizeX;
-    const double sizeY = factor * v.sizeY;
-    if (sizeX > kLargestPad || sizeY > kLargestPad || v.access == kNoLayer)
-        return;
-    const std::int16_t hole = toInt16(factor * v.drill);
-    PadRecord& pad = pads.spare();
-    pad.OpCode = "317";
-    pad.NetNumber = v.net;
-    pad.NetName = v.netName;
-    pad.Component = trimBlanks(v.component);
-    pad.Pin = trimBlanks(v.pin);
-    pad.PackageDescription = v.package;
-    pad.MidnetPoint = "";
-    pad.HoleSize = hole;
-    pad.Plated = "P";
-    pad.Access = v.access;
-    pad.X = factor * v.x;
-    pad.Y = factor * v.y;
-    pad.FeatureShape = v.shape;
-    pad.FeatureSizeX = sizeX;
-    pad.FeatureSizeY = sizeY;
-    pad.FeatureRotation = v.rotation;
-    pad.Status = 0;
-    pads.grow();
-}
-
-void IP_GenCad_AddTrack(TrackSegmentArrays& tracks, double factor, std::int32_t net, const GenCadRouteSegment& s,
-                        LayerCode layer, double width)
-{
-    IP_Eagle_AddTrackSegment(tracks, net, toInt32(factor * s.X1), toInt32(factor * s.Y1), toInt32(factor * s.X2),
-                             toInt32(factor * s.Y2), layer, toInt16(factor * width), 0);
-}
-
-// The nets of one component's pins: the first node of each pin name among the nodes of the
-// component. Components of many pins get a map of their own.
-class ComponentNodes {
-public:
-    ComponentNodes(const GenCadTables& tables, std::string_view component) : tables_(tables)
+    template <class Map, class Key> std::int32_t firstOf(const Map& map, const Key& key)
     {
-        const GenCadIndex& index = tables.index;
-        const std::int32_t group = firstOf(index.nodeGroup, component);
-        if (group < 0)
+        const auto it = map.find(key);
+        return it == map.end() ? -1 : it->second;
+    }
+
+    // Keeps the first index of every key.
+    template <class Map, class Key> void indexFirst(Map& map, const Key& key, std::int32_t i)
+    {
+        map.try_emplace(key, i);
+    }
+
+    // The pad definition named by a pin's or via's reference, else the one of the padstack's pad on
+    // the layer.
+    const GenCadPad* padOfReference(
+        const GenCadTables& tables, std::string_view reference, std::string_view layer)
+    {
+        std::int32_t i = firstOf(tables.index.padByName, reference);
+        if (i < 0)
+            i = firstOf(tables.index.padByName, IP_GenCad_PadOfPadstack(tables, reference, layer));
+        return i < 0 ? nullptr : &tables.Pads[static_cast<std::size_t>(i)];
+    }
+
+    // The values of one pad as the builders give them, in file units.
+    struct PadValues {
+        std::int32_t net = 0;
+        std::string_view netName;
+        std::string_view component;
+        std::string_view pin;
+        std::string_view package;
+        double drill = 0;
+        double x = 0;
+        double y = 0;
+        LayerCode access = 0;
+        std::int16_t shape = 0;
+        double sizeX = 0;
+        double sizeY = 0;
+        std::int16_t rotation = 0;
+    };
+
+    // Converts to thou and appends one pad, unless it is larger than 1000 thou either way or lies
+    // on no layer of the board.
+    void IP_GenCad_AddPad(GrowableTable<PadRecord>& pads, double factor, const PadValues& v)
+    {
+        const double sizeX = factor * v.sizeX;
+        const double sizeY = factor * v.sizeY;
+        if (sizeX > kLargestPad || sizeY > kLargestPad || v.access == kNoLayer)
             return;
-        const auto first = index.nodeOrder.begin() + index.nodeGroupStart[static_cast<std::size_t>(group)];
-        const auto last = index.nodeOrder.begin() + index.nodeGroupStart[static_cast<std::size_t>(group) + 1];
-        nodes_ = std::span<const std::int32_t>(first, last);
-        if (nodes_.size() > kScanLimit)
+        const std::int16_t hole = toInt16(factor * v.drill);
+        PadRecord& pad = pads.spare();
+        pad.OpCode = "317";
+        pad.NetNumber = v.net;
+        pad.NetName = v.netName;
+        pad.Component = trimBlanks(v.component);
+        pad.Pin = trimBlanks(v.pin);
+        pad.PackageDescription = v.package;
+        pad.MidnetPoint = "";
+        pad.HoleSize = hole;
+        pad.Plated = "P";
+        pad.Access = v.access;
+        pad.X = factor * v.x;
+        pad.Y = factor * v.y;
+        pad.FeatureShape = v.shape;
+        pad.FeatureSizeX = sizeX;
+        pad.FeatureSizeY = sizeY;
+        pad.FeatureRotation = v.rotation;
+        pad.Status = 0;
+        pads.grow();
+    }
+
+    void IP_GenCad_AddTrack(TrackSegmentArrays& tracks, double factor, std::int32_t net,
+        const GenCadRouteSegment& s, LayerCode layer, double width)
+    {
+        IP_Eagle_AddTrackSegment(tracks, net, toInt32(factor * s.X1), toInt32(factor * s.Y1),
+            toInt32(factor * s.X2), toInt32(factor * s.Y2), layer, toInt16(factor * width), 0);
+    }
+
+    // The nets of one component's pins: the first node of each pin name among the nodes of the
+    // component. Components of many pins get a map of their own.
+    class ComponentNodes
+    {
+    public:
+        ComponentNodes(const GenCadTables& tables, std::string_view component)
+            : tables_(tables)
+        {
+            const GenCadIndex& index = tables.index;
+            const std::int32_t group = firstOf(index.nodeGroup, component);
+            if (group < 0)
+                return;
+            const auto first
+                = index.nodeOrder.begin() + index.nodeGroupStart[static_cast<std::size_t>(group)];
+            const auto last = index.nodeOrder.begin()
+                + index.nodeGroupStart[static_cast<std::size_t>(group) + 1];
+            nodes_ = std::span<const std::int32_t>(first, last);
+            if (nodes_.size() > kScanLimit)
+                for (const std::int32_t node : nodes_)
+                    byPin_.try_emplace(tables.Nodes[static_cast<std::size_t>(node)].Pin, node);
+        }
+
+        // 0 when no node names the pin.
+        std::int32_t netOf(std::string_view pin) const
+        {
+            if (nodes_.size() > kScanLimit) {
+                const std::int32_t node = firstOf(byPin_, pin);
+                return node < 0 ? 0 : tables_.index.nodeNet[static_cast<std::size_t>(node)];
+            }
             for (const std::int32_t node : nodes_)
-                byPin_.try_emplace(tables.Nodes[static_cast<std::size_t>(node)].Pin, node);
-    }
-
-    // 0 when no node names the pin.
-    std::int32_t netOf(std::string_view pin) const
-    {
-        if (nodes_.size() > kScanLimit) {
-            const std::int32_t node = firstOf(byPin_, pin);
-            return node < 0 ? 0 : tables_.index.nodeNet[static_cast<std::size_t>(node)];
+                if (tables_.Nodes[static_cast<std::size_t>(node)].Pin == pin)
+                    return tables_.index.nodeNet[static_cast<std::size_t>(node)];
+            return 0;
         }
-        for (const std::int32_t node : nodes_)
-            if (tables_.Nodes[static_cast<std::size_t>(node)].Pin == pin)
-                return tables_.index.nodeNet[static_cast<std::size_t>(node)];
-        return 0;
-    }
 
-private:
-    static constexpr std::size_t kScanLimit = 16;
-    const GenCadTables& tables_;
-    std::span<const std::int32_t> nodes_;
-    std::unordered_map<std::string_view, std::int32_t> byPin_;
-};
+    private:
+        static constexpr std::size_t kScanLimit = 16;
+        const GenCadTables& tables_;
+        std::span<const std::int32_t> nodes_;
+        std::unordered_map<std::string_view, std::int32_t> byPin_;
+    };
 
-// The last answer of a lookup by name, kept because route segments and vias come in runs of one
-// route, layer, track and padstack.
-template <class Value>
-class LastAnswer {
-public:
-    template <class Lookup>
-    const Value& operator()(std::string_view name, Lookup&& lookup)
+    // The last answer of a lookup by name, kept because route segments and vias come in runs of one
+    // route, layer, track and padstack.
+    template <class Value> class LastAnswer
     {
-        if (!known_ || name != name_) {
-            name_ = name;
-            value_ = lookup(name);
-            known_ = true;
+    public:
+        template <class Lookup> const Value& operator()(std::string_view name, Lookup&& lookup)
+        {
+            if (!known_ || name != name_) {
+                name_ = name;
+                value_ = lookup(name);
+                known_ = true;
+            }
+            return value_;
         }
-        return value_;
+
+    private:
+        std::string_view name_;
+        Value value_ {};
+        bool known_ = false;
+    };
+
+    // What a via's padstack is.
+    struct ViaPadstack {
+        bool isPad = false;
+        bool isThrough = false;
+        const GenCadPad* pad = nullptr; // the pad that gives the via's size
+    };
+
+    // What a shape pin's pad is, whichever component it is placed with.
+    struct PinPad {
+        double drill = 0;
+        LayerCode access = kNoLayer;
+        LayerCode flippedAccess = kNoLayer; // on a flipped component
+        std::int16_t shape = 0;
+        double sizeX = 0;
+        double sizeY = 0;
+    };
+
+    PinPad pinPadOf(const GenCadTables& tables, const GenCadShapePin& p)
+    {
+        PinPad pad;
+        pad.drill = IP_GenCad_DrillOf(tables, p.Padstack);
+        std::string_view layer = p.Layer;
+        pad.access = IP_GenCad_LayerCodeOf(tables, layer);
+        // A flipped component's pins go to the other side; the pad is still the one of the shape's
+        // own side.
+        pad.flippedAccess = layer == "TOP" ? IP_GenCad_LayerCodeOf(tables, "BOTTOM")
+            : layer == "BOTTOM"            ? IP_GenCad_LayerCodeOf(tables, "TOP")
+                                           : pad.access;
+        if (pad.drill > 0) {
+            pad.access = 0;
+            pad.flippedAccess = 0;
+            layer = "ALL";
+        }
+        if (const GenCadPad* shaped = padOfReference(tables, p.Padstack, layer))
+            pad.shape = shaped->Shape;
+        // The size is the one of the shape's first pin of this name.
+        const std::int32_t first = firstOf(tables.index.shapePinByName,
+            std::pair<std::string_view, std::string_view>(p.Shape, p.Pin));
+        if (const GenCadPad* sized = padOfReference(
+                tables, tables.ShapePins[static_cast<std::size_t>(first)].Padstack, layer)) {
+            pad.sizeX = sized->SizeX;
+            pad.sizeY = sized->SizeY;
+        }
+        return pad;
     }
 
-private:
-    std::string_view name_;
-    Value value_{};
-    bool known_ = false;
-};
-
-// What a via's padstack is.
-struct ViaPadstack {
-    bool isPad = false;
-    bool isThrough = false;
-    const GenCadPad* pad = nullptr;  // the pad that gives the via's size
-};
-
-// What a shape pin's pad is, whichever component it is placed with.
-struct PinPad {
-    double drill = 0;
-    LayerCode access = kNoLayer;
-    LayerCode flippedAccess = kNoLayer;  // on a flipped component
-    std::int16_t shape = 0;
-    double sizeX = 0;
-    double sizeY = 0;
-};
-
-PinPad pinPadOf(const GenCadTables& tables, const GenCadShapePin& p)
-{
-    PinPad pad;
-    pad.drill = IP_GenCad_DrillOf(tables, p.Padstack);
-    std::string_view layer = p.Layer;
-    pad.access = IP_GenCad_LayerCodeOf(tables, layer);
-    // A flipped component's pins go to the other side; the pad is still the one of the shape's
-    // own side.
-    pad.flippedAccess = layer == "TOP"      ? IP_GenCad_LayerCodeOf(tables, "BOTTOM")
-                        : layer == "BOTTOM" ? IP_GenCad_LayerCodeOf(tables, "TOP")
-                                            : pad.access;
-    if (pad.drill > 0) {
-        pad.access = 0;
-        pad.flippedAccess = 0;
-        layer = "ALL";
-    }
-    if (const GenCadPad* shaped = padOfReference(tables, p.Padstack, layer))
-        pad.shape = shaped->Shape;
-    // The size is the one of the shape's first pin of this name.
-    const std::int32_t first = firstOf(tables.index.shapePinByName, std::pair<std::string_view, std::string_view>(p.Shape, p.Pin));
-    if (const GenCadPad* sized = padOfReference(tables, tables.ShapePins[static_cast<std::size_t>(first)].Padstack, layer)) {
-        pad.sizeX = sized->SizeX;
-        pad.sizeY = sized->SizeY;
-    }
-    return pad;
-}
-
-}  // namespace
+} // namespace
 
 void IP_GenCad_IndexTables(GenCadTables& tables)
 {
     GenCadIndex& index = tables.index;
-    index = GenCadIndex{};
+    index = GenCadIndex {};
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(tables.Pads.size()); ++i)
-        indexFirst(index.padByName, std::string_view(tables.Pads[static_cast<std::size_t>(i)].Name), i);
+        indexFirst(
+            index.padByName, std::string_view(tables.Pads[static_cast<std::size_t>(i)].Name), i);
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(tables.Padstacks.size()); ++i) {
         const GenCadPadstackEntry& e = tables.Padstacks[static_cast<std::size_t>(i)];
         indexFirst(index.padstackFirst, std::string_view(e.Padstack), i);
         indexFirst(index.padstackEntryByPad, std::string_view(e.Pad), i);
-        indexFirst(index.padstackEntryByLayer, std::pair<std::string_view, std::string_view>(e.Padstack, e.Layer), i);
+        indexFirst(index.padstackEntryByLayer,
+            std::pair<std::string_view, std::string_view>(e.Padstack, e.Layer), i);
     }
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(tables.ShapePins.size()); ++i) {
         const GenCadShapePin& p = tables.ShapePins[static_cast<std::size_t>(i)];
         index.shapePins[p.Shape].push_back(i);
-        indexFirst(index.shapePinByName, std::pair<std::string_view, std::string_view>(p.Shape, p.Pin), i);
+        indexFirst(
+            index.shapePinByName, std::pair<std::string_view, std::string_view>(p.Shape, p.Pin), i);
     }
     // The net of every SIGNAL line is the number of the first signal of its name.
     std::vector<std::int32_t> signalNet(tables.Signals.size() + 1, 0);
@@ -241,14 +250,16 @@ void IP_GenCad_IndexTables(GenCadTables& tables)
     index.nodeGroupStart.assign(index.nodeGroup.size() + 1, 0);
     for (const std::int32_t g : groupOf)
         ++index.nodeGroupStart[static_cast<std::size_t>(g) + 1];
-    std::partial_sum(index.nodeGroupStart.begin(), index.nodeGroupStart.end(), index.nodeGroupStart.begin());
+    std::partial_sum(
+        index.nodeGroupStart.begin(), index.nodeGroupStart.end(), index.nodeGroupStart.begin());
     std::vector<std::int32_t> next(index.nodeGroupStart.begin(), index.nodeGroupStart.end() - 1);
     index.nodeOrder.resize(nodes);
     for (std::size_t i = 0; i < nodes; ++i)
-        index.nodeOrder[static_cast<std::size_t>(next[static_cast<std::size_t>(groupOf[i])]++)] =
-            static_cast<std::int32_t>(i);
+        index.nodeOrder[static_cast<std::size_t>(next[static_cast<std::size_t>(groupOf[i])]++)]
+            = static_cast<std::int32_t>(i);
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(tables.Tracks.size()); ++i)
-        indexFirst(index.trackByName, std::string_view(tables.Tracks[static_cast<std::size_t>(i)].Name), i);
+        indexFirst(index.trackByName,
+            std::string_view(tables.Tracks[static_cast<std::size_t>(i)].Name), i);
 }
 
 LayerCode IP_GenCad_LayerCodeOf(const GenCadTables& tables, std::string_view name)
@@ -271,7 +282,8 @@ std::string_view IP_GenCad_NetNameOfNumber(const GenCadTables& tables, std::int3
     return tables.Signals[static_cast<std::size_t>(number - 1)].Name;
 }
 
-std::int32_t IP_GenCad_NetNumberOfPin(const GenCadTables& tables, std::string_view component, std::string_view pin)
+std::int32_t IP_GenCad_NetNumberOfPin(
+    const GenCadTables& tables, std::string_view component, std::string_view pin)
 {
     return ComponentNodes(tables, component).netOf(pin);
 }
@@ -287,12 +299,14 @@ double IP_GenCad_DrillOf(const GenCadTables& tables, std::string_view name)
     return i < 0 ? 0 : tables.Padstacks[static_cast<std::size_t>(i)].Drill;
 }
 
-std::string_view IP_GenCad_PadOfPadstack(const GenCadTables& tables, std::string_view padstack,
-                                         std::string_view layer)
+std::string_view IP_GenCad_PadOfPadstack(
+    const GenCadTables& tables, std::string_view padstack, std::string_view layer)
 {
-    const std::int32_t i = layer == "ALL" ? firstOf(tables.index.padstackFirst, padstack)
-                                          : firstOf(tables.index.padstackEntryByLayer, std::pair(padstack, layer));
-    return i < 0 ? std::string_view{} : std::string_view(tables.Padstacks[static_cast<std::size_t>(i)].Pad);
+    const std::int32_t i = layer == "ALL"
+        ? firstOf(tables.index.padstackFirst, padstack)
+        : firstOf(tables.index.padstackEntryByLayer, std::pair(padstack, layer));
+    return i < 0 ? std::string_view {}
+                 : std::string_view(tables.Padstacks[static_cast<std::size_t>(i)].Pad);
 }
 
 bool IP_GenCad_IsPadName(const GenCadTables& tables, std::string_view name)
@@ -331,7 +345,8 @@ void IP_GenCad_RotateOffset(std::int16_t degrees, double& x, double& y)
     y = turnedY;
 }
 
-void IP_GenCad_SwapRotatedSize(std::int16_t degrees, double& sizeX, double& sizeY, std::int16_t shape)
+void IP_GenCad_SwapRotatedSize(
+    std::int16_t degrees, double& sizeX, double& sizeY, std::int16_t shape)
 {
     if ((degrees == 90 || degrees == 270) && shape == kRectangle)
         std::swap(sizeX, sizeY);
@@ -351,7 +366,7 @@ void IP_GenCad_BuildLayers(GenCadTables& tables)
 
     // TOP first, the other layers in order of first use, BOTTOM last.
     std::int32_t code = 1;
-    const auto add = [&](GenCadText name) { tables.Layers.push_back({name, toInt16(code++)}); };
+    const auto add = [&](GenCadText name) { tables.Layers.push_back({ name, toInt16(code++) }); };
     if (known.contains("TOP"))
         add("TOP");
     for (const GenCadText name : tables.LayerNames)
@@ -363,15 +378,18 @@ void IP_GenCad_BuildLayers(GenCadTables& tables)
         tables.index.layerCode.try_emplace(layer.Name, layer.Code);
 }
 
-void IP_GenCad_BuildPadsAndComponents(const GenCadTables& tables, CadBoardData& board, ImportContext& context)
+void IP_GenCad_BuildPadsAndComponents(
+    const GenCadTables& tables, CadBoardData& board, ImportContext& context)
 {
     const double factor = tables.UnitFactor;
     GrowableTable<PadRecord>& pads = board.PadTable;
     std::size_t pins = 0;
     for (const GenCadComponent& c : tables.Components)
-        if (const auto it = tables.index.shapePins.find(c.Shape); it != tables.index.shapePins.end())
+        if (const auto it = tables.index.shapePins.find(c.Shape);
+            it != tables.index.shapePins.end())
             pins += it->second.size();
-    pads.reserve(static_cast<std::int32_t>(std::min<std::size_t>(pins + tables.Vias.size(), INT32_MAX - 1)));
+    pads.reserve(
+        static_cast<std::int32_t>(std::min<std::size_t>(pins + tables.Vias.size(), INT32_MAX - 1)));
 
     std::vector<PinPad> pinPads;
     pinPads.reserve(tables.ShapePins.size());
@@ -424,8 +442,8 @@ void IP_GenCad_BuildPadsAndComponents(const GenCadTables& tables, CadBoardData& 
     LastAnswer<ViaPadstack> padstackOf;
     for (const GenCadVia& via : tables.Vias) {
         const ViaPadstack& padstack = padstackOf(via.Padstack, [&](std::string_view name) {
-            return ViaPadstack{IP_GenCad_IsPadName(tables, name), IP_GenCad_IsThroughPadstack(tables, name),
-                               padOfReference(tables, name, "ALL")};
+            return ViaPadstack { IP_GenCad_IsPadName(tables, name),
+                IP_GenCad_IsThroughPadstack(tables, name), padOfReference(tables, name, "ALL") };
         });
         PadValues v;
         const std::string_view layer = via.Layer;
@@ -446,7 +464,8 @@ void IP_GenCad_BuildPadsAndComponents(const GenCadTables& tables, CadBoardData& 
             // A via on a named layer lies on that layer; one on a layer the board lacks is dropped.
             v.access = IP_GenCad_LayerCodeOf(tables, layer);
         }
-        v.net = routeNet(via.Net, [&](std::string_view name) { return IP_GenCad_NetNumberOfName(tables, name); });
+        v.net = routeNet(via.Net,
+            [&](std::string_view name) { return IP_GenCad_NetNumberOfName(tables, name); });
         v.netName = via.Net;
         v.component = "VIA";
         v.pin = "1";
@@ -470,12 +489,12 @@ void IP_GenCad_BuildTracks(const GenCadTables& tables, CadBoardData& board, Impo
     LastAnswer<LayerCode> layerCode;
     LastAnswer<double> trackWidth;
     for (const GenCadRouteSegment& s : tables.RouteSegments) {
-        const std::int32_t net =
-            routeNet(s.Net, [&](std::string_view name) { return IP_GenCad_NetNumberOfName(tables, name); });
-        const LayerCode layer =
-            layerCode(s.Layer, [&](std::string_view name) { return IP_GenCad_LayerCodeOf(tables, name); });
-        const double width =
-            trackWidth(s.Track, [&](std::string_view name) { return IP_GenCad_TrackWidthOf(tables, name); });
+        const std::int32_t net = routeNet(
+            s.Net, [&](std::string_view name) { return IP_GenCad_NetNumberOfName(tables, name); });
+        const LayerCode layer = layerCode(
+            s.Layer, [&](std::string_view name) { return IP_GenCad_LayerCodeOf(tables, name); });
+        const double width = trackWidth(
+            s.Track, [&](std::string_view name) { return IP_GenCad_TrackWidthOf(tables, name); });
         IP_GenCad_AddTrack(board.Tracks, tables.UnitFactor, net, s, layer, width);
     }
     context.yieldToEventLoop();
@@ -509,4 +528,4 @@ void IP_GenCad_FillLayerCombo(const GenCadTables& tables, CadBoardData& board)
     board.DisplayLayer = toInt16(Val(board.LayerList.front()));
 }
 
-}  // namespace ktv
+} // namespace ktv

@@ -5,7 +5,8 @@
 
 #include <optional>
 
-namespace ktv {
+namespace ktv
+{
 
 const CadReaderTexts& gencadReaderTexts()
 {
@@ -35,14 +36,14 @@ void IP_GenCad_ReadPasses(CadRead& read, GenCadTables& tables)
         void (*pass)(const GenCadLines&, GenCadTables&);
     };
     static constexpr Section kSections[] = {
-        {"2/14 - Reading Header...", IP_GenCad_ReadHeader},
-        {"4/14 - Reading Pads...", IP_GenCad_ReadPads},
-        {"5/14 - Reading Pad stacks...", IP_GenCad_ReadPadstacks},
-        {"6/14 - Reading Shapes...", IP_GenCad_ReadShapes},
-        {"7/14 - Reading Components...", IP_GenCad_ReadComponents},
-        {"8/14 - Reading Signals...", IP_GenCad_ReadSignals},
-        {"9/14 - Reading Tracks...", IP_GenCad_ReadTracks},
-        {"10/14 - Reading Routes & Vias...", IP_GenCad_ReadRoutes},
+        { "2/14 - Reading Header...", IP_GenCad_ReadHeader },
+        { "4/14 - Reading Pads...", IP_GenCad_ReadPads },
+        { "5/14 - Reading Pad stacks...", IP_GenCad_ReadPadstacks },
+        { "6/14 - Reading Shapes...", IP_GenCad_ReadShapes },
+        { "7/14 - Reading Components...", IP_GenCad_ReadComponents },
+        { "8/14 - Reading Signals...", IP_GenCad_ReadSignals },
+        { "9/14 - Reading Tracks...", IP_GenCad_ReadTracks },
+        { "10/14 - Reading Routes & Vias...", IP_GenCad_ReadRoutes },
     };
     // The lines are split once, in the first pass; every pass walks them.
     std::optional<GenCadLines> lines;
@@ -82,4 +83,4 @@ bool IP_GenCad_ReadGenCAD(ImportContext& context)
     return IP_GenCad_ReadGenCAD(context, gBoardModel);
 }
 
-}  // namespace ktv
+} // namespace ktv

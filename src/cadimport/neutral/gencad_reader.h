@@ -7,14 +7,15 @@
 #include "cadimport/common/reader_procedure.h"
 
 #include <array>
-#include <deque>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-namespace ktv {
+namespace ktv
+{
 
 inline constexpr const char* kGenCadFailureText = "GenCad File Not Opened.";
 
@@ -27,7 +28,7 @@ using GenCadText = std::string_view;
 // $PADS: PAD name and the size of its geometry.
 struct GenCadPad {
     GenCadText Name;
-    std::int16_t Shape = 0;  // 1 round, 6 rectangle
+    std::int16_t Shape = 0; // 1 round, 6 rectangle
     double SizeX = 0;
     double SizeY = 0;
     friend bool operator==(const GenCadPad&, const GenCadPad&) = default;
@@ -35,12 +36,12 @@ struct GenCadPad {
 
 // $PADSTACKS: one PAD line under its PADSTACK line.
 struct GenCadPadstackEntry {
-    GenCadText Padstack;  // PADSTACK name
-    double Drill = 0;      // PADSTACK drill
-    GenCadText Pad;       // PAD name
-    GenCadText Layer;     // PAD layer, as written
+    GenCadText Padstack; // PADSTACK name
+    double Drill = 0; // PADSTACK drill
+    GenCadText Pad; // PAD name
+    GenCadText Layer; // PAD layer, as written
     std::int16_t Rotation = 0;
-    GenCadText Mirror;  // as written
+    GenCadText Mirror; // as written
     friend bool operator==(const GenCadPadstackEntry&, const GenCadPadstackEntry&) = default;
 };
 
@@ -48,12 +49,12 @@ struct GenCadPadstackEntry {
 struct GenCadShapePin {
     GenCadText Shape;
     GenCadText Pin;
-    GenCadText Padstack;  // a padstack or a pad name
+    GenCadText Padstack; // a padstack or a pad name
     double X = 0;
     double Y = 0;
     GenCadText Layer;
     std::int16_t Rotation = 0;
-    GenCadText Mirror;  // as written
+    GenCadText Mirror; // as written
     friend bool operator==(const GenCadShapePin&, const GenCadShapePin&) = default;
 };
 
@@ -66,8 +67,8 @@ struct GenCadComponent {
     GenCadText Layer;
     std::int16_t Rotation = 0;
     GenCadText Shape;
-    GenCadText Mirror;  // SHAPE field 3, as written ("MIRRORX", "MIRRORY")
-    GenCadText Flip;    // SHAPE field 4, as written ("FLIP")
+    GenCadText Mirror; // SHAPE field 3, as written ("MIRRORX", "MIRRORY")
+    GenCadText Flip; // SHAPE field 4, as written ("FLIP")
     friend bool operator==(const GenCadComponent&, const GenCadComponent&) = default;
 };
 
@@ -76,7 +77,7 @@ struct GenCadNode {
     GenCadText Net;
     GenCadText Component;
     GenCadText Pin;
-    std::int32_t Signal = 0;  // number of the SIGNAL it came under, 0 before the first
+    std::int32_t Signal = 0; // number of the SIGNAL it came under, 0 before the first
     friend bool operator==(const GenCadNode&, const GenCadNode&) = default;
 };
 
@@ -108,9 +109,9 @@ struct GenCadVia {
     GenCadText Padstack;
     double X = 0;
     double Y = 0;
-    GenCadText Layer;  // as written
+    GenCadText Layer; // as written
     double Drill = 0;
-    GenCadText Id;  // as written; kept, never used
+    GenCadText Id; // as written; kept, never used
     GenCadText Net;
     friend bool operator==(const GenCadVia&, const GenCadVia&) = default;
 };
@@ -127,8 +128,10 @@ struct GenCadLayer {
 struct GenCadPairHash {
     std::size_t operator()(const std::pair<std::string_view, std::string_view>& key) const
     {
-        const std::size_t a = std::hash<std::string_view>{}(key.first);
-        return a ^ (std::hash<std::string_view>{}(key.second) + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+        const std::size_t a = std::hash<std::string_view> {}(key.first);
+        return a
+            ^ (std::hash<std::string_view> {}(key.second) + 0x9e3779b97f4a7c15ULL + (a << 6)
+                + (a >> 2));
     }
 };
 
@@ -136,26 +139,27 @@ struct GenCadPairHash {
 // section passes are complete; they refer to the tables' texts.
 struct GenCadIndex {
     using NameIndex = std::unordered_map<std::string_view, std::int32_t>;
-    using PairIndex = std::unordered_map<std::pair<std::string_view, std::string_view>, std::int32_t, GenCadPairHash>;
-    NameIndex padByName;                      // first GenCadPad of a name
-    NameIndex padstackFirst;                  // first entry of a padstack
-    NameIndex padstackEntryByPad;             // first entry naming a pad
-    PairIndex padstackEntryByLayer;           // first entry of (padstack, layer)
-    std::unordered_map<std::string_view, std::vector<std::int32_t>> shapePins;  // pins of a shape
-    PairIndex shapePinByName;                 // first pin of (shape, pin)
+    using PairIndex = std::unordered_map<std::pair<std::string_view, std::string_view>,
+        std::int32_t, GenCadPairHash>;
+    NameIndex padByName; // first GenCadPad of a name
+    NameIndex padstackFirst; // first entry of a padstack
+    NameIndex padstackEntryByPad; // first entry naming a pad
+    PairIndex padstackEntryByLayer; // first entry of (padstack, layer)
+    std::unordered_map<std::string_view, std::vector<std::int32_t>> shapePins; // pins of a shape
+    PairIndex shapePinByName; // first pin of (shape, pin)
     // The nodes grouped by component name, each group in table order: the group of a name, the
     // groups' starts in nodeOrder (one more than there are groups) and the node indexes.
     NameIndex nodeGroup;
     std::vector<std::int32_t> nodeGroupStart;
     std::vector<std::int32_t> nodeOrder;
-    std::vector<std::int32_t> nodeNet;        // net number of each node
-    NameIndex signalNumber;                   // number of the first signal of a name
-    NameIndex trackByName;                    // first track of a name
-    NameIndex layerCode;                      // code of the first layer of a name
+    std::vector<std::int32_t> nodeNet; // net number of each node
+    NameIndex signalNumber; // number of the first signal of a name
+    NameIndex trackByName; // first track of a name
+    NameIndex layerCode; // code of the first layer of a name
 };
 
 struct GenCadTables {
-    double UnitFactor = 1.0;  // thou per file unit
+    double UnitFactor = 1.0; // thou per file unit
     std::vector<GenCadPad> Pads;
     std::vector<GenCadPadstackEntry> Padstacks;
     std::vector<GenCadShapePin> ShapePins;
@@ -168,7 +172,7 @@ struct GenCadTables {
     std::vector<GenCadText> LayerNames;
     std::vector<GenCadLayer> Layers;
     GenCadIndex index;
-    std::deque<std::string> strippedTexts;  // texts whose quotes were removed
+    std::deque<std::string> strippedTexts; // texts whose quotes were removed
 
     GenCadTables() = default;
     GenCadTables(const GenCadTables&) = delete;
@@ -189,10 +193,13 @@ struct GenCadTables {
 // At most 100 fields and 32767 characters; more raise SubscriptError or OverflowError.
 inline constexpr int kGenCadMaxFields = 100;
 struct GenCadFields {
-    std::array<std::string_view, kGenCadMaxFields + 1> tokens{};  // field k at index k, from 1
+    std::array<std::string_view, kGenCadMaxFields + 1> tokens {}; // field k at index k, from 1
     int count = 0;
     // Field k, or the empty text past the last field.
-    std::string_view field(int k) const { return k >= 1 && k <= count ? tokens[static_cast<std::size_t>(k)] : std::string_view{}; }
+    std::string_view field(int k) const
+    {
+        return k >= 1 && k <= count ? tokens[static_cast<std::size_t>(k)] : std::string_view {};
+    }
     std::string_view keyword() const { return field(1); }
 };
 void IP_GenCad_SplitFields(std::string_view line, char separator, GenCadFields& fields);
@@ -203,7 +210,8 @@ std::string IP_GenCad_StripQuotes(std::string_view text);
 // The lines of the file, each checked once for its length and number of fields, with the section
 // marker that its first field is, if any. The section passes walk these lines and split only the
 // lines of their own section.
-class GenCadLines {
+class GenCadLines
+{
 public:
     // Markers 1 .. 16: the start and end markers of the eight sections ("$HEADER", "$ENDHEADER",
     // "$PADS", ...); 0 any other line.
@@ -253,7 +261,8 @@ std::pair<double, double> IP_GenCad_FingerSize(const GenCadSegment& side, const 
 void IP_GenCad_IndexTables(GenCadTables& tables);
 
 void IP_GenCad_BuildLayers(GenCadTables& tables);
-void IP_GenCad_BuildPadsAndComponents(const GenCadTables& tables, CadBoardData& board, ImportContext& context);
+void IP_GenCad_BuildPadsAndComponents(
+    const GenCadTables& tables, CadBoardData& board, ImportContext& context);
 void IP_GenCad_BuildTracks(const GenCadTables& tables, CadBoardData& board, ImportContext& context);
 // First net number of the pads without a net: above every signal number of the file.
 std::int32_t IP_GenCad_SinglePinStart(const GenCadTables& tables);
@@ -262,24 +271,25 @@ void IP_GenCad_AddSinglePinNets(const GenCadTables& tables, CadBoardData& board)
 void IP_GenCad_FillLayerCombo(const GenCadTables& tables, CadBoardData& board);
 
 // Lookups (first match; the value in brackets when nothing matches).
-LayerCode IP_GenCad_LayerCodeOf(const GenCadTables& tables, std::string_view name);  // (-1)
-std::int32_t IP_GenCad_NetNumberOfName(const GenCadTables& tables, std::string_view name);  // (0)
-std::string_view IP_GenCad_NetNameOfNumber(const GenCadTables& tables, std::int32_t number);  // ("")
+LayerCode IP_GenCad_LayerCodeOf(const GenCadTables& tables, std::string_view name); // (-1)
+std::int32_t IP_GenCad_NetNumberOfName(const GenCadTables& tables, std::string_view name); // (0)
+std::string_view IP_GenCad_NetNameOfNumber(const GenCadTables& tables, std::int32_t number); // ("")
 std::int32_t IP_GenCad_NetNumberOfPin(const GenCadTables& tables, std::string_view component,
-                                      std::string_view pin);  // (0)
-double IP_GenCad_DrillOf(const GenCadTables& tables, std::string_view name);  // (0)
+    std::string_view pin); // (0)
+double IP_GenCad_DrillOf(const GenCadTables& tables, std::string_view name); // (0)
 // Pad of the padstack's first entry on the layer; for "ALL" its first entry on any layer.
 std::string_view IP_GenCad_PadOfPadstack(const GenCadTables& tables, std::string_view padstack,
-                                         std::string_view layer);  // ("")
+    std::string_view layer); // ("")
 bool IP_GenCad_IsPadName(const GenCadTables& tables, std::string_view name);
 // Whether the padstack's first run of entries holds a TOP and a BOTTOM pad.
 bool IP_GenCad_IsThroughPadstack(const GenCadTables& tables, std::string_view padstack);
-double IP_GenCad_TrackWidthOf(const GenCadTables& tables, std::string_view name);  // (0)
+double IP_GenCad_TrackWidthOf(const GenCadTables& tables, std::string_view name); // (0)
 
 // Geometry of a pin: the offset turned counter-clockwise (degrees, with the angle factor
 // 0.0174533 per degree); the sizes of a rectangle (shape 6) exchanged for a turn of 90 or 270.
 void IP_GenCad_RotateOffset(std::int16_t degrees, double& x, double& y);
-void IP_GenCad_SwapRotatedSize(std::int16_t degrees, double& sizeX, double& sizeY, std::int16_t shape);
+void IP_GenCad_SwapRotatedSize(
+    std::int16_t degrees, double& sizeX, double& sizeY, std::int16_t shape);
 
 // ---- The read ----
 
@@ -292,4 +302,4 @@ bool IP_GenCad_ReadGenCAD(ImportContext& context);
 bool IP_GenCad_ReadGenCAD(ImportContext& context, BoardModel& target);
 const CadReaderTexts& gencadReaderTexts();
 
-}  // namespace ktv
+} // namespace ktv

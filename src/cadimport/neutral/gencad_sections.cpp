@@ -10,142 +10,174 @@
 #include <cmath>
 #include <limits>
 
-namespace ktv {
-
-namespace {
-
-constexpr std::size_t kMaxLineLength = 32767;
-
-// Calls `store` with each field of the line. A field is one contiguous stretch of the line, its
-// quotes included, so it can be handed on as a view.
-template <class Store>
-void splitLine(std::string_view line, char separator, Store&& store)
+namespace ktv
 {
-    if (line.size() > kMaxLineLength)
-        throw OverflowError();
-    constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
-    std::size_t start = kNone;
-    bool quoted = false;
-    int count = 0;
-    const auto storeField = [&](std::size_t end) {
-        if (++count > kGenCadMaxFields)
-            throw SubscriptError();
-        store(line.substr(start, end - start));
-        start = kNone;
+
+namespace
+{
+
+    constexpr std::size_t kMaxLineLength = 32767;
+
+    // Calls `store` with each field of the line. A field is one contiguous stretch of the line, its
+    // quotes included, so it can be handed on as a view.
+    template <class Store> void splitLine(std::string_view line, char separator, Store&& store)
+    {
+        if (line.size() > kMaxLineLength)
+            throw OverflowError();
+        constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+        std::size_t start = kNone;
+        bool quoted = false;
+        int count = 0;
+        const auto storeField = [&](std::size_t end) {
+            if (++count > kGenCadMaxFields)
+                throw SubscriptError();
+            store(line.substr(start, end - start));
+            start = kNone;
+        };
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == separator && !quoted) {
+                if (start != kNone)
+                    storeField(i);
+                continue;
+            }
+            if (c == '"')
+                quoted = !quoted;
+            if (start == kNone)
+                start = i;
+        }
+        if (start != kNone)
+            storeField(line.size());
+    }
+
+    using Line = GenCadFields;
+
+    // Splits a line into `fields` without emptying the entries past its last field.
+    void splitInto(std::string_view text, GenCadFields& fields)
+    {
+        fields.count = 0;
+        splitLine(text, ' ', [&](std::string_view field) {
+            fields.tokens[static_cast<std::size_t>(++fields.count)] = field;
+        });
+    }
+
+    constexpr std::array<std::string_view, 16> kMarkers = {
+        "$HEADER",
+        "$ENDHEADER",
+        "$PADS",
+        "$ENDPADS",
+        "$PADSTACKS",
+        "$ENDPADSTACKS",
+        "$SHAPES",
+        "$ENDSHAPES",
+        "$COMPONENTS",
+        "$ENDCOMPONENTS",
+        "$SIGNALS",
+        "$ENDSIGNALS",
+        "$TRACKS",
+        "$ENDTRACKS",
+        "$ROUTES",
+        "$ENDROUTES",
     };
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == separator && !quoted) {
-            if (start != kNone)
-                storeField(i);
-            continue;
-        }
-        if (c == '"')
-            quoted = !quoted;
-        if (start == kNone)
-            start = i;
-    }
-    if (start != kNone)
-        storeField(line.size());
-}
 
-using Line = GenCadFields;
-
-// Splits a line into `fields` without emptying the entries past its last field.
-void splitInto(std::string_view text, GenCadFields& fields)
-{
-    fields.count = 0;
-    splitLine(text, ' ', [&](std::string_view field) { fields.tokens[static_cast<std::size_t>(++fields.count)] = field; });
-}
-
-constexpr std::array<std::string_view, 16> kMarkers = {
-    "$HEADER", "$ENDHEADER", "$PADS",   "$ENDPADS",   "$PADSTACKS", "$ENDPADSTACKS", "$SHAPES", "$ENDSHAPES",
-    "$COMPONENTS", "$ENDCOMPONENTS", "$SIGNALS", "$ENDSIGNALS", "$TRACKS", "$ENDTRACKS", "$ROUTES", "$ENDROUTES",
-};
-
-std::uint8_t markerNumber(std::string_view marker)
-{
-    return static_cast<std::uint8_t>(std::find(kMarkers.begin(), kMarkers.end(), marker) - kMarkers.begin() + 1);
-}
-
-// Walks the lines of one pass; reading past the last line refuses the file.
-class LineCursor {
-public:
-    explicit LineCursor(const GenCadLines& lines) : lines_(lines) {}
-    bool atEnd() const { return pos_ >= lines_.size(); }
-    // The index of the next line, which is then behind the cursor.
-    std::size_t take()
+    std::uint8_t markerNumber(std::string_view marker)
     {
-        if (atEnd())
-            throw CadFileRefused("the file ends inside a record");
-        return pos_++;
+        return static_cast<std::uint8_t>(
+            std::find(kMarkers.begin(), kMarkers.end(), marker) - kMarkers.begin() + 1);
     }
-    // The fields of line i; valid until the next call.
-    const Line& split(std::size_t i)
+
+    // Walks the lines of one pass; reading past the last line refuses the file.
+    class LineCursor
     {
-        splitInto(lines_.text(i), fields_);
-        return fields_;
-    }
-    // The fields of the next line; valid until the next call.
-    const Line& next() { return split(take()); }
-
-private:
-    const GenCadLines& lines_;
-    std::size_t pos_ = 0;
-    GenCadFields fields_;
-};
-
-// One pass over the whole file for one section. The line after the start marker is always taken
-// as the section's first line; the first end marker ends the pass, also one met before the start
-// marker. `handle` gets each line of the section and returns false when it has ended the section
-// itself.
-template <class Handle>
-void scanSection(const GenCadLines& lines, std::string_view startMarker, std::string_view endMarker,
-                 Handle&& handle)
-{
-    const std::uint8_t start = markerNumber(startMarker);
-    const std::uint8_t end = markerNumber(endMarker);
-    LineCursor cursor(lines);
-    bool entered = false;
-    while (!cursor.atEnd()) {
-        std::size_t i = cursor.take();
-        if (lines.marker(i) == start) {
-            i = cursor.take();
-            entered = true;
+    public:
+        explicit LineCursor(const GenCadLines& lines)
+            : lines_(lines)
+        {
         }
-        if (lines.marker(i) == end)
-            return;
-        if (!entered)
-            continue;
-        if (!handle(cursor.split(i), cursor))
-            return;
+        bool atEnd() const { return pos_ >= lines_.size(); }
+        // The index of the next line, which is then behind the cursor.
+        std::size_t take()
+        {
+            if (atEnd())
+                throw CadFileRefused("the file ends inside a record");
+            return pos_++;
+        }
+        // The fields of line i; valid until the next call.
+        const Line& split(std::size_t i)
+        {
+            splitInto(lines_.text(i), fields_);
+            return fields_;
+        }
+        // The fields of the next line; valid until the next call.
+        const Line& next() { return split(take()); }
+
+    private:
+        const GenCadLines& lines_;
+        std::size_t pos_ = 0;
+        GenCadFields fields_;
+    };
+
+    // One pass over the whole file for one section. The line after the start marker is always taken
+    // as the section's first line; the first end marker ends the pass, also one met before the
+    // start marker. `handle` gets each line of the section and returns false when it has ended the
+    // section itself.
+    template <class Handle>
+    void scanSection(const GenCadLines& lines, std::string_view startMarker,
+        std::string_view endMarker, Handle&& handle)
+    {
+        const std::uint8_t start = markerNumber(startMarker);
+        const std::uint8_t end = markerNumber(endMarker);
+        LineCursor cursor(lines);
+        bool entered = false;
+        while (!cursor.atEnd()) {
+            std::size_t i = cursor.take();
+            if (lines.marker(i) == start) {
+                i = cursor.take();
+                entered = true;
+            }
+            if (lines.marker(i) == end)
+                return;
+            if (!entered)
+                continue;
+            if (!handle(cursor.split(i), cursor))
+                return;
+        }
     }
-}
 
-double number(std::string_view field) { return Val(field); }
-std::int16_t number16(std::string_view field) { return toInt16(Val(field)); }
-GenCadText asWritten(std::string_view field) { return field; }
+    double number(std::string_view field)
+    {
+        return Val(field);
+    }
+    std::int16_t number16(std::string_view field)
+    {
+        return toInt16(Val(field));
+    }
+    GenCadText asWritten(std::string_view field)
+    {
+        return field;
+    }
 
-bool equalsUpperCase(std::string_view field, std::string_view keyword)
-{
-    return field.size() == keyword.size() &&
-           std::equal(field.begin(), field.end(), keyword.begin(), [](char a, char b) {
-               return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
-           });
-}
+    bool equalsUpperCase(std::string_view field, std::string_view keyword)
+    {
+        return field.size() == keyword.size()
+            && std::equal(field.begin(), field.end(), keyword.begin(), [](char a, char b) {
+                   return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
+               });
+    }
 
-GenCadSegment segmentOf(const Line& line)
-{
-    return {number(line.field(2)), number(line.field(3)), number(line.field(4)), number(line.field(5))};
-}
+    GenCadSegment segmentOf(const Line& line)
+    {
+        return { number(line.field(2)), number(line.field(3)), number(line.field(4)),
+            number(line.field(5)) };
+    }
 
-void addPadDefinition(GenCadTables& tables, GenCadText name, std::int16_t shape, double sizeX,
-                      double sizeY)
-{
-    tables.Pads.push_back({name, shape, sizeX, sizeY});
-}
+    void addPadDefinition(
+        GenCadTables& tables, GenCadText name, std::int16_t shape, double sizeX, double sizeY)
+    {
+        tables.Pads.push_back({ name, shape, sizeX, sizeY });
+    }
 
-}  // namespace
+} // namespace
 
 void IP_GenCad_SplitFields(std::string_view line, char separator, GenCadFields& fields)
 {
@@ -203,15 +235,16 @@ GenCadText GenCadTables::stripped(std::string_view field)
 
 bool GenCadTables::sameRecords(const GenCadTables& o) const
 {
-    return UnitFactor == o.UnitFactor && Pads == o.Pads && Padstacks == o.Padstacks && ShapePins == o.ShapePins &&
-           Components == o.Components && Nodes == o.Nodes && Signals == o.Signals && Tracks == o.Tracks &&
-           RouteSegments == o.RouteSegments && Vias == o.Vias && LayerNames == o.LayerNames && Layers == o.Layers;
+    return UnitFactor == o.UnitFactor && Pads == o.Pads && Padstacks == o.Padstacks
+        && ShapePins == o.ShapePins && Components == o.Components && Nodes == o.Nodes
+        && Signals == o.Signals && Tracks == o.Tracks && RouteSegments == o.RouteSegments
+        && Vias == o.Vias && LayerNames == o.LayerNames && Layers == o.Layers;
 }
 
 void IP_GenCad_ClearTables(GenCadTables& tables)
 {
     // A file without a UNITS line is read in thou, like one with a unit of an unknown name.
-    tables = GenCadTables{};
+    tables = GenCadTables {};
 }
 
 double IP_GenCad_UnitFactor(std::string_view unitName, std::int32_t count)
@@ -261,16 +294,16 @@ std::pair<double, double> IP_GenCad_PolygonSize(const std::vector<GenCadSegment>
         widen(s.X1, s.Y1);
         widen(s.X2, s.Y2);
     }
-    return {std::abs(maxX - minX), std::abs(maxY - minY)};
+    return { std::abs(maxX - minX), std::abs(maxY - minY) };
 }
 
 std::pair<double, double> IP_GenCad_FingerSize(const GenCadSegment& side, const GenCadSegment& arc)
 {
     if (side.X1 == side.X2)
-        return {std::abs(arc.X1 - arc.X2), std::abs(side.Y1 - side.Y2)};
+        return { std::abs(arc.X1 - arc.X2), std::abs(side.Y1 - side.Y2) };
     if (side.Y1 == side.Y2)
-        return {std::abs(side.X1 - side.X2), std::abs(arc.Y1 - arc.Y2)};
-    return {0, 0};
+        return { std::abs(side.X1 - side.X2), std::abs(arc.Y1 - arc.Y2) };
+    return { 0, 0 };
 }
 
 void IP_GenCad_ReadPads(const GenCadLines& lines, GenCadTables& tables)
@@ -298,18 +331,20 @@ void IP_GenCad_ReadPads(const GenCadLines& lines, GenCadTables& tables)
                 const GenCadSegment second = segmentOf(cursor.next());
                 cursor.next();
                 cursor.next();
-                const auto [sizeX, sizeY] =
-                    sideFirst ? IP_GenCad_FingerSize(first, second) : IP_GenCad_FingerSize(second, first);
+                const auto [sizeX, sizeY] = sideFirst ? IP_GenCad_FingerSize(first, second)
+                                                      : IP_GenCad_FingerSize(second, first);
                 addPadDefinition(tables, name, kRectangle, sizeX, sizeY);
             } else if (keyword == "RECTANGLE") {
-                addPadDefinition(tables, name, kRectangle, number(line.field(4)), number(line.field(5)));
+                addPadDefinition(
+                    tables, name, kRectangle, number(line.field(4)), number(line.field(5)));
             }
         } else if (shape == "ROUND") {
             // A CIRCLE line: centre X, centre Y, radius. A round pad is as high as it is wide.
             const double diameter = 2 * number(line.field(4));
             addPadDefinition(tables, name, kRound, diameter, diameter);
         } else if (shape == "RECTANGULAR") {
-            addPadDefinition(tables, name, kRectangle, number(line.field(4)), number(line.field(5)));
+            addPadDefinition(
+                tables, name, kRectangle, number(line.field(4)), number(line.field(5)));
         } else if (shape == "LINE") {
             // 25 thou square whatever the geometry says.
             const double size = 25 / tables.UnitFactor;
@@ -352,8 +387,8 @@ void IP_GenCad_ReadPadstacks(const GenCadLines& lines, GenCadTables& tables)
             padstack = tables.stripped(line.field(2));
             drill = number(line.field(3));
         } else if (keyword == "PAD") {
-            tables.Padstacks.push_back({padstack, drill, tables.stripped(line.field(2)), asWritten(line.field(3)),
-                                        number16(line.field(4)), asWritten(line.field(5))});
+            tables.Padstacks.push_back({ padstack, drill, tables.stripped(line.field(2)),
+                asWritten(line.field(3)), number16(line.field(4)), asWritten(line.field(5)) });
         }
         return true;
     });
@@ -367,9 +402,10 @@ void IP_GenCad_ReadShapes(const GenCadLines& lines, GenCadTables& tables)
         if (keyword == "SHAPE") {
             shape = tables.stripped(line.field(2));
         } else if (keyword == "PIN") {
-            tables.ShapePins.push_back({shape, tables.stripped(line.field(2)), tables.stripped(line.field(3)),
-                                        number(line.field(4)), number(line.field(5)), tables.stripped(line.field(6)),
-                                        number16(line.field(7)), asWritten(line.field(8))});
+            tables.ShapePins.push_back(
+                { shape, tables.stripped(line.field(2)), tables.stripped(line.field(3)),
+                    number(line.field(4)), number(line.field(5)), tables.stripped(line.field(6)),
+                    number16(line.field(7)), asWritten(line.field(8)) });
         }
         return true;
     });
@@ -409,10 +445,11 @@ void IP_GenCad_ReadSignals(const GenCadLines& lines, GenCadTables& tables)
         const std::string_view keyword = line.keyword();
         if (keyword == "SIGNAL") {
             signal = tables.stripped(line.field(2));
-            tables.Signals.push_back({signal, static_cast<std::int32_t>(tables.Signals.size() + 1)});
+            tables.Signals.push_back(
+                { signal, static_cast<std::int32_t>(tables.Signals.size() + 1) });
         } else if (keyword == "NODE") {
-            tables.Nodes.push_back({signal, tables.stripped(line.field(2)), tables.stripped(line.field(3)),
-                                    static_cast<std::int32_t>(tables.Signals.size())});
+            tables.Nodes.push_back({ signal, tables.stripped(line.field(2)),
+                tables.stripped(line.field(3)), static_cast<std::int32_t>(tables.Signals.size()) });
         }
         return true;
     });
@@ -423,7 +460,7 @@ void IP_GenCad_ReadTracks(const GenCadLines& lines, GenCadTables& tables)
     scanSection(lines, "$TRACKS", "$ENDTRACKS", [&](const Line& line, LineCursor&) {
         // The name keeps its quotes here, while a route's TRACK loses them.
         if (line.keyword() == "TRACK")
-            tables.Tracks.push_back({asWritten(line.field(2)), number(line.field(3))});
+            tables.Tracks.push_back({ asWritten(line.field(2)), number(line.field(3)) });
         return true;
     });
 }
@@ -443,13 +480,14 @@ void IP_GenCad_ReadRoutes(const GenCadLines& lines, GenCadTables& tables)
             layer = tables.stripped(line.field(2));
         } else if (keyword == "LINE") {
             const GenCadSegment s = segmentOf(line);
-            tables.RouteSegments.push_back({net, track, layer, s.X1, s.Y1, s.X2, s.Y2});
+            tables.RouteSegments.push_back({ net, track, layer, s.X1, s.Y1, s.X2, s.Y2 });
         } else if (keyword == "VIA") {
-            tables.Vias.push_back({tables.stripped(line.field(2)), number(line.field(3)), number(line.field(4)),
-                                   asWritten(line.field(5)), number(line.field(6)), asWritten(line.field(7)), net});
+            tables.Vias.push_back({ tables.stripped(line.field(2)), number(line.field(3)),
+                number(line.field(4)), asWritten(line.field(5)), number(line.field(6)),
+                asWritten(line.field(7)), net });
         }
         return true;
     });
 }
 
-}  // namespace ktv
+} // namespace ktv
