@@ -132,7 +132,10 @@ KINETRAX_API int32_t ProberLockXYAxis(int32_t value);
 KINETRAX_API int32_t ProberSetAxisSpeeds(const ProberAxisSpeed* entry);
 KINETRAX_API int32_t ProberGetAxisSpeeds(ProberAxisSpeed* entry);
 
-/* Board-to-machine mapping, offsets, position cache. */
+/* Board-to-machine mapping, offsets, position cache. ProberSetFiducialOffsets returns 1, or 0
+ * when the points give no correction (a measured point level with the first board point in the
+ * axis it spans, or a point that is no number); until usable points are set, XY moves with
+ * mapping on fail with INVALID_PARAMETER_ERROR and nothing is sent to the PLC. */
 KINETRAX_API int32_t ProberSetFiducialOffsets(const ProberFiducialSet* set);
 KINETRAX_API int32_t ProberSetFiducialZOffset(int32_t a, int32_t b);
 KINETRAX_API void ProberClearFiducialOffsets(void);
