@@ -226,9 +226,11 @@ TEST_F(GenCadReader, RefusedFileLeavesTheBoardAsItWas)
     const std::string sections = "$COMPONENTS\nLAYER TOP\nSHAPE S 0 0\n$ENDCOMPONENTS\n";
     std::string wide = "$HEADER\nGENCAD";
     std::string wideHeader = "$PADS";
+    std::string tightest = "f"; // 101 fields in the fewest characters
     for (int i = 0; i < 100; ++i) {
         wide += " f";
         wideHeader += " f";
+        tightest += " f";
     }
     struct Case {
         const char* name;
@@ -239,6 +241,7 @@ TEST_F(GenCadReader, RefusedFileLeavesTheBoardAsItWas)
         { "unit count beyond 32 bits", "$HEADER\nUNITS USER 3000000000\n$ENDHEADER\n" + sections },
         { "start marker on the last line", sections + "$HEADER" },
         { "101 fields", wide + "\n$ENDHEADER\n" + sections },
+        { "101 fields of one character", "$HEADER\n" + tightest + "\n$ENDHEADER\n" + sections },
         { "section header of 101 fields", sections + wideHeader + "\n$ENDPADS\n" },
         { "line of 32768 characters",
             "$HEADER\n" + std::string(32768, 'x') + "\n$ENDHEADER\n" + sections },
@@ -449,4 +452,24 @@ TEST(GenCadTables, LayersAndSinglePinNets)
     EXPECT_EQ(IP_GenCad_SinglePinStart(t), 4);
     t.Signals.resize(9);
     EXPECT_EQ(IP_GenCad_SinglePinStart(t), 10);
+}
+
+TEST(GenCadTables, RoutesInAnyOrderGetTheFirstSignalOfTheirName)
+{
+    PassResult r;
+    runPasses("$SIGNALS\nSIGNAL A\nNODE U1 1\nSIGNAL B\nSIGNAL A\nSIGNAL C\n$ENDSIGNALS\n"
+              "$ROUTES\nLAYER TOP\n"
+              "ROUTE C\nLINE 0 0 1 1\nVIA V 0 0 ALL 0 v\nROUTE A\nLINE 0 0 1 1\nVIA V 0 0 ALL 0 v\n"
+              "ROUTE B\nLINE 0 0 1 1\nVIA V 0 0 ALL 0 v\nROUTE A\nLINE 0 0 1 1\nVIA V 0 0 ALL 0 v\n"
+              "ROUTE X\nLINE 0 0 1 1\nVIA V 0 0 ALL 0 v\nROUTE B\nLINE 0 0 1 1\nVIA V 0 0 ALL 0 v\n"
+              "$ENDROUTES\n",
+        r);
+    const std::vector<std::int32_t> trackNets(
+        r.board().Tracks.TrackNet.begin(), r.board().Tracks.TrackNet.end() - 1);
+    EXPECT_EQ(trackNets, (std::vector<std::int32_t> { 4, 1, 2, 1, 0, 2 }));
+    // The via of the route without a signal gets a single-pin net: 5 (above the signals) + 4.
+    std::vector<std::int32_t> viaNets;
+    for (const PadRecord& pad : r.board().PadTable.records())
+        viaNets.push_back(pad.NetNumber);
+    EXPECT_EQ(viaNets, (std::vector<std::int32_t> { 4, 1, 2, 1, 9, 2 }));
 }

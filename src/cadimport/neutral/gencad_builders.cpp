@@ -163,6 +163,31 @@ namespace
         bool known_ = false;
     };
 
+    // Net numbers of route names. Routes mostly come in the order of their signals, so the signal
+    // after the one last found is compared before the index is asked.
+    class RouteNets
+    {
+    public:
+        explicit RouteNets(const GenCadTables& tables)
+            : tables_(tables)
+        {
+        }
+        std::int32_t operator()(std::string_view name)
+        {
+            const std::vector<GenCadSignal>& all = tables_.Signals;
+            if (next_ < all.size() && all[next_].Name == name)
+                return tables_.index.signalNet[++next_];
+            const std::int32_t net = IP_GenCad_NetNumberOfName(tables_, name);
+            if (net > 0)
+                next_ = static_cast<std::size_t>(net);
+            return net;
+        }
+
+    private:
+        const GenCadTables& tables_;
+        std::size_t next_ = 0; // the signal compared first
+    };
+
     // What a via's padstack is.
     struct ViaPadstack {
         bool isPad = false;
@@ -232,7 +257,9 @@ void IP_GenCad_IndexTables(GenCadTables& tables)
             index.shapePinByName, std::pair<std::string_view, std::string_view>(p.Shape, p.Pin), i);
     }
     // The net of every SIGNAL line is the number of the first signal of its name.
-    std::vector<std::int32_t> signalNet(tables.Signals.size() + 1, 0);
+    std::vector<std::int32_t>& signalNet = index.signalNet;
+    signalNet.assign(tables.Signals.size() + 1, 0);
+    index.signalNumber.reserve(tables.Signals.size());
     for (std::size_t k = 0; k < tables.Signals.size(); ++k) {
         const GenCadSignal& signal = tables.Signals[k];
         signalNet[k + 1] = index.signalNumber.try_emplace(signal.Name, signal.Number).first->second;
@@ -242,8 +269,13 @@ void IP_GenCad_IndexTables(GenCadTables& tables)
     index.nodeNet.resize(nodes);
     for (std::size_t i = 0; i < nodes; ++i) {
         const GenCadNode& n = tables.Nodes[i];
-        const auto groups = static_cast<std::int32_t>(index.nodeGroup.size());
-        groupOf[i] = index.nodeGroup.try_emplace(n.Component, groups).first->second;
+        // The nodes of a component mostly follow one another: the group of the node before serves.
+        if (i > 0 && n.Component == tables.Nodes[i - 1].Component) {
+            groupOf[i] = groupOf[i - 1];
+        } else {
+            const auto groups = static_cast<std::int32_t>(index.nodeGroup.size());
+            groupOf[i] = index.nodeGroup.try_emplace(n.Component, groups).first->second;
+        }
         index.nodeNet[i] = n.Signal > 0 ? signalNet[static_cast<std::size_t>(n.Signal)]
                                         : IP_GenCad_NetNumberOfName(tables, n.Net);
     }
@@ -438,6 +470,7 @@ void IP_GenCad_BuildPadsAndComponents(
     }
     context.yieldToEventLoop();
 
+    RouteNets netOfRoute(tables);
     LastAnswer<std::int32_t> routeNet;
     LastAnswer<ViaPadstack> padstackOf;
     for (const GenCadVia& via : tables.Vias) {
@@ -464,8 +497,7 @@ void IP_GenCad_BuildPadsAndComponents(
             // A via on a named layer lies on that layer; one on a layer the board lacks is dropped.
             v.access = IP_GenCad_LayerCodeOf(tables, layer);
         }
-        v.net = routeNet(via.Net,
-            [&](std::string_view name) { return IP_GenCad_NetNumberOfName(tables, name); });
+        v.net = routeNet(via.Net, netOfRoute);
         v.netName = via.Net;
         v.component = "VIA";
         v.pin = "1";
@@ -485,12 +517,12 @@ void IP_GenCad_BuildPadsAndComponents(
 
 void IP_GenCad_BuildTracks(const GenCadTables& tables, CadBoardData& board, ImportContext& context)
 {
+    RouteNets netOfRoute(tables);
     LastAnswer<std::int32_t> routeNet;
     LastAnswer<LayerCode> layerCode;
     LastAnswer<double> trackWidth;
     for (const GenCadRouteSegment& s : tables.RouteSegments) {
-        const std::int32_t net = routeNet(
-            s.Net, [&](std::string_view name) { return IP_GenCad_NetNumberOfName(tables, name); });
+        const std::int32_t net = routeNet(s.Net, netOfRoute);
         const LayerCode layer = layerCode(
             s.Layer, [&](std::string_view name) { return IP_GenCad_LayerCodeOf(tables, name); });
         const double width = trackWidth(

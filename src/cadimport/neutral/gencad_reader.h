@@ -154,6 +154,7 @@ struct GenCadIndex {
     std::vector<std::int32_t> nodeOrder;
     std::vector<std::int32_t> nodeNet; // net number of each node
     NameIndex signalNumber; // number of the first signal of a name
+    std::vector<std::int32_t> signalNet; // net of each signal by its number: its name's first
     NameIndex trackByName; // first track of a name
     NameIndex layerCode; // code of the first layer of a name
 };

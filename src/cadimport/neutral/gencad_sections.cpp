@@ -144,6 +144,26 @@ namespace
         }
     }
 
+    // The number of lines of a section whose keyword is `keyword`: room enough for its records.
+    std::size_t countRecords(const GenCadLines& lines, std::string_view startMarker,
+        std::string_view endMarker, std::string_view keyword)
+    {
+        const std::uint8_t start = markerNumber(startMarker);
+        const std::uint8_t end = markerNumber(endMarker);
+        std::size_t i = 0;
+        while (i < lines.size() && lines.marker(i) != start)
+            ++i;
+        std::size_t count = 0;
+        for (; i < lines.size() && lines.marker(i) != end; ++i) {
+            std::string_view text = lines.text(i);
+            text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
+            if (text.starts_with(keyword)
+                && (text.size() == keyword.size() || text[keyword.size()] == ' '))
+                ++count;
+        }
+        return count;
+    }
+
     double number(std::string_view field)
     {
         return Val(field);
@@ -217,11 +237,15 @@ std::uint8_t GenCadLines::markerOf(std::string_view text)
 GenCadLines::GenCadLines(std::string_view text)
 {
     lines_.reserve(text.size() / 16 + 1);
+    markers_.reserve(lines_.capacity());
     LineReader reader(text);
+    // A line of more fields than allowed is longer than this: shorter lines need no count.
+    constexpr std::size_t kShortLine = 2 * kGenCadMaxFields;
     while (const auto line = reader.next()) {
         lines_.push_back(*line);
         // Checks the length and the number of fields; a marker line is split again for its keyword.
-        splitLine(*line, ' ', [](std::string_view) {});
+        if (line->size() > kShortLine)
+            splitLine(*line, ' ', [](std::string_view) {});
         markers_.push_back(markerOf(*line));
     }
 }
@@ -440,6 +464,7 @@ void IP_GenCad_ReadComponents(const GenCadLines& lines, GenCadTables& tables)
 
 void IP_GenCad_ReadSignals(const GenCadLines& lines, GenCadTables& tables)
 {
+    tables.Nodes.reserve(countRecords(lines, "$SIGNALS", "$ENDSIGNALS", "NODE"));
     GenCadText signal;
     scanSection(lines, "$SIGNALS", "$ENDSIGNALS", [&](const Line& line, LineCursor&) {
         const std::string_view keyword = line.keyword();
