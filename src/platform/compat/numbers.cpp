@@ -47,6 +47,24 @@ bool plainDecimal(std::string_view text)
             return false;
     return true;
 }
+
+// A whole number of up to 15 digits, perhaps after a minus sign, is exact in a double: it is
+// worked out directly. False for any other text.
+bool wholeNumber(std::string_view text, double& value)
+{
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::string_view digits = negative ? text.substr(1) : text;
+    if (digits.empty() || digits.size() > 15)
+        return false;
+    std::int64_t whole = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return false;
+        whole = whole * 10 + (c - '0');
+    }
+    value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+    return true;
+}
 }  // namespace
 
 double Val(std::string_view text)
@@ -55,6 +73,8 @@ double Val(std::string_view text)
     // left to the general path.
     if (plainDecimal(text)) {
         double result = 0.0;
+        if (wholeNumber(text, result))
+            return result;
         const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), result);
         (void)ptr;
         if (ec == std::errc())
