@@ -1,5 +1,6 @@
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/line_reader.h"
+#include "platform/compat/memory_advice.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/paths.h"
 #include "platform/compat/safe_write.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 
 using namespace ktv;
 
@@ -50,6 +52,19 @@ TEST(Val, LeadingNumberRules)
         EXPECT_DOUBLE_EQ(Val(c.in), c.expected) << '"' << c.in << '"';
     }
     EXPECT_TRUE(std::signbit(Val("-0")));
+}
+
+TEST(MemoryAdvice, ContentsStayAndOddBlocksAreLeftAlone)
+{
+    std::vector<std::uint32_t> block(3 << 20);
+    std::iota(block.begin(), block.end(), 0u);
+    adviseHugePages(block.data(), block.size() * sizeof(block[0]));
+    adviseHugePages(block.data() + 1, 100);
+    adviseHugePages(nullptr, std::size_t{1} << 30);
+    for (std::size_t i = 0; i < block.size(); i += 4099)
+        ASSERT_EQ(block[i], i);
+    block.assign(block.size(), 7u);  // the advised block is still written and read as before
+    EXPECT_EQ(std::accumulate(block.begin(), block.end(), std::uint64_t{0}), 7u * block.size());
 }
 
 TEST(NumberFormats, PrintedAndPatterned)
