@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/compat/memory_advice.h"
 #include "platform/compat/numbers.h"
 
 namespace ktv
@@ -100,8 +101,11 @@ public:
     // Room for `records` records without moving the table again while they are appended.
     void reserve(std::int32_t records)
     {
-        if (records > 0)
-            items_.reserve(static_cast<std::size_t>(records) + 1);
+        if (records <= 0)
+            return;
+        items_.reserve(static_cast<std::size_t>(records) + 1);
+        // Reserved room is filled next: huge pages spare most of the page faults of a large table.
+        adviseHugePages(items_.data(), items_.capacity() * sizeof(T));
     }
     // Back to the single empty element.
     void clear()
