@@ -84,6 +84,15 @@ public:
         touch();
         return count() - 1;
     }
+    // Fill the spare in place through `fill(T&)` and grow by one empty element, as one change of
+    // the table. Returns the new record's index.
+    template <class Fill> std::int32_t appendInPlace(Fill&& fill)
+    {
+        fill(items_.back());
+        items_.emplace_back();
+        touch();
+        return count() - 1;
+    }
     // Grow by one empty element after the spare has been filled in place.
     void grow()
     {

@@ -2,6 +2,8 @@
 
 #include "database/board_model.h"
 
+#include <utility>
+
 namespace ktv
 {
 namespace
@@ -33,6 +35,12 @@ namespace
         m.PadTable.removeAt(0);
         EXPECT_EQ(m.PadTable.count(), 1);
         EXPECT_EQ(m.PadTable[0].Component.trimmedRight(), "R2");
+        const std::uint64_t before = m.PadTable.revision();
+        EXPECT_EQ(m.PadTable.appendInPlace([](PadRecord& pad) { pad.Component = "R3"; }), 1);
+        EXPECT_GT(m.PadTable.revision(), before);
+        EXPECT_EQ(std::as_const(m.PadTable)[1].Component.trimmedRight(), "R3");
+        EXPECT_EQ(std::as_const(m.PadTable)[2], PadRecord {});
+        m.PadTable.removeAt(1);
 
         EXPECT_EQ(m.Tracks.append(7, 1, 2, 3, 4, 1, 10, 0), 0);
         EXPECT_EQ(m.Tracks.count(), 1);
