@@ -12,28 +12,28 @@ void IP_IPCD356_AddPad(GrowableTable<PadRecord>& pads, std::string_view opCode, 
                        std::int16_t status, std::int16_t componentNumber, std::int16_t terminalNumber,
                        std::int16_t padCodeNumber)
 {
-    PadRecord& pad = pads.spare();
-    pad.OpCode = opCode;
-    pad.NetNumber = netNumber;
-    pad.NetName = netName;
-    pad.Component = component;
-    pad.Pin = pin;
-    pad.PackageDescription = package;
-    pad.MidnetPoint = midnetPoint;
-    pad.HoleSize = holeSize;
-    pad.Plated = plated;
-    pad.Access = access;
-    pad.X = x;
-    pad.Y = y;
-    pad.FeatureShape = shape;
-    pad.FeatureSizeX = sizeX;
-    pad.FeatureSizeY = sizeY;
-    pad.FeatureRotation = rotation;
-    pad.Status = status;
-    pad.ComponentNumber = componentNumber;
-    pad.TerminalNumber = terminalNumber;
-    pad.PadCodeNumber = padCodeNumber;
-    pads.grow();
+    pads.appendInPlace([&](PadRecord& pad) {
+        pad.OpCode = opCode;
+        pad.NetNumber = netNumber;
+        pad.NetName = netName;
+        pad.Component = component;
+        pad.Pin = pin;
+        pad.PackageDescription = package;
+        pad.MidnetPoint = midnetPoint;
+        pad.HoleSize = holeSize;
+        pad.Plated = plated;
+        pad.Access = access;
+        pad.X = x;
+        pad.Y = y;
+        pad.FeatureShape = shape;
+        pad.FeatureSizeX = sizeX;
+        pad.FeatureSizeY = sizeY;
+        pad.FeatureRotation = rotation;
+        pad.Status = status;
+        pad.ComponentNumber = componentNumber;
+        pad.TerminalNumber = terminalNumber;
+        pad.PadCodeNumber = padCodeNumber;
+    });
 }
 
 void IP_Target_SwapRotatedPadSize(std::int16_t rotation, std::int32_t& sizeX, std::int32_t& sizeY,

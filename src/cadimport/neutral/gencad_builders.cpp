@@ -72,25 +72,25 @@ namespace
         if (sizeX > kLargestPad || sizeY > kLargestPad || v.access == kNoLayer)
             return;
         const std::int16_t hole = toInt16(factor * v.drill);
-        PadRecord& pad = pads.spare();
-        pad.OpCode = "317";
-        pad.NetNumber = v.net;
-        pad.NetName = v.netName;
-        pad.Component = trimBlanks(v.component);
-        pad.Pin = trimBlanks(v.pin);
-        pad.PackageDescription = v.package;
-        pad.MidnetPoint = "";
-        pad.HoleSize = hole;
-        pad.Plated = "P";
-        pad.Access = v.access;
-        pad.X = factor * v.x;
-        pad.Y = factor * v.y;
-        pad.FeatureShape = v.shape;
-        pad.FeatureSizeX = sizeX;
-        pad.FeatureSizeY = sizeY;
-        pad.FeatureRotation = v.rotation;
-        pad.Status = 0;
-        pads.grow();
+        pads.appendInPlace([&](PadRecord& pad) {
+            pad.OpCode = "317";
+            pad.NetNumber = v.net;
+            pad.NetName = v.netName;
+            pad.Component = trimBlanks(v.component);
+            pad.Pin = trimBlanks(v.pin);
+            pad.PackageDescription = v.package;
+            pad.MidnetPoint = "";
+            pad.HoleSize = hole;
+            pad.Plated = "P";
+            pad.Access = v.access;
+            pad.X = factor * v.x;
+            pad.Y = factor * v.y;
+            pad.FeatureShape = v.shape;
+            pad.FeatureSizeX = sizeX;
+            pad.FeatureSizeY = sizeY;
+            pad.FeatureRotation = v.rotation;
+            pad.Status = 0;
+        });
     }
 
     void IP_GenCad_AddTrack(TrackSegmentArrays& tracks, double factor, std::int32_t net,
