@@ -65,6 +65,11 @@ TEST(MemoryAdvice, ContentsStayAndOddBlocksAreLeftAlone)
         ASSERT_EQ(block[i], i);
     block.assign(block.size(), 7u);  // the advised block is still written and read as before
     EXPECT_EQ(std::accumulate(block.begin(), block.end(), std::uint64_t{0}), 7u * block.size());
+
+    std::vector<double> filled{1.5};
+    reserveForFilling(filled, 1 << 20);
+    EXPECT_GE(filled.capacity(), std::size_t{1} << 20);
+    EXPECT_EQ(filled, std::vector<double>{1.5});
 }
 
 TEST(NumberFormats, PrintedAndPatterned)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 namespace ktv {
 
@@ -10,5 +11,13 @@ namespace ktv {
 // whole huge pages inside the block are advised; a small block, or a system without huge pages,
 // is left as it is. The contents never change.
 void adviseHugePages(void* data, std::size_t bytes);
+
+// Room for `count` elements in `v`, advised for huge pages: for a large vector filled next.
+template <class T>
+void reserveForFilling(std::vector<T>& v, std::size_t count)
+{
+    v.reserve(count);
+    adviseHugePages(v.data(), v.capacity() * sizeof(T));
+}
 
 }  // namespace ktv
