@@ -112,9 +112,8 @@ public:
     {
         if (records <= 0)
             return;
-        items_.reserve(static_cast<std::size_t>(records) + 1);
         // Reserved room is filled next: huge pages spare most of the page faults of a large table.
-        adviseHugePages(items_.data(), items_.capacity() * sizeof(T));
+        reserveForFilling(items_, static_cast<std::size_t>(records) + 1);
     }
     // Back to the single empty element.
     void clear()
