@@ -188,6 +188,29 @@ namespace
         std::size_t next_ = 0; // the signal compared first
     };
 
+    // A turn counter-clockwise by whole degrees, with the angle factor 0.0174533 per degree; its
+    // sine and cosine are worked out once for all the pins of a component.
+    class Turn
+    {
+    public:
+        explicit Turn(std::int16_t degrees)
+            : cos_(std::cos(degrees * 0.0174533))
+            , sin_(std::sin(degrees * 0.0174533))
+        {
+        }
+        void apply(double& x, double& y) const
+        {
+            const double turnedX = cos_ * x - sin_ * y;
+            const double turnedY = sin_ * x + cos_ * y;
+            x = turnedX;
+            y = turnedY;
+        }
+
+    private:
+        double cos_;
+        double sin_;
+    };
+
     // What a via's padstack is.
     struct ViaPadstack {
         bool isPad = false;
@@ -370,11 +393,7 @@ double IP_GenCad_TrackWidthOf(const GenCadTables& tables, std::string_view name)
 
 void IP_GenCad_RotateOffset(std::int16_t degrees, double& x, double& y)
 {
-    const double a = degrees * 0.0174533;
-    const double turnedX = std::cos(a) * x - std::sin(a) * y;
-    const double turnedY = std::sin(a) * x + std::cos(a) * y;
-    x = turnedX;
-    y = turnedY;
+    Turn(degrees).apply(x, y);
 }
 
 void IP_GenCad_SwapRotatedSize(
@@ -387,7 +406,12 @@ void IP_GenCad_SwapRotatedSize(
 void IP_GenCad_BuildLayers(GenCadTables& tables)
 {
     std::unordered_map<std::string_view, bool> known;
+    std::string_view previous;
     const auto collect = [&](GenCadText name) {
+        // Layers come in runs: a name like the one before is known already.
+        if (!tables.LayerNames.empty() && name == previous)
+            return;
+        previous = name;
         if (known.try_emplace(name, true).second)
             tables.LayerNames.push_back(name);
     };
@@ -434,6 +458,7 @@ void IP_GenCad_BuildPadsAndComponents(
             continue;
         const ComponentNodes nets(tables, c.Name);
         const bool flipped = c.Flip == "FLIP";
+        const Turn turn(c.Rotation);
         for (const std::int32_t pinIndex : shapePins->second) {
             const GenCadShapePin& p = tables.ShapePins[static_cast<std::size_t>(pinIndex)];
             const PinPad& pad = pinPads[static_cast<std::size_t>(pinIndex)];
@@ -457,7 +482,7 @@ void IP_GenCad_BuildPadsAndComponents(
             if (c.Mirror == "MIRRORY")
                 x = -x;
             if (c.Rotation > 0) {
-                IP_GenCad_RotateOffset(c.Rotation, x, y);
+                turn.apply(x, y);
                 IP_GenCad_SwapRotatedSize(c.Rotation, v.sizeX, v.sizeY, v.shape);
             }
             if (p.Rotation > 0)

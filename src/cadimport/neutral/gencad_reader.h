@@ -224,10 +224,13 @@ public:
     std::size_t size() const { return lines_.size(); }
     std::string_view text(std::size_t i) const { return lines_[i]; }
     std::uint8_t marker(std::size_t i) const { return markers_[i]; }
+    // The first line of the marker, size() when no line has it.
+    std::size_t firstLineOf(std::uint8_t marker) const { return firstLines_[marker]; }
 
 private:
     std::vector<std::string_view> lines_;
     std::vector<std::uint8_t> markers_;
+    std::array<std::size_t, 17> firstLines_ {};
 };
 
 // ---- Section passes ----

@@ -3,6 +3,7 @@
 #include "cadimport/neutral/gencad_reader.h"
 
 #include "platform/compat/line_reader.h"
+#include "platform/compat/memory_advice.h"
 #include "platform/compat/numbers.h"
 
 #include <algorithm>
@@ -90,8 +91,9 @@ namespace
     class LineCursor
     {
     public:
-        explicit LineCursor(const GenCadLines& lines)
+        LineCursor(const GenCadLines& lines, std::size_t first)
             : lines_(lines)
+            , pos_(first)
         {
         }
         bool atEnd() const { return pos_ >= lines_.size(); }
@@ -127,7 +129,12 @@ namespace
     {
         const std::uint8_t start = markerNumber(startMarker);
         const std::uint8_t end = markerNumber(endMarker);
-        LineCursor cursor(lines);
+        // Nothing before the start marker is handled: the pass begins there, unless an end marker
+        // comes first or there is no start marker.
+        const std::size_t first = lines.firstLineOf(start);
+        if (first == lines.size() || lines.firstLineOf(end) < first)
+            return;
+        LineCursor cursor(lines, first);
         bool entered = false;
         while (!cursor.atEnd()) {
             std::size_t i = cursor.take();
@@ -236,8 +243,10 @@ std::uint8_t GenCadLines::markerOf(std::string_view text)
 
 GenCadLines::GenCadLines(std::string_view text)
 {
-    lines_.reserve(text.size() / 16 + 1);
-    markers_.reserve(lines_.capacity());
+    // Room for a line per line feed, the usual line end.
+    const auto lineFeeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    reserveForFilling(lines_, lineFeeds + 1);
+    reserveForFilling(markers_, lineFeeds + 1);
     LineReader reader(text);
     // A line of more fields than allowed is longer than this: shorter lines need no count.
     constexpr std::size_t kShortLine = 2 * kGenCadMaxFields;
@@ -248,6 +257,9 @@ GenCadLines::GenCadLines(std::string_view text)
             splitLine(*line, ' ', [](std::string_view) {});
         markers_.push_back(markerOf(*line));
     }
+    firstLines_.fill(lines_.size());
+    for (std::size_t i = lines_.size(); i-- > 0;)
+        firstLines_[markers_[i]] = i;
 }
 
 GenCadText GenCadTables::stripped(std::string_view field)
@@ -464,7 +476,7 @@ void IP_GenCad_ReadComponents(const GenCadLines& lines, GenCadTables& tables)
 
 void IP_GenCad_ReadSignals(const GenCadLines& lines, GenCadTables& tables)
 {
-    tables.Nodes.reserve(countRecords(lines, "$SIGNALS", "$ENDSIGNALS", "NODE"));
+    reserveForFilling(tables.Nodes, countRecords(lines, "$SIGNALS", "$ENDSIGNALS", "NODE"));
     GenCadText signal;
     scanSection(lines, "$SIGNALS", "$ENDSIGNALS", [&](const Line& line, LineCursor&) {
         const std::string_view keyword = line.keyword();
@@ -495,6 +507,8 @@ void IP_GenCad_ReadRoutes(const GenCadLines& lines, GenCadTables& tables)
     GenCadText net;
     GenCadText track;
     GenCadText layer;
+    reserveForFilling(tables.RouteSegments, countRecords(lines, "$ROUTES", "$ENDROUTES", "LINE"));
+    reserveForFilling(tables.Vias, countRecords(lines, "$ROUTES", "$ENDROUTES", "VIA"));
     scanSection(lines, "$ROUTES", "$ENDROUTES", [&](const Line& line, LineCursor&) {
         const std::string_view keyword = line.keyword();
         if (keyword == "ROUTE") {
