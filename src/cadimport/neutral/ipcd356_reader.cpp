@@ -104,9 +104,9 @@ std::vector<Ipcd356RecordNet> IP_IPCD356_ReadNetNames(const Ipcd356Lines& lines,
         const std::string_view name = IP_IPCD356_ResolveNetName(tables, field);
         Ipcd356RecordNet net{0, name};
         if (!namesNoNet(name)) {
-            auto it = tables.Nets.find(name);
-            if (it == tables.Nets.end())
-                it = tables.Nets.emplace(name, ++tables.NetCount).first;
+            const auto [it, added] = tables.Nets.try_emplace(name, tables.NetCount + 1);
+            if (added)
+                ++tables.NetCount;
             net.number = it->second;
         }
         nets.push_back(net);
