@@ -151,24 +151,14 @@ namespace
         }
     }
 
-    // The number of lines of a section whose keyword is `keyword`: room enough for its records.
-    std::size_t countRecords(const GenCadLines& lines, std::string_view startMarker,
-        std::string_view endMarker, std::string_view keyword)
+    // The number of lines from a section's start marker to its end marker or the end of the file:
+    // room for its records. Room that stays unused is never written, so it takes no memory.
+    std::size_t sectionLength(
+        const GenCadLines& lines, std::string_view startMarker, std::string_view endMarker)
     {
-        const std::uint8_t start = markerNumber(startMarker);
-        const std::uint8_t end = markerNumber(endMarker);
-        std::size_t i = 0;
-        while (i < lines.size() && lines.marker(i) != start)
-            ++i;
-        std::size_t count = 0;
-        for (; i < lines.size() && lines.marker(i) != end; ++i) {
-            std::string_view text = lines.text(i);
-            text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
-            if (text.starts_with(keyword)
-                && (text.size() == keyword.size() || text[keyword.size()] == ' '))
-                ++count;
-        }
-        return count;
+        const std::size_t first = lines.firstLineOf(markerNumber(startMarker));
+        const std::size_t end = lines.firstLineOf(markerNumber(endMarker));
+        return first < end ? end - first : 0;
     }
 
     double number(std::string_view field)
@@ -243,10 +233,10 @@ std::uint8_t GenCadLines::markerOf(std::string_view text)
 
 GenCadLines::GenCadLines(std::string_view text)
 {
-    // Room for a line per line feed, the usual line end.
-    const auto lineFeeds = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    reserveForFilling(lines_, lineFeeds + 1);
-    reserveForFilling(markers_, lineFeeds + 1);
+    // Room for lines of eight characters on average; room that stays unused is never written, so
+    // it takes no memory.
+    reserveForFilling(lines_, text.size() / 8 + 1);
+    reserveForFilling(markers_, text.size() / 8 + 1);
     LineReader reader(text);
     // A line of more fields than allowed is longer than this: shorter lines need no count.
     constexpr std::size_t kShortLine = 2 * kGenCadMaxFields;
@@ -476,7 +466,7 @@ void IP_GenCad_ReadComponents(const GenCadLines& lines, GenCadTables& tables)
 
 void IP_GenCad_ReadSignals(const GenCadLines& lines, GenCadTables& tables)
 {
-    reserveForFilling(tables.Nodes, countRecords(lines, "$SIGNALS", "$ENDSIGNALS", "NODE"));
+    reserveForFilling(tables.Nodes, sectionLength(lines, "$SIGNALS", "$ENDSIGNALS"));
     GenCadText signal;
     scanSection(lines, "$SIGNALS", "$ENDSIGNALS", [&](const Line& line, LineCursor&) {
         const std::string_view keyword = line.keyword();
@@ -507,8 +497,8 @@ void IP_GenCad_ReadRoutes(const GenCadLines& lines, GenCadTables& tables)
     GenCadText net;
     GenCadText track;
     GenCadText layer;
-    reserveForFilling(tables.RouteSegments, countRecords(lines, "$ROUTES", "$ENDROUTES", "LINE"));
-    reserveForFilling(tables.Vias, countRecords(lines, "$ROUTES", "$ENDROUTES", "VIA"));
+    reserveForFilling(tables.RouteSegments, sectionLength(lines, "$ROUTES", "$ENDROUTES"));
+    reserveForFilling(tables.Vias, sectionLength(lines, "$ROUTES", "$ENDROUTES"));
     scanSection(lines, "$ROUTES", "$ENDROUTES", [&](const Line& line, LineCursor&) {
         const std::string_view keyword = line.keyword();
         if (keyword == "ROUTE") {
