@@ -106,10 +106,14 @@ namespace
     {
     public:
         ComponentNodes(const GenCadTables& tables, std::string_view component)
+            : ComponentNodes(tables, firstOf(tables.index.nodeGroup, component))
+        {
+        }
+        // The nodes of a group of the index; none for a group below 0.
+        ComponentNodes(const GenCadTables& tables, std::int32_t group)
             : tables_(tables)
         {
             const GenCadIndex& index = tables.index;
-            const std::int32_t group = firstOf(index.nodeGroup, component);
             if (group < 0)
                 return;
             const auto first
@@ -161,6 +165,37 @@ namespace
         std::string_view name_;
         Value value_ {};
         bool known_ = false;
+    };
+
+    // Node groups of component names. Components mostly come in the order of their nodes, so the
+    // group after the one last found is compared before the index is asked.
+    class ComponentGroups
+    {
+    public:
+        explicit ComponentGroups(const GenCadTables& tables)
+            : tables_(tables)
+        {
+        }
+        // -1 when no node names the component.
+        std::int32_t operator()(std::string_view component)
+        {
+            const GenCadIndex& index = tables_.index;
+            if (next_ + 1 < index.nodeGroupStart.size()) {
+                const auto first = static_cast<std::size_t>(index.nodeGroupStart[next_]);
+                const GenCadNode& node
+                    = tables_.Nodes[static_cast<std::size_t>(index.nodeOrder[first])];
+                if (node.Component == component)
+                    return static_cast<std::int32_t>(next_++);
+            }
+            const std::int32_t group = firstOf(index.nodeGroup, component);
+            if (group >= 0)
+                next_ = static_cast<std::size_t>(group) + 1;
+            return group;
+        }
+
+    private:
+        const GenCadTables& tables_;
+        std::size_t next_ = 0; // the group compared first
     };
 
     // Net numbers of route names. Routes mostly come in the order of their signals, so the signal
@@ -452,11 +487,12 @@ void IP_GenCad_BuildPadsAndComponents(
     for (const GenCadShapePin& p : tables.ShapePins)
         pinPads.push_back(pinPadOf(tables, p));
 
+    ComponentGroups groupOf(tables);
     for (const GenCadComponent& c : tables.Components) {
         const auto shapePins = tables.index.shapePins.find(c.Shape);
         if (shapePins == tables.index.shapePins.end())
             continue;
-        const ComponentNodes nets(tables, c.Name);
+        const ComponentNodes nets(tables, groupOf(c.Name));
         const bool flipped = c.Flip == "FLIP";
         const Turn turn(c.Rotation);
         for (const std::int32_t pinIndex : shapePins->second) {
