@@ -1,3 +1,4 @@
+#include "qt_test_environment.h"
 #include "app/station_commands.h"
 #include "cadimport/common/cad_menu.h"
 #include "app/command_tables.h"
@@ -27,20 +28,6 @@
 namespace ktv {
 namespace {
 
-// One application for the whole run, gone before the program's statics are.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { application_ = std::make_unique<QApplication>(argc_, argv_); }
-    void TearDown() override { application_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[16] = "test_mainwindow";
-    char* argv_[2] = {name_, nullptr};
-    std::unique_ptr<QApplication> application_;
-};
-[[maybe_unused]] auto* const gQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 void app() {}
 

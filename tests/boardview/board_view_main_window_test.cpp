@@ -1,5 +1,6 @@
 // The board view inside the main window: its menus follow the editing mode, the caption follows
 // the job, and its frame cannot be closed on its own.
+#include "qt_test_environment.h"
 #include <QAction>
 #include <QApplication>
 #include <QMdiArea>
@@ -19,20 +20,6 @@ using namespace ktv;
 namespace
 {
 
-class QtEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { application_ = std::make_unique<QApplication>(argc_, argv_); }
-    void TearDown() override { application_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[24] = "test_boardview_main";
-    char* argv_[2] = { name_, nullptr };
-    std::unique_ptr<QApplication> application_;
-};
-[[maybe_unused]] auto* const gQtEnvironment
-    = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 TEST(BoardViewInMainWindow, ModesMenusCaptionAndClose)
 {

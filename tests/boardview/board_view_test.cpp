@@ -1,4 +1,5 @@
 // The board view window and its input: keys, selection window, popup, wheel, layer list, modes.
+#include "qt_test_environment.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -32,20 +33,6 @@ using namespace ktv::testing;
 namespace
 {
 
-class QtEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { application_ = std::make_unique<QApplication>(argc_, argv_); }
-    void TearDown() override { application_.reset(); }
-
-private:
-    int argc_ = 1;
-    char name_[16] = "test_boardview";
-    char* argv_[2] = { name_, nullptr };
-    std::unique_ptr<QApplication> application_;
-};
-[[maybe_unused]] auto* const gQtEnvironment
-    = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 // The main window as the board view sees it.
 class FakeShell : public MainShell
