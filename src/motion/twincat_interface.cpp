@@ -1,11 +1,8 @@
 #include "motion/twincat_interface.h"
 
 #include "motion/logging.h"
-#include "platform/compat/line_reader.h"
 #include "platform/compat/operator_messages.h"
-#include "platform/compat/paths.h"
 
-#include <charconv>
 #include <new>
 #include <thread>
 
@@ -17,75 +14,21 @@ namespace
 
     constexpr const char* kCaption = "KinetraxDLL";
 
-    std::string_view trimmed(std::string_view s)
+    void logUnreadable(std::string_view line)
     {
-        while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-            s.remove_prefix(1);
-        while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-            s.remove_suffix(1);
-        return s;
-    }
-
-    template <typename T> bool parseUnsigned(std::string_view text, T& out, unsigned long long max)
-    {
-        unsigned long long v = 0;
-        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-        if (ec != std::errc() || end != text.data() + text.size() || v > max)
-            return false;
-        out = T(v);
-        return true;
+        logWarning(std::string(kPlcLinkFileName) + ": unreadable line ignored: " + std::string(line));
     }
 
 } // namespace
 
 PlcLinkSettings parsePlcLinkSettings(std::string_view text)
 {
-    PlcLinkSettings s;
-    LineReader reader(text);
-    while (auto line = reader.next()) {
-        const size_t eq = line->find('=');
-        if (eq == std::string_view::npos)
-            continue;
-        const std::string_view key = trimmed(line->substr(0, eq));
-        const std::string_view value = trimmed(line->substr(eq + 1));
-        bool ok = true;
-        if (key == "Host") {
-            ok = !value.empty();
-            if (ok)
-                s.endpoint.host = std::string(value);
-        } else if (key == "TcpPort") {
-            ok = parseUnsigned(value, s.endpoint.tcpPort, 65535) && s.endpoint.tcpPort != 0;
-        } else if (key == "NetId") {
-            const auto id = ads::AmsNetId::parse(value);
-            ok = id.has_value();
-            if (ok)
-                s.plc.netId = *id;
-        } else if (key == "AdsPort") {
-            ok = parseUnsigned(value, s.plc.port, 65535);
-        } else if (key == "LocalNetId") {
-            const auto id = ads::AmsNetId::parse(value);
-            ok = id.has_value();
-            if (ok)
-                s.endpoint.localNetId = *id;
-        } else if (key == "TimeoutMs") {
-            unsigned ms = 0;
-            ok = parseUnsigned(value, ms, 3600000) && ms > 0;
-            if (ok)
-                s.endpoint.timeout = std::chrono::milliseconds(ms);
-        } else {
-            continue;
-        }
-        if (!ok)
-            logWarning(
-                std::string(kPlcLinkFileName) + ": unreadable line ignored: " + std::string(*line));
-    }
-    return s;
+    return ads::parsePlcLinkSettings(text, logUnreadable);
 }
 
 PlcLinkSettings loadPlcLinkSettings()
 {
-    const auto text = readWholeFile((paths::stationFolder() / kPlcLinkFileName).string());
-    return text ? parsePlcLinkSettings(*text) : PlcLinkSettings {};
+    return ads::loadPlcLinkSettings(logUnreadable);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/ads/ads_client.h"
+#include "platform/ads/plc_link_settings.h"
 
 #include <chrono>
 #include <cstdint>
@@ -14,17 +15,10 @@
 namespace ktv::motion
 {
 
-// Where the PLC is: the router's host and TCP port, the PLC's AMS address, this side's Net ID and
-// the timeout of one request. Kept in the station folder as "kinetrax-plc.ini".
-struct PlcLinkSettings {
-    ads::RouterEndpoint endpoint;
-    ads::AmsAddr plc { ads::AmsNetId { { 10, 0, 0, 187, 1, 1 } }, 801 };
-};
+using ads::kPlcLinkFileName;
+using ads::PlcLinkSettings;
 
-inline constexpr const char* kPlcLinkFileName = "kinetrax-plc.ini";
-
-// Reads "Host=", "TcpPort=", "NetId=", "AdsPort=", "LocalNetId=" and "TimeoutMs=" lines; every
-// key that is missing or unreadable keeps its default (an unreadable one is logged).
+// The station's PLC link settings; an unreadable line is logged and keeps its default.
 PlcLinkSettings parsePlcLinkSettings(std::string_view text);
 PlcLinkSettings loadPlcLinkSettings();
 
