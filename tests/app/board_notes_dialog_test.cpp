@@ -1,3 +1,4 @@
+#include "qt_test_environment.h"
 #include "app/board_notes_dialog.h"
 
 #include <gtest/gtest.h>
@@ -71,10 +72,3 @@ TEST(BoardNotesDialog, CancelLeavesTheNotesAsTheyWere)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,4 +1,5 @@
 // Signature and bus pictures rendered offscreen, and the alternate-signature view.
+#include "qt_test_environment.h"
 #include "fake_driver.h"
 
 #include "database/settings.h"
@@ -214,10 +215,3 @@ namespace
 
 } // namespace
 } // namespace ktv
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

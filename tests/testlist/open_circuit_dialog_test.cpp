@@ -1,3 +1,4 @@
+#include "qt_test_environment.h"
 #include "testlist/open_circuit_dialog.h"
 
 #include "boardview/view_context.h"
@@ -111,10 +112,3 @@ namespace
 
 } // namespace
 } // namespace ktv
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

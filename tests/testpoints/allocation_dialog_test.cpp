@@ -1,5 +1,6 @@
 // The allocation dialog offscreen: the settings-file defaults and job options it loads, what it
 // stores on closing and on Allocate, and a run started from it.
+#include "qt_test_environment.h"
 #include "testpoints/ui/allocate_test_points_dialog.h"
 
 #include "database/settings.h"
@@ -177,10 +178,3 @@ TEST_F(AllocationDialogTest, AllocateRunsTheChosenModeAndOpensItsReport)
 
 }  // namespace
 }  // namespace ktv
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
