@@ -82,9 +82,8 @@ CameraImage renderBenchCamera(double xMm, double yMm, const BenchCameraSettings&
 
 CameraImage renderBenchCamera(const MachineModel& m, const BenchCameraSettings& camera)
 {
-    return renderBenchCamera(
-        m.doubleValue("xAxisX.aRef.NcToPlc.SetPos"), m.doubleValue("xAxisY.aRef.NcToPlc.SetPos"),
-        camera);
+    return renderBenchCamera(m.doubleValue("xAxisX.aRef.NcToPlc.SetPos"),
+        m.doubleValue("xAxisY.aRef.NcToPlc.SetPos"), camera);
 }
 
 bool writeBitmap(const std::filesystem::path& path, const CameraImage& image)

@@ -4,17 +4,17 @@
 // Commands typed on standard input control the joystick, the barcode reader and the camera
 // (station_control.h).
 #include "platform/compat/line_reader.h"
-#include "simulator/station_control.h"
 #include "simulator/bench_file.h"
 #include "simulator/cad/cad_board.h"
+#include "simulator/station_control.h"
 #include "simulator/station_simulator.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <poll.h>
+#include <string>
 #include <unistd.h>
 
 namespace
@@ -107,7 +107,8 @@ int main(int argc, char** argv)
         }
         pending.append(buffer, size_t(n));
         for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            const std::string reply = ktv::sim::runControlCommand(simulator, pending.substr(0, end));
+            const std::string reply
+                = ktv::sim::runControlCommand(simulator, pending.substr(0, end));
             pending.erase(0, end + 1);
             if (!reply.empty())
                 std::printf("%s\n", reply.c_str());

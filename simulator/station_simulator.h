@@ -9,11 +9,11 @@
 
 #include <chrono>
 #include <functional>
-#include <optional>
-#include <vector>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace ktv::sim
 {

@@ -7,9 +7,11 @@
 
 #include <memory>
 
-namespace ktv::testsupport {
+namespace ktv::testsupport
+{
 
-class QtEnvironment : public ::testing::Environment {
+class QtEnvironment : public ::testing::Environment
+{
 public:
     void SetUp() override { application_ = std::make_unique<QApplication>(argc_, argv_); }
     void TearDown() override { application_.reset(); }
@@ -17,11 +19,11 @@ public:
 private:
     int argc_ = 1;
     char name_[16] = "ktv_test";
-    char* argv_[2] = {name_, nullptr};
+    char* argv_[2] = { name_, nullptr };
     std::unique_ptr<QApplication> application_;
 };
 
-inline ::testing::Environment* const gQtEnvironment =
-    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+inline ::testing::Environment* const gQtEnvironment
+    = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-}  // namespace ktv::testsupport
+} // namespace ktv::testsupport

@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+namespace
+{
 
 constexpr int kRecords = 200000;
 
@@ -34,10 +35,10 @@ std::string generateNetlist()
         const char* ref = i % 50 == 0 ? "" : "U";
         char line[96];
         std::snprintf(line, sizeof line,
-                      "%s%-14s   %-1s%05d %-4d D%04d%cA%02dX%+07dY%+07dX%04dY%04dR%03d\r\n",
-                      i % 7 == 0 ? "317" : "327", netField, ref, i % 100000, i % 64 + 1, i % 5 == 0 ? 32 : 0,
-                      i % 5 == 0 ? 'P' : ' ', i % 5 == 0 ? 0 : 1 + i % 2, (i * 37) % 1000000, (i * 53) % 900000 - 450000,
-                      60, i % 3 == 0 ? 0 : 40, i % 4 == 0 ? 90 : 0);
+            "%s%-14s   %-1s%05d %-4d D%04d%cA%02dX%+07dY%+07dX%04dY%04dR%03d\r\n",
+            i % 7 == 0 ? "317" : "327", netField, ref, i % 100000, i % 64 + 1, i % 5 == 0 ? 32 : 0,
+            i % 5 == 0 ? 'P' : ' ', i % 5 == 0 ? 0 : 1 + i % 2, (i * 37) % 1000000,
+            (i * 53) % 900000 - 450000, 60, i % 3 == 0 ? 0 : 40, i % 4 == 0 ? 90 : 0);
         text += line;
     }
     text += "999\r\n";
@@ -70,4 +71,4 @@ void BM_WcL(benchmark::State& state)
 }
 BENCHMARK(BM_WcL)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

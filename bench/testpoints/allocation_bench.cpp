@@ -8,7 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // `padCount` pads on `netCount` nets, every fourth pad on side 2, the rest on all layers.
 ktv::GrowableTable<ktv::PadRecord> generatedBoard(int padCount, int netCount)
@@ -41,7 +42,7 @@ void BM_OneTestPerNet(benchmark::State& state)
     job.pads = &pads;
     job.options.TPASurface = 1;
     job.jobPath = (folder / "board.ktv").string();
-    job.clock = [] { return ktv::ReportStamp {"12/12/2026", "12:00:00"}; };
+    job.clock = [] { return ktv::ReportStamp { "12/12/2026", "12:00:00" }; };
     ktv::GrowableTable<ktv::TestPointRecord> table;
     for (auto _ : state)
         benchmark::DoNotOptimize(ktv::TPA_Allocate(ktv::AllocationMode::OneTestPerNet, job, table));
@@ -50,4 +51,4 @@ void BM_OneTestPerNet(benchmark::State& state)
 }
 BENCHMARK(BM_OneTestPerNet)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

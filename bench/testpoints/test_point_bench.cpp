@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // `count` test points of components with 20 pins each, appended in a shuffled order.
 void fillShuffledTable(int count)
@@ -71,7 +72,8 @@ void fillLargeBoard()
         }
 }
 
-class BenchView : public ktv::TestPointEditView {
+class BenchView : public ktv::TestPointEditView
+{
 public:
     ktv::SelectionBand band;
     double cursorX() const override { return 0; }
@@ -83,7 +85,8 @@ public:
     void removeTestPointsInWindow() override { }
 };
 
-class BenchStatus : public ktv::StatusPanel {
+class BenchStatus : public ktv::StatusPanel
+{
 public:
     void showText(const std::string&) override { }
 };
@@ -94,7 +97,7 @@ void BM_AddTestPointsInWindow(benchmark::State& state)
 {
     fillLargeBoard();
     BenchView view;
-    view.band = {-1, -1, 30000, 999};
+    view.band = { -1, -1, 30000, 999 };
     BenchStatus status;
     std::int64_t added = 0;
     for (auto _ : state) {
@@ -115,4 +118,4 @@ void BM_AddTestPointsInWindow(benchmark::State& state)
 }
 BENCHMARK(BM_AddTestPointsInWindow)->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

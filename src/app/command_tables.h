@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-namespace ktv {
+namespace ktv
+{
 
 struct CadMenuEntry;
 
@@ -24,12 +25,12 @@ struct MenuFlag {
 struct MenuNode {
     enum class Kind { Item, Separator, Menu, WindowList };
     Kind kind = Kind::Item;
-    std::string_view name;     // object name
+    std::string_view name; // object name
     std::string_view caption;
-    std::string_view key;      // the command it runs (for a menu: run when it is opened)
-    std::string_view thenKey;  // run after `key`, when available
+    std::string_view key; // the command it runs (for a menu: run when it is opened)
+    std::string_view thenKey; // run after `key`, when available
     std::optional<MenuFlag> flag;
-    bool direct = false;       // popup item that runs its command at once instead of storing it
+    bool direct = false; // popup item that runs its command at once instead of storing it
     bool checkable = false;
     std::vector<MenuNode> children;
 };
@@ -63,7 +64,7 @@ std::optional<std::string_view> toolbarTarget(std::string_view key);
 std::string_view cadMenuKey(const CadMenuEntry& entry);
 
 // Every item of a menu tree, depth first (menus included).
-void forEachMenuNode(const std::vector<MenuNode>& nodes,
-                     const std::function<void(const MenuNode&)>& visit);
+void forEachMenuNode(
+    const std::vector<MenuNode>& nodes, const std::function<void(const MenuNode&)>& visit);
 
-}  // namespace ktv
+} // namespace ktv

@@ -23,32 +23,40 @@
 
 #include <algorithm>
 
-namespace ktv {
-
-namespace {
-
-const char* const kWanted = "ktvWanted";
-
-QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
-
-bool wanted(const QAction* action)
+namespace ktv
 {
-    const QVariant v = action->property(kWanted);
-    return !v.isValid() || v.toBool();
-}
 
-void yieldToEvents() { QCoreApplication::processEvents(); }
+namespace
+{
 
-// Object names of the signature-view popup's sort items, in the order their marks are cleared.
-const std::array<const char*, 7> kSignatureSortItems = {
-    "mnuPU_SV_SortByError", "mnuPU_SV_SortByJunction", "mnuPU_SV_SortByLogic",
-    "mnuPU_SV_SortByLow", "mnuPU_SV_SortByMedium", "mnuPU_SV_SortByHigh",
-    "mnuPU_SV_SortByPins"};
+    const char* const kWanted = "ktvWanted";
 
-}  // namespace
+    QString qs(std::string_view s)
+    {
+        return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+    }
+
+    bool wanted(const QAction* action)
+    {
+        const QVariant v = action->property(kWanted);
+        return !v.isValid() || v.toBool();
+    }
+
+    void yieldToEvents()
+    {
+        QCoreApplication::processEvents();
+    }
+
+    // Object names of the signature-view popup's sort items, in the order their marks are cleared.
+    const std::array<const char*, 7> kSignatureSortItems = { "mnuPU_SV_SortByError",
+        "mnuPU_SV_SortByJunction", "mnuPU_SV_SortByLogic", "mnuPU_SV_SortByLow",
+        "mnuPU_SV_SortByMedium", "mnuPU_SV_SortByHigh", "mnuPU_SV_SortByPins" };
+
+} // namespace
 
 MainWindow::MainWindow(CommandRegistry& registry, QWidget* parent)
-    : QMainWindow(parent), registry_(registry)
+    : QMainWindow(parent)
+    , registry_(registry)
 {
     setObjectName(QStringLiteral("frmKTV_MainMDI"));
     setWindowTitle(QStringLiteral("KTV730"));
@@ -113,8 +121,7 @@ QMenu* MainWindow::buildMenu(const MenuNode& node, QWidget* parent)
     menus_.emplace_back(menu, &node);
     if (!node.key.empty()) {
         // The mode menus: opening the menu is itself a command.
-        connect(menu, &QMenu::aboutToShow, this,
-                [this, key = node.key] { registry_.run(key); });
+        connect(menu, &QMenu::aboutToShow, this, [this, key = node.key] { registry_.run(key); });
     }
     addMenuChildren(menu, node.children);
     return menu;
@@ -139,7 +146,8 @@ void MainWindow::addMenuChildren(QMenu* menu, const std::vector<MenuNode>& child
             QAction* action = menu->addAction(qs(child.caption));
             action->setObjectName(qs(child.name));
             menuActions_.emplace_back(action, &child);
-            connect(action, &QAction::triggered, this, [this, node = &child] { runMenuItem(*node); });
+            connect(
+                action, &QAction::triggered, this, [this, node = &child] { runMenuItem(*node); });
             break;
         }
         }
@@ -180,7 +188,8 @@ void MainWindow::fillWindowList(QMenu* menu)
     windowListMarker_->setVisible(!windows.isEmpty());
     int number = 1;
     for (QMdiSubWindow* sub : windows) {
-        QAction* action = menu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(sub->windowTitle()));
+        QAction* action
+            = menu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(sub->windowTitle()));
         action->setCheckable(true);
         action->setChecked(sub == mdi_->activeSubWindow());
         action->setEnabled(sub->isEnabled());
@@ -280,10 +289,10 @@ void MainWindow::createPopupMenus()
             action->setCheckable(child.checkable);
             if (child.direct) {
                 connect(action, &QAction::triggered, this,
-                        [this, key = child.key] { registry_.run(key); });
+                    [this, key = child.key] { registry_.run(key); });
             } else {
                 connect(action, &QAction::triggered, this,
-                        [this, key = qs(child.key)] { popupSelected_ = key; });
+                    [this, key = qs(child.key)] { popupSelected_ = key; });
             }
         }
     }
@@ -353,7 +362,8 @@ void MainWindow::createToolBar()
             QAction* button = toolbar_->addAction(qs(spec.tooltip));
             setToolbarKey(button, qs(spec.key));
             button->setToolTip(qs(spec.tooltip));
-            connect(button, &QAction::triggered, this, [this, button] { runToolbarButton(button); });
+            connect(
+                button, &QAction::triggered, this, [this, button] { runToolbarButton(button); });
             break;
         }
         }
@@ -465,7 +475,7 @@ void MainWindow::setExternalInstrumentsMode(bool on)
     externalMode_ = on;
     if (on) {
         DisableChildViews();
-        EnableToolbarButtons();  // its own button stays usable
+        EnableToolbarButtons(); // its own button stays usable
         refreshEnabledStates();
     } else
         EnableChildViews();
@@ -478,10 +488,10 @@ void MainWindow::SetupStatusBar()
     QStatusBar* bar = statusBar();
     bar->setObjectName(QStringLiteral("staStatusBar"));
     bar->setSizeGripEnabled(false);
-    const std::array<const char*, 5> keys = {"Status_Messages", "Abs_Coordinates",
-                                             "Rel_Coordinates", "staPanel4", "staPanel5"};
-    const std::array<const char*, 5> texts = {"Application Messages", "Absolute Coordinates",
-                                              "Relative Coordinates", "", ""};
+    const std::array<const char*, 5> keys
+        = { "Status_Messages", "Abs_Coordinates", "Rel_Coordinates", "staPanel4", "staPanel5" };
+    const std::array<const char*, 5> texts
+        = { "Application Messages", "Absolute Coordinates", "Relative Coordinates", "", "" };
     for (std::size_t i = 0; i < keys.size(); ++i) {
         auto* panel = new QLabel(QString::fromLatin1(texts[i]), bar);
         panel->setObjectName(QLatin1String(keys[i]));
@@ -547,7 +557,8 @@ QMdiSubWindow* MainWindow::addChildView(QWidget* view)
     QMdiSubWindow* sub = mdi_->addSubWindow(view);
     sub->setObjectName(view->objectName() + QStringLiteral("_frame"));
     if (sub->windowTitle().isEmpty())
-        sub->setWindowTitle(view->windowTitle().isEmpty() ? view->objectName() : view->windowTitle());
+        sub->setWindowTitle(
+            view->windowTitle().isEmpty() ? view->objectName() : view->windowTitle());
     views_[view->objectName()] = sub;
     connect(sub, &QObject::destroyed, this, [this, name = view->objectName(), sub] {
         const auto it = views_.find(name);
@@ -588,7 +599,7 @@ bool MainWindow::applyLayout(bool large)
             if (sub->isMinimized() || step.view == kSchematicView)
                 sub->showNormal();
             sub->setGeometry(x, y, twipsToPixels(step.rect.width, dpi()),
-                             twipsToPixels(step.rect.height, dpi()));
+                twipsToPixels(step.rect.height, dpi()));
         }
         yieldToEvents();
     }
@@ -600,7 +611,7 @@ void MainWindow::DefaultLayout()
     if (layoutRunning_)
         return;
     QScopedValueRollback guard(layoutRunning_, true);
-    for (const auto name : {kBoardView, kTestListView, kSignatureView}) {
+    for (const auto name : { kBoardView, kTestListView, kSignatureView }) {
         if (QMdiSubWindow* sub = childView(qs(name)))
             sub->showNormal();
     }
@@ -614,7 +625,7 @@ void MainWindow::LargeLayout()
     if (layoutRunning_)
         return;
     QScopedValueRollback guard(layoutRunning_, true);
-    for (const auto name : {kBoardView, kTestListView, kSignatureView}) {
+    for (const auto name : { kBoardView, kTestListView, kSignatureView }) {
         QMdiSubWindow* sub = childView(qs(name));
         if (sub && sub->isMinimized())
             sub->showNormal();
@@ -632,7 +643,10 @@ void MainWindow::CascadeLayout()
     layoutMode_ = 2;
 }
 
-void MainWindow::cascadeViews() { mdi_->cascadeSubWindows(); }
+void MainWindow::cascadeViews()
+{
+    mdi_->cascadeSubWindows();
+}
 
 void MainWindow::tileViews(bool horizontally)
 {
@@ -642,8 +656,8 @@ void MainWindow::tileViews(bool horizontally)
             windows.push_back(sub);
     }
     const QSize area = mdi_->viewport()->size();
-    const auto rects = tileRects(static_cast<int>(windows.size()), area.width(), area.height(),
-                                 horizontally);
+    const auto rects
+        = tileRects(static_cast<int>(windows.size()), area.width(), area.height(), horizontally);
     for (std::size_t i = 0; i < windows.size(); ++i) {
         if (windows[i]->isMaximized())
             windows[i]->showNormal();
@@ -653,7 +667,7 @@ void MainWindow::tileViews(bool horizontally)
 
 void MainWindow::MinimiseAllViews()
 {
-    for (const auto name : {kSignatureView, kTestListView, kBoardView}) {
+    for (const auto name : { kSignatureView, kTestListView, kBoardView }) {
         if (QMdiSubWindow* sub = childView(qs(name)))
             sub->showMinimized();
     }
@@ -661,7 +675,7 @@ void MainWindow::MinimiseAllViews()
 
 void MainWindow::RestoreAllViews()
 {
-    for (const auto name : {kSignatureView, kTestListView, kBoardView}) {
+    for (const auto name : { kSignatureView, kTestListView, kBoardView }) {
         if (QMdiSubWindow* sub = childView(qs(name)))
             sub->showNormal();
     }
@@ -712,7 +726,7 @@ void MainWindow::MDI_FocusSchematic_View()
         showMessage("No Schematics File exists for this Board.  If a schematics file is available "
                     "under a \r\ndifferent name or directory then use the 'Link Schematic File' "
                     "tool under the File Menu.",
-                    MsgButtons::OK, MsgIcon::Information);
+            MsgButtons::OK, MsgIcon::Information);
         return;
     }
     schematicHooks_.openSchematic();
@@ -723,12 +737,12 @@ void MainWindow::MDI_FocusSchematic_View()
 
 void MainWindow::registerOwnCommands()
 {
-    auto add = [this](const char* key, std::function<void()> proc,
-                      std::vector<std::string> needs = {}) {
-        registry_.add(key, std::move(proc), std::move(needs));
-        if (std::find(ownKeys_.begin(), ownKeys_.end(), key) == ownKeys_.end())
-            ownKeys_.emplace_back(key);
-    };
+    auto add
+        = [this](const char* key, std::function<void()> proc, std::vector<std::string> needs = {}) {
+              registry_.add(key, std::move(proc), std::move(needs));
+              if (std::find(ownKeys_.begin(), ownKeys_.end(), key) == ownKeys_.end())
+                  ownKeys_.emplace_back(key);
+          };
     add("DefaultLayout", [this] { DefaultLayout(); });
     add("LargeLayout", [this] { LargeLayout(); });
     add("CascadeLayout", [this] { CascadeLayout(); });
@@ -744,7 +758,7 @@ void MainWindow::registerOwnCommands()
     if (schematicHooks_.boardHasPads && schematicHooks_.searchSchematicFile
         && schematicHooks_.openSchematic)
         add("MDI_FocusSchematic_View", [this] { MDI_FocusSchematic_View(); });
-    add("ToggleCameraViewSize", [this] { ToggleCameraViewSize(); }, {"SC_ShowBackCamera"});
+    add("ToggleCameraViewSize", [this] { ToggleCameraViewSize(); }, { "SC_ShowBackCamera" });
     add("CameraOnOff",
         [this] {
             if (QAction* button = toolbarButton(toolbar_, QStringLiteral("MDI_Camera_On")))
@@ -752,7 +766,7 @@ void MainWindow::registerOwnCommands()
             else if (QAction* off = toolbarButton(toolbar_, QStringLiteral("MDI_Camera_Off")))
                 CameraOnOff(off);
         },
-        {"SC_DisconnectCameras", "SC_ConnectBackCamera"});
+        { "SC_DisconnectCameras", "SC_ConnectBackCamera" });
     add("ShowConfiguration",
         [this] {
             registry_.run("SC_DisconnectCameras");
@@ -761,22 +775,22 @@ void MainWindow::registerOwnCommands()
             registry_.run("SC_ShowCrossHair");
             UpdateExternalInstrumentsButton();
         },
-        {"frmBRConfiguration"});
+        { "frmBRConfiguration" });
     add("mnuMDI_Exit_Click", [this] { close(); });
     add("MDI_ProcessPopupMenuSelection", [this] { MDI_ProcessPopupMenuSelection(); });
     add("MDI_ClearSignatureSort_Checked_MenuItems",
         [this] { MDI_ClearSignatureSort_Checked_MenuItems(); });
-    const std::array<std::pair<const char*, const char*>, 7> marks = {{
-        {"MDI_CheckSignatureSortErrorMenuItem", "mnuPU_SV_SortByError"},
-        {"MDI_CheckSignatureSortJunctionMenuItem", "mnuPU_SV_SortByJunction"},
-        {"MDI_CheckSignatureSortLogicMenuItem", "mnuPU_SV_SortByLogic"},
-        {"MDI_CheckSignatureSortLowMenuItem", "mnuPU_SV_SortByLow"},
-        {"MDI_CheckSignatureSortMediumMenuItem", "mnuPU_SV_SortByMedium"},
-        {"MDI_CheckSignatureSortHighMenuItem", "mnuPU_SV_SortByHigh"},
-        {"MDI_CheckSignatureSortPinsMenuItem", "mnuPU_SV_SortByPins"},
-    }};
+    const std::array<std::pair<const char*, const char*>, 7> marks = { {
+        { "MDI_CheckSignatureSortErrorMenuItem", "mnuPU_SV_SortByError" },
+        { "MDI_CheckSignatureSortJunctionMenuItem", "mnuPU_SV_SortByJunction" },
+        { "MDI_CheckSignatureSortLogicMenuItem", "mnuPU_SV_SortByLogic" },
+        { "MDI_CheckSignatureSortLowMenuItem", "mnuPU_SV_SortByLow" },
+        { "MDI_CheckSignatureSortMediumMenuItem", "mnuPU_SV_SortByMedium" },
+        { "MDI_CheckSignatureSortHighMenuItem", "mnuPU_SV_SortByHigh" },
+        { "MDI_CheckSignatureSortPinsMenuItem", "mnuPU_SV_SortByPins" },
+    } };
     for (const auto& [key, item] : marks)
         add(key, [this, item = QString::fromLatin1(item)] { checkSignatureSortItem(item); });
 }
 
-}  // namespace ktv
+} // namespace ktv

@@ -22,9 +22,11 @@ class QMenu;
 class QToolBar;
 class QWidget;
 
-namespace ktv {
+namespace ktv
+{
 
-class MainWindow : public QMainWindow, public MainShell {
+class MainWindow : public QMainWindow, public MainShell
+{
     Q_OBJECT
 public:
     explicit MainWindow(CommandRegistry& registry = commands(), QWidget* parent = nullptr);
@@ -63,7 +65,7 @@ public:
     // The schematic focus needs the board model and the schematic link; their owners set these.
     struct SchematicHooks {
         std::function<bool()> boardHasPads;
-        std::function<QString()> searchSchematicFile;  // empty: none found
+        std::function<QString()> searchSchematicFile; // empty: none found
         std::function<void()> openSchematic;
     };
     void setSchematicHooks(SchematicHooks hooks);
@@ -141,4 +143,4 @@ private:
     QAction* windowListMarker_ = nullptr;
 };
 
-}  // namespace ktv
+} // namespace ktv

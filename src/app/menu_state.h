@@ -6,24 +6,24 @@
 #include <string_view>
 #include <vector>
 
-namespace ktv {
+namespace ktv
+{
 
 // The twelve top-level menus of the menu bar, left to right (object names).
-inline constexpr std::array<std::string_view, 12> kTopMenus = {
-    "mnuMDI_File",          "mnuMDI_Prober",          "mnuBV_DisplayInfo",
-    "mnuBV_EnhanceData",    "mnuBV_ManualProgramming", "mnuBV_KeepOutAreas",
-    "mnuBV_TestPoints",     "mnuBV_StepandRepeat",    "mnuTL_TestList",
-    "mnuMDI_Configure",     "mnuMDI_Window",          "mnuMDI_Help"};
+inline constexpr std::array<std::string_view, 12> kTopMenus = { "mnuMDI_File", "mnuMDI_Prober",
+    "mnuBV_DisplayInfo", "mnuBV_EnhanceData", "mnuBV_ManualProgramming", "mnuBV_KeepOutAreas",
+    "mnuBV_TestPoints", "mnuBV_StepandRepeat", "mnuTL_TestList", "mnuMDI_Configure",
+    "mnuMDI_Window", "mnuMDI_Help" };
 
 // The five menu entries that the matrix sets besides the top-level menus.
-inline constexpr std::array<std::string_view, 5> kMatrixEntries = {
-    "mnuMDI_PrintSignatures", "mnuMDI_PrintReport", "mnuBV_Set_1stAlignmentPoint",
-    "mnuBV_Set_2ndAlignmentPoint", "mnuBV_Clear_AlignmentPoints"};
+inline constexpr std::array<std::string_view, 5> kMatrixEntries
+    = { "mnuMDI_PrintSignatures", "mnuMDI_PrintReport", "mnuBV_Set_1stAlignmentPoint",
+          "mnuBV_Set_2ndAlignmentPoint", "mnuBV_Clear_AlignmentPoints" };
 
 enum class ToolbarChange { None, DisableAll, EnableAll };
 
 struct MenuSetting {
-    std::string_view item;  // object name of a top-level menu or an entry
+    std::string_view item; // object name of a top-level menu or an entry
     bool enabled;
 };
 
@@ -38,4 +38,4 @@ struct MenuSwitchPlan {
 
 MenuSwitchPlan planMenuSwitch(std::string_view name);
 
-}  // namespace ktv
+} // namespace ktv

@@ -21,22 +21,24 @@
 
 #include <string>
 
-namespace ktv {
-
-namespace {
-
-// The import context of the running program: the main window's dialogs and status bar, the board
-// view and its layer list when the board view is open.
-QtImportContext importContext(MainWindow& window)
+namespace ktv
 {
-    QWidget* board = nullptr;
-    if (QMdiSubWindow* sub = window.childView(QString::fromLatin1(kBoardView.data())))
-        board = sub->widget();
-    auto* layers = board ? board->findChild<QComboBox*>(QStringLiteral("cboLayer")) : nullptr;
-    return QtImportContext(&window, window.statusBar(), board, layers);
-}
 
-}  // namespace
+namespace
+{
+
+    // The import context of the running program: the main window's dialogs and status bar, the
+    // board view and its layer list when the board view is open.
+    QtImportContext importContext(MainWindow& window)
+    {
+        QWidget* board = nullptr;
+        if (QMdiSubWindow* sub = window.childView(QString::fromLatin1(kBoardView.data())))
+            board = sub->widget();
+        auto* layers = board ? board->findChild<QComboBox*>(QStringLiteral("cboLayer")) : nullptr;
+        return QtImportContext(&window, window.statusBar(), board, layers);
+    }
+
+} // namespace
 
 void registerCadImportCommands(MainWindow& window, CommandRegistry& registry)
 {
@@ -65,15 +67,17 @@ void registerCadImportCommands(MainWindow& window, CommandRegistry& registry)
     }
 }
 
-namespace {
+namespace
+{
 
-// What a new board asks of the prober and of the board view.
-class StationResetServices : public ProberResetServices {
-public:
-    void clearBoardViewSelection() override { clearSelectionWindow(gBoardViewContext); }
-};
+    // What a new board asks of the prober and of the board view.
+    class StationResetServices : public ProberResetServices
+    {
+    public:
+        void clearBoardViewSelection() override { clearSelectionWindow(gBoardViewContext); }
+    };
 
-}  // namespace
+} // namespace
 
 void installProber(MainWindow& window, CommandRegistry& registry)
 {
@@ -81,8 +85,7 @@ void installProber(MainWindow& window, CommandRegistry& registry)
     registerProberCommands(registry, [&window] { return static_cast<QWidget*>(&window); });
     registry.bindFlag("gSlowMotionTest", [](std::int16_t value) { gSlowMotionTest = value; });
     new TrafficLightTimer([&window] { return window.statusPictureKey(); },
-                          [&window](const QString& key) { window.setStatusPicture(key); },
-                          &window);
+        [&window](const QString& key) { window.setStatusPicture(key); }, &window);
     setFollowCursorHook([](ViewContext& view) { PRB_FollowCursor(view.CursorX, view.CursorY); });
     setInstrumentErrorLight([](bool on) { PRB_SetErrorLight(on); });
     static StationResetServices resetServices;
@@ -100,4 +103,4 @@ void registerStationCommands(MainWindow& window, CommandRegistry& registry)
     registry.add("BV_Allocate_TestPoints", [&window] { BV_Allocate_TestPoints(&window); });
 }
 
-}  // namespace ktv
+} // namespace ktv

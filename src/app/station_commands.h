@@ -5,7 +5,8 @@
 
 #include "platform/command_registry.h"
 
-namespace ktv {
+namespace ktv
+{
 
 class MainWindow;
 
@@ -19,4 +20,4 @@ void installProber(MainWindow& window, CommandRegistry& registry = commands());
 // The "Read CAD Netlist" items of the readers built into the program, and the IPC-2581 hand-over.
 void registerCadImportCommands(MainWindow& window, CommandRegistry& registry);
 
-}  // namespace ktv
+} // namespace ktv

@@ -3,7 +3,8 @@
 
 #include "platform/toolbar_images.h"
 
-namespace ktv {
+namespace ktv
+{
 
 // ilsMainToolbar: one picture per main-toolbar key, and "MDI_Camera_Off" for the camera button's
 // second state.
@@ -11,4 +12,4 @@ ImageList mainToolbarImages();
 // ilsTrafficLights: "GreenLight", "OrangeLight", "RedLight" and the three bars without text.
 ImageList trafficLightImages();
 
-}  // namespace ktv
+} // namespace ktv

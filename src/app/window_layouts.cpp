@@ -4,30 +4,32 @@
 
 #include <cmath>
 
-namespace ktv {
-
-namespace {
-
-LayoutPlan startPlan(const LayoutInput& in)
+namespace ktv
 {
-    LayoutPlan plan;
-    plan.workWidth = toInt32(in.outerWidth - 180.0);
-    plan.workHeight = toInt32(in.outerHeight - 1800.0);
-    return plan;
-}
 
-// Appends a step; false (and the plan marked incomplete) when it cannot be applied.
-bool place(LayoutPlan& plan, std::string_view view, TwipRect rect, bool moveOnly = false)
+namespace
 {
-    if (!moveOnly && (rect.width < 0 || rect.height < 0)) {
-        plan.complete = false;
-        return false;
+
+    LayoutPlan startPlan(const LayoutInput& in)
+    {
+        LayoutPlan plan;
+        plan.workWidth = toInt32(in.outerWidth - 180.0);
+        plan.workHeight = toInt32(in.outerHeight - 1800.0);
+        return plan;
     }
-    plan.steps.push_back(ViewPlacement{view, rect, moveOnly});
-    return true;
-}
 
-}  // namespace
+    // Appends a step; false (and the plan marked incomplete) when it cannot be applied.
+    bool place(LayoutPlan& plan, std::string_view view, TwipRect rect, bool moveOnly = false)
+    {
+        if (!moveOnly && (rect.width < 0 || rect.height < 0)) {
+            plan.complete = false;
+            return false;
+        }
+        plan.steps.push_back(ViewPlacement { view, rect, moveOnly });
+        return true;
+    }
+
+} // namespace
 
 LayoutPlan planDefaultLayout(const LayoutInput& in)
 {
@@ -36,15 +38,15 @@ LayoutPlan planDefaultLayout(const LayoutInput& in)
     const int h = plan.workHeight;
     const int camW = in.cameraWidth;
     const int camH = in.cameraHeight;
-    const TwipRect signature{0, camH, 7500, h - camH};
-    if (!place(plan, kCameraView, {w - camW, 0, camW, camH}, true)
-        || !place(plan, kTestListView, {0, 0, w - camW, camH})
+    const TwipRect signature { 0, camH, 7500, h - camH };
+    if (!place(plan, kCameraView, { w - camW, 0, camW, camH }, true)
+        || !place(plan, kTestListView, { 0, 0, w - camW, camH })
         || !place(plan, kSignatureView, signature)
-        || !place(plan, kBoardView, {7500, camH, w - 7500, h - camH}))
+        || !place(plan, kBoardView, { 7500, camH, w - 7500, h - camH }))
         return plan;
     if (in.schematicOpen)
         place(plan, kSchematicView,
-              {0, signature.top + 340, signature.width, signature.height - 340});
+            { 0, signature.top + 340, signature.width, signature.height - 340 });
     return plan;
 }
 
@@ -53,8 +55,8 @@ LayoutPlan planLargeLayout(const LayoutInput& in)
     LayoutPlan plan = startPlan(in);
     const int w = plan.workWidth;
     const int h = plan.workHeight;
-    const TwipRect left{0, 0, w - in.cameraWidth, h};
-    if (!place(plan, kCameraView, {w - in.cameraWidth, 0, in.cameraWidth, in.cameraHeight}, true)
+    const TwipRect left { 0, 0, w - in.cameraWidth, h };
+    if (!place(plan, kCameraView, { w - in.cameraWidth, 0, in.cameraWidth, in.cameraHeight }, true)
         || !place(plan, kTestListView, left) || !place(plan, kSignatureView, left)
         || !place(plan, kBoardView, left))
         return plan;
@@ -74,19 +76,19 @@ std::vector<PixelRect> tileRects(int count, int areaWidth, int areaHeight, bool 
         const int from = total * i / count;
         const int to = total * (i + 1) / count;
         if (horizontally)
-            out.push_back(PixelRect{0, from, areaWidth, to - from});
+            out.push_back(PixelRect { 0, from, areaWidth, to - from });
         else
-            out.push_back(PixelRect{from, 0, to - from, areaHeight});
+            out.push_back(PixelRect { from, 0, to - from, areaHeight });
     }
     return out;
 }
 
 std::array<int, 5> statusPanelWidths(double windowWidth, bool atStartUp)
 {
-    const std::array<double, 5> startUp = {0.5, 0.15, 0.15, 0.2, 0.2};
-    const std::array<double, 5> resized = {0.4, 0.15, 0.15, 0.25, 0.05};
+    const std::array<double, 5> startUp = { 0.5, 0.15, 0.15, 0.2, 0.2 };
+    const std::array<double, 5> resized = { 0.4, 0.15, 0.15, 0.25, 0.05 };
     const auto& share = atStartUp ? startUp : resized;
-    std::array<int, 5> out{};
+    std::array<int, 5> out {};
     for (std::size_t i = 0; i < out.size(); ++i)
         out[i] = toInt32(windowWidth * share[i]);
     return out;
@@ -97,6 +99,9 @@ int twipsToPixels(double twips, double dpi)
     return static_cast<int>(std::lround(twips * dpi / 1440.0));
 }
 
-double pixelsToTwips(int pixels, double dpi) { return pixels * 1440.0 / dpi; }
+double pixelsToTwips(int pixels, double dpi)
+{
+    return pixels * 1440.0 / dpi;
+}
 
-}  // namespace ktv
+} // namespace ktv

@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-namespace ktv {
+namespace ktv
+{
 
 inline constexpr std::string_view kCameraView = "frmKTV_CameraView";
 inline constexpr std::string_view kTestListView = "frmBRTestList";
@@ -31,20 +32,20 @@ struct TwipRect {
 struct ViewPlacement {
     std::string_view view;
     TwipRect rect;
-    bool moveOnly = false;  // the camera view keeps its size
+    bool moveOnly = false; // the camera view keeps its size
 };
 
 // The steps of a layout in the order they are applied.  A step whose width or height is below
 // zero cannot be applied: the layout stops there (`complete` false), the steps before it stand.
 struct LayoutPlan {
-    int workWidth = 0;   // W: outer width - 180
-    int workHeight = 0;  // H: outer height - 1800
+    int workWidth = 0; // W: outer width - 180
+    int workHeight = 0; // H: outer height - 1800
     std::vector<ViewPlacement> steps;
     bool complete = true;
 };
 
 struct LayoutInput {
-    double outerWidth = 0;   // main window's outer size, twips
+    double outerWidth = 0; // main window's outer size, twips
     double outerHeight = 0;
     int cameraWidth = kCameraSmallWidth;
     int cameraHeight = kCameraSmallHeight;
@@ -76,4 +77,4 @@ std::array<int, 5> statusPanelWidths(double windowWidth, bool atStartUp);
 int twipsToPixels(double twips, double dpi);
 double pixelsToTwips(int pixels, double dpi);
 
-}  // namespace ktv
+} // namespace ktv

@@ -5,7 +5,8 @@
 
 #include <string>
 
-namespace ktv::motion {
+namespace ktv::motion
+{
 
 // Shift of an axis that has no usable measurement.
 inline constexpr double kNoImageShift = 7000.0;
@@ -13,7 +14,7 @@ inline constexpr double kNoImageShift = 7000.0;
 inline constexpr double kMillimetresPerStep = 0.0158749725;
 
 struct ImageShift {
-    double dx = 0.0;  // pixels
+    double dx = 0.0; // pixels
     double dy = 0.0;
 };
 
@@ -22,13 +23,13 @@ struct ImageShift {
 // sizes, a crop that is empty or does not fit, no surviving feature pair and any failure inside
 // the image library all give kNoImageShift on both axes.
 ImageShift measureImageShift(const std::string& snapshotPath, const std::string& referencePath,
-                             int width, int height) noexcept;
+    int width, int height) noexcept;
 
 struct AlignDecision {
     bool aligned = false;
-    double stepsX = 0.0;  // offset X x dx / 10000
+    double stepsX = 0.0; // offset X x dx / 10000
     double stepsY = 0.0;
-    double shiftXmm = 0.0;  // the shift in millimetres; the caller moves by minus this
+    double shiftXmm = 0.0; // the shift in millimetres; the caller moves by minus this
     double shiftYmm = 0.0;
 };
 
@@ -36,4 +37,4 @@ struct AlignDecision {
 // board is aligned (both axes within two steps, inclusive).
 AlignDecision decideAlignment(ImageShift shift, int offsetX, int offsetY) noexcept;
 
-}  // namespace ktv::motion
+} // namespace ktv::motion

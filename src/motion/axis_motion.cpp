@@ -332,8 +332,8 @@ void axisReset(int32_t axis)
             PROBER_HOMEXY_TIMEOUT_ERROR, kNoSubCode);
         break;
     case kAxisZ:
-        axisHandshake({ kAxisZ }, kResetRequest, { kAxisZ }, true, PROBER_HOMEZ_TIMEOUT_ERROR,
-            kAxisZ);
+        axisHandshake(
+            { kAxisZ }, kResetRequest, { kAxisZ }, true, PROBER_HOMEZ_TIMEOUT_ERROR, kAxisZ);
         break;
     case kAxisRotate:
         axisHandshake({ kAxisRotate }, kResetRequest, { kAxisRotate }, false,
@@ -379,13 +379,13 @@ void singleAxisMove(int32_t position, int32_t axis)
     LibraryState& lib = library();
     CTwincatInterface& plc = lib.link;
     const bool isX = axis == kAxisX;
-    const double origin = isX ? lib.adjustmentOffset.X + kIntegerOriginX
-                              : lib.adjustmentOffset.Y + kIntegerOriginY;
+    const double origin
+        = isX ? lib.adjustmentOffset.X + kIntegerOriginX : lib.adjustmentOffset.Y + kIntegerOriginY;
     sleepMilliseconds(10);
     bool finished = false;
     if (plc.WriteDouble(axisVariable(axis, "fPositionMoveTo"), position - origin)
-        && plc.WriteDouble(
-            axisVariable(axis, "fVelocityMoveTo"), isX ? lib.speeds.VelocityX : lib.speeds.VelocityY)
+        && plc.WriteDouble(axisVariable(axis, "fVelocityMoveTo"),
+            isX ? lib.speeds.VelocityX : lib.speeds.VelocityY)
         && plc.WriteBool(axisVariable(axis, "bStartMoveTo"), 1)) {
         const Deadline deadline(lib.deadlines.singleAxisMove);
         for (;;) {
@@ -445,13 +445,15 @@ void moveRelative(int32_t distance, int32_t axis)
 void zMove(int32_t z)
 {
     LibraryState& lib = library();
-    zMoveWorker(z, ZMoveKind { lib.speeds.VelocityZ, true, "LIMIT_ERROR: MoveZ", lib.resetTried.z });
+    zMoveWorker(
+        z, ZMoveKind { lib.speeds.VelocityZ, true, "LIMIT_ERROR: MoveZ", lib.resetTried.z });
 }
 
 void rfZMove(int32_t z, const char* limitText)
 {
     LibraryState& lib = library();
-    const double velocity = lib.slowFlag != 0 ? lib.speeds.SlowMotionVelocity : lib.speeds.VelocityZ;
+    const double velocity
+        = lib.slowFlag != 0 ? lib.speeds.SlowMotionVelocity : lib.speeds.VelocityZ;
     zMoveWorker(z, ZMoveKind { velocity, false, limitText, lib.resetTried.rf });
 }
 
@@ -462,8 +464,8 @@ void xyMoveDouble(double x, double y, bool mapping, bool probeOffset, bool parkW
     LibraryState& lib = library();
     bool corrected = true;
     if (mapping)
-        corrected = applyFiducialCorrection(
-            lib.fiducial, lib.mapping.OriginX, lib.mapping.OriginY, x, y);
+        corrected
+            = applyFiducialCorrection(lib.fiducial, lib.mapping.OriginX, lib.mapping.OriginY, x, y);
     if (probeOffset) {
         x -= lib.probeOffset.X;
         y -= lib.probeOffset.Y;

@@ -59,7 +59,8 @@ bool home()
         return false;
 
     // No limit switch may still be active.
-    for (const char* name : { ".bEndschalterXRechts", ".bEndschalterYVorne", ".bEndschalterZOben" }) {
+    for (const char* name :
+        { ".bEndschalterXRechts", ".bEndschalterYVorne", ".bEndschalterZOben" }) {
         uint8_t active = 0;
         if (!lib.link.ReadBool(name, &active, 0) || active != 0) {
             setErrorCode(PROBER_LID_OR_STOP_ERROR);

@@ -333,9 +333,7 @@ int32_t ProberFocusTuneBarcode(char** text)
     return guarded([text] { return barcodeExchange("FTUNE", text); }, 0);
 }
 
-void ProberCamera(int32_t)
-{
-}
+void ProberCamera(int32_t) { }
 
 int32_t ProberIsProberPresent(void)
 {

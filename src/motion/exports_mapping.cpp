@@ -41,8 +41,7 @@ int32_t ProberSetFiducialOffsets(const ProberFiducialSet* set)
     LibraryState& lib = library();
     const ProberPosition& c1 = set->Points[kC1];
     const ProberPosition& m1 = set->Points[kM1];
-    lib.fiducialZOffset
-        = int32_t(int64_t(truncToInt32(m1.Z)) - int64_t(truncToInt32(c1.Z)));
+    lib.fiducialZOffset = int32_t(int64_t(truncToInt32(m1.Z)) - int64_t(truncToInt32(c1.Z)));
     const int32_t usable = storeCoefficients(*set);
     lib.mapping.OriginX = c1.X;
     lib.mapping.OriginY = c1.Y;

@@ -22,9 +22,8 @@ FiducialCoefficients fiducialCoefficients(const ProberFiducialSet& set)
     if (c.dY != 0)
         c.kY = (c3.Y - c1.Y) / c.dY;
     c.usable = c.dX != 0 && c.dY != 0 && c.kX != 0 && c.kY != 0 && std::isfinite(c.a)
-        && std::isfinite(c.b) && std::isfinite(c.kX) && std::isfinite(c.kY)
-        && std::isfinite(c.dX) && std::isfinite(c.dY) && std::isfinite(c1.X)
-        && std::isfinite(c1.Y);
+        && std::isfinite(c.b) && std::isfinite(c.kX) && std::isfinite(c.kY) && std::isfinite(c.dX)
+        && std::isfinite(c.dY) && std::isfinite(c1.X) && std::isfinite(c1.Y);
     return c;
 }
 

@@ -16,7 +16,8 @@ namespace
 
     void logUnreadable(std::string_view line)
     {
-        logWarning(std::string(kPlcLinkFileName) + ": unreadable line ignored: " + std::string(line));
+        logWarning(
+            std::string(kPlcLinkFileName) + ": unreadable line ignored: " + std::string(line));
     }
 
 } // namespace

@@ -1,13 +1,13 @@
 #include "platform/command_registry.h"
 
-namespace ktv {
+namespace ktv
+{
 
-void CommandRegistry::add(const std::string& key, CommandProc proc,
-                          std::vector<std::string> needs)
+void CommandRegistry::add(const std::string& key, CommandProc proc, std::vector<std::string> needs)
 {
     if (key.empty() || !proc)
         return;
-    commands_[key] = Entry{std::move(proc), std::move(needs)};
+    commands_[key] = Entry { std::move(proc), std::move(needs) };
     changed();
 }
 
@@ -37,7 +37,10 @@ bool CommandRegistry::available(std::string_view key, int depth) const
     return true;
 }
 
-bool CommandRegistry::isAvailable(std::string_view key) const { return available(key, 0); }
+bool CommandRegistry::isAvailable(std::string_view key) const
+{
+    return available(key, 0);
+}
 
 bool CommandRegistry::run(std::string_view key) const
 {
@@ -87,7 +90,10 @@ int CommandRegistry::subscribe(std::function<void()> listener)
     return id;
 }
 
-void CommandRegistry::unsubscribe(int id) { listeners_.erase(id); }
+void CommandRegistry::unsubscribe(int id)
+{
+    listeners_.erase(id);
+}
 
 void CommandRegistry::changed() const
 {
@@ -102,4 +108,4 @@ CommandRegistry& commands()
     return registry;
 }
 
-}  // namespace ktv
+} // namespace ktv

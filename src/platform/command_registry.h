@@ -13,11 +13,13 @@
 #include <string_view>
 #include <vector>
 
-namespace ktv {
+namespace ktv
+{
 
 using CommandProc = std::function<void()>;
 
-class CommandRegistry {
+class CommandRegistry
+{
 public:
     // Registers (or replaces) the procedure of a key.  A command that builds on other commands
     // names them in `needs`: it is available only while all of them are.
@@ -57,4 +59,4 @@ private:
 // The program's registry.
 CommandRegistry& commands();
 
-}  // namespace ktv
+} // namespace ktv

@@ -1,13 +1,21 @@
 #include "platform/main_shell.h"
 
-namespace ktv {
+namespace ktv
+{
 
-namespace {
-MainShell* gShell = nullptr;
+namespace
+{
+    MainShell* gShell = nullptr;
 }
 
-MainShell* mainShell() { return gShell; }
+MainShell* mainShell()
+{
+    return gShell;
+}
 
-void setMainShell(MainShell* shell) { gShell = shell; }
+void setMainShell(MainShell* shell)
+{
+    gShell = shell;
+}
 
-}  // namespace ktv
+} // namespace ktv

@@ -9,9 +9,11 @@
 
 class QWidget;
 
-namespace ktv {
+namespace ktv
+{
 
-class MainShell {
+class MainShell
+{
 public:
     virtual ~MainShell() = default;
 
@@ -49,4 +51,4 @@ public:
 MainShell* mainShell();
 void setMainShell(MainShell* shell);
 
-}  // namespace ktv
+} // namespace ktv

@@ -6,11 +6,18 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace ktv {
+namespace ktv
+{
 
-QString fromCp1252(std::string_view bytes) { return QString::fromStdString(cp1252ToUtf8(bytes)); }
+QString fromCp1252(std::string_view bytes)
+{
+    return QString::fromStdString(cp1252ToUtf8(bytes));
+}
 
-std::string toCp1252(const QString& text) { return utf8ToCp1252(text.toStdString()); }
+std::string toCp1252(const QString& text)
+{
+    return utf8ToCp1252(text.toStdString());
+}
 
 QString programTitle()
 {
@@ -24,9 +31,11 @@ MsgResult QtOperatorMessages::show(const OperatorMessage& message)
     box.setTextFormat(Qt::PlainText);
     // Texts may break their lines with CR, LF or CR LF; the box breaks on LF only.
     QString text = QString::fromStdString(message.text);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     box.setText(text);
-    box.setWindowTitle(message.caption.empty() ? programTitle() : QString::fromStdString(message.caption));
+    box.setWindowTitle(
+        message.caption.empty() ? programTitle() : QString::fromStdString(message.caption));
     switch (message.icon) {
     case MsgIcon::Critical:
         box.setIcon(QMessageBox::Critical);
@@ -50,33 +59,34 @@ MsgResult QtOperatorMessages::show(const OperatorMessage& message)
     std::vector<Choice> choices;
     switch (message.buttons) {
     case MsgButtons::OK:
-        choices = {{QMessageBox::Ok, MsgResult::OK}};
+        choices = { { QMessageBox::Ok, MsgResult::OK } };
         break;
     case MsgButtons::OKCancel:
-        choices = {{QMessageBox::Ok, MsgResult::OK}, {QMessageBox::Cancel, MsgResult::Cancel}};
+        choices
+            = { { QMessageBox::Ok, MsgResult::OK }, { QMessageBox::Cancel, MsgResult::Cancel } };
         break;
     case MsgButtons::AbortRetryIgnore:
-        choices = {{QMessageBox::Abort, MsgResult::Abort},
-                   {QMessageBox::Retry, MsgResult::Retry},
-                   {QMessageBox::Ignore, MsgResult::Ignore}};
+        choices = { { QMessageBox::Abort, MsgResult::Abort },
+            { QMessageBox::Retry, MsgResult::Retry }, { QMessageBox::Ignore, MsgResult::Ignore } };
         break;
     case MsgButtons::YesNoCancel:
-        choices = {{QMessageBox::Yes, MsgResult::Yes},
-                   {QMessageBox::No, MsgResult::No},
-                   {QMessageBox::Cancel, MsgResult::Cancel}};
+        choices = { { QMessageBox::Yes, MsgResult::Yes }, { QMessageBox::No, MsgResult::No },
+            { QMessageBox::Cancel, MsgResult::Cancel } };
         break;
     case MsgButtons::YesNo:
-        choices = {{QMessageBox::Yes, MsgResult::Yes}, {QMessageBox::No, MsgResult::No}};
+        choices = { { QMessageBox::Yes, MsgResult::Yes }, { QMessageBox::No, MsgResult::No } };
         break;
     case MsgButtons::RetryCancel:
-        choices = {{QMessageBox::Retry, MsgResult::Retry}, {QMessageBox::Cancel, MsgResult::Cancel}};
+        choices = { { QMessageBox::Retry, MsgResult::Retry },
+            { QMessageBox::Cancel, MsgResult::Cancel } };
         break;
     }
     QMessageBox::StandardButtons buttons;
     for (const auto& c : choices)
         buttons |= c.button;
     box.setStandardButtons(buttons);
-    const std::size_t d = static_cast<std::size_t>(std::clamp(message.defaultButton, 1, int(choices.size())));
+    const std::size_t d
+        = static_cast<std::size_t>(std::clamp(message.defaultButton, 1, int(choices.size())));
     box.setDefaultButton(choices[d - 1].button);
     const auto clicked = static_cast<QMessageBox::StandardButton>(box.exec());
     for (const auto& c : choices)
@@ -89,4 +99,4 @@ MsgResult QtOperatorMessages::show(const OperatorMessage& message)
     return choices.back().result;
 }
 
-}  // namespace ktv
+} // namespace ktv

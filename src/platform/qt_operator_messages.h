@@ -9,11 +9,16 @@
 
 class QWidget;
 
-namespace ktv {
+namespace ktv
+{
 
-class QtOperatorMessages : public OperatorMessages {
+class QtOperatorMessages : public OperatorMessages
+{
 public:
-    explicit QtOperatorMessages(QWidget* parent = nullptr) : parent_(parent) {}
+    explicit QtOperatorMessages(QWidget* parent = nullptr)
+        : parent_(parent)
+    {
+    }
     MsgResult show(const OperatorMessage& message) override;
     void setParent(QWidget* parent) { parent_ = parent; }
 
@@ -28,4 +33,4 @@ std::string toCp1252(const QString& text);
 // The program's title, shown where a message has no caption of its own.
 QString programTitle();
 
-}  // namespace ktv
+} // namespace ktv

@@ -5,11 +5,12 @@
 #include <QToolBar>
 #include <QVariant>
 
-namespace ktv {
+namespace ktv
+{
 
 void ImageList::add(const QString& key, const QPixmap& picture)
 {
-    entries_.push_back(Entry{key, picture});
+    entries_.push_back(Entry { key, picture });
 }
 
 std::optional<int> ImageList::indexOf(const QString& key) const
@@ -61,4 +62,4 @@ void GLB_BindToolbarImages(QToolBar* toolbar, const ImageList& images)
     }
 }
 
-}  // namespace ktv
+} // namespace ktv

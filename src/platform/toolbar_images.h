@@ -10,10 +10,12 @@
 class QAction;
 class QToolBar;
 
-namespace ktv {
+namespace ktv
+{
 
 // An ordered list of keyed pictures (index 1 to count, as the toolbars count them).
-class ImageList {
+class ImageList
+{
 public:
     void add(const QString& key, const QPixmap& picture);
     int count() const { return static_cast<int>(entries_.size()); }
@@ -42,4 +44,4 @@ QAction* toolbarButton(const QToolBar* toolbar, const QString& key);
 // hidden.
 void GLB_BindToolbarImages(QToolBar* toolbar, const ImageList& images);
 
-}  // namespace ktv
+} // namespace ktv

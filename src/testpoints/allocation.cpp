@@ -13,218 +13,228 @@
 #include <unordered_set>
 #include <utility>
 
-namespace ktv {
-
-namespace {
-
-constexpr std::string_view kNotAccessibleHeading
-    = "The following Nets were not accessible from the selected Test Point Surface";
-constexpr std::string_view kWrongSurfaceLine = "Unable to Allocate Test Point to Selected Surface : ";
-constexpr std::string_view kSplitFileNotOpened
-    = "Split Test Test Point Allocation (TPA) file not opened";
-constexpr std::string_view kNoSplitNets
-    = "No Net information was read from the Split Test filename specified";
-constexpr std::string_view kCrLf = "\r\n";
-
-struct FixedText50Hash {
-    std::size_t operator()(const FixedText<50>& t) const
-    {
-        return std::hash<std::string_view> {}(t.view());
-    }
-};
-struct FixedText20Hash {
-    std::size_t operator()(const FixedText<20>& t) const
-    {
-        return std::hash<std::string_view> {}(t.view());
-    }
-};
-
-// Progress texts of a phase in panel 1. The panel is repainted only when the text changes, so a
-// phase over many items costs about a hundred repaints, with the same texts shown.
-class Progress {
-public:
-    explicit Progress(StatusPanel* status)
-        : status_(status)
-    {
-    }
-    void show(const std::string& text)
-    {
-        if (status_ && text != last_) {
-            status_->showText(text);
-            last_ = text;
-        }
-    }
-    void start(std::string label)
-    {
-        label_ = std::move(label);
-        lastPercent_ = -1;
-        show(label_);
-    }
-    // Item i of n: the label, " : ", i / n × 100 rounded to at least three digits, "%".
-    void item(std::size_t i, std::size_t n)
-    {
-        if (!status_ || n == 0)
-            return;
-        const double percent = static_cast<double>(i) / static_cast<double>(n) * 100.0;
-        const long rounded = std::lround(percent);
-        if (rounded == lastPercent_)
-            return;
-        lastPercent_ = rounded;
-        show(label_ + " : " + formatZeroPadded(percent, 3) + "%");
-    }
-    void itemText(std::string_view text) { show(label_ + " : " + std::string(text)); }
-    void end() { show(std::string()); }
-
-private:
-    StatusPanel* status_;
-    std::string label_;
-    std::string last_;
-    long lastPercent_ = -1;
-};
-
-// The report's text, line by line.
-class ReportText {
-public:
-    void line(std::string_view text = {})
-    {
-        text_.append(text);
-        text_.append(kCrLf);
-    }
-    void header(std::size_t borderWidth, std::string_view title, const ReportStamp& stamp)
-    {
-        const std::string border(borderWidth, '*');
-        line(border);
-        line(title);
-        line("Date : " + stamp.date + "  Time : " + stamp.time);
-        line(border);
-        line();
-    }
-    // A total: the label padded so that every colon stands in column 39, then the number.
-    void total(std::string_view label, std::int64_t value)
-    {
-        line(padText(label, 38) + ": " + std::to_string(value));
-    }
-    std::string take() { return std::move(text_); }
-
-private:
-    std::string text_;
-};
-
-ReportStamp systemStamp()
+namespace ktv
 {
-    const std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    std::array<char, 64> date {};
-    std::array<char, 64> time {};
-    std::strftime(date.data(), date.size(), "%x", &local);
-    std::strftime(time.data(), time.size(), "%X", &local);
-    return {date.data(), time.data()};
-}
 
-ReportStamp stampOf(const AllocationJob& job)
+namespace
 {
-    return job.clock ? job.clock() : systemStamp();
-}
 
-std::string_view trimmedField(std::string_view field) { return trimBlanks(field); }
+    constexpr std::string_view kNotAccessibleHeading
+        = "The following Nets were not accessible from the selected Test Point Surface";
+    constexpr std::string_view kWrongSurfaceLine
+        = "Unable to Allocate Test Point to Selected Surface : ";
+    constexpr std::string_view kSplitFileNotOpened
+        = "Split Test Test Point Allocation (TPA) file not opened";
+    constexpr std::string_view kNoSplitNets
+        = "No Net information was read from the Split Test filename specified";
+    constexpr std::string_view kCrLf = "\r\n";
 
-// The pads of each net of the board, in table order, found by the 50-character net field.
-class NetPads {
-public:
-    explicit NetPads(const GrowableTable<PadRecord>& pads)
-    {
-        const auto records = pads.records();
-        std::vector<std::int32_t> netOfPad(records.size());
-        index_.reserve(records.size());
-        std::vector<std::int32_t> sizes;
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            const auto [it, added]
-                = index_.try_emplace(records[i].NetName, static_cast<std::int32_t>(sizes.size()));
-            if (added)
-                sizes.push_back(0);
-            netOfPad[i] = it->second;
-            ++sizes[static_cast<std::size_t>(it->second)];
+    struct FixedText50Hash {
+        std::size_t operator()(const FixedText<50>& t) const
+        {
+            return std::hash<std::string_view> {}(t.view());
         }
-        start_.assign(sizes.size() + 1, 0);
-        for (std::size_t n = 0; n < sizes.size(); ++n)
-            start_[n + 1] = start_[n] + sizes[n];
-        pads_.resize(records.size());
-        std::vector<std::int32_t> next(start_.begin(), start_.end() - 1);
-        for (std::size_t i = 0; i < records.size(); ++i)
-            pads_[static_cast<std::size_t>(next[static_cast<std::size_t>(netOfPad[i])]++)]
-                = static_cast<std::int32_t>(i);
-    }
-
-    // The board's pads of a net in table order; none for a net the board does not have.
-    std::span<const std::int32_t> of(const FixedText<50>& net) const
-    {
-        const auto it = index_.find(net);
-        if (it == index_.end())
-            return {};
-        const auto n = static_cast<std::size_t>(it->second);
-        return std::span<const std::int32_t>(pads_).subspan(static_cast<std::size_t>(start_[n]),
-            static_cast<std::size_t>(start_[n + 1] - start_[n]));
-    }
-
-private:
-    std::unordered_map<FixedText<50>, std::int32_t, FixedText50Hash> index_;
-    std::vector<std::int32_t> start_;
-    std::vector<std::int32_t> pads_;
-};
-
-std::string upperAscii(std::string_view text)
-{
-    std::string s(text);
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
-// The counters and report lines of the modes that go pad by pad.
-class PadByPad {
-public:
-    PadByPad(const AllocationJob& job, AllocationBuild& build)
-        : job_(job)
-        , build_(build)
-    {
-    }
-    ReportText report;
-    std::int64_t eliminated = 0;
-
-    // A candidate pad: a test point on the surface, else a report line by component and pin.
-    void place(const PadRecord& pad)
-    {
-        const LayerCode access = TPA_TargetAccess(pad, job_.options.TPASurface);
-        if (access == job_.options.TPASurface) {
-            build_.testPoints.append(TP_NewTestPoint(pad, access, job_.properties));
-            ++allocated_;
-        } else {
-            report.line(std::string(kWrongSurfaceLine) + std::string(pad.Component.trimmed()) + "."
-                + std::string(pad.Pin.trimmed()));
-            ++notAccessible_;
+    };
+    struct FixedText20Hash {
+        std::size_t operator()(const FixedText<20>& t) const
+        {
+            return std::hash<std::string_view> {}(t.view());
         }
-    }
-    void finish(std::string_view totalLabel, std::int64_t total)
+    };
+
+    // Progress texts of a phase in panel 1. The panel is repainted only when the text changes, so a
+    // phase over many items costs about a hundred repaints, with the same texts shown.
+    class Progress
     {
-        report.line();
-        report.total(totalLabel, total);
-        report.total("Test Points Eliminated", eliminated);
-        report.total("Test Points Not Accessible", notAccessible_);
-        report.total("Test Points Allocated", allocated_);
-        report.line();
-        build_.report = report.take();
+    public:
+        explicit Progress(StatusPanel* status)
+            : status_(status)
+        {
+        }
+        void show(const std::string& text)
+        {
+            if (status_ && text != last_) {
+                status_->showText(text);
+                last_ = text;
+            }
+        }
+        void start(std::string label)
+        {
+            label_ = std::move(label);
+            lastPercent_ = -1;
+            show(label_);
+        }
+        // Item i of n: the label, " : ", i / n × 100 rounded to at least three digits, "%".
+        void item(std::size_t i, std::size_t n)
+        {
+            if (!status_ || n == 0)
+                return;
+            const double percent = static_cast<double>(i) / static_cast<double>(n) * 100.0;
+            const long rounded = std::lround(percent);
+            if (rounded == lastPercent_)
+                return;
+            lastPercent_ = rounded;
+            show(label_ + " : " + formatZeroPadded(percent, 3) + "%");
+        }
+        void itemText(std::string_view text) { show(label_ + " : " + std::string(text)); }
+        void end() { show(std::string()); }
+
+    private:
+        StatusPanel* status_;
+        std::string label_;
+        std::string last_;
+        long lastPercent_ = -1;
+    };
+
+    // The report's text, line by line.
+    class ReportText
+    {
+    public:
+        void line(std::string_view text = {})
+        {
+            text_.append(text);
+            text_.append(kCrLf);
+        }
+        void header(std::size_t borderWidth, std::string_view title, const ReportStamp& stamp)
+        {
+            const std::string border(borderWidth, '*');
+            line(border);
+            line(title);
+            line("Date : " + stamp.date + "  Time : " + stamp.time);
+            line(border);
+            line();
+        }
+        // A total: the label padded so that every colon stands in column 39, then the number.
+        void total(std::string_view label, std::int64_t value)
+        {
+            line(padText(label, 38) + ": " + std::to_string(value));
+        }
+        std::string take() { return std::move(text_); }
+
+    private:
+        std::string text_;
+    };
+
+    ReportStamp systemStamp()
+    {
+        const std::time_t now = std::time(nullptr);
+        std::tm local {};
+        localtime_r(&now, &local);
+        std::array<char, 64> date {};
+        std::array<char, 64> time {};
+        std::strftime(date.data(), date.size(), "%x", &local);
+        std::strftime(time.data(), time.size(), "%X", &local);
+        return { date.data(), time.data() };
     }
 
-private:
-    const AllocationJob& job_;
-    AllocationBuild& build_;
-    std::int64_t notAccessible_ = 0;
-    std::int64_t allocated_ = 0;
-};
+    ReportStamp stampOf(const AllocationJob& job)
+    {
+        return job.clock ? job.clock() : systemStamp();
+    }
 
-}  // namespace
+    std::string_view trimmedField(std::string_view field)
+    {
+        return trimBlanks(field);
+    }
+
+    // The pads of each net of the board, in table order, found by the 50-character net field.
+    class NetPads
+    {
+    public:
+        explicit NetPads(const GrowableTable<PadRecord>& pads)
+        {
+            const auto records = pads.records();
+            std::vector<std::int32_t> netOfPad(records.size());
+            index_.reserve(records.size());
+            std::vector<std::int32_t> sizes;
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                const auto [it, added] = index_.try_emplace(
+                    records[i].NetName, static_cast<std::int32_t>(sizes.size()));
+                if (added)
+                    sizes.push_back(0);
+                netOfPad[i] = it->second;
+                ++sizes[static_cast<std::size_t>(it->second)];
+            }
+            start_.assign(sizes.size() + 1, 0);
+            for (std::size_t n = 0; n < sizes.size(); ++n)
+                start_[n + 1] = start_[n] + sizes[n];
+            pads_.resize(records.size());
+            std::vector<std::int32_t> next(start_.begin(), start_.end() - 1);
+            for (std::size_t i = 0; i < records.size(); ++i)
+                pads_[static_cast<std::size_t>(next[static_cast<std::size_t>(netOfPad[i])]++)]
+                    = static_cast<std::int32_t>(i);
+        }
+
+        // The board's pads of a net in table order; none for a net the board does not have.
+        std::span<const std::int32_t> of(const FixedText<50>& net) const
+        {
+            const auto it = index_.find(net);
+            if (it == index_.end())
+                return {};
+            const auto n = static_cast<std::size_t>(it->second);
+            return std::span<const std::int32_t>(pads_).subspan(static_cast<std::size_t>(start_[n]),
+                static_cast<std::size_t>(start_[n + 1] - start_[n]));
+        }
+
+    private:
+        std::unordered_map<FixedText<50>, std::int32_t, FixedText50Hash> index_;
+        std::vector<std::int32_t> start_;
+        std::vector<std::int32_t> pads_;
+    };
+
+    std::string upperAscii(std::string_view text)
+    {
+        std::string s(text);
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        return s;
+    }
+
+    // The counters and report lines of the modes that go pad by pad.
+    class PadByPad
+    {
+    public:
+        PadByPad(const AllocationJob& job, AllocationBuild& build)
+            : job_(job)
+            , build_(build)
+        {
+        }
+        ReportText report;
+        std::int64_t eliminated = 0;
+
+        // A candidate pad: a test point on the surface, else a report line by component and pin.
+        void place(const PadRecord& pad)
+        {
+            const LayerCode access = TPA_TargetAccess(pad, job_.options.TPASurface);
+            if (access == job_.options.TPASurface) {
+                build_.testPoints.append(TP_NewTestPoint(pad, access, job_.properties));
+                ++allocated_;
+            } else {
+                report.line(std::string(kWrongSurfaceLine) + std::string(pad.Component.trimmed())
+                    + "." + std::string(pad.Pin.trimmed()));
+                ++notAccessible_;
+            }
+        }
+        void finish(std::string_view totalLabel, std::int64_t total)
+        {
+            report.line();
+            report.total(totalLabel, total);
+            report.total("Test Points Eliminated", eliminated);
+            report.total("Test Points Not Accessible", notAccessible_);
+            report.total("Test Points Allocated", allocated_);
+            report.line();
+            build_.report = report.take();
+        }
+
+    private:
+        const AllocationJob& job_;
+        AllocationBuild& build_;
+        std::int64_t notAccessible_ = 0;
+        std::int64_t allocated_ = 0;
+    };
+
+} // namespace
 
 AllocationJob TPA_JobFromBoard()
 {
@@ -274,10 +284,18 @@ std::filesystem::path TPA_ReportPath(const std::string& jobPath, AllocationMode 
     if (const auto dot = name.find('.'); dot != std::string::npos)
         name.erase(dot);
     switch (mode) {
-    case AllocationMode::OneTestPerNet: name += "_TPA_OneTestPerNet"; break;
-    case AllocationMode::SplitTest: name += "_TPA_SplitTest"; break;
-    case AllocationMode::AllPoints: name += "_TPA_AllPoints"; break;
-    case AllocationMode::DevicesGreater2Pins: name += "_TPA_DevicesWithGreater2Pins"; break;
+    case AllocationMode::OneTestPerNet:
+        name += "_TPA_OneTestPerNet";
+        break;
+    case AllocationMode::SplitTest:
+        name += "_TPA_SplitTest";
+        break;
+    case AllocationMode::AllPoints:
+        name += "_TPA_AllPoints";
+        break;
+    case AllocationMode::DevicesGreater2Pins:
+        name += "_TPA_DevicesWithGreater2Pins";
+        break;
     }
     return job.parent_path() / (name + ".txt");
 }
@@ -526,8 +544,12 @@ std::filesystem::path TPA_Allocate(
         build = TPA_AllocateOnePerNet(job, nets, mode);
         break;
     }
-    case AllocationMode::AllPoints: build = TPA_AllocateAllPoints(job); break;
-    case AllocationMode::DevicesGreater2Pins: build = TPA_AllocateDevicesGreater2Pins(job); break;
+    case AllocationMode::AllPoints:
+        build = TPA_AllocateAllPoints(job);
+        break;
+    case AllocationMode::DevicesGreater2Pins:
+        build = TPA_AllocateDevicesGreater2Pins(job);
+        break;
     }
 
     std::string error;
@@ -542,4 +564,4 @@ std::filesystem::path TPA_Allocate(
     return build.reportPath;
 }
 
-}  // namespace ktv
+} // namespace ktv

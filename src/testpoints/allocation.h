@@ -14,7 +14,8 @@
 #include <string_view>
 #include <vector>
 
-namespace ktv {
+namespace ktv
+{
 
 enum class AllocationMode : std::int16_t {
     OneTestPerNet = 1,
@@ -74,7 +75,7 @@ bool TPA_ReadSplitTestNets(const std::string& path, AllocationNetList& nets, Sta
 // The new table and report text of one run, not yet on the board.
 struct AllocationBuild {
     GrowableTable<TestPointRecord> testPoints;
-    std::string report;  // Windows-1252, CR LF line ends
+    std::string report; // Windows-1252, CR LF line ends
     std::filesystem::path reportPath;
 };
 
@@ -92,4 +93,4 @@ AllocationBuild TPA_AllocateDevicesGreater2Pins(const AllocationJob& job);
 std::filesystem::path TPA_Allocate(
     AllocationMode mode, const AllocationJob& job, GrowableTable<TestPointRecord>& target);
 
-}  // namespace ktv
+} // namespace ktv

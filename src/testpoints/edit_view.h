@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-namespace ktv {
+namespace ktv
+{
 
 struct SelectionBand {
     double X1 = 0.0;
@@ -15,7 +16,8 @@ struct SelectionBand {
     double Y2 = 0.0;
 };
 
-class TestPointEditView {
+class TestPointEditView
+{
 public:
     virtual ~TestPointEditView() = default;
     virtual double cursorX() const = 0;
@@ -32,11 +34,12 @@ public:
     virtual void removeTestPointsInWindow() = 0;
 };
 
-class StatusPanel {
+class StatusPanel
+{
 public:
     virtual ~StatusPanel() = default;
     // Sets the text of panel 1 and repaints the bar at once.
     virtual void showText(const std::string& text) = 0;
 };
 
-}  // namespace ktv
+} // namespace ktv

@@ -10,7 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-namespace ktv {
+namespace ktv
+{
 
 struct FixedText20Hash {
     std::size_t operator()(const FixedText<20>& t) const
@@ -43,7 +44,7 @@ std::unordered_map<PinKey, std::int32_t, PinKeyHash> firstByComponentPin(
     std::unordered_map<PinKey, std::int32_t, PinKeyHash> first;
     first.reserve(static_cast<std::size_t>(table.count()));
     for (std::int32_t i = 0; i < table.count(); ++i)
-        first.try_emplace(PinKey {table[i].Component, table[i].Pin, 0}, i);
+        first.try_emplace(PinKey { table[i].Component, table[i].Pin, 0 }, i);
     return first;
 }
 
@@ -58,4 +59,4 @@ std::unordered_map<FixedText<20>, std::vector<std::int32_t>, FixedText20Hash> re
     return byComponent;
 }
 
-}  // namespace ktv
+} // namespace ktv

@@ -2,15 +2,16 @@
 
 #include "database/settings.h"
 
-namespace ktv {
+namespace ktv
+{
 
 JobTestProperties TP_TestingDefaults()
 {
     JobTestProperties p;
-    p.SigRangeBitmask = {gCfgSignature1Range, gCfgSignature2Range, gCfgSignature3Range,
-        gCfgSignature4Range, gCfgSignature5Range};
-    p.SigFreqBitmask = {gCfgSignature1Freq, gCfgSignature2Freq, gCfgSignature3Freq,
-        gCfgSignature4Freq, gCfgSignature5Freq};
+    p.SigRangeBitmask = { gCfgSignature1Range, gCfgSignature2Range, gCfgSignature3Range,
+        gCfgSignature4Range, gCfgSignature5Range };
+    p.SigFreqBitmask = { gCfgSignature1Freq, gCfgSignature2Freq, gCfgSignature3Freq,
+        gCfgSignature4Freq, gCfgSignature5Freq };
     p.Tolerance = gCfgAsaTolerance;
     p.Precharge = gCfgAsaPrecharge;
     p.ProberSwitchComs = gCfgSwitchableCommons;
@@ -23,7 +24,7 @@ LayerCode TP_NewTestPointAccess(LayerCode padAccess, LayerCode allLayersSide)
 {
     if (padAccess >= 1)
         return padAccess;
-    return padAccess == 0 ? allLayersSide : LayerCode {0};
+    return padAccess == 0 ? allLayersSide : LayerCode { 0 };
 }
 
 TestPointRecord TP_NewTestPoint(
@@ -52,4 +53,4 @@ TestPointRecord TP_NewTestPoint(
     return r;
 }
 
-}  // namespace ktv
+} // namespace ktv

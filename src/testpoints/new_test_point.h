@@ -5,7 +5,8 @@
 
 #include "database/board_model.h"
 
-namespace ktv {
+namespace ktv
+{
 
 // The station's defaults for new test points (ktv.ini, section [Testing]).
 JobTestProperties TP_TestingDefaults();
@@ -20,4 +21,4 @@ LayerCode TP_NewTestPointAccess(LayerCode padAccess, LayerCode allLayersSide);
 TestPointRecord TP_NewTestPoint(
     const PadRecord& pad, LayerCode access, const JobTestProperties& properties);
 
-}  // namespace ktv
+} // namespace ktv

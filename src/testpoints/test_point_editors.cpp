@@ -14,29 +14,31 @@
 #include <utility>
 #include <vector>
 
-namespace ktv {
-
-namespace {
-
-bool isVia(const PadRecord& pad)
+namespace ktv
 {
-    return trimBlanks(pad.Component.view()) == "VIA";
-}
 
-// Removes every record for which `drop` holds, keeping the others in order, in one pass.
-template <class Pred> void removeTestPointsWhere(Pred drop)
+namespace
 {
-    auto records = gTestPointTable.records();
-    const auto kept = std::stable_partition(
-        records.begin(), records.end(), [&](const TestPointRecord& r) { return !drop(r); });
-    const auto count = static_cast<std::int32_t>(kept - records.begin());
-    if (count == gTestPointTable.count())
-        return;
-    gTestPointTable.resizeUpperBound(count);
-    gTestPointTable.spare() = TestPointRecord {};
-}
 
-}  // namespace
+    bool isVia(const PadRecord& pad)
+    {
+        return trimBlanks(pad.Component.view()) == "VIA";
+    }
+
+    // Removes every record for which `drop` holds, keeping the others in order, in one pass.
+    template <class Pred> void removeTestPointsWhere(Pred drop)
+    {
+        auto records = gTestPointTable.records();
+        const auto kept = std::stable_partition(
+            records.begin(), records.end(), [&](const TestPointRecord& r) { return !drop(r); });
+        const auto count = static_cast<std::int32_t>(kept - records.begin());
+        if (count == gTestPointTable.count())
+            return;
+        gTestPointTable.resizeUpperBound(count);
+        gTestPointTable.spare() = TestPointRecord {};
+    }
+
+} // namespace
 
 // ------------------------------------------------------------------------------------------
 // Creation and removal
@@ -51,9 +53,10 @@ void TP_Add_TestPoint(TestPointEditView& view, StatusPanel& /*status*/)
 
     bool add = true;
     if (QRY_FindTestPointByComponentPinSide(
-            gBoardModel, pad.Component.view(), pad.Pin.view(), access) >= 0)
-        add = showMessage(kDuplicateTestPointText, MsgButtons::YesNo, MsgIcon::Question, {}, 2) ==
-            MsgResult::Yes;
+            gBoardModel, pad.Component.view(), pad.Pin.view(), access)
+        >= 0)
+        add = showMessage(kDuplicateTestPointText, MsgButtons::YesNo, MsgIcon::Question, {}, 2)
+            == MsgResult::Yes;
     if (add && pad.Status == kKeepOutStatus) {
         showMessage(kKeepOutText, MsgButtons::OK, MsgIcon::Exclamation);
         add = false;
@@ -75,14 +78,14 @@ void TP_Add_TestPointsInBox(TestPointEditView& view, StatusPanel& status)
     std::unordered_set<PinKey, PinKeyHash> existing;
     existing.reserve(static_cast<std::size_t>(gTestPointTable.count() + n));
     for (const auto& r : std::as_const(gTestPointTable))
-        existing.insert({r.Component, r.Pin, r.Access});
+        existing.insert({ r.Component, r.Pin, r.Access });
 
     const JobTestProperties defaults = TP_TestingDefaults();
     std::string lastProgress;
     for (std::int64_t i = 0; i < n; ++i) {
         if (n > 1) {
-            std::string progress = "Adding TestPoints... " +
-                formatZeroPadded(static_cast<double>(i) / (n - 1) * 100.0, 2) + " % Complete";
+            std::string progress = "Adding TestPoints... "
+                + formatZeroPadded(static_cast<double>(i) / (n - 1) * 100.0, 2) + " % Complete";
             if (progress != lastProgress) {
                 status.showText(progress);
                 lastProgress = std::move(progress);
@@ -90,17 +93,17 @@ void TP_Add_TestPointsInBox(TestPointEditView& view, StatusPanel& status)
         }
         const PadRecord& pad = std::as_const(gPadTable)[pads[i]];
         const LayerCode access = TP_NewTestPointAccess(pad.Access, 1);
-        if (existing.contains({pad.Component, pad.Pin, access}) || isVia(pad) ||
-            pad.Status == kKeepOutStatus)
+        if (existing.contains({ pad.Component, pad.Pin, access }) || isVia(pad)
+            || pad.Status == kKeepOutStatus)
             continue;
         gTestPointTable.append(TP_NewTestPoint(pad, access, defaults));
-        existing.insert({pad.Component, pad.Pin, access});
+        existing.insert({ pad.Component, pad.Pin, access });
     }
     view.setWaitPointer(false);
 
     if (viaCount != 0)
-        showMessage("There were " + std::to_string(viaCount) +
-                " VIA points in the selected area.\r\nTest Points not added to these points.",
+        showMessage("There were " + std::to_string(viaCount)
+                + " VIA points in the selected area.\r\nTest Points not added to these points.",
             MsgButtons::OK, MsgIcon::Information);
 }
 
@@ -129,4 +132,4 @@ void TP_Remove_AllTestPoints(TestPointEditView& view, StatusPanel& /*status*/)
     view.removeTestPointsInWindow();
 }
 
-}  // namespace ktv
+} // namespace ktv

@@ -9,7 +9,8 @@
 
 #include <cstdint>
 
-namespace ktv {
+namespace ktv
+{
 
 // One test point on the pad nearest the cursor; asks before a second test point on the same
 // component pin and side, refuses keep-out pads; the cursor goes to the pad.
@@ -50,10 +51,10 @@ inline std::int16_t gOffsetTestPointState = 0;
 inline std::int32_t gOffsetTestPointIndex = 0;
 
 // Messages and status texts.
-inline constexpr const char* kDuplicateTestPointText =
-    "Test Point already exists for this Component Pin.\rDo you still want to add a Test Point ?";
-inline constexpr const char* kKeepOutText =
-    "It is not possible to add Test Points to Pads allocated as Keep Out Areas.";
+inline constexpr const char* kDuplicateTestPointText
+    = "Test Point already exists for this Component Pin.\rDo you still want to add a Test Point ?";
+inline constexpr const char* kKeepOutText
+    = "It is not possible to add Test Points to Pads allocated as Keep Out Areas.";
 inline constexpr const char* kSelectOffsetPointText = "Test Points - Select Offset Point";
 
-}  // namespace ktv
+} // namespace ktv

@@ -11,172 +11,177 @@
 #include <utility>
 #include <vector>
 
-namespace ktv {
-
-namespace {
-
-// What the first offset step picked, to be sure that the second step writes into the same
-// record.
-struct PickedTestPoint {
-    FixedText<20> Component;
-    FixedText<20> Pin;
-    LayerCode Access = 0;
-    double X = 0;
-    double Y = 0;
-    std::uint64_t OrderGeneration = 0;
-};
-PickedTestPoint gOffsetPicked;
-
-bool stillPicked(std::int32_t index)
+namespace ktv
 {
-    if (index < 0 || index >= gTestPointTable.count() ||
-        gOffsetPicked.OrderGeneration != STP_RebuildGeneration())
-        return false;
-    const TestPointRecord& r = std::as_const(gTestPointTable)[index];
-    return r.Component == gOffsetPicked.Component && r.Pin == gOffsetPicked.Pin &&
-        r.Access == gOffsetPicked.Access && r.X == gOffsetPicked.X && r.Y == gOffsetPicked.Y;
-}
 
-void moveTo(std::int32_t index, double x, double y)
+namespace
 {
-    TestPointRecord& r = gTestPointTable[index];
-    r.X = x;
-    r.Y = y;
-    r.LearnedZ = 0;
-}
 
-// One pad of a component as the jog sees it: centre and sizes in whole thou.
-struct JogPadEntry {
-    FixedText<20> Component;
-    FixedText<20> Pin;
-    double X = 0;
-    double Y = 0;
-    std::int16_t FeatureShape = 0;
-    double FeatureSizeX = 0;
-    double FeatureSizeY = 0;
-};
+    // What the first offset step picked, to be sure that the second step writes into the same
+    // record.
+    struct PickedTestPoint {
+        FixedText<20> Component;
+        FixedText<20> Pin;
+        LayerCode Access = 0;
+        double X = 0;
+        double Y = 0;
+        std::uint64_t OrderGeneration = 0;
+    };
+    PickedTestPoint gOffsetPicked;
 
-constexpr std::int16_t kRectangleShape = 6;
-
-class ComponentJog {
-public:
-    ComponentJog()
-        : padsByComponent_(recordsByComponent(gPadTable))
-        , testPointsByComponent_(recordsByComponent(gTestPointTable))
-    { }
-
-    // The component's pads, in pad-table order, all layers.
-    std::vector<JogPadEntry> entries(const FixedText<20>& name) const
+    bool stillPicked(std::int32_t index)
     {
-        std::vector<JogPadEntry> list;
-        if (const auto it = padsByComponent_.find(name); it != padsByComponent_.end()) {
-            list.reserve(it->second.size());
-            for (std::int32_t p : it->second) {
-                const PadRecord& pad = std::as_const(gPadTable)[p];
-                list.push_back({pad.Component, pad.Pin, roundHalfEven(pad.X), roundHalfEven(pad.Y),
-                    pad.FeatureShape, roundHalfEven(pad.FeatureSizeX),
-                    roundHalfEven(pad.FeatureSizeY)});
+        if (index < 0 || index >= gTestPointTable.count()
+            || gOffsetPicked.OrderGeneration != STP_RebuildGeneration())
+            return false;
+        const TestPointRecord& r = std::as_const(gTestPointTable)[index];
+        return r.Component == gOffsetPicked.Component && r.Pin == gOffsetPicked.Pin
+            && r.Access == gOffsetPicked.Access && r.X == gOffsetPicked.X && r.Y == gOffsetPicked.Y;
+    }
+
+    void moveTo(std::int32_t index, double x, double y)
+    {
+        TestPointRecord& r = gTestPointTable[index];
+        r.X = x;
+        r.Y = y;
+        r.LearnedZ = 0;
+    }
+
+    // One pad of a component as the jog sees it: centre and sizes in whole thou.
+    struct JogPadEntry {
+        FixedText<20> Component;
+        FixedText<20> Pin;
+        double X = 0;
+        double Y = 0;
+        std::int16_t FeatureShape = 0;
+        double FeatureSizeX = 0;
+        double FeatureSizeY = 0;
+    };
+
+    constexpr std::int16_t kRectangleShape = 6;
+
+    class ComponentJog
+    {
+    public:
+        ComponentJog()
+            : padsByComponent_(recordsByComponent(gPadTable))
+            , testPointsByComponent_(recordsByComponent(gTestPointTable))
+        {
+        }
+
+        // The component's pads, in pad-table order, all layers.
+        std::vector<JogPadEntry> entries(const FixedText<20>& name) const
+        {
+            std::vector<JogPadEntry> list;
+            if (const auto it = padsByComponent_.find(name); it != padsByComponent_.end()) {
+                list.reserve(it->second.size());
+                for (std::int32_t p : it->second) {
+                    const PadRecord& pad = std::as_const(gPadTable)[p];
+                    list.push_back({ pad.Component, pad.Pin, roundHalfEven(pad.X),
+                        roundHalfEven(pad.Y), pad.FeatureShape, roundHalfEven(pad.FeatureSizeX),
+                        roundHalfEven(pad.FeatureSizeY) });
+                }
             }
+            return list;
         }
-        return list;
-    }
 
-    const std::vector<std::int32_t>& testPoints(const FixedText<20>& name) const
-    {
-        static const std::vector<std::int32_t> none;
-        const auto it = testPointsByComponent_.find(name);
-        return it == testPointsByComponent_.end() ? none : it->second;
-    }
-
-    // Moves the component's test points along their rectangular pads; outward when `outward`.
-    void jog(const FixedText<20>& name, bool outward) const
-    {
-        const std::vector<JogPadEntry> list = entries(name);
-        double maxX = -999999, maxY = -999999, minX = 999999, minY = 999999;
-        for (const auto& e : list) {
-            maxX = std::max(maxX, e.X);
-            maxY = std::max(maxY, e.Y);
-            minX = std::min(minX, e.X);
-            minY = std::min(minY, e.Y);
+        const std::vector<std::int32_t>& testPoints(const FixedText<20>& name) const
+        {
+            static const std::vector<std::int32_t> none;
+            const auto it = testPointsByComponent_.find(name);
+            return it == testPointsByComponent_.end() ? none : it->second;
         }
-        const double centreX = list.empty() ? 0 : roundHalfEven((maxX - minX) / 2 + minX);
-        const double centreY = list.empty() ? 0 : roundHalfEven(minY + (maxY - minY) / 2);
-        const auto byPin = entriesByPin(list);
-        const double sign = outward ? 1.0 : -1.0;
-        for (std::int32_t t : testPoints(name)) {
-            const auto it = byPin.find(std::as_const(gTestPointTable)[t].Pin);
-            if (it == byPin.end())
-                continue;
-            for (std::size_t k : it->second) {
-                const JogPadEntry& e = list[k];
-                if (e.FeatureShape != kRectangleShape)
+
+        // Moves the component's test points along their rectangular pads; outward when `outward`.
+        void jog(const FixedText<20>& name, bool outward) const
+        {
+            const std::vector<JogPadEntry> list = entries(name);
+            double maxX = -999999, maxY = -999999, minX = 999999, minY = 999999;
+            for (const auto& e : list) {
+                maxX = std::max(maxX, e.X);
+                maxY = std::max(maxY, e.Y);
+                minX = std::min(minX, e.X);
+                minY = std::min(minY, e.Y);
+            }
+            const double centreX = list.empty() ? 0 : roundHalfEven((maxX - minX) / 2 + minX);
+            const double centreY = list.empty() ? 0 : roundHalfEven(minY + (maxY - minY) / 2);
+            const auto byPin = entriesByPin(list);
+            const double sign = outward ? 1.0 : -1.0;
+            for (std::int32_t t : testPoints(name)) {
+                const auto it = byPin.find(std::as_const(gTestPointTable)[t].Pin);
+                if (it == byPin.end())
                     continue;
-                TestPointRecord& r = gTestPointTable[t];
-                if (e.FeatureSizeX < e.FeatureSizeY && e.Y != centreY) {
-                    r.Y += sign * (e.Y > centreY ? 1 : -1) * 0.1 * e.FeatureSizeY;
-                    r.LearnedZ = 0;
-                } else if (e.FeatureSizeY < e.FeatureSizeX && e.X != centreX) {
-                    r.X += sign * (e.X > centreX ? 1 : -1) * 0.1 * e.FeatureSizeX;
-                    r.LearnedZ = 0;
+                for (std::size_t k : it->second) {
+                    const JogPadEntry& e = list[k];
+                    if (e.FeatureShape != kRectangleShape)
+                        continue;
+                    TestPointRecord& r = gTestPointTable[t];
+                    if (e.FeatureSizeX < e.FeatureSizeY && e.Y != centreY) {
+                        r.Y += sign * (e.Y > centreY ? 1 : -1) * 0.1 * e.FeatureSizeY;
+                        r.LearnedZ = 0;
+                    } else if (e.FeatureSizeY < e.FeatureSizeX && e.X != centreX) {
+                        r.X += sign * (e.X > centreX ? 1 : -1) * 0.1 * e.FeatureSizeX;
+                        r.LearnedZ = 0;
+                    }
                 }
             }
         }
+
+        // Puts the component's test points on their pads' rounded centres (the last matching pad).
+        void unJog(const FixedText<20>& name) const
+        {
+            const std::vector<JogPadEntry> list = entries(name);
+            const auto byPin = entriesByPin(list);
+            for (std::int32_t t : testPoints(name)) {
+                const auto it = byPin.find(std::as_const(gTestPointTable)[t].Pin);
+                if (it != byPin.end())
+                    moveTo(t, list[it->second.back()].X, list[it->second.back()].Y);
+            }
+        }
+
+    private:
+        static std::unordered_map<FixedText<20>, std::vector<std::size_t>, FixedText20Hash>
+        entriesByPin(const std::vector<JogPadEntry>& list)
+        {
+            std::unordered_map<FixedText<20>, std::vector<std::size_t>, FixedText20Hash> byPin;
+            for (std::size_t k = 0; k < list.size(); ++k)
+                byPin[list[k].Pin].push_back(k);
+            return byPin;
+        }
+
+        std::unordered_map<FixedText<20>, std::vector<std::int32_t>, FixedText20Hash>
+            padsByComponent_;
+        std::unordered_map<FixedText<20>, std::vector<std::int32_t>, FixedText20Hash>
+            testPointsByComponent_;
+    };
+
+    void jogSelected(TestPointEditView& view, bool outward)
+    {
+        const auto found = nearestTestPointAtCursor(view);
+        if (!found)
+            return;
+        ComponentJog().jog(std::as_const(gTestPointTable)[*found].Component, outward);
+        const TestPointRecord& r = std::as_const(gTestPointTable)[*found];
+        view.setCursor(r.X, r.Y);
     }
 
-    // Puts the component's test points on their pads' rounded centres (the last matching pad).
-    void unJog(const FixedText<20>& name) const
+    void jogWindow(TestPointEditView& view, bool outward)
     {
-        const std::vector<JogPadEntry> list = entries(name);
-        const auto byPin = entriesByPin(list);
-        for (std::int32_t t : testPoints(name)) {
-            const auto it = byPin.find(std::as_const(gTestPointTable)[t].Pin);
-            if (it != byPin.end())
-                moveTo(t, list[it->second.back()].X, list[it->second.back()].Y);
+        const std::vector<FixedText<20>> names = componentsInWindow(view);
+        const ComponentJog jog;
+        std::optional<std::int32_t> first;
+        for (const auto& name : names) {
+            jog.jog(name, outward);
+            if (!first && !jog.testPoints(name).empty())
+                first = jog.testPoints(name).front();
+        }
+        if (first) {
+            const TestPointRecord& r = std::as_const(gTestPointTable)[*first];
+            view.setCursor(r.X, r.Y);
         }
     }
 
-private:
-    static std::unordered_map<FixedText<20>, std::vector<std::size_t>, FixedText20Hash>
-    entriesByPin(const std::vector<JogPadEntry>& list)
-    {
-        std::unordered_map<FixedText<20>, std::vector<std::size_t>, FixedText20Hash> byPin;
-        for (std::size_t k = 0; k < list.size(); ++k)
-            byPin[list[k].Pin].push_back(k);
-        return byPin;
-    }
-
-    std::unordered_map<FixedText<20>, std::vector<std::int32_t>, FixedText20Hash> padsByComponent_;
-    std::unordered_map<FixedText<20>, std::vector<std::int32_t>, FixedText20Hash>
-        testPointsByComponent_;
-};
-
-void jogSelected(TestPointEditView& view, bool outward)
-{
-    const auto found = nearestTestPointAtCursor(view);
-    if (!found)
-        return;
-    ComponentJog().jog(std::as_const(gTestPointTable)[*found].Component, outward);
-    const TestPointRecord& r = std::as_const(gTestPointTable)[*found];
-    view.setCursor(r.X, r.Y);
-}
-
-void jogWindow(TestPointEditView& view, bool outward)
-{
-    const std::vector<FixedText<20>> names = componentsInWindow(view);
-    const ComponentJog jog;
-    std::optional<std::int32_t> first;
-    for (const auto& name : names) {
-        jog.jog(name, outward);
-        if (!first && !jog.testPoints(name).empty())
-            first = jog.testPoints(name).front();
-    }
-    if (first) {
-        const TestPointRecord& r = std::as_const(gTestPointTable)[*first];
-        view.setCursor(r.X, r.Y);
-    }
-}
-
-}  // namespace
+} // namespace
 
 void TP_Offset_TestPoint(TestPointEditView& view, StatusPanel& status)
 {
@@ -195,7 +200,7 @@ void TP_Offset_TestPoint(TestPointEditView& view, StatusPanel& status)
     const TestPointRecord& r = std::as_const(gTestPointTable)[*found];
     view.setCursor(r.X, r.Y);
     gOffsetTestPointIndex = *found;
-    gOffsetPicked = {r.Component, r.Pin, r.Access, r.X, r.Y, STP_RebuildGeneration()};
+    gOffsetPicked = { r.Component, r.Pin, r.Access, r.X, r.Y, STP_RebuildGeneration() };
     status.showText(kSelectOffsetPointText);
     gOffsetTestPointState = 2;
 }
@@ -208,18 +213,27 @@ void TP_Offset_SelectedTestPoints(
     std::optional<std::int32_t> firstMoved;
     for (std::int32_t p : pads) {
         const PadRecord& pad = std::as_const(gPadTable)[p];
-        const auto it = firstTestPoint.find(PinKey {pad.Component, pad.Pin, 0});
+        const auto it = firstTestPoint.find(PinKey { pad.Component, pad.Pin, 0 });
         if (it == firstTestPoint.end())
             continue;
         const std::int32_t t = it->second;
         const TestPointRecord& r = std::as_const(gTestPointTable)[t];
         double x = r.X, y = r.Y;
         switch (intDirection) {
-        case kOffsetLeft: x -= 5; break;
-        case kOffsetRight: x += 5; break;
-        case kOffsetUp: y += 5; break;
-        case kOffsetDown: y -= 5; break;
-        default: break;
+        case kOffsetLeft:
+            x -= 5;
+            break;
+        case kOffsetRight:
+            x += 5;
+            break;
+        case kOffsetUp:
+            y += 5;
+            break;
+        case kOffsetDown:
+            y -= 5;
+            break;
+        default:
+            break;
         }
         moveTo(t, x, y);
         if (!firstMoved)
@@ -269,17 +283,17 @@ void TP_UnJog_QueryTestPoints(TestPointEditView& view, StatusPanel& /*status*/)
     const auto firstPad = firstByComponentPin(gPadTable);
     for (std::int32_t p : pads) {
         const PadRecord& pad = std::as_const(gPadTable)[p];
-        if (const auto it = firstTestPoint.find(PinKey {pad.Component, pad.Pin, 0});
+        if (const auto it = firstTestPoint.find(PinKey { pad.Component, pad.Pin, 0 });
             it != firstTestPoint.end())
             moveTo(it->second, pad.X, pad.Y);
     }
     for (std::int32_t t : testPoints) {
         const TestPointRecord& r = std::as_const(gTestPointTable)[t];
-        if (const auto it = firstPad.find(PinKey {r.Component, r.Pin, 0}); it != firstPad.end()) {
+        if (const auto it = firstPad.find(PinKey { r.Component, r.Pin, 0 }); it != firstPad.end()) {
             const PadRecord& pad = std::as_const(gPadTable)[it->second];
             moveTo(t, pad.X, pad.Y);
         }
     }
 }
 
-}  // namespace ktv
+} // namespace ktv

@@ -8,57 +8,59 @@
 #include <limits>
 #include <span>
 
-namespace ktv {
-
-namespace {
-
-constexpr std::int32_t kNonNumericPinKey = 99999;
-
-std::uint64_t gRebuildGeneration = 0;
-
-PinSortEntry entryFor(const TestPointRecord& record, std::int32_t index)
+namespace ktv
 {
-    return {record.Component, record.Pin, pinSortKey(record.Pin), index};
-}
 
-// Moves the records into the given order in place, one spare record at a time (records are
-// large; a second table of them would double the memory of the largest jobs). Places beyond the
-// order are left blank.
-void placeRecords(std::span<TestPointRecord> records, const std::vector<std::int32_t>& order)
+namespace
 {
-    const std::size_t placed = order.size();
-    if (placed < records.size()) {
-        // A partial list drops records: take the survivors in order into a fresh table.
-        std::vector<TestPointRecord> kept;
-        kept.reserve(placed);
-        for (std::int32_t from : order)
-            kept.push_back(records[static_cast<std::size_t>(from)]);
-        std::fill(records.begin(), records.end(), TestPointRecord {});
-        std::copy(kept.begin(), kept.end(), records.begin());
-        return;
+
+    constexpr std::int32_t kNonNumericPinKey = 99999;
+
+    std::uint64_t gRebuildGeneration = 0;
+
+    PinSortEntry entryFor(const TestPointRecord& record, std::int32_t index)
+    {
+        return { record.Component, record.Pin, pinSortKey(record.Pin), index };
     }
-    std::vector<bool> done(records.size(), false);
-    for (std::size_t start = 0; start < records.size(); ++start) {
-        if (done[start] || order[start] == static_cast<std::int32_t>(start)) {
-            done[start] = true;
-            continue;
+
+    // Moves the records into the given order in place, one spare record at a time (records are
+    // large; a second table of them would double the memory of the largest jobs). Places beyond the
+    // order are left blank.
+    void placeRecords(std::span<TestPointRecord> records, const std::vector<std::int32_t>& order)
+    {
+        const std::size_t placed = order.size();
+        if (placed < records.size()) {
+            // A partial list drops records: take the survivors in order into a fresh table.
+            std::vector<TestPointRecord> kept;
+            kept.reserve(placed);
+            for (std::int32_t from : order)
+                kept.push_back(records[static_cast<std::size_t>(from)]);
+            std::fill(records.begin(), records.end(), TestPointRecord {});
+            std::copy(kept.begin(), kept.end(), records.begin());
+            return;
         }
-        TestPointRecord held = records[start];
-        std::size_t d = start;
-        for (;;) {
-            done[d] = true;
-            const auto from = static_cast<std::size_t>(order[d]);
-            if (from == start) {
-                records[d] = held;
-                break;
+        std::vector<bool> done(records.size(), false);
+        for (std::size_t start = 0; start < records.size(); ++start) {
+            if (done[start] || order[start] == static_cast<std::int32_t>(start)) {
+                done[start] = true;
+                continue;
             }
-            records[d] = records[from];
-            d = from;
+            TestPointRecord held = records[start];
+            std::size_t d = start;
+            for (;;) {
+                done[d] = true;
+                const auto from = static_cast<std::size_t>(order[d]);
+                if (from == start) {
+                    records[d] = held;
+                    break;
+                }
+                records[d] = records[from];
+                d = from;
+            }
         }
     }
-}
 
-}  // namespace
+} // namespace
 
 std::int32_t pinSortKey(const FixedText<20>& pin)
 {
@@ -163,4 +165,4 @@ std::uint64_t STP_RebuildGeneration()
     return gRebuildGeneration;
 }
 
-}  // namespace ktv
+} // namespace ktv

@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-namespace ktv {
+namespace ktv
+{
 
 using ComponentNameList = std::vector<FixedText<20>>;
 
@@ -43,4 +44,4 @@ bool STP_EnsureSorted();
 // can tell that its index no longer names the same record.
 std::uint64_t STP_RebuildGeneration();
 
-}  // namespace ktv
+} // namespace ktv

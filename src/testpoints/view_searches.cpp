@@ -2,7 +2,8 @@
 
 #include "database/board_query.h"
 
-namespace ktv {
+namespace ktv
+{
 
 std::optional<std::int32_t> nearestPadAtCursor(const TestPointEditView& view)
 {
@@ -21,7 +22,7 @@ std::vector<std::int32_t> padsInWindow(const TestPointEditView& view)
     const SelectionBand b = view.selectionBand();
     IndexTable list;
     QRY_GetPadsInBox(gBoardModel, b.X1, b.Y1, b.X2, b.Y2, view.displayLayer(), list);
-    return {list.begin(), list.end()};
+    return { list.begin(), list.end() };
 }
 
 std::vector<std::int32_t> testPointsInWindow(const TestPointEditView& view)
@@ -29,7 +30,7 @@ std::vector<std::int32_t> testPointsInWindow(const TestPointEditView& view)
     const SelectionBand b = view.selectionBand();
     IndexTable list;
     QRY_GetTestPointsInBox(gBoardModel, b.X1, b.Y1, b.X2, b.Y2, view.displayLayer(), list);
-    return {list.begin(), list.end()};
+    return { list.begin(), list.end() };
 }
 
 std::vector<FixedText<20>> componentsInWindow(const TestPointEditView& view)
@@ -37,7 +38,7 @@ std::vector<FixedText<20>> componentsInWindow(const TestPointEditView& view)
     const SelectionBand b = view.selectionBand();
     ComponentTable list;
     QRY_GetPadsInBoxForComponents(gBoardModel, b.X1, b.Y1, b.X2, b.Y2, view.displayLayer(), list);
-    return {list.begin(), list.end()};
+    return { list.begin(), list.end() };
 }
 
-}  // namespace ktv
+} // namespace ktv

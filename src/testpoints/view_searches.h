@@ -9,7 +9,8 @@
 #include <optional>
 #include <vector>
 
-namespace ktv {
+namespace ktv
+{
 
 // Nearest pad of the view layer or of all layers; nothing when none qualifies.
 std::optional<std::int32_t> nearestPadAtCursor(const TestPointEditView& view);
@@ -22,4 +23,4 @@ std::vector<std::int32_t> testPointsInWindow(const TestPointEditView& view);
 // The distinct components of those pads, in the order of their first pad.
 std::vector<FixedText<20>> componentsInWindow(const TestPointEditView& view);
 
-}  // namespace ktv
+} // namespace ktv

@@ -1,5 +1,5 @@
-#include "qt_test_environment.h"
 #include "app/board_notes_dialog.h"
+#include "qt_test_environment.h"
 
 #include <gtest/gtest.h>
 

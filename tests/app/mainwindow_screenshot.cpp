@@ -6,10 +6,10 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QMdiSubWindow>
 #include <QTimer>
 
 int main(int argc, char** argv)
@@ -21,7 +21,7 @@ int main(int argc, char** argv)
     const QString menuName = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     ktv::MainWindow window;
     window.addChildView(new ktv::BoardView)->show();
-    for (const char* name : {"frmKTV_CameraView", "frmBRTestList", "frmKTV_SignatureView"}) {
+    for (const char* name : { "frmKTV_CameraView", "frmBRTestList", "frmKTV_SignatureView" }) {
         auto* view = new QLabel(QString::fromLatin1(name));
         view->setObjectName(QString::fromLatin1(name));
         view->setAlignment(Qt::AlignCenter);
@@ -52,10 +52,9 @@ int main(int argc, char** argv)
             });
         }
         QTimer::singleShot(700, &window, [&] {
-            const QPixmap shot = menuName.isEmpty()
-                ? window.grab()
-                : QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, window.width(),
-                                                               window.height());
+            const QPixmap shot = menuName.isEmpty() ? window.grab()
+                                                    : QGuiApplication::primaryScreen()->grabWindow(
+                                                        0, 0, 0, window.width(), window.height());
             rc = shot.save(out) ? 0 : 1;
             app.quit();
         });

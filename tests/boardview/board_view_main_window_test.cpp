@@ -20,7 +20,6 @@ using namespace ktv;
 namespace
 {
 
-
 TEST(BoardViewInMainWindow, ModesMenusCaptionAndClose)
 {
     ScopedRecordingMessages messages;

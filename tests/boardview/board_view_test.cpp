@@ -33,7 +33,6 @@ using namespace ktv::testing;
 namespace
 {
 
-
 // The main window as the board view sees it.
 class FakeShell : public MainShell
 {

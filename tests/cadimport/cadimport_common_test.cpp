@@ -19,24 +19,25 @@
 
 using namespace ktv;
 
-namespace {
+namespace
+{
 
 QApplication& app()
 {
     static int argc = 1;
     static char name[] = "test";
-    static char* argv[] = {name, nullptr};
+    static char* argv[] = { name, nullptr };
     static QApplication* instance = new QApplication(argc, argv);
     return *instance;
 }
 
 void addPad(GrowableTable<PadRecord>& pads, std::int32_t net, std::int16_t access = 0)
 {
-    IP_IPCD356_AddPad(pads, "317", net, net ? "N" : "", "U1", "1", "", "", 0, "", access, 0, 0, 1, 1, 1, 0, 0,
-                      0, 0, 0);
+    IP_IPCD356_AddPad(pads, "317", net, net ? "N" : "", "U1", "1", "", "", 0, "", access, 0, 0, 1,
+        1, 1, 0, 0, 0, 0, 0);
 }
 
-}  // namespace
+} // namespace
 
 TEST(BoardBuilders, TargetPadSwapsTurnedRectanglesInTheCallersSizes)
 {
@@ -44,11 +45,12 @@ TEST(BoardBuilders, TargetPadSwapsTurnedRectanglesInTheCallersSizes)
         std::int16_t shape, rotation;
         std::int32_t sizeX, sizeY;
     };
-    for (const Case& c : {Case{6, 90, 20, 40}, Case{6, 270, 20, 40}, Case{6, 180, 40, 20}, Case{1, 90, 40, 20}}) {
+    for (const Case& c : { Case { 6, 90, 20, 40 }, Case { 6, 270, 20, 40 }, Case { 6, 180, 40, 20 },
+             Case { 1, 90, 40, 20 } }) {
         GrowableTable<PadRecord> pads;
         std::int32_t sx = 40, sy = 20;
-        IP_Target_AddPad(pads, "317", 5, "NET", "U1", "1", "PKG", "", 30, "P", 100, 200, 2, c.shape, sx, sy,
-                         c.rotation, 0, 99);
+        IP_Target_AddPad(pads, "317", 5, "NET", "U1", "1", "PKG", "", 30, "P", 100, 200, 2, c.shape,
+            sx, sy, c.rotation, 0, 99);
         EXPECT_EQ(sx, c.sizeX);
         EXPECT_EQ(sy, c.sizeY);
         ASSERT_EQ(pads.count(), 1);
@@ -59,8 +61,9 @@ TEST(BoardBuilders, TargetPadSwapsTurnedRectanglesInTheCallersSizes)
     }
     GrowableTable<PadRecord> pads;
     std::int32_t sx = 1, sy = 1;
-    EXPECT_THROW(IP_Target_AddPad(pads, "317", 1, "", "", "", "", "", 40000, "", 0, 0, 0, 1, sx, sy, 0, 0, 0),
-                 OverflowError);
+    EXPECT_THROW(IP_Target_AddPad(
+                     pads, "317", 1, "", "", "", "", "", 40000, "", 0, 0, 0, 1, sx, sy, 0, 0, 0),
+        OverflowError);
     EXPECT_EQ(pads.count(), 0);
 }
 
@@ -68,12 +71,12 @@ TEST(BoardBuilders, AppendKeepsOneZeroFilledSpareAndCutsTexts)
 {
     CadBoardData board;
     for (int i = 0; i < 3; ++i)
-        IP_IPCD356_AddPad(board.PadTable, "317", i, "NET", "ABCDEFGHIJKLMNOPQRSTUVWXY", "1", "", "", 0, "", 0,
-                          0, 0, 1, 1, 1, 0, 0, 0, 0, 0);
+        IP_IPCD356_AddPad(board.PadTable, "317", i, "NET", "ABCDEFGHIJKLMNOPQRSTUVWXY", "1", "", "",
+            0, "", 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0);
     EXPECT_EQ(board.PadTable.count(), 3);
     EXPECT_EQ(board.PadTable[0].Component.view(), "ABCDEFGHIJKLMNOPQRST");
     EXPECT_EQ(board.PadTable[2].NetNumber, 2);
-    EXPECT_EQ(board.PadTable.spare(), PadRecord{});
+    EXPECT_EQ(board.PadTable.spare(), PadRecord {});
 
     IP_Eagle_AddTrackSegment(board.Tracks, 4, 1, 2, 3, 4, 1, 10, 7);
     ASSERT_EQ(board.Tracks.count(), 1);
@@ -81,7 +84,7 @@ TEST(BoardBuilders, AppendKeepsOneZeroFilledSpareAndCutsTexts)
     EXPECT_EQ(board.Tracks.TrackType[1], 0);
 
     board.LayerCodeBottom = "02";
-    board.LayerList = {"1", "2"};
+    board.LayerList = { "1", "2" };
     IP_GenCad_ClearBoardData(board);
     EXPECT_EQ(board.PadTable.count(), 0);
     EXPECT_EQ(board.Tracks.count(), 0);
@@ -96,7 +99,7 @@ TEST(BoardBuilders, AppendKeepsOneZeroFilledSpareAndCutsTexts)
 TEST(ReaderProcedure, SinglePinNetsNumberedByPosition)
 {
     GrowableTable<PadRecord> pads;
-    for (std::int32_t net : {0, 5, 6, 0, 7})
+    for (std::int32_t net : { 0, 5, 6, 0, 7 })
         addPad(pads, net);
     IP_AddSinglePinNets(pads, 58);
     EXPECT_EQ(pads[0].NetNumber, 58);
@@ -113,7 +116,8 @@ TEST(ReaderProcedure, LayerListReachesTheHighestAccess)
         const char* bottom;
         std::size_t items;
     };
-    for (const Case& c : {Case{{0, 1, 2}, "02", 2}, Case{{}, "02", 2}, Case{{1, 6, 3}, "6", 6}}) {
+    for (const Case& c :
+        { Case { { 0, 1, 2 }, "02", 2 }, Case { {}, "02", 2 }, Case { { 1, 6, 3 }, "6", 6 } }) {
         CadBoardData board;
         for (std::int16_t a : c.access)
             addPad(board.PadTable, 1, a);
@@ -160,7 +164,8 @@ TEST(CadMenu, TableNamesEveryItemOnce)
     EXPECT_EQ(findCadMenuEntry("mnuMDI_Nothing"), nullptr);
     RecordingImportContext context;
     EXPECT_FALSE(runCadMenuItem("mnuMDI_Nothing", context));
-    EXPECT_FALSE(runCadMenuItem("mnuMDI_VutraxEngineersCrossReference", context));  // no reader built in
+    EXPECT_FALSE(
+        runCadMenuItem("mnuMDI_VutraxEngineersCrossReference", context)); // no reader built in
     EXPECT_TRUE(context.dialogs.empty());
 }
 
@@ -171,7 +176,7 @@ TEST(QtImportContext, FillsTheLayerComboAndStatusBar)
     QStatusBar bar;
     QComboBox combo;
     QtImportContext context(nullptr, &bar, &view, &combo);
-    context.setLayerList({"1", "2", "3"});
+    context.setLayerList({ "1", "2", "3" });
     EXPECT_EQ(combo.count(), 3);
     EXPECT_EQ(combo.currentIndex(), 0);
     EXPECT_EQ(combo.currentText(), QStringLiteral("1"));
@@ -183,7 +188,7 @@ TEST(QtImportContext, FillsTheLayerComboAndStatusBar)
     EXPECT_EQ(view.cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(qtFileFilter("IPC (*.*)|*.*"), QStringLiteral("IPC (*.*)"));
     EXPECT_EQ(qtFileFilter("GenCad|*.cad;*.gcd|All (*.*)|*.*"),
-              QStringLiteral("GenCad (*.cad *.gcd);;All (*.*)"));
+        QStringLiteral("GenCad (*.cad *.gcd);;All (*.*)"));
 }
 
 TEST(Ipc2581HandOver, RunsTheConverterWithThePathAsOneArgument)
@@ -194,8 +199,8 @@ TEST(Ipc2581HandOver, RunsTheConverterWithThePathAsOneArgument)
     const std::filesystem::path folder = dir.path().toStdString();
     auto script = [&](const char* name, int exitCode) {
         const auto path = folder / name;
-        std::ofstream(path) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"" << (folder / "args.txt").string()
-                            << "\"\nexit " << exitCode << "\n";
+        std::ofstream(path) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \""
+                            << (folder / "args.txt").string() << "\"\nexit " << exitCode << "\n";
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
         return path.string();
     };
@@ -216,7 +221,8 @@ TEST(Ipc2581HandOver, RunsTheConverterWithThePathAsOneArgument)
     EXPECT_FALSE(context.busy());
 
     EXPECT_FALSE(MDI_HandOverIpc2581File(context, failing));
-    EXPECT_EQ(context.messages.texts(), std::vector<std::string>{"The IPC-2581 converter ended with exit code 3."});
+    EXPECT_EQ(context.messages.texts(),
+        std::vector<std::string> { "The IPC-2581 converter ended with exit code 3." });
 
     context.messages.clear();
     EXPECT_FALSE(MDI_HandOverIpc2581File(context, (folder / "missing").string()));

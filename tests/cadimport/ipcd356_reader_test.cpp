@@ -17,15 +17,18 @@
 
 using namespace ktv;
 
-namespace {
+namespace
+{
 
-template <class T>
-bool sameRecords(const GrowableTable<T>& a, const GrowableTable<T>& b)
+template <class T> bool sameRecords(const GrowableTable<T>& a, const GrowableTable<T>& b)
 {
     return std::ranges::equal(a.records(), b.records());
 }
 
-std::string fixture(const std::string& name) { return std::string(KTV_FIXTURES_DIR) + "/ipcd356/" + name; }
+std::string fixture(const std::string& name)
+{
+    return std::string(KTV_FIXTURES_DIR) + "/ipcd356/" + name;
+}
 
 struct ExpectedPad {
     const char* opCode;
@@ -71,32 +74,37 @@ void expectPads(const GrowableTable<PadRecord>& pads, const std::vector<Expected
         EXPECT_EQ(p.TerminalNumber, 0);
         EXPECT_EQ(p.PadCodeNumber, 0);
     }
-    EXPECT_EQ(pads.spare(), PadRecord{});
+    EXPECT_EQ(pads.spare(), PadRecord {});
 }
 
 // fixtures/ipcd356/cust_*.ipc in CUST units (0.1 thou per unit).
 const std::vector<ExpectedPad> kCustPads = {
-    {"317", 1, "GND", "U1", "1", "", 3, "P", 0, 1235, 100, 1, 6, 0, 0},
-    {"327", 2, "VCC", "U1", "2", "", 0, "", 1, 200, -100, 6, 4, 6, 90},
-    {"327", 1, "GND", "R1", "1", "", 0, "", 2, 300, 50, 6, 5, 5, 0},
-    {"317", 3, "VERY_LONG_NET_NAME_OF_THE_CLOCK_DISTRIBUTION_TREE", "R1", "2", "", 4, "P", 0, 400, 50, 1, 4, 4, 0},
-    {"327", 4, "NNAME00002", "C1", "1", "", 0, "", 1, 500, 0, 6, 2, 3, 270},
+    { "317", 1, "GND", "U1", "1", "", 3, "P", 0, 1235, 100, 1, 6, 0, 0 },
+    { "327", 2, "VCC", "U1", "2", "", 0, "", 1, 200, -100, 6, 4, 6, 90 },
+    { "327", 1, "GND", "R1", "1", "", 0, "", 2, 300, 50, 6, 5, 5, 0 },
+    { "317", 3, "VERY_LONG_NET_NAME_OF_THE_CLOCK_DISTRIBUTION_TREE", "R1", "2", "", 4, "P", 0, 400,
+        50, 1, 4, 4, 0 },
+    { "327", 4, "NNAME00002", "C1", "1", "", 0, "", 1, 500, 0, 6, 2, 3, 270 },
     // No net: single-pin nets numbered from the net count plus one, plus the pad's position.
-    {"317", 10, "VORLO_SPNET10", "G1", "1", "GER_PACK1", 3, "P", 0, 600, 0, 1, 3, 3, 0},
-    {"327", 11, "VORLO_SPNET11", "G2", "1", "GER_PACK2", 0, "", 6, 700, 0, 1, 2, 0, 0},
-    {"367", 12, "VORLO_SPNET12", "J1", "1", "", 0, "", 1, 800, 0, 6, 2, 2, 0},
+    { "317", 10, "VORLO_SPNET10", "G1", "1", "GER_PACK1", 3, "P", 0, 600, 0, 1, 3, 3, 0 },
+    { "327", 11, "VORLO_SPNET11", "G2", "1", "GER_PACK2", 0, "", 6, 700, 0, 1, 2, 0, 0 },
+    { "367", 12, "VORLO_SPNET12", "J1", "1", "", 0, "", 1, 800, 0, 6, 2, 2, 0 },
     // A record that ends after its pin: every further field reads as 0 or blank.
-    {"327", 1, "GND", "U7", "3", "", 0, "", 0, 0, 0, 10, 0, 0, 0},
+    { "327", 1, "GND", "U7", "3", "", 0, "", 0, 0, 0, 10, 0, 0, 0 },
 };
 
 const std::vector<std::string> kStatusTexts = {
-    "2/7 - Reading File Header and Units...", "3/7 - Reading Long Net Names...",
-    "4/7 - Reading Net Names...",             "5/7 - Reading Pad Information...",
-    "6/7 - Allocating Single Pin Nets...",    "7/7 - Building Layer List...",
+    "2/7 - Reading File Header and Units...",
+    "3/7 - Reading Long Net Names...",
+    "4/7 - Reading Net Names...",
+    "5/7 - Reading Pad Information...",
+    "6/7 - Allocating Single Pin Nets...",
+    "7/7 - Building Layer List...",
     "",
 };
 
-class Ipcd356Reader : public ::testing::Test {
+class Ipcd356Reader : public ::testing::Test
+{
 protected:
     void SetUp() override { gBoardModel.reset(); }
     void TearDown() override { gBoardModel.reset(); }
@@ -110,11 +118,11 @@ protected:
     RecordingImportContext context;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Ipcd356Reader, CrLfAndLfOnlyFilesGiveTheSamePads)
 {
-    for (const char* name : {"cust_crlf.ipc", "cust_lf.ipc"}) {
+    for (const char* name : { "cust_crlf.ipc", "cust_lf.ipc" }) {
         SCOPED_TRACE(name);
         context = RecordingImportContext();
         ASSERT_TRUE(read(name));
@@ -126,7 +134,7 @@ TEST_F(Ipcd356Reader, CrLfAndLfOnlyFilesGiveTheSamePads)
         if (std::string(name) == "cust_lf.ipc")
             status.insert(status.begin(), "1/7 - Preparing File...");
         EXPECT_EQ(context.statusTexts, status);
-        EXPECT_EQ(context.layerList, (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+        EXPECT_EQ(context.layerList, (std::vector<std::string> { "1", "2", "3", "4", "5", "6" }));
         EXPECT_EQ(gLayerList, context.layerList);
         EXPECT_EQ(gLayerCodeThrough, "00");
         EXPECT_EQ(gLayerCodeTop, "01");
@@ -134,7 +142,7 @@ TEST_F(Ipcd356Reader, CrLfAndLfOnlyFilesGiveTheSamePads)
         EXPECT_EQ(gDisplayLayer, 1);
         EXPECT_EQ(gJobPath, fixture(name));
         EXPECT_EQ(gTracks.count(), 0);
-        EXPECT_EQ(context.busyChanges, (std::vector<bool>{true, false}));
+        EXPECT_EQ(context.busyChanges, (std::vector<bool> { true, false }));
         EXPECT_TRUE(context.messages.shown().empty());
     }
 }
@@ -142,11 +150,12 @@ TEST_F(Ipcd356Reader, CrLfAndLfOnlyFilesGiveTheSamePads)
 TEST_F(Ipcd356Reader, SiUnits)
 {
     ASSERT_TRUE(read("si.ipc"));
-    expectPads(gPadTable, {
-                              {"317", 1, "SIG", "U2", "1", "", 31, "P", 0, 1000, -500, 1, 60, 0, 0},
-                              {"327", 1, "SIG", "U2", "2", "", 0, "", 1, 2000, 0, 6, 40, 20, 0},
-                          });
-    EXPECT_EQ(context.layerList, (std::vector<std::string>{"1", "2"}));
+    expectPads(gPadTable,
+        {
+            { "317", 1, "SIG", "U2", "1", "", 31, "P", 0, 1000, -500, 1, 60, 0, 0 },
+            { "327", 1, "SIG", "U2", "2", "", 0, "", 1, 2000, 0, 6, 40, 20, 0 },
+        });
+    EXPECT_EQ(context.layerList, (std::vector<std::string> { "1", "2" }));
     EXPECT_EQ(gLayerCodeBottom, "02");
 }
 
@@ -163,14 +172,15 @@ TEST_F(Ipcd356Reader, FailedReadLeavesTheLoadedBoardAsItWas)
         const char* file;
         const char* lastStatus;
     };
-    for (const Case& c : {Case{"bad_field.ipc", "5/7 - Reading Pad Information..."},
-                          Case{"no_units.ipc", "2/7 - Reading File Header and Units..."},
-                          Case{"missing.ipc", ""}}) {
+    for (const Case& c : { Case { "bad_field.ipc", "5/7 - Reading Pad Information..." },
+             Case { "no_units.ipc", "2/7 - Reading File Header and Units..." },
+             Case { "missing.ipc", "" } }) {
         SCOPED_TRACE(c.file);
         context.messages.clear();
         context.statusTexts.clear();
         EXPECT_FALSE(read(c.file));
-        ASSERT_EQ(context.messages.texts(), std::vector<std::string>{" IPC-D-356 file not opened"});
+        ASSERT_EQ(
+            context.messages.texts(), std::vector<std::string> { " IPC-D-356 file not opened" });
         EXPECT_EQ(context.messages.shown()[0].buttons, MsgButtons::OK);
         EXPECT_EQ(context.statusText(), c.lastStatus);
         EXPECT_FALSE(context.busy());
@@ -209,7 +219,8 @@ TEST_F(Ipcd356Reader, ImportKeepsTheTestPoints)
 TEST_F(Ipcd356Reader, MenuItemsRunTheReader)
 {
     registerNeutralReaders();
-    for (const char* control : {"mnuMDI_IPCD356", "mnuMDI_Bartels_IPCD356", "mnuMDI_SuperMaxECADIPCD356"}) {
+    for (const char* control :
+        { "mnuMDI_IPCD356", "mnuMDI_Bartels_IPCD356", "mnuMDI_SuperMaxECADIPCD356" }) {
         SCOPED_TRACE(control);
         gBoardModel.reset();
         context.fileToChoose = fixture("si.ipc");
@@ -232,18 +243,20 @@ TEST(Ipcd356Tables, NetsNumberedInOrderOfFirstAppearanceWithoutNoConnect)
     EXPECT_EQ(IP_IPCD356_NetNumberOf(tables, "CLK"), 3);
     EXPECT_EQ(IP_IPCD356_NetNumberOf(tables, "N/C"), 0);
     EXPECT_EQ(IP_IPCD356_NetNumberOf(tables, ""), 0);
-    EXPECT_EQ(IP_IPCD356_NetNumberOf(tables, "gnd"), 0);  // case matters
+    EXPECT_EQ(IP_IPCD356_NetNumberOf(tables, "gnd"), 0); // case matters
 }
 
 TEST(Ipcd356Tables, UnitsAndAliases)
 {
-    EXPECT_DOUBLE_EQ(IP_IPCD356_ReadUnits(IP_IPCD356_ScanLines("C  x\nP  UNITS CUST 0\nP  UNITS SI\n")), 0.1);
+    EXPECT_DOUBLE_EQ(
+        IP_IPCD356_ReadUnits(IP_IPCD356_ScanLines("C  x\nP  UNITS CUST 0\nP  UNITS SI\n")), 0.1);
     EXPECT_DOUBLE_EQ(IP_IPCD356_ReadUnits(IP_IPCD356_ScanLines("P  UNITS SI CUST\n")), 0.03937);
     EXPECT_DOUBLE_EQ(IP_IPCD356_ReadUnits(IP_IPCD356_ScanLines("P  UNITS MIL\n")), 0.0);
     EXPECT_DOUBLE_EQ(IP_IPCD356_ReadUnits(IP_IPCD356_ScanLines("P UNITS CUST\n")), 0.0);
 
     Ipcd356Tables tables;
-    IP_IPCD356_ReadLongNetNames(IP_IPCD356_ScanLines("P  NNAME1     FIRST\nP  NNAME1     SECOND\nP  NNAME2\n"), tables);
+    IP_IPCD356_ReadLongNetNames(
+        IP_IPCD356_ScanLines("P  NNAME1     FIRST\nP  NNAME1     SECOND\nP  NNAME2\n"), tables);
     EXPECT_EQ(IP_IPCD356_ResolveNetName(tables, " NNAME1 "), "FIRST");
     EXPECT_EQ(IP_IPCD356_ResolveNetName(tables, "NNAME3"), "NNAME3");
 }
@@ -276,16 +289,16 @@ TEST(Ipcd356Tables, ShapeRulesInCustUnits)
         double x, y;
     };
     const Case cases[] = {
-        {"0032", "0060", "0000", "000", 1, 6, 0},   // a hole makes the pad round
-        {"0000", "0060", "0040", "000", 6, 6, 4},   // two sizes: rectangle
-        {"0000", "0060", "0040", "090", 6, 4, 6},   // turned a quarter: sizes swapped
-        {"0000", "0000", "0000", "000", 10, 0, 0},  // no size, no hole: a bare hole
-        {"0040", "0000", "0000", "000", 1, 4, 4},   // the hole gives both sizes
-        {"0000", "0000", "0040", "000", 1, 4, 4},   // only a Y size: round of that diameter
+        { "0032", "0060", "0000", "000", 1, 6, 0 }, // a hole makes the pad round
+        { "0000", "0060", "0040", "000", 6, 6, 4 }, // two sizes: rectangle
+        { "0000", "0060", "0040", "090", 6, 4, 6 }, // turned a quarter: sizes swapped
+        { "0000", "0000", "0000", "000", 10, 0, 0 }, // no size, no hole: a bare hole
+        { "0040", "0000", "0000", "000", 1, 4, 4 }, // the hole gives both sizes
+        { "0000", "0000", "0040", "000", 1, 4, 4 }, // only a Y size: round of that diameter
     };
     for (const Case& c : cases) {
-        const std::string line = std::string("317NET              U1     1    D") + c.hole + "PA00X+000000Y+000000X" +
-                                 c.sizeX + "Y" + c.sizeY + "R" + c.rotation;
+        const std::string line = std::string("317NET              U1     1    D") + c.hole
+            + "PA00X+000000Y+000000X" + c.sizeX + "Y" + c.sizeY + "R" + c.rotation;
         Ipcd356Tables tables;
         const Ipcd356Lines lines = IP_IPCD356_ScanLines(line);
         GrowableTable<PadRecord> pads;

@@ -17,7 +17,8 @@
 namespace fs = std::filesystem;
 using namespace ktv::motion;
 
-namespace {
+namespace
+{
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
@@ -34,10 +35,11 @@ cv::Mat texturedBench()
         const cv::Point p(rng.uniform(0, bench.cols), rng.uniform(0, bench.rows));
         const cv::Scalar colour(rng.uniform(80, 255), rng.uniform(80, 255), rng.uniform(80, 255));
         if (i % 3 == 0)
-            cv::line(bench, p, p + cv::Point(rng.uniform(-40, 40), rng.uniform(-40, 40)), colour, 2);
+            cv::line(
+                bench, p, p + cv::Point(rng.uniform(-40, 40), rng.uniform(-40, 40)), colour, 2);
         else
             cv::rectangle(bench, cv::Rect(p, cv::Size(rng.uniform(4, 14), rng.uniform(4, 14))),
-                          colour, cv::FILLED);
+                colour, cv::FILLED);
     }
     return bench;
 }
@@ -49,7 +51,8 @@ cv::Mat frameAt(const cv::Mat& bench, int x, int y)
 }
 
 // Points XDG_RUNTIME_DIR (and so the shift-point image) at `folder` for one scope.
-class ScopedRuntimeFolder {
+class ScopedRuntimeFolder
+{
 public:
     explicit ScopedRuntimeFolder(const fs::path& folder)
     {
@@ -69,13 +72,14 @@ private:
     std::optional<std::string> old_;
 };
 
-class AutoAlignImages : public ::testing::Test {
+class AutoAlignImages : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
         folder = fs::temp_directory_path()
             / ("ktv-align-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())
-               + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(folder);
     }
     void TearDown() override { fs::remove_all(folder); }
@@ -87,18 +91,18 @@ protected:
         return path;
     }
 
-    ImageShift shiftOf(const cv::Mat& snapshot, const cv::Mat& reference, int w = kCropWidth,
-                       int h = kCropHeight)
+    ImageShift shiftOf(
+        const cv::Mat& snapshot, const cv::Mat& reference, int w = kCropWidth, int h = kCropHeight)
     {
-        return measureImageShift(write("ShiftPoint.bmp", snapshot), write("AlignPoint1.bmp", reference),
-                                 w, h);
+        return measureImageShift(
+            write("ShiftPoint.bmp", snapshot), write("AlignPoint1.bmp", reference), w, h);
     }
 
     fs::path folder;
     const cv::Mat bench = texturedBench();
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(AutoAlignImages, IdenticalImagesAlignWithZeroShift)
 {
@@ -119,7 +123,7 @@ TEST_F(AutoAlignImages, TenPixelShiftGivesMillimetres)
     EXPECT_NEAR(s.dx, 10.0, 0.25);
     EXPECT_NEAR(s.dy, 0.0, 0.25);
 
-    const AlignDecision d = decideAlignment(ImageShift{10.0, s.dy}, 6800, 6800);
+    const AlignDecision d = decideAlignment(ImageShift { 10.0, s.dy }, 6800, 6800);
     EXPECT_FALSE(d.aligned);
     EXPECT_DOUBLE_EQ(d.stepsX, 6.8);
     EXPECT_DOUBLE_EQ(d.shiftXmm, 6.8 * 0.0158749725);
@@ -165,14 +169,14 @@ TEST_F(AutoAlignImages, UnusableInputIsNotAligned)
         int w, h;
     };
     const Case cases[] = {
-        {"missing snapshot", missing, good, kCropWidth, kCropHeight},
-        {"missing reference", good, missing, kCropWidth, kCropHeight},
-        {"unreadable snapshot", garbage, good, kCropWidth, kCropHeight},
-        {"sizes differ", smaller, good, kCropWidth, kCropHeight},
-        {"crop wider than image", good, good, kWidth + 2, kCropHeight},
-        {"crop taller than image", good, good, kCropWidth, kHeight + 2},
-        {"empty crop", good, good, 0, kCropHeight},
-        {"negative crop", good, good, -50, -50},
+        { "missing snapshot", missing, good, kCropWidth, kCropHeight },
+        { "missing reference", good, missing, kCropWidth, kCropHeight },
+        { "unreadable snapshot", garbage, good, kCropWidth, kCropHeight },
+        { "sizes differ", smaller, good, kCropWidth, kCropHeight },
+        { "crop wider than image", good, good, kWidth + 2, kCropHeight },
+        { "crop taller than image", good, good, kCropWidth, kHeight + 2 },
+        { "empty crop", good, good, 0, kCropHeight },
+        { "negative crop", good, good, -50, -50 },
     };
     for (const Case& c : cases) {
         const ImageShift s = measureImageShift(c.snapshot, c.reference, c.w, c.h);
@@ -183,10 +187,10 @@ TEST_F(AutoAlignImages, UnusableInputIsNotAligned)
 
 TEST(AutoAlignDecision, BoundsAreInclusiveAndZeroOffsetsAlwaysAlign)
 {
-    EXPECT_TRUE(decideAlignment({20.0, -20.0}, 1000, 1000).aligned);  // exactly +2 and -2 steps
-    EXPECT_FALSE(decideAlignment({20.5, 0.0}, 1000, 1000).aligned);
-    EXPECT_FALSE(decideAlignment({0.0, -20.5}, 1000, 1000).aligned);
-    EXPECT_TRUE(decideAlignment({kNoImageShift, kNoImageShift}, 0, 0).aligned);
+    EXPECT_TRUE(decideAlignment({ 20.0, -20.0 }, 1000, 1000).aligned); // exactly +2 and -2 steps
+    EXPECT_FALSE(decideAlignment({ 20.5, 0.0 }, 1000, 1000).aligned);
+    EXPECT_FALSE(decideAlignment({ 0.0, -20.5 }, 1000, 1000).aligned);
+    EXPECT_TRUE(decideAlignment({ kNoImageShift, kNoImageShift }, 0, 0).aligned);
 }
 
 // The export reads its snapshot from the runtime folder and sets no error code on any path.
@@ -211,7 +215,8 @@ TEST_F(AutoAlignImages, ExportReadsTheShiftPointImage)
     EXPECT_NEAR(r.ShiftY, 0.0, 0.003);
 
     const double notMeasured = 6800 * 7000.0 / 10000 * 0.0158749725;
-    EXPECT_EQ(ProberAutoAlign((folder / "none.bmp").c_str(), 6800, 6800, kCropWidth, kCropHeight, &r), 0);
+    EXPECT_EQ(
+        ProberAutoAlign((folder / "none.bmp").c_str(), 6800, 6800, kCropWidth, kCropHeight, &r), 0);
     EXPECT_DOUBLE_EQ(r.ShiftX, notMeasured);
     fs::remove(snapshot);
     EXPECT_EQ(ProberAutoAlign(reference.c_str(), 6800, 6800, kCropWidth, kCropHeight, &r), 0);
@@ -222,7 +227,8 @@ TEST_F(AutoAlignImages, ExportReadsTheShiftPointImage)
 
 // The simulated bench camera: an image taken after the prober moved gives back the distance moved,
 // in the sense the caller corrects by (it moves to its position minus the shift).
-class AutoAlignOnTheBench : public ktv::test::MotionFixture {
+class AutoAlignOnTheBench : public ktv::test::MotionFixture
+{
 };
 
 TEST_F(AutoAlignOnTheBench, ShiftOfTheCameraImageIsTheDistanceMoved)
@@ -251,9 +257,9 @@ TEST_F(AutoAlignOnTheBench, ShiftOfTheCameraImageIsTheDistanceMoved)
     for (const Case& c : cases) {
         takeImage(-100.0 + c.dx, 50.0 + c.dy, ktv::paths::shiftPointImagePath());
         ProberAlignResult r {};
-        EXPECT_EQ(ProberAutoAlign(reference.c_str(), stepsPer10000Pixels, -stepsPer10000Pixels, 200,
-                                  150, &r),
-                  c.aligned);
+        EXPECT_EQ(ProberAutoAlign(
+                      reference.c_str(), stepsPer10000Pixels, -stepsPer10000Pixels, 200, 150, &r),
+            c.aligned);
         EXPECT_NEAR(r.ShiftX, c.dx, 0.005) << c.dx << "," << c.dy;
         EXPECT_NEAR(r.ShiftY, c.dy, 0.005) << c.dx << "," << c.dy;
     }

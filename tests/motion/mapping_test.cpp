@@ -138,8 +138,8 @@ TEST_F(Mapping, FiducialExportsAndPositionReport)
 
     // The caller's own mapping record; the library's origin and Z offset stay.
     ProberMapping m { 0, 0, 3, 4, ProberDegToRad(90), 2.0 };
-    const ProberFiducialSet other = fiducialSet(
-        { { 1, 2 }, { 101, 2 }, { 1, 102 }, { 1, 2 }, { 101, 2 }, { 1, 102 } }, 0, 0);
+    const ProberFiducialSet other
+        = fiducialSet({ { 1, 2 }, { 101, 2 }, { 1, 102 }, { 1, 2 }, { 101, 2 }, { 1, 102 } }, 0, 0);
     ProberBuildMappingStruct(&other, &m);
     EXPECT_EQ(m.OriginX, 1.0);
     EXPECT_EQ(m.OffsetX, 3.0);

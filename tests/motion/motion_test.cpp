@@ -34,16 +34,18 @@ protected:
         library().deadlines.singleAxisMove = std::chrono::milliseconds(400);
     }
 
-    template <typename F> decltype(auto) model(F&& f) { return sim().withModel(std::forward<F>(f)); }
+    template <typename F> decltype(auto) model(F&& f)
+    {
+        return sim().withModel(std::forward<F>(f));
+    }
     double position(AxisId axis)
     {
         return model([axis](MachineModel& m) { return m.axis(axis).position; });
     }
     uint16_t state(const char* group)
     {
-        return model([group](MachineModel& m) {
-            return m.wordValue(std::string(group) + ".uAxisState");
-        });
+        return model(
+            [group](MachineModel& m) { return m.wordValue(std::string(group) + ".uAxisState"); });
     }
     ProberError collectError()
     {
@@ -61,10 +63,7 @@ protected:
         }
         return ProberSetFiducialOffsets(&set);
     }
-    void home()
-    {
-        ASSERT_EQ(ProberHome(), 1) << collectError().Code;
-    }
+    void home() { ASSERT_EQ(ProberHome(), 1) << collectError().Code; }
 };
 
 TEST_F(Motion, HomeThenMoveEndsAtTheTarget)
@@ -112,8 +111,8 @@ TEST_F(Motion, HomeThenMoveEndsAtTheTarget)
 TEST_F(Motion, FiducialCorrectionReachesThePlc)
 {
     home();
-    ASSERT_EQ(setFiducials({ { 10, 20 }, { 110, 20 }, { 10, 120 }, { 10, 20 }, { 112, 21 },
-                  { 11, 121 } }),
+    ASSERT_EQ(setFiducials(
+                  { { 10, 20 }, { 110, 20 }, { 10, 120 }, { 10, 20 }, { 112, 21 }, { 11, 121 } }),
         1);
     ProberEnableFiducialOffsets(1);
     ASSERT_EQ(ProberMoveXYDouble(110.0, 20.0, 0), 1);
@@ -133,8 +132,8 @@ TEST_F(Motion, DegenerateFiducialsAreRefusedBeforeThePlc)
 {
     home();
     // The second measured point level with the first board point in X: a zero span.
-    EXPECT_EQ(setFiducials({ { 10, 20 }, { 110, 20 }, { 10, 120 }, { 10, 20 }, { 10, 21 },
-                  { 11, 121 } }),
+    EXPECT_EQ(
+        setFiducials({ { 10, 20 }, { 110, 20 }, { 10, 120 }, { 10, 20 }, { 10, 21 }, { 11, 121 } }),
         0);
     ProberEnableFiducialOffsets(1);
     const double targetBefore
@@ -247,9 +246,8 @@ TEST_F(Motion, ZMovesWithMappingAndGateTouch)
     ASSERT_EQ(ProberMoveZ(300, 0, 0), 1);
     int gateWrites = 0;
     model([&gateWrites](MachineModel& m) {
-        m.addWriteHook("xAxisZ.bGateTouchEnable", [&gateWrites](MachineModel&, size_t) {
-            ++gateWrites;
-        });
+        m.addWriteHook(
+            "xAxisZ.bGateTouchEnable", [&gateWrites](MachineModel&, size_t) { ++gateWrites; });
     });
     ASSERT_EQ(ProberMoveZ(100, 1, 0), 1);
     EXPECT_EQ(gateWrites, 0);
@@ -371,8 +369,8 @@ TEST_F(Motion, SlowMoveSpeedSets)
     ASSERT_EQ(ProberParkXY(), 1); // still slow
     ASSERT_EQ(ProberMoveXYDouble(2.0, 2.0, 0), 1);
     EXPECT_EQ(xVelocities,
-        (std::vector<double> { s.SlowMotionVelocity, s.VelocityTestX, s.SlowMotionVelocity,
-            s.VelocityX }));
+        (std::vector<double> {
+            s.SlowMotionVelocity, s.VelocityTestX, s.SlowMotionVelocity, s.VelocityX }));
 }
 
 TEST_F(Motion, MachineCommandsOfTheSimulator)

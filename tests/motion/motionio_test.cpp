@@ -22,7 +22,10 @@ namespace
 class MotionIo : public test::MotionFixture
 {
 protected:
-    template <typename F> decltype(auto) model(F&& f) { return sim().withModel(std::forward<F>(f)); }
+    template <typename F> decltype(auto) model(F&& f)
+    {
+        return sim().withModel(std::forward<F>(f));
+    }
 
     sim::LampState lamps()
     {
@@ -280,7 +283,8 @@ TEST_F(MotionIo, BarcodeAnswerIsReturnedForTheCallerToFree)
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "4006381333931");
     std::free(text);
-    EXPECT_FALSE(model([](MachineModel& m) { return m.boolValue("SerialCommunication.StringReceived"); }));
+    EXPECT_FALSE(
+        model([](MachineModel& m) { return m.boolValue("SerialCommunication.StringReceived"); }));
 
     // An answer that fills the whole 80-byte field without a terminating zero.
     const std::string full(80, 'A');

@@ -23,12 +23,13 @@ TEST(Rounding, HalfToEvenAndOverflow)
         double in;
         int expected;
     };
-    for (const Case c : {Case{44.5, 44}, {45.5, 46}, {-2.5, -2}, {-3.5, -4}, {2.4999, 2}, {0.5, 0},
-                         {1.5, 2}, {-0.5, 0}, {32766.5, 32766}, {-32768.5, -32768}}) {
+    for (const Case c :
+        { Case { 44.5, 44 }, { 45.5, 46 }, { -2.5, -2 }, { -3.5, -4 }, { 2.4999, 2 }, { 0.5, 0 },
+            { 1.5, 2 }, { -0.5, 0 }, { 32766.5, 32766 }, { -32768.5, -32768 } }) {
         EXPECT_EQ(toInt16(c.in), c.expected) << c.in;
         EXPECT_EQ(toInt32(c.in), c.expected) << c.in;
     }
-    for (double bad : {32767.5, 40000.0, -32769.0, std::nan("")})
+    for (double bad : { 32767.5, 40000.0, -32769.0, std::nan("") })
         EXPECT_THROW(toInt16(bad), OverflowError) << bad;
     EXPECT_EQ(toInt32(32767.5), 32768);
     EXPECT_EQ(toInt32(2147483646.5), 2147483646);
@@ -42,13 +43,13 @@ TEST(Val, LeadingNumberRules)
         const char* in;
         double expected;
     };
-    for (const Case c : {Case{"1D3", 1000}, {" -1.5E2x", -150}, {"", 0}, {"12A", 12}, {"  \t7", 7},
-                         {"1 2", 12}, {"abc", 0}, {".5", 0.5}, {"1.2.3", 1.2}, {"+4", 4},
-                         {"2e-1", 0.2}, {"3E", 3}, {"3E+", 3}, {"-", 0}, {"1d+2", 100},
-                         {"-0.025", -0.025}, {"E5", 0}, {"--1", 0}, {"-.5", -0.5}, {"7-2", 7},
-                         {"1..2", 1}, {".", 0}, {"-12.75", -12.75}, {"007", 7}, {"-42", -42},
-                         {"123456789012345", 123456789012345.0},
-                         {"12345678901234567890", 12345678901234567890.0}}) {
+    for (const Case c : { Case { "1D3", 1000 }, { " -1.5E2x", -150 }, { "", 0 }, { "12A", 12 },
+             { "  \t7", 7 }, { "1 2", 12 }, { "abc", 0 }, { ".5", 0.5 }, { "1.2.3", 1.2 },
+             { "+4", 4 }, { "2e-1", 0.2 }, { "3E", 3 }, { "3E+", 3 }, { "-", 0 }, { "1d+2", 100 },
+             { "-0.025", -0.025 }, { "E5", 0 }, { "--1", 0 }, { "-.5", -0.5 }, { "7-2", 7 },
+             { "1..2", 1 }, { ".", 0 }, { "-12.75", -12.75 }, { "007", 7 }, { "-42", -42 },
+             { "123456789012345", 123456789012345.0 },
+             { "12345678901234567890", 12345678901234567890.0 } }) {
         EXPECT_DOUBLE_EQ(Val(c.in), c.expected) << '"' << c.in << '"';
     }
     EXPECT_TRUE(std::signbit(Val("-0")));
@@ -60,16 +61,16 @@ TEST(MemoryAdvice, ContentsStayAndOddBlocksAreLeftAlone)
     std::iota(block.begin(), block.end(), 0u);
     adviseHugePages(block.data(), block.size() * sizeof(block[0]));
     adviseHugePages(block.data() + 1, 100);
-    adviseHugePages(nullptr, std::size_t{1} << 30);
+    adviseHugePages(nullptr, std::size_t { 1 } << 30);
     for (std::size_t i = 0; i < block.size(); i += 4099)
         ASSERT_EQ(block[i], i);
-    block.assign(block.size(), 7u);  // the advised block is still written and read as before
-    EXPECT_EQ(std::accumulate(block.begin(), block.end(), std::uint64_t{0}), 7u * block.size());
+    block.assign(block.size(), 7u); // the advised block is still written and read as before
+    EXPECT_EQ(std::accumulate(block.begin(), block.end(), std::uint64_t { 0 }), 7u * block.size());
 
-    std::vector<double> filled{1.5};
+    std::vector<double> filled { 1.5 };
     reserveForFilling(filled, 1 << 20);
-    EXPECT_GE(filled.capacity(), std::size_t{1} << 20);
-    EXPECT_EQ(filled, std::vector<double>{1.5});
+    EXPECT_GE(filled.capacity(), std::size_t { 1 } << 20);
+    EXPECT_EQ(filled, std::vector<double> { 1.5 });
 }
 
 TEST(NumberFormats, PrintedAndPatterned)
@@ -109,14 +110,14 @@ TEST(LineReaderTest, EndsAtCrLfAndCrLf)
         std::vector<std::string> lines;
     };
     const std::vector<Case> cases = {
-        {"a\r\nb\r\n", {"a", "b"}},
-        {"a\nb", {"a", "b"}},
-        {"a\rb\r", {"a", "b"}},
-        {"a\r\rb", {"a", "", "b"}},
-        {"a\n\r\nb", {"a", "", "b"}},
-        {"ab\rcd\nef", {"ab", "cd", "ef"}},
-        {"\n", {""}},
-        {"", {}},
+        { "a\r\nb\r\n", { "a", "b" } },
+        { "a\nb", { "a", "b" } },
+        { "a\rb\r", { "a", "b" } },
+        { "a\r\rb", { "a", "", "b" } },
+        { "a\n\r\nb", { "a", "", "b" } },
+        { "ab\rcd\nef", { "ab", "cd", "ef" } },
+        { "\n", { "" } },
+        { "", {} },
     };
     for (const auto& c : cases) {
         LineReader reader(c.text);
@@ -137,7 +138,7 @@ TEST(TextCodec, Windows1252RoundTrip)
     EXPECT_EQ(cp1252ToUtf8("\xB5"), "\u00B5");
     EXPECT_EQ(utf8ToCp1252("\u00C4\u2122"), "\xC4\x99");
     EXPECT_EQ(utf8ToCp1252("\u4E2D"), "?");
-    EXPECT_EQ(utf8ToCp1252("a\xE2\x82"), "a?");  // cut sequence
+    EXPECT_EQ(utf8ToCp1252("a\xE2\x82"), "a?"); // cut sequence
 }
 
 TEST(Splitters, FieldsAndCounts)
@@ -148,17 +149,17 @@ TEST(Splitters, FieldsAndCounts)
         std::vector<std::string> fields;
     };
     const std::vector<Case> cases = {
-        {' ', "", {}},
-        {',', "", {}},
-        {':', "", {}},
-        {' ', "  A   B  ", {"A", "B"}},
-        {' ', "A\tB C", {"A\tB", "C"}},
-        {':', "A::B", {"A", "B"}},
-        {',', "A,,B", {"A", "", "B"}},
-        {',', ",A", {"", "A"}},
-        {',', "A,B,", {"A", "B"}},
-        {',', "A,B,,", {"A", "B", ""}},
-        {',', " A , B", {" A ", " B"}},
+        { ' ', "", {} },
+        { ',', "", {} },
+        { ':', "", {} },
+        { ' ', "  A   B  ", { "A", "B" } },
+        { ' ', "A\tB C", { "A\tB", "C" } },
+        { ':', "A::B", { "A", "B" } },
+        { ',', "A,,B", { "A", "", "B" } },
+        { ',', ",A", { "", "A" } },
+        { ',', "A,B,", { "A", "B" } },
+        { ',', "A,B,,", { "A", "B", "" } },
+        { ',', " A , B", { " A ", " B" } },
     };
     for (const auto& c : cases) {
         gTokenLine = c.line;
@@ -188,7 +189,7 @@ TEST(Splitters, FiveHundredFieldLimit)
 
     gTokenLine = line + ",f501";
     EXPECT_THROW(GLB_SplitLineAtCommas(), SubscriptError);
-    EXPECT_EQ(gTokens[500], "f500");  // the fields before the failure stay
+    EXPECT_EQ(gTokens[500], "f500"); // the fields before the failure stay
 
     gTokenLine = std::string(32768, 'x');
     EXPECT_THROW(GLB_SplitLineAtBlanks(), OverflowError);
@@ -204,16 +205,17 @@ TEST(Splitters, FileNameFromPath)
 
 TEST(Paths, FoldersAndSafeNames)
 {
-    const auto tmp = std::filesystem::temp_directory_path() / ("ktvpaths" + std::to_string(::getpid()));
+    const auto tmp
+        = std::filesystem::temp_directory_path() / ("ktvpaths" + std::to_string(::getpid()));
     ::setenv("XDG_CONFIG_HOME", tmp.c_str(), 1);
     EXPECT_EQ(paths::stationFolder(), tmp / "KTV730");
     EXPECT_TRUE(std::filesystem::is_directory(tmp / "KTV730"));
     EXPECT_EQ(paths::shiftPointImagePath().filename(), "ShiftPoint.bmp");
     const auto perms = std::filesystem::status(paths::runtimeFolder()).permissions();
     EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all),
-              std::filesystem::perms::none);
+        std::filesystem::perms::none);
 
-    for (const char* bad : {"", "..", "a/b", "a\\b", "../x", "x..y"})
+    for (const char* bad : { "", "..", "a/b", "a\\b", "../x", "x..y" })
         EXPECT_FALSE(paths::isSafeBareName(bad)) << bad;
     EXPECT_TRUE(paths::joinSafe("/jobs", "Board.ktv").has_value());
     EXPECT_EQ(paths::completeBaseName("/jobs/v1.2/Board.ktv"), "Board");
@@ -223,7 +225,8 @@ TEST(Paths, FoldersAndSafeNames)
 
 TEST(SafeWrite, ReplacesWholeOrKeepsOld)
 {
-    const auto dir = std::filesystem::temp_directory_path() / ("ktvsafe" + std::to_string(::getpid()));
+    const auto dir
+        = std::filesystem::temp_directory_path() / ("ktvsafe" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto file = dir / "a.txt";
     ASSERT_TRUE(writeFileAtomically(file, "first"));
@@ -232,12 +235,12 @@ TEST(SafeWrite, ReplacesWholeOrKeepsOld)
     std::string error;
     EXPECT_FALSE(writeFileAtomically(dir / "missing" / "b.txt", "x", &error));
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);  // no temp left
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1); // no temp left
     {
         AtomicFileWriter writer;
         ASSERT_TRUE(writer.open(file));
         ASSERT_TRUE(writer.write("half "));
-    }  // abandoned without a commit
+    } // abandoned without a commit
     EXPECT_EQ(readWholeFile(file.string()).value(), "second");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1);
     AtomicFileWriter writer;

@@ -15,7 +15,8 @@ TEST(OperatorMessages, RecordsAndAnswersFromScript)
     rec.answer(MsgResult::No);
     EXPECT_EQ(showMessage("Save?", MsgButtons::YesNo, MsgIcon::Question), MsgResult::No);
     // Script exhausted: the default button answers.
-    EXPECT_EQ(showMessage("Replace?", MsgButtons::YesNo, MsgIcon::Exclamation, {}, 2), MsgResult::No);
+    EXPECT_EQ(
+        showMessage("Replace?", MsgButtons::YesNo, MsgIcon::Exclamation, {}, 2), MsgResult::No);
     EXPECT_EQ(showMessage("Go?", MsgButtons::YesNoCancel), MsgResult::Yes);
     ASSERT_EQ(rec.shown().size(), 3u);
     EXPECT_EQ(rec.shown()[0].text, "Save?");
@@ -26,7 +27,7 @@ TEST(OperatorMessages, QtBoxIsPlainTextWithDefaultButton)
 {
     int argc = 1;
     char name[] = "test";
-    char* argv[] = {name, nullptr};
+    char* argv[] = { name, nullptr };
     QApplication app(argc, argv);
     QtOperatorMessages qt;
     QString seenText;
@@ -38,7 +39,7 @@ TEST(OperatorMessages, QtBoxIsPlainTextWithDefaultButton)
         seenFormat = box->textFormat();
         box->defaultButton()->click();
     });
-    const auto r = qt.show({"<b>Not bold</b>", "", MsgIcon::Question, MsgButtons::YesNo, 2});
+    const auto r = qt.show({ "<b>Not bold</b>", "", MsgIcon::Question, MsgButtons::YesNo, 2 });
     EXPECT_EQ(r, MsgResult::No);
     EXPECT_EQ(seenText, "<b>Not bold</b>");
     EXPECT_EQ(seenFormat, Qt::PlainText);

@@ -1,6 +1,6 @@
 // Signature and bus pictures rendered offscreen, and the alternate-signature view.
-#include "qt_test_environment.h"
 #include "fake_driver.h"
+#include "qt_test_environment.h"
 
 #include "database/settings.h"
 #include "platform/compat/numbers.h"

@@ -163,7 +163,7 @@ namespace
     TEST_F(SetupLearning, ADeviationBeyondSixteenBitsIsClampedNotAnOverflow)
     {
         setAlternate(0, risingCurve(150));
-        instrument.deviationScale = 100000;  // 50 * 100000
+        instrument.deviationScale = 100000; // 50 * 100000
         EXPECT_FALSE(test().pass);
         EXPECT_EQ(point().Slot[0].Reference.Deviation, 32767);
         EXPECT_EQ(point().Slot[0].Reference.SetupState, kSetupFail);

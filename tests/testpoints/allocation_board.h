@@ -7,7 +7,8 @@
 
 #include <string>
 
-namespace ktv::testing {
+namespace ktv::testing
+{
 
 inline PadRecord allocationPad(const char* component, const char* pin, const char* net,
     LayerCode access, const char* package = "PKG")
@@ -54,7 +55,10 @@ inline void loadAllocationBoard(GrowableTable<PadRecord>& pads)
     pads.append(midVia);
 }
 
-inline ReportStamp fixedStamp() { return {"12/12/2026", "14:05:00"}; }
+inline ReportStamp fixedStamp()
+{
+    return { "12/12/2026", "14:05:00" };
+}
 
 // A report as its lines joined with CR LF, each line ended.
 inline std::string crlfLines(std::initializer_list<std::string> lines)
@@ -65,4 +69,4 @@ inline std::string crlfLines(std::initializer_list<std::string> lines)
     return text;
 }
 
-}  // namespace ktv::testing
+} // namespace ktv::testing

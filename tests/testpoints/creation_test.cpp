@@ -7,14 +7,15 @@
 using namespace ktv;
 using namespace ktv::testing;
 
-namespace {
+namespace
+{
 
 std::vector<std::string> components()
 {
     std::vector<std::string> out;
     for (const auto& r : gTestPointTable.records())
-        out.push_back(std::string(r.Component.trimmedRight()) + "." +
-            std::string(r.Pin.trimmedRight()) + "@" + std::to_string(r.Access));
+        out.push_back(std::string(r.Component.trimmedRight()) + "."
+            + std::string(r.Pin.trimmedRight()) + "@" + std::to_string(r.Access));
     return out;
 }
 
@@ -30,7 +31,9 @@ struct AddCase {
     std::optional<std::pair<double, double>> cursor;
 };
 
-class SingleAdd : public ::testing::TestWithParam<AddCase> { };
+class SingleAdd : public ::testing::TestWithParam<AddCase>
+{
+};
 
 TEST_P(SingleAdd, Cases)
 {
@@ -53,7 +56,7 @@ TEST_P(SingleAdd, Cases)
         EXPECT_TRUE(m.caption.empty());
     }
     if (c.cursor)
-        EXPECT_EQ(view.cursorMoves, (std::vector<std::pair<double, double>> {*c.cursor}));
+        EXPECT_EQ(view.cursorMoves, (std::vector<std::pair<double, double>> { *c.cursor }));
     else
         EXPECT_TRUE(view.cursorMoves.empty());
 }
@@ -63,30 +66,33 @@ const std::string kKeepOut = kKeepOutText;
 
 INSTANTIATE_TEST_SUITE_P(Cases, SingleAdd,
     ::testing::Values(
-        AddCase {"NewPoint", 105, 98, 1, {}, MsgResult::No, {"R1.1@1"}, {}, {{100, 100}}},
-        AddCase {"DuplicateAnsweredNo", 105, 98, 1, {testPoint("R1", "1", 100, 100)}, MsgResult::No,
-            {"R1.1@1"}, {kDuplicate}, {{100, 100}}},
-        AddCase {"DuplicateAnsweredYes", 105, 98, 1, {testPoint("R1", "1", 100, 100)},
-            MsgResult::Yes, {"R1.1@1", "R1.1@1"}, {kDuplicate}, {{100, 100}}},
-        AddCase {"SamePinOnOtherSideIsNoDuplicate", 105, 98, 1, {testPoint("R1", "1", 100, 100, 2)},
-            MsgResult::No, {"R1.1@2", "R1.1@1"}, {}, {{100, 100}}},
-        AddCase {"KeepOutRefused", 100, 490, 1, {}, MsgResult::No, {}, {kKeepOut}, {{100, 500}}},
-        AddCase {"DuplicateOnKeepOutAskedThenRefused", 100, 490, 1,
-            {testPoint("K1", "1", 100, 500)}, MsgResult::Yes, {"K1.1@1"}, {kDuplicate, kKeepOut},
-            {{100, 500}}},
-        AddCase {"AllLayersPadTakesSurface", 100, 310, 1, {}, MsgResult::No, {"C1.1@2"}, {},
-            {{100, 300}}},
+        AddCase { "NewPoint", 105, 98, 1, {}, MsgResult::No, { "R1.1@1" }, {}, { { 100, 100 } } },
+        AddCase { "DuplicateAnsweredNo", 105, 98, 1, { testPoint("R1", "1", 100, 100) },
+            MsgResult::No, { "R1.1@1" }, { kDuplicate }, { { 100, 100 } } },
+        AddCase { "DuplicateAnsweredYes", 105, 98, 1, { testPoint("R1", "1", 100, 100) },
+            MsgResult::Yes, { "R1.1@1", "R1.1@1" }, { kDuplicate }, { { 100, 100 } } },
+        AddCase { "SamePinOnOtherSideIsNoDuplicate", 105, 98, 1,
+            { testPoint("R1", "1", 100, 100, 2) }, MsgResult::No, { "R1.1@2", "R1.1@1" }, {},
+            { { 100, 100 } } },
+        AddCase {
+            "KeepOutRefused", 100, 490, 1, {}, MsgResult::No, {}, { kKeepOut }, { { 100, 500 } } },
+        AddCase { "DuplicateOnKeepOutAskedThenRefused", 100, 490, 1,
+            { testPoint("K1", "1", 100, 500) }, MsgResult::Yes, { "K1.1@1" },
+            { kDuplicate, kKeepOut }, { { 100, 500 } } },
+        AddCase { "AllLayersPadTakesSurface", 100, 310, 1, {}, MsgResult::No, { "C1.1@2" }, {},
+            { { 100, 300 } } },
         // The duplicate is looked for on the side the new record gets, not the view layer.
-        AddCase {"DuplicateOnSurfaceSide", 100, 310, 1, {testPoint("C1", "1", 100, 300, 2)},
-            MsgResult::No, {"C1.1@2"}, {kDuplicate}, {{100, 300}}},
-        AddCase {"ViaAccepted", 301, 300, 1, {}, MsgResult::No, {"VIA.@2"}, {}, {{300, 300}}}),
+        AddCase { "DuplicateOnSurfaceSide", 100, 310, 1, { testPoint("C1", "1", 100, 300, 2) },
+            MsgResult::No, { "C1.1@2" }, { kDuplicate }, { { 100, 300 } } },
+        AddCase {
+            "ViaAccepted", 301, 300, 1, {}, MsgResult::No, { "VIA.@2" }, {}, { { 300, 300 } } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SingleAdd, NothingOnTheViewLayerAddsNothing)
 {
     gBoardModel.reset();
     gPadTable.append(pad("U1", "1", 400, 100, 2));
-    addTestPoints({testPoint("U1", "1", 400, 100, 2)});
+    addTestPoints({ testPoint("U1", "1", 400, 100, 2) });
     ScopedRecordingMessages messages;
     FakeView view(0, 0, 1);
     FakeStatus status;
@@ -99,24 +105,24 @@ TEST(SingleAdd, NothingOnTheViewLayerAddsNothing)
 TEST(AreaAdd, SkipsEdgeViaDuplicateAndKeepOutPads)
 {
     loadFixtureBoard();
-    gPadTable.append(pad("R1", "1", 150, 150, 1));  // same pin as pad 0, inside
-    gPadTable.append(pad("R9", "1", 400, 300, 1));  // on the window's right edge
-    gPadTable.append(pad("VIA", "", 250, 300, 0));  // second via, already tested
-    addTestPoints({testPoint("R1", "2", 200, 100), testPoint("VIA", "", 250, 300, 1)});
+    gPadTable.append(pad("R1", "1", 150, 150, 1)); // same pin as pad 0, inside
+    gPadTable.append(pad("R9", "1", 400, 300, 1)); // on the window's right edge
+    gPadTable.append(pad("VIA", "", 250, 300, 0)); // second via, already tested
+    addTestPoints({ testPoint("R1", "2", 200, 100), testPoint("VIA", "", 250, 300, 1) });
     ScopedRecordingMessages messages;
     FakeView view(0, 0, 1);
-    view.band = {50, 50, 400, 550};
+    view.band = { 50, 50, 400, 550 };
     FakeStatus status;
     TP_Add_TestPointsInBox(view, status);
 
     EXPECT_EQ(components(),
-        (std::vector<std::string> {"R1.2@1", "VIA.@1", "R1.1@1", "C1.1@1", "C1.2@1"}));
+        (std::vector<std::string> { "R1.2@1", "VIA.@1", "R1.1@1", "C1.1@1", "C1.2@1" }));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text,
         "There were 2 VIA points in the selected area.\r\nTest Points not added to these "
         "points.");
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Information);
-    EXPECT_EQ(view.waitPointer, (std::vector<bool> {true, false}));
+    EXPECT_EQ(view.waitPointer, (std::vector<bool> { true, false }));
     EXPECT_TRUE(view.cursorMoves.empty());
     // Pads 0, 1, 2, 3, 4, 5, 8, 10 lie inside: eight pads, progress 00 .. 100.
     ASSERT_FALSE(status.texts.empty());
@@ -130,10 +136,10 @@ TEST(AreaAdd, SinglePadShowsNoProgress)
     loadFixtureBoard();
     ScopedRecordingMessages messages;
     FakeView view(0, 0, 1);
-    view.band = {90, 90, 110, 110};
+    view.band = { 90, 90, 110, 110 };
     FakeStatus status;
     TP_Add_TestPointsInBox(view, status);
-    EXPECT_EQ(components(), std::vector<std::string> {"R1.1@1"});
+    EXPECT_EQ(components(), std::vector<std::string> { "R1.1@1" });
     EXPECT_TRUE(status.texts.empty());
     EXPECT_TRUE(messages.shown().empty());
 }
@@ -145,15 +151,17 @@ struct DeleteCase {
     std::vector<std::string> after;
 };
 
-class DeleteNearest : public ::testing::TestWithParam<DeleteCase> { };
+class DeleteNearest : public ::testing::TestWithParam<DeleteCase>
+{
+};
 
 TEST_P(DeleteNearest, Cases)
 {
     const auto& c = GetParam();
     loadFixtureBoard();
     // R1.1 and R1.2 lie at the same distance from (150, 100); the later one goes.
-    addTestPoints({testPoint("R1", "1", 100, 100), testPoint("R1", "2", 200, 100),
-        testPoint("C1", "1", 100, 300, 0)});
+    addTestPoints({ testPoint("R1", "1", 100, 100), testPoint("R1", "2", 200, 100),
+        testPoint("C1", "1", 100, 300, 0) });
     FakeView view(c.x, c.y, c.layer);
     FakeStatus status;
     TP_Delete_TestPoint(view, status);
@@ -161,22 +169,22 @@ TEST_P(DeleteNearest, Cases)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeleteNearest,
-    ::testing::Values(DeleteCase {"TieGoesToLaterRecord", 150, 100, 1, {"R1.1@1", "C1.1@0"}},
-        DeleteCase {"AllLayersPointOnlyOnLayerZero", 100, 300, 1, {"R1.2@1", "C1.1@0"}},
-        DeleteCase {"LayerZero", 0, 0, 0, {"R1.1@1", "R1.2@1"}},
-        DeleteCase {"NothingOnTheLayer", 0, 0, 3, {"R1.1@1", "R1.2@1", "C1.1@0"}}),
+    ::testing::Values(DeleteCase { "TieGoesToLaterRecord", 150, 100, 1, { "R1.1@1", "C1.1@0" } },
+        DeleteCase { "AllLayersPointOnlyOnLayerZero", 100, 300, 1, { "R1.2@1", "C1.1@0" } },
+        DeleteCase { "LayerZero", 0, 0, 0, { "R1.1@1", "R1.2@1" } },
+        DeleteCase { "NothingOnTheLayer", 0, 0, 3, { "R1.1@1", "R1.2@1", "C1.1@0" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Removal, ComponentOnEveryLayer)
 {
     loadFixtureBoard();
-    addTestPoints({testPoint("R1", "1", 100, 100), testPoint("C1", "1", 100, 300, 1),
-        testPoint("R1", "2", 200, 100, 2), testPoint("R1", "1", 100, 100, 3)});
+    addTestPoints({ testPoint("R1", "1", 100, 100), testPoint("C1", "1", 100, 300, 1),
+        testPoint("R1", "2", 200, 100, 2), testPoint("R1", "1", 100, 100, 3) });
     FakeView view(110, 100, 1);
     FakeStatus status;
     TP_Remove_ComponentTestPoints(view, status);
-    EXPECT_EQ(components(), std::vector<std::string> {"C1.1@1"});
-    EXPECT_EQ(view.cursorMoves, (std::vector<std::pair<double, double>> {{100, 100}}));
+    EXPECT_EQ(components(), std::vector<std::string> { "C1.1@1" });
+    EXPECT_EQ(view.cursorMoves, (std::vector<std::pair<double, double>> { { 100, 100 } }));
     EXPECT_EQ(gTestPointTable.spare(), TestPointRecord {});
 
     FakeView empty(0, 0, 1);
@@ -195,4 +203,4 @@ TEST(Removal, WindowFormUsesTheBoardViewRemoval)
     EXPECT_EQ(view.windowRemovals, 1);
 }
 
-}  // namespace
+} // namespace

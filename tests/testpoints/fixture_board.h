@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-namespace ktv::testing {
+namespace ktv::testing
+{
 
 inline PadRecord pad(const char* component, const char* pin, double x, double y,
     LayerCode access = 1, std::int16_t shape = 1, double sizeX = 20, double sizeY = 20)
@@ -69,7 +70,8 @@ inline void addTestPoints(const std::vector<TestPointRecord>& points)
         gTestPointTable.append(t);
 }
 
-class FakeView : public TestPointEditView {
+class FakeView : public TestPointEditView
+{
 public:
     double x = 0, y = 0;
     LayerCode layer = 1;
@@ -82,7 +84,8 @@ public:
         : x(cx)
         , y(cy)
         , layer(l)
-    { }
+    {
+    }
 
     double cursorX() const override { return x; }
     double cursorY() const override { return y; }
@@ -98,10 +101,11 @@ public:
     void removeTestPointsInWindow() override { ++windowRemovals; }
 };
 
-class FakeStatus : public StatusPanel {
+class FakeStatus : public StatusPanel
+{
 public:
     std::vector<std::string> texts;
     void showText(const std::string& text) override { texts.push_back(text); }
 };
 
-}  // namespace ktv::testing
+} // namespace ktv::testing

@@ -5,7 +5,8 @@
 
 using namespace ktv;
 
-namespace {
+namespace
+{
 
 TEST(NewTestPoint, TakesPadAndTestingDefaults)
 {
@@ -59,4 +60,4 @@ TEST(NewTestPoint, TakesPadAndTestingDefaults)
     EXPECT_EQ(TP_NewTestPointAccess(-1, 7), 0);
 }
 
-}  // namespace
+} // namespace

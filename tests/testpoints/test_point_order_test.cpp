@@ -9,9 +9,10 @@
 
 using namespace ktv;
 
-namespace {
+namespace
+{
 
-using Point = std::pair<std::string, std::string>;  // component, pin
+using Point = std::pair<std::string, std::string>; // component, pin
 
 void fillTable(const std::vector<Point>& points)
 {
@@ -20,7 +21,7 @@ void fillTable(const std::vector<Point>& points)
         TestPointRecord r;
         r.Component = points[i].first;
         r.Pin = points[i].second;
-        r.NetNumber = static_cast<std::int32_t>(i);  // remembers the original place
+        r.NetNumber = static_cast<std::int32_t>(i); // remembers the original place
         gTestPointTable.append(r);
     }
 }
@@ -40,7 +41,9 @@ struct OrderCase {
     std::vector<Point> after;
 };
 
-class Ordering : public ::testing::TestWithParam<OrderCase> { };
+class Ordering : public ::testing::TestWithParam<OrderCase>
+{
+};
 
 TEST_P(Ordering, RebuildsInComponentAndPinOrder)
 {
@@ -58,28 +61,30 @@ TEST_P(Ordering, RebuildsInComponentAndPinOrder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Ordering,
-    ::testing::Values(
-        OrderCase {"ComponentsByPaddedName", {{"R10", "1"}, {"C2", "1"}, {"C10", "1"}, {"R1", "1"}},
-            {{"C10", "1"}, {"C2", "1"}, {"R1", "1"}, {"R10", "1"}}},
-        OrderCase {"NumericPins", {{"U1", "10"}, {"U1", "2"}, {"U1", "1"}},
-            {{"U1", "1"}, {"U1", "2"}, {"U1", "10"}}},
-        OrderCase {"LettersAfterNumbersInTableOrder", {{"U1", "A1"}, {"U1", "3"}, {"U1", "B2"}},
-            {{"U1", "3"}, {"U1", "A1"}, {"U1", "B2"}}},
-        OrderCase {
-            "EqualKeysKeepTableOrder", {{"U1", "1B"}, {"U1", "1A"}}, {{"U1", "1B"}, {"U1", "1A"}}},
-        OrderCase {"PinAbove99999AfterNonNumeric", {{"U1", "100000"}, {"U1", "X"}},
-            {{"U1", "X"}, {"U1", "100000"}}},
-        OrderCase {"CaseDistinctUpperFirst", {{"c1", "1"}, {"C1", "1"}, {"c1", "2"}},
-            {{"C1", "1"}, {"c1", "1"}, {"c1", "2"}}},
-        OrderCase {"InterleavedComponents",
-            {{"R2", "2"}, {"C1", "2"}, {"R2", "1"}, {"C1", "1"}, {"R2", "VCC"}},
-            {{"C1", "1"}, {"C1", "2"}, {"R2", "1"}, {"R2", "2"}, {"R2", "VCC"}}},
-        OrderCase {"OneRecord", {{"R1", "1"}}, {{"R1", "1"}}}, OrderCase {"Empty", {}, {}}),
+    ::testing::Values(OrderCase { "ComponentsByPaddedName",
+                          { { "R10", "1" }, { "C2", "1" }, { "C10", "1" }, { "R1", "1" } },
+                          { { "C10", "1" }, { "C2", "1" }, { "R1", "1" }, { "R10", "1" } } },
+        OrderCase { "NumericPins", { { "U1", "10" }, { "U1", "2" }, { "U1", "1" } },
+            { { "U1", "1" }, { "U1", "2" }, { "U1", "10" } } },
+        OrderCase { "LettersAfterNumbersInTableOrder",
+            { { "U1", "A1" }, { "U1", "3" }, { "U1", "B2" } },
+            { { "U1", "3" }, { "U1", "A1" }, { "U1", "B2" } } },
+        OrderCase { "EqualKeysKeepTableOrder", { { "U1", "1B" }, { "U1", "1A" } },
+            { { "U1", "1B" }, { "U1", "1A" } } },
+        OrderCase { "PinAbove99999AfterNonNumeric", { { "U1", "100000" }, { "U1", "X" } },
+            { { "U1", "X" }, { "U1", "100000" } } },
+        OrderCase { "CaseDistinctUpperFirst", { { "c1", "1" }, { "C1", "1" }, { "c1", "2" } },
+            { { "C1", "1" }, { "c1", "1" }, { "c1", "2" } } },
+        OrderCase { "InterleavedComponents",
+            { { "R2", "2" }, { "C1", "2" }, { "R2", "1" }, { "C1", "1" }, { "R2", "VCC" } },
+            { { "C1", "1" }, { "C1", "2" }, { "R2", "1" }, { "R2", "2" }, { "R2", "VCC" } } },
+        OrderCase { "OneRecord", { { "R1", "1" } }, { { "R1", "1" } } },
+        OrderCase { "Empty", {}, {} }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Ordering, RecordsMoveWhole)
 {
-    fillTable({{"R2", "1"}, {"R1", "2"}, {"R1", "1"}});
+    fillTable({ { "R2", "1" }, { "R1", "2" }, { "R1", "1" } });
     STP_EnsureSorted();
     // NetNumber carries each record's original place.
     EXPECT_EQ(gTestPointTable[0].NetNumber, 2);
@@ -89,22 +94,22 @@ TEST(Ordering, RecordsMoveWhole)
 
 TEST(Ordering, PinKeys)
 {
-    const std::vector<std::pair<std::string, std::int32_t>> cases = {{"7", 7}, {"12A", 12},
-        {"A1", 99999}, {"VCC", 99999}, {"", 99999}, {" 5", 99999}, {"-5", 99999}, {"2.5", 2},
-        {"3.5", 4}, {"1 2", 12}, {"1E2", 100}, {"1D1", 10}, {"99999999999", 2147483647},
-        {"1E999", 2147483647}};
+    const std::vector<std::pair<std::string, std::int32_t>> cases = { { "7", 7 }, { "12A", 12 },
+        { "A1", 99999 }, { "VCC", 99999 }, { "", 99999 }, { " 5", 99999 }, { "-5", 99999 },
+        { "2.5", 2 }, { "3.5", 4 }, { "1 2", 12 }, { "1E2", 100 }, { "1D1", 10 },
+        { "99999999999", 2147483647 }, { "1E999", 2147483647 } };
     for (const auto& [pin, key] : cases)
         EXPECT_EQ(pinSortKey(FixedText<20>(pin)), key) << "pin '" << pin << "'";
 }
 
 TEST(Ordering, PartialListDropsUnlistedComponents)
 {
-    fillTable({{"R1", "1"}, {"C1", "1"}, {"R1", "2"}});
-    STP_RebuildArray({FixedText<20>("R1")});
+    fillTable({ { "R1", "1" }, { "C1", "1" }, { "R1", "2" } });
+    STP_RebuildArray({ FixedText<20>("R1") });
     ASSERT_EQ(gTestPointTable.count(), 3);
     EXPECT_TRUE(gTestPointTable[0].Component.equalsPadded("R1"));
     EXPECT_TRUE(gTestPointTable[1].Pin.equalsPadded("2"));
     EXPECT_EQ(gTestPointTable[2], TestPointRecord {});
 }
 
-}  // namespace
+} // namespace

@@ -9,25 +9,26 @@
 #include <string_view>
 #include <vector>
 
-namespace ktv {
+namespace ktv
+{
 
 // A reader started by a menu item: asks for its file, reads it and replaces the board's CAD data
 // when the read succeeded. It reports its own failures and returns whether the board was replaced.
 using CadReader = bool (*)(ImportContext& context);
 
 enum class CadMenuAction {
-    Reader,       // runs the reader named in the row
-    ReaderForm,   // shows the reader's own dialog form first (Cadence, Gerber)
-    Ipc2581,      // hands the file to the outside converter
+    Reader, // runs the reader named in the row
+    ReaderForm, // shows the reader's own dialog form first (Cadence, Gerber)
+    Ipc2581, // hands the file to the outside converter
 };
 
 struct CadMenuEntry {
-    const char* submenuCaption;  // "" when the item sits directly in "Read CAD Netlist"
+    const char* submenuCaption; // "" when the item sits directly in "Read CAD Netlist"
     const char* submenuControl;
     const char* caption;
     const char* control;
     CadMenuAction action;
-    const char* reader;  // procedure or form name
+    const char* reader; // procedure or form name
 };
 
 inline constexpr const char* kReadCadNetlistCaption = "Read CAD Netlist";
@@ -52,4 +53,4 @@ CadReader findCadReader(std::string_view name);
 // afterwards in every case.
 bool runCadMenuItem(std::string_view control, ImportContext& context);
 
-}  // namespace ktv
+} // namespace ktv

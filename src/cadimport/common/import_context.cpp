@@ -1,6 +1,7 @@
 #include "cadimport/common/import_context.h"
 
-namespace ktv {
+namespace ktv
+{
 
 MsgResult ImportContext::showMessage(const OperatorMessage& message)
 {
@@ -26,4 +27,4 @@ void RecordingImportContext::yieldToEventLoop()
         onYield();
 }
 
-}  // namespace ktv
+} // namespace ktv

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace ktv {
+namespace ktv
+{
 
 // An open-file dialog as a reader sets it up. The filter is written as description|pattern pairs
 // ("IPC (*.*)|*.*").
@@ -19,7 +20,8 @@ struct FileDialogRequest {
     std::string filter;
 };
 
-class ImportContext {
+class ImportContext
+{
 public:
     virtual ~ImportContext() = default;
 
@@ -36,11 +38,12 @@ public:
     // A message to the operator; by default through the program's operator-message interface.
     virtual MsgResult showMessage(const OperatorMessage& message);
     // Lets the user interface handle its pending events once, between the passes of a long read.
-    virtual void yieldToEventLoop() {}
+    virtual void yieldToEventLoop() { }
 };
 
 // Answers the file dialog from a script and records everything a reader shows.
-class RecordingImportContext : public ImportContext {
+class RecordingImportContext : public ImportContext
+{
 public:
     // The answer of the next file dialogs; nothing cancels them.
     std::optional<std::string> fileToChoose;
@@ -61,12 +64,18 @@ public:
     void repaintBoardView() override { ++boardViewRepaints; }
     void setBusy(bool busy) override { busyChanges.push_back(busy); }
     void setLayerList(const std::vector<std::string>& items) override;
-    MsgResult showMessage(const OperatorMessage& message) override { return messages.show(message); }
+    MsgResult showMessage(const OperatorMessage& message) override
+    {
+        return messages.show(message);
+    }
     void yieldToEventLoop() override;
 
     // The last status text, empty when none was set.
-    std::string statusText() const { return statusTexts.empty() ? std::string() : statusTexts.back(); }
+    std::string statusText() const
+    {
+        return statusTexts.empty() ? std::string() : statusTexts.back();
+    }
     bool busy() const { return !busyChanges.empty() && busyChanges.back(); }
 };
 
-}  // namespace ktv
+} // namespace ktv

@@ -8,7 +8,8 @@
 #include <QString>
 #include <QStringList>
 
-namespace ktv {
+namespace ktv
+{
 
 std::string gCfgIPC2581Converter = kDefaultIPC2581Converter;
 
@@ -21,7 +22,8 @@ std::string resolveIPC2581Converter(const std::string& converter)
         const QFileInfo info(name);
         return info.isFile() && info.isExecutable() ? converter : std::string();
     }
-    const QString inProgramFolder = QString::fromStdString((paths::programFolder() / converter).string());
+    const QString inProgramFolder
+        = QString::fromStdString((paths::programFolder() / converter).string());
     const QFileInfo own(inProgramFolder);
     if (own.isFile() && own.isExecutable())
         return inProgramFolder.toStdString();
@@ -30,13 +32,13 @@ std::string resolveIPC2581Converter(const std::string& converter)
 
 bool MDI_HandOverIpc2581File(ImportContext& context, const std::string& converter)
 {
-    const auto chosen = context.chooseFile({"Open IPC2581 File", "IPC2581 (*.xml)|*.xml"});
+    const auto chosen = context.chooseFile({ "Open IPC2581 File", "IPC2581 (*.xml)|*.xml" });
     if (!chosen)
         return false;
 
     auto fail = [&](const std::string& text) {
         context.setBusy(false);
-        context.showMessage({text, {}, MsgIcon::None, MsgButtons::OK, 1});
+        context.showMessage({ text, {}, MsgIcon::None, MsgButtons::OK, 1 });
         return false;
     };
 
@@ -47,18 +49,21 @@ bool MDI_HandOverIpc2581File(ImportContext& context, const std::string& converte
     context.setBusy(true);
     QProcess process;
     process.setProgram(QString::fromStdString(program));
-    process.setArguments({QString::fromStdString(*chosen)});
+    process.setArguments({ QString::fromStdString(*chosen) });
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.start();
     if (!process.waitForStarted(-1))
-        return fail("The IPC-2581 converter could not be started: " + process.errorString().toStdString());
+        return fail(
+            "The IPC-2581 converter could not be started: " + process.errorString().toStdString());
     process.waitForFinished(-1);
     if (process.exitStatus() != QProcess::NormalExit)
-        return fail("The IPC-2581 converter stopped abnormally: " + process.errorString().toStdString());
+        return fail(
+            "The IPC-2581 converter stopped abnormally: " + process.errorString().toStdString());
     if (process.exitCode() != 0)
-        return fail("The IPC-2581 converter ended with exit code " + std::to_string(process.exitCode()) + ".");
+        return fail("The IPC-2581 converter ended with exit code "
+            + std::to_string(process.exitCode()) + ".");
     context.setBusy(false);
     return true;
 }
 
-}  // namespace ktv
+} // namespace ktv

@@ -6,7 +6,8 @@
 
 #include <string>
 
-namespace ktv {
+namespace ktv
+{
 
 // The converter: a bare program name (looked up in the program folder, then on the search path)
 // or a full path.
@@ -22,4 +23,4 @@ bool MDI_HandOverIpc2581File(ImportContext& context, const std::string& converte
 // The converter's executable, empty when it cannot be found.
 std::string resolveIPC2581Converter(const std::string& converter);
 
-}  // namespace ktv
+} // namespace ktv

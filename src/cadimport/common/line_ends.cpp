@@ -2,7 +2,8 @@
 
 #include <cstring>
 
-namespace ktv {
+namespace ktv
+{
 
 bool fileHasCR(std::string_view bytes)
 {
@@ -24,8 +25,9 @@ std::string normaliseLineEnds(std::string_view bytes)
     std::size_t start = 0;
     while (start < bytes.size()) {
         const void* hit = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
-        const std::size_t end = hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data())
-                                    : bytes.size();
+        const std::size_t end = hit
+            ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data())
+            : bytes.size();
         copy.append(bytes.substr(start, end - start));
         copy.append("\r\n");
         start = end + 1;
@@ -33,4 +35,4 @@ std::string normaliseLineEnds(std::string_view bytes)
     return copy;
 }
 
-}  // namespace ktv
+} // namespace ktv

@@ -5,7 +5,8 @@
 #include <string>
 #include <string_view>
 
-namespace ktv {
+namespace ktv
+{
 
 // True when a CR occurs in the first ten lines (a line ends after an LF or at the end).
 bool fileHasCR(std::string_view bytes);
@@ -14,4 +15,4 @@ bool fileHasCR(std::string_view bytes);
 // bytes, a CR before an LF included, are copied unchanged.
 std::string normaliseLineEnds(std::string_view bytes);
 
-}  // namespace ktv
+} // namespace ktv

@@ -10,11 +10,15 @@
 #include <QStringList>
 #include <QWidget>
 
-namespace ktv {
+namespace ktv
+{
 
-QtImportContext::QtImportContext(QWidget* dialogParent, QStatusBar* statusBar, QWidget* boardView,
-                                 QComboBox* layerCombo)
-    : dialogParent_(dialogParent), statusBar_(statusBar), boardView_(boardView), layerCombo_(layerCombo)
+QtImportContext::QtImportContext(
+    QWidget* dialogParent, QStatusBar* statusBar, QWidget* boardView, QComboBox* layerCombo)
+    : dialogParent_(dialogParent)
+    , statusBar_(statusBar)
+    , boardView_(boardView)
+    , layerCombo_(layerCombo)
 {
 }
 
@@ -33,8 +37,8 @@ QString qtFileFilter(const std::string& filter)
         QString patterns = parts[i + 1];
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
         entries << (description.contains(QLatin1Char('('))
-                        ? description
-                        : QStringLiteral("%1 (%2)").arg(description, patterns));
+                ? description
+                : QStringLiteral("%1 (%2)").arg(description, patterns));
     }
     if (parts.size() % 2 == 1 && !parts.back().isEmpty())
         entries << parts.back();
@@ -43,8 +47,8 @@ QString qtFileFilter(const std::string& filter)
 
 std::optional<std::string> QtImportContext::chooseFile(const FileDialogRequest& request)
 {
-    const QString path = QFileDialog::getOpenFileName(dialogParent_, fromCp1252(request.title), QString(),
-                                                      qtFileFilter(request.filter));
+    const QString path = QFileDialog::getOpenFileName(
+        dialogParent_, fromCp1252(request.title), QString(), qtFileFilter(request.filter));
     if (path.isEmpty())
         return std::nullopt;
     return path.toStdString();
@@ -96,4 +100,4 @@ void QtImportContext::yieldToEventLoop()
     QCoreApplication::processEvents();
 }
 
-}  // namespace ktv
+} // namespace ktv

@@ -11,13 +11,15 @@ class QComboBox;
 class QStatusBar;
 class QWidget;
 
-namespace ktv {
+namespace ktv
+{
 
-class QtImportContext : public ImportContext {
+class QtImportContext : public ImportContext
+{
 public:
     // Any pointer may be null; the matching step is then skipped.
-    QtImportContext(QWidget* dialogParent, QStatusBar* statusBar, QWidget* boardView,
-                    QComboBox* layerCombo);
+    QtImportContext(
+        QWidget* dialogParent, QStatusBar* statusBar, QWidget* boardView, QComboBox* layerCombo);
     ~QtImportContext() override;
 
     std::optional<std::string> chooseFile(const FileDialogRequest& request) override;
@@ -38,4 +40,4 @@ private:
 // "IPC (*.*)|*.*|Text (*.txt)|*.txt" -> "IPC (*.*);;Text (*.txt)".
 QString qtFileFilter(const std::string& filter);
 
-}  // namespace ktv
+} // namespace ktv

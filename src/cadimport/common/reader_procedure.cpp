@@ -6,14 +6,15 @@
 
 #include <utility>
 
-
-namespace ktv {
+namespace ktv
+{
 
 void IP_AddSinglePinNets(GrowableTable<PadRecord>& pads, std::int32_t start)
 {
     const auto records = pads.records();
     if (!records.empty())
-        toInt32(static_cast<double>(start) + static_cast<double>(records.size()) - 1);  // the highest must fit
+        toInt32(static_cast<double>(start) + static_cast<double>(records.size())
+            - 1); // the highest must fit
     for (std::size_t i = 0; i < records.size(); ++i) {
         PadRecord& pad = records[i];
         if (pad.NetNumber != 0)
@@ -44,8 +45,8 @@ void IP_BuildLayerList(CadBoardData& board)
     board.DisplayLayer = toInt16(Val(board.LayerList.front()));
 }
 
-void IP_CommitCadBoard(CadBoardData&& board, const std::string& jobPath, ImportContext& context,
-                       BoardModel& target)
+void IP_CommitCadBoard(
+    CadBoardData&& board, const std::string& jobPath, ImportContext& context, BoardModel& target)
 {
     target.PadTable = std::move(board.PadTable);
     target.Tracks = std::move(board.Tracks);
@@ -58,35 +59,37 @@ void IP_CommitCadBoard(CadBoardData&& board, const std::string& jobPath, ImportC
     context.setLayerList(target.LayerList);
 }
 
-namespace {
+namespace
+{
 
-bool gCadReadRunning = false;
+    bool gCadReadRunning = false;
 
-// Marks a read as running for its whole length, whichever way it ends.
-class RunningRead {
-public:
-    RunningRead() { gCadReadRunning = true; }
-    ~RunningRead() { gCadReadRunning = false; }
-    RunningRead(const RunningRead&) = delete;
-    RunningRead& operator=(const RunningRead&) = delete;
-};
+    // Marks a read as running for its whole length, whichever way it ends.
+    class RunningRead
+    {
+    public:
+        RunningRead() { gCadReadRunning = true; }
+        ~RunningRead() { gCadReadRunning = false; }
+        RunningRead(const RunningRead&) = delete;
+        RunningRead& operator=(const RunningRead&) = delete;
+    };
 
-}  // namespace
+} // namespace
 
 bool IP_CadReadRunning()
 {
     return gCadReadRunning;
 }
 
-bool IP_ReadCadFile(ImportContext& context, const CadReaderTexts& texts, const CadReaderPasses& passes,
-                    BoardModel& target)
+bool IP_ReadCadFile(ImportContext& context, const CadReaderTexts& texts,
+    const CadReaderPasses& passes, BoardModel& target)
 {
     if (gCadReadRunning)
         return false;
     const RunningRead running;
-    const auto path = context.chooseFile({texts.dialogTitle, texts.filter});
+    const auto path = context.chooseFile({ texts.dialogTitle, texts.filter });
     if (!path)
-        return false;  // cancelled: nothing changed, no message
+        return false; // cancelled: nothing changed, no message
 
     if (texts.repaintBeforeRead)
         context.repaintBoardView();
@@ -115,7 +118,7 @@ bool IP_ReadCadFile(ImportContext& context, const CadReaderTexts& texts, const C
         context.setBusy(false);
         if (texts.clearStatusOnFailure)
             context.setStatusText("");
-        context.showMessage({texts.failureText, {}, MsgIcon::None, MsgButtons::OK, 1});
+        context.showMessage({ texts.failureText, {}, MsgIcon::None, MsgButtons::OK, 1 });
         return false;
     }
     context.setBusy(false);
@@ -123,4 +126,4 @@ bool IP_ReadCadFile(ImportContext& context, const CadReaderTexts& texts, const C
     return true;
 }
 
-}  // namespace ktv
+} // namespace ktv

@@ -14,10 +14,12 @@
 #include <string>
 #include <string_view>
 
-namespace ktv {
+namespace ktv
+{
 
 // Raised by a reader that refuses the file; ends the read with the reader's failure text.
-class CadFileRefused : public std::runtime_error {
+class CadFileRefused : public std::runtime_error
+{
 public:
     using std::runtime_error::runtime_error;
 };
@@ -26,21 +28,24 @@ public:
 struct CadReaderTexts {
     std::string dialogTitle;
     std::string filter;
-    std::string failureText;    // the one message of a failed read
-    std::string preparingText;  // status while the CR LF copy is made
-    std::string singlePinText;  // status of the single-pin step; empty: the reader has none
-    std::string layerListText;  // status of the layer-list step
+    std::string failureText; // the one message of a failed read
+    std::string preparingText; // status while the CR LF copy is made
+    std::string singlePinText; // status of the single-pin step; empty: the reader has none
+    std::string layerListText; // status of the layer-list step
     // Where a reader departs from the common procedure:
-    bool repaintBeforeRead = true;      // the board view is redrawn before the read starts
-    bool passesBuildLayerList = false;  // the passes fill the layer list themselves
-    bool clearStatusOnFailure = false;  // a failed read empties status panel 1
+    bool repaintBeforeRead = true; // the board view is redrawn before the read starts
+    bool passesBuildLayerList = false; // the passes fill the layer list themselves
+    bool clearStatusOnFailure = false; // a failed read empties status panel 1
 };
 
 // One read in progress, as the reader's passes see it.
-class CadRead {
+class CadRead
+{
 public:
     CadRead(ImportContext& context, std::string path, std::string text)
-        : context_(context), path_(std::move(path)), text_(std::move(text))
+        : context_(context)
+        , path_(std::move(path))
+        , text_(std::move(text))
     {
     }
 
@@ -66,8 +71,8 @@ using CadReaderPasses = std::function<void(CadRead& read)>;
 // Runs one read into `target` (the process-wide board model by default). True when the board
 // was replaced. While a read runs (it may yield to the event loop), a second read is refused at
 // once: it returns false and changes and shows nothing.
-bool IP_ReadCadFile(ImportContext& context, const CadReaderTexts& texts, const CadReaderPasses& passes,
-                    BoardModel& target = gBoardModel);
+bool IP_ReadCadFile(ImportContext& context, const CadReaderTexts& texts,
+    const CadReaderPasses& passes, BoardModel& target = gBoardModel);
 
 // True while a read runs.
 bool IP_CadReadRunning();
@@ -81,7 +86,7 @@ void IP_AddSinglePinNets(GrowableTable<PadRecord>& pads, std::int32_t start);
 void IP_BuildLayerList(CadBoardData& board);
 
 // Moves the CAD data of a successful read into `target` and shows its layer list.
-void IP_CommitCadBoard(CadBoardData&& board, const std::string& jobPath, ImportContext& context,
-                       BoardModel& target);
+void IP_CommitCadBoard(
+    CadBoardData&& board, const std::string& jobPath, ImportContext& context, BoardModel& target);
 
-}  // namespace ktv
+} // namespace ktv

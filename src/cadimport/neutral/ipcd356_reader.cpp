@@ -8,30 +8,33 @@
 
 #include <algorithm>
 
-namespace ktv {
-
-namespace {
-
-// Feature shapes of the pad table.
-constexpr std::int16_t kRound = 1;
-constexpr std::int16_t kRectangle = 6;
-constexpr std::int16_t kHole = 10;
-
-// "N/C" in any case marks a pin that belongs to no net; a blank net field names no net either.
-bool namesNoNet(std::string_view name)
+namespace ktv
 {
-    if (name.empty())
-        return true;
-    if (name.size() != 3)
-        return false;
-    return (name[0] == 'N' || name[0] == 'n') && name[1] == '/' && (name[2] == 'C' || name[2] == 'c');
-}
 
-}  // namespace
+namespace
+{
+
+    // Feature shapes of the pad table.
+    constexpr std::int16_t kRound = 1;
+    constexpr std::int16_t kRectangle = 6;
+    constexpr std::int16_t kHole = 10;
+
+    // "N/C" in any case marks a pin that belongs to no net; a blank net field names no net either.
+    bool namesNoNet(std::string_view name)
+    {
+        if (name.empty())
+            return true;
+        if (name.size() != 3)
+            return false;
+        return (name[0] == 'N' || name[0] == 'n') && name[1] == '/'
+            && (name[2] == 'C' || name[2] == 'c');
+    }
+
+} // namespace
 
 const CadReaderTexts& ipcd356ReaderTexts()
 {
-    static const CadReaderTexts texts{
+    static const CadReaderTexts texts {
         "Read IPC-D-356",
         "IPC (*.*)|*.*",
         kIpcd356FailureText,
@@ -87,14 +90,15 @@ std::string_view IP_IPCD356_ResolveNetName(const Ipcd356Tables& tables, std::str
     return it == tables.LongNames.end() ? name : it->second;
 }
 
-std::vector<Ipcd356RecordNet> IP_IPCD356_ReadNetNames(const Ipcd356Lines& lines, Ipcd356Tables& tables)
+std::vector<Ipcd356RecordNet> IP_IPCD356_ReadNetNames(
+    const Ipcd356Lines& lines, Ipcd356Tables& tables)
 {
     std::vector<Ipcd356RecordNet> nets;
     nets.reserve(lines.testRecords.size());
     tables.Nets.reserve(lines.testRecords.size() / 2);
     // The points of a net usually follow one another: the previous record's net serves again.
     std::string_view previousField;
-    Ipcd356RecordNet previous{0, {}};
+    Ipcd356RecordNet previous { 0, {} };
     for (const std::string_view line : lines.testRecords) {
         const std::string_view field = ipcd356::column(line, 4, 14);
         if (!nets.empty() && field == previousField) {
@@ -102,7 +106,7 @@ std::vector<Ipcd356RecordNet> IP_IPCD356_ReadNetNames(const Ipcd356Lines& lines,
             continue;
         }
         const std::string_view name = IP_IPCD356_ResolveNetName(tables, field);
-        Ipcd356RecordNet net{0, name};
+        Ipcd356RecordNet net { 0, name };
         if (!namesNoNet(name)) {
             const auto [it, added] = tables.Nets.try_emplace(name, tables.NetCount + 1);
             if (added)
@@ -122,8 +126,8 @@ std::int32_t IP_IPCD356_NetNumberOf(const Ipcd356Tables& tables, std::string_vie
     return it == tables.Nets.end() ? 0 : it->second;
 }
 
-void IP_IPCD356_ReadPads(const Ipcd356Lines& lines, const std::vector<Ipcd356RecordNet>& nets, double factor,
-                         GrowableTable<PadRecord>& pads)
+void IP_IPCD356_ReadPads(const Ipcd356Lines& lines, const std::vector<Ipcd356RecordNet>& nets,
+    double factor, GrowableTable<PadRecord>& pads)
 {
     using ipcd356::fieldValue;
     int pseudoComponent = 1;
@@ -178,8 +182,8 @@ void IP_IPCD356_ReadPads(const Ipcd356Lines& lines, const std::vector<Ipcd356Rec
         if (rotation == 90 || rotation == 270)
             std::swap(sizeX, sizeY);
 
-        IP_IPCD356_AddPad(pads, r.opCode, netNumber, netName, component, pin, package, "", hole, r.plated,
-                          access, x, y, shape, sizeX, sizeY, rotation, 0, 0, 0, 0);
+        IP_IPCD356_AddPad(pads, r.opCode, netNumber, netName, component, pin, package, "", hole,
+            r.plated, access, x, y, shape, sizeX, sizeY, rotation, 0, 0, 0, 0);
     }
 }
 
@@ -213,4 +217,4 @@ bool IP_IPCD356_ReadNetlist(ImportContext& context)
     return IP_ReadCadFile(context, ipcd356ReaderTexts(), IP_IPCD356_ReadPasses);
 }
 
-}  // namespace ktv
+} // namespace ktv

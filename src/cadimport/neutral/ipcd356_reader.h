@@ -11,7 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-namespace ktv {
+namespace ktv
+{
 
 // Names are views into the text of the read, which outlives the tables.
 using NameMap = std::unordered_map<std::string_view, std::string_view>;
@@ -30,16 +31,16 @@ struct Ipcd356Tables {
 
 // The lines of a netlist that the passes read, found in one scan of the text.
 struct Ipcd356Lines {
-    std::string_view unitsRecord;                // the first units record, empty when none
-    std::vector<std::string_view> longNames;     // NNAME parameter records, in file order
-    std::vector<std::string_view> testRecords;   // test records, in file order
+    std::string_view unitsRecord; // the first units record, empty when none
+    std::vector<std::string_view> longNames; // NNAME parameter records, in file order
+    std::vector<std::string_view> testRecords; // test records, in file order
 };
 Ipcd356Lines IP_IPCD356_ScanLines(std::string_view text);
 
 // The net of each test record as the net-name pass resolved it.
 struct Ipcd356RecordNet {
-    std::int32_t number;    // 0: no net
-    std::string_view name;  // the resolved name
+    std::int32_t number; // 0: no net
+    std::string_view name; // the resolved name
 };
 
 inline constexpr const char* kIpcd356FailureText = " IPC-D-356 file not opened";
@@ -51,12 +52,13 @@ void IP_IPCD356_ReadLongNetNames(const Ipcd356Lines& lines, Ipcd356Tables& table
 // The long name of an alias, else the (trimmed) name itself.
 std::string_view IP_IPCD356_ResolveNetName(const Ipcd356Tables& tables, std::string_view name);
 // Numbers the nets; returns the net of every test record.
-std::vector<Ipcd356RecordNet> IP_IPCD356_ReadNetNames(const Ipcd356Lines& lines, Ipcd356Tables& tables);
+std::vector<Ipcd356RecordNet> IP_IPCD356_ReadNetNames(
+    const Ipcd356Lines& lines, Ipcd356Tables& tables);
 // 0 when the name has no net (N/C, blank).
 std::int32_t IP_IPCD356_NetNumberOf(const Ipcd356Tables& tables, std::string_view name);
 // Appends one pad per test record.
-void IP_IPCD356_ReadPads(const Ipcd356Lines& lines, const std::vector<Ipcd356RecordNet>& nets, double factor,
-                         GrowableTable<PadRecord>& pads);
+void IP_IPCD356_ReadPads(const Ipcd356Lines& lines, const std::vector<Ipcd356RecordNet>& nets,
+    double factor, GrowableTable<PadRecord>& pads);
 
 // The reader's passes over the text of a read (after the line-end check).
 void IP_IPCD356_ReadPasses(CadRead& read);
@@ -66,4 +68,4 @@ bool IP_IPCD356_ReadNetlist(ImportContext& context);
 // The reader's texts: dialog, status, failure.
 const CadReaderTexts& ipcd356ReaderTexts();
 
-}  // namespace ktv
+} // namespace ktv

@@ -3,10 +3,12 @@
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/numbers.h"
 
-namespace ktv::ipcd356 {
+namespace ktv::ipcd356
+{
 
-namespace {
-constexpr std::size_t kNetNameWidth = 50;
+namespace
+{
+    constexpr std::size_t kNetNameWidth = 50;
 }
 
 std::string_view column(std::string_view line, std::size_t first, std::size_t length)
@@ -20,7 +22,7 @@ std::string_view column(std::string_view line, std::size_t first, std::size_t le
 std::string_view columnsFrom(std::string_view line, std::size_t first)
 {
     const std::size_t start = first - 1;
-    return start >= line.size() ? std::string_view{} : line.substr(start);
+    return start >= line.size() ? std::string_view {} : line.substr(start);
 }
 
 bool isTestRecord(std::string_view line)
@@ -67,7 +69,7 @@ TestRecord splitTestRecord(std::string_view line)
 
 LongNameRecord splitLongNameRecord(std::string_view line)
 {
-    return {trimBlanks(column(line, 4, 10)), trimBlanks(column(line, 15, kNetNameWidth))};
+    return { trimBlanks(column(line, 4, 10)), trimBlanks(column(line, 15, kNetNameWidth)) };
 }
 
 double fieldValue(std::string_view field)
@@ -93,4 +95,4 @@ double fieldValue(std::string_view field)
     return static_cast<double>(negative ? -value : value);
 }
 
-}  // namespace ktv::ipcd356
+} // namespace ktv::ipcd356

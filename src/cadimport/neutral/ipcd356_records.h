@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-namespace ktv::ipcd356 {
+namespace ktv::ipcd356
+{
 
 // Columns first..first+length-1 of a line (1-based), cut where the line ends.
 std::string_view column(std::string_view line, std::size_t first, std::size_t length);
@@ -25,18 +26,18 @@ double unitFactorOf(std::string_view unitsLine);
 
 // The fields of one test record.
 struct TestRecord {
-    std::string_view opCode;    // 1-3
-    std::string_view netName;   // 4-17, trimmed: a net name or an NNAME alias
-    std::string_view refDes;    // 21-26, as written
-    std::string_view pin;       // 28-31
-    std::string_view hole;      // 34-37, drilled diameter
-    std::string_view plated;    // 38
-    std::string_view access;    // 40-41, the layer number after the "A" of column 39
-    std::string_view x;         // 43-49 with its sign
-    std::string_view y;         // 51-57 with its sign
-    std::string_view sizeX;     // 59-62
-    std::string_view sizeY;     // 64-67
-    std::string_view rotation;  // 69-71, degrees
+    std::string_view opCode; // 1-3
+    std::string_view netName; // 4-17, trimmed: a net name or an NNAME alias
+    std::string_view refDes; // 21-26, as written
+    std::string_view pin; // 28-31
+    std::string_view hole; // 34-37, drilled diameter
+    std::string_view plated; // 38
+    std::string_view access; // 40-41, the layer number after the "A" of column 39
+    std::string_view x; // 43-49 with its sign
+    std::string_view y; // 51-57 with its sign
+    std::string_view sizeX; // 59-62
+    std::string_view sizeY; // 64-67
+    std::string_view rotation; // 69-71, degrees
 };
 TestRecord splitTestRecord(std::string_view line);
 
@@ -51,4 +52,4 @@ LongNameRecord splitLongNameRecord(std::string_view line);
 // The decimal value of a numeric field: blanks anywhere are ignored, an empty field is 0.
 double fieldValue(std::string_view field);
 
-}  // namespace ktv::ipcd356
+} // namespace ktv::ipcd356

@@ -4,12 +4,14 @@
 #include "cadimport/neutral/gencad_reader.h"
 #include "cadimport/neutral/ipcd356_reader.h"
 
-namespace ktv {
+namespace ktv
+{
 
 void registerNeutralReaders()
 {
     registerCadReader("IP_IPCD356_ReadNetlist", IP_IPCD356_ReadNetlist);
-    registerCadReader("IP_GenCad_ReadGenCAD", static_cast<bool (*)(ImportContext&)>(IP_GenCad_ReadGenCAD));
+    registerCadReader(
+        "IP_GenCad_ReadGenCAD", static_cast<bool (*)(ImportContext&)>(IP_GenCad_ReadGenCAD));
 }
 
-}  // namespace ktv
+} // namespace ktv

@@ -3,8 +3,8 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <initializer_list>
 #include <fcntl.h>
+#include <initializer_list>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -275,7 +275,7 @@ long AdsClient::syncReadReq(const AmsAddr& target, uint32_t indexGroup, uint32_t
 {
     if (length > 0 && !data)
         return kErrClientInvalidParameter;
-    const std::vector<uint8_t> request = requestData({indexGroup, indexOffset, length});
+    const std::vector<uint8_t> request = requestData({ indexGroup, indexOffset, length });
     std::vector<uint8_t> answer;
     if (const long rc = transact(target, Command::Read, request, answer); rc != 0)
         return rc;
@@ -287,7 +287,8 @@ long AdsClient::syncWriteReq(const AmsAddr& target, uint32_t indexGroup, uint32_
 {
     if (length > 0 && !data)
         return kErrClientInvalidParameter;
-    const std::vector<uint8_t> request = requestData({indexGroup, indexOffset, length}, data, length);
+    const std::vector<uint8_t> request
+        = requestData({ indexGroup, indexOffset, length }, data, length);
     std::vector<uint8_t> answer;
     if (const long rc = transact(target, Command::Write, request, answer); rc != 0)
         return rc;
@@ -302,8 +303,8 @@ long AdsClient::syncReadWriteReq(const AmsAddr& target, uint32_t indexGroup, uin
 {
     if ((readLength > 0 && !readData) || (writeLength > 0 && !writeData))
         return kErrClientInvalidParameter;
-    const std::vector<uint8_t> request =
-        requestData({indexGroup, indexOffset, readLength, writeLength}, writeData, writeLength);
+    const std::vector<uint8_t> request
+        = requestData({ indexGroup, indexOffset, readLength, writeLength }, writeData, writeLength);
     std::vector<uint8_t> answer;
     if (const long rc = transact(target, Command::ReadWrite, request, answer); rc != 0)
         return rc;

@@ -9,16 +9,17 @@
 #include <string>
 #include <string_view>
 
-namespace ktv {
+namespace ktv
+{
 
-template <std::size_t N>
-class FixedText {
+template <std::size_t N> class FixedText
+{
 public:
     static constexpr std::size_t width = N;
 
     FixedText() { bytes_.fill(' '); }
-    FixedText(std::string_view text) { assign(text); }  // NOLINT: implicit like the records' text
-    FixedText(const char* text) { assign(text); }       // NOLINT
+    FixedText(std::string_view text) { assign(text); } // NOLINT: implicit like the records' text
+    FixedText(const char* text) { assign(text); } // NOLINT
 
     // Left-justified, padded with blanks, cut to the field's width.
     void assign(std::string_view text)
@@ -43,21 +44,21 @@ public:
     }
 
     // All N bytes, padding included.
-    std::string_view view() const { return {bytes_.data(), N}; }
+    std::string_view view() const { return { bytes_.data(), N }; }
     std::string str() const { return std::string(view()); }
     // Without the trailing blanks.
     std::string_view trimmedRight() const
     {
         std::string_view v = view();
         const auto last = v.find_last_not_of(' ');
-        return last == std::string_view::npos ? std::string_view{} : v.substr(0, last + 1);
+        return last == std::string_view::npos ? std::string_view {} : v.substr(0, last + 1);
     }
     // Without leading and trailing blanks.
     std::string_view trimmed() const
     {
         std::string_view v = trimmedRight();
         const auto first = v.find_first_not_of(' ');
-        return first == std::string_view::npos ? std::string_view{} : v.substr(first);
+        return first == std::string_view::npos ? std::string_view {} : v.substr(first);
     }
     bool isBlank() const { return trimmedRight().empty(); }
 
@@ -66,7 +67,10 @@ public:
     static constexpr std::size_t size() { return N; }
 
     friend bool operator==(const FixedText& a, const FixedText& b) { return a.bytes_ == b.bytes_; }
-    friend auto operator<=>(const FixedText& a, const FixedText& b) { return a.view() <=> b.view(); }
+    friend auto operator<=>(const FixedText& a, const FixedText& b)
+    {
+        return a.view() <=> b.view();
+    }
     // Compare with a text as it would be stored in the field (padded and cut).
     bool equalsPadded(std::string_view text) const { return *this == FixedText(text); }
 
@@ -85,7 +89,7 @@ inline std::string padText(std::string_view text, std::size_t width)
 inline std::string_view trimRight(std::string_view s)
 {
     const auto last = s.find_last_not_of(' ');
-    return last == std::string_view::npos ? std::string_view{} : s.substr(0, last + 1);
+    return last == std::string_view::npos ? std::string_view {} : s.substr(0, last + 1);
 }
 
 inline std::string_view trimBlanks(std::string_view s)
@@ -97,4 +101,4 @@ inline std::string_view trimBlanks(std::string_view s)
     return s.substr(first, last - first + 1);
 }
 
-}  // namespace ktv
+} // namespace ktv

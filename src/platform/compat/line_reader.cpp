@@ -4,7 +4,8 @@
 #include <fstream>
 #include <sstream>
 
-namespace ktv {
+namespace ktv
+{
 
 std::optional<std::string_view> LineReader::next()
 {
@@ -15,7 +16,8 @@ std::optional<std::string_view> LineReader::next()
     const char* begin = buffer_.data() + start;
     const std::size_t rest = buffer_.size() - start;
     const void* lf = std::memchr(begin, '\n', rest);
-    std::size_t i = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data()) : buffer_.size();
+    std::size_t i = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data())
+                       : buffer_.size();
     if (const void* cr = std::memchr(begin, '\r', i - start))
         i = static_cast<std::size_t>(static_cast<const char*>(cr) - buffer_.data());
     std::string_view line = buffer_.substr(start, i - start);
@@ -47,4 +49,4 @@ std::optional<std::string> readWholeFile(const std::string& path)
     return data;
 }
 
-}  // namespace ktv
+} // namespace ktv

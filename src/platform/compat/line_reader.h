@@ -6,11 +6,16 @@
 #include <string>
 #include <string_view>
 
-namespace ktv {
+namespace ktv
+{
 
-class LineReader {
+class LineReader
+{
 public:
-    explicit LineReader(std::string_view buffer) : buffer_(buffer) {}
+    explicit LineReader(std::string_view buffer)
+        : buffer_(buffer)
+    {
+    }
 
     // The next line without its end, or nothing at the end of the buffer. A last line without a
     // line end is still a line; an empty buffer has none.
@@ -34,4 +39,4 @@ private:
 // Whole file into memory; nothing when it cannot be opened or read.
 std::optional<std::string> readWholeFile(const std::string& path);
 
-}  // namespace ktv
+} // namespace ktv

@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <limits>
 
-namespace ktv {
+namespace ktv
+{
 
 double roundHalfEven(double value)
 {
@@ -18,54 +19,64 @@ double roundHalfEven(double value)
     return (value + shift) - shift;
 }
 
-namespace {
-template <typename T>
-T roundedChecked(double value)
+namespace
 {
-    if (std::isnan(value))
-        throw OverflowError();
-    const double r = roundHalfEven(value);
-    if (r < static_cast<double>(std::numeric_limits<T>::min()) ||
-        r > static_cast<double>(std::numeric_limits<T>::max()))
-        throw OverflowError();
-    return static_cast<T>(r);
-}
-}  // namespace
-
-std::int16_t toInt16(double value) { return roundedChecked<std::int16_t>(value); }
-std::int32_t toInt32(double value) { return roundedChecked<std::int32_t>(value); }
-std::uint8_t toByte(double value) { return roundedChecked<std::uint8_t>(value); }
-
-namespace {
-// Digits, points and minus signs only: the text can go to the converter as it is.
-bool plainDecimal(std::string_view text)
-{
-    if (text.empty())
-        return false;
-    for (const char c : text)
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-'))
-            return false;
-    return true;
-}
-
-// A whole number of up to 15 digits, perhaps after a minus sign, is exact in a double: it is
-// worked out directly. False for any other text.
-bool wholeNumber(std::string_view text, double& value)
-{
-    const bool negative = !text.empty() && text.front() == '-';
-    const std::string_view digits = negative ? text.substr(1) : text;
-    if (digits.empty() || digits.size() > 15)
-        return false;
-    std::int64_t whole = 0;
-    for (const char c : digits) {
-        if (c < '0' || c > '9')
-            return false;
-        whole = whole * 10 + (c - '0');
+    template <typename T> T roundedChecked(double value)
+    {
+        if (std::isnan(value))
+            throw OverflowError();
+        const double r = roundHalfEven(value);
+        if (r < static_cast<double>(std::numeric_limits<T>::min())
+            || r > static_cast<double>(std::numeric_limits<T>::max()))
+            throw OverflowError();
+        return static_cast<T>(r);
     }
-    value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
-    return true;
+} // namespace
+
+std::int16_t toInt16(double value)
+{
+    return roundedChecked<std::int16_t>(value);
 }
-}  // namespace
+std::int32_t toInt32(double value)
+{
+    return roundedChecked<std::int32_t>(value);
+}
+std::uint8_t toByte(double value)
+{
+    return roundedChecked<std::uint8_t>(value);
+}
+
+namespace
+{
+    // Digits, points and minus signs only: the text can go to the converter as it is.
+    bool plainDecimal(std::string_view text)
+    {
+        if (text.empty())
+            return false;
+        for (const char c : text)
+            if (!((c >= '0' && c <= '9') || c == '.' || c == '-'))
+                return false;
+        return true;
+    }
+
+    // A whole number of up to 15 digits, perhaps after a minus sign, is exact in a double: it is
+    // worked out directly. False for any other text.
+    bool wholeNumber(std::string_view text, double& value)
+    {
+        const bool negative = !text.empty() && text.front() == '-';
+        const std::string_view digits = negative ? text.substr(1) : text;
+        if (digits.empty() || digits.size() > 15)
+            return false;
+        std::int64_t whole = 0;
+        for (const char c : digits) {
+            if (c < '0' || c > '9')
+                return false;
+            whole = whole * 10 + (c - '0');
+        }
+        value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+        return true;
+    }
+} // namespace
 
 double Val(std::string_view text)
 {
@@ -127,12 +138,13 @@ double Val(std::string_view text)
         clean.pop_back();
     const std::size_t start = (clean[0] == '+') ? 1 : 0;
     double result = 0.0;
-    const auto [ptr, ec] = std::from_chars(clean.data() + start, clean.data() + clean.size(), result);
+    const auto [ptr, ec]
+        = std::from_chars(clean.data() + start, clean.data() + clean.size(), result);
     (void)ptr;
     if (ec == std::errc::result_out_of_range) {
         const auto ePos = clean.find('e');
         if (ePos != std::string::npos && ePos + 1 < clean.size() && clean[ePos + 1] == '-')
-            return 0.0;  // too small: underflows to zero
+            return 0.0; // too small: underflows to zero
         throw OverflowError();
     }
     return result;
@@ -162,16 +174,17 @@ std::string formatShortest(double value, int significantDigits)
     return s;
 }
 
-namespace {
-double roundHalfAway(double value, int decimals)
+namespace
 {
-    const double scale = std::pow(10.0, decimals);
-    // Nudge by a relative epsilon so values printed as ...5 round away from zero.
-    const double scaled = value * scale;
-    const double nudged = scaled + std::copysign(std::abs(scaled) * 1e-12, scaled);
-    return std::round(nudged) / scale;
-}
-}  // namespace
+    double roundHalfAway(double value, int decimals)
+    {
+        const double scale = std::pow(10.0, decimals);
+        // Nudge by a relative epsilon so values printed as ...5 round away from zero.
+        const double scaled = value * scale;
+        const double nudged = scaled + std::copysign(std::abs(scaled) * 1e-12, scaled);
+        return std::round(nudged) / scale;
+    }
+} // namespace
 
 std::string formatFixed(double value, int decimals)
 {
@@ -179,7 +192,7 @@ std::string formatFixed(double value, int decimals)
     std::snprintf(buf, sizeof buf, "%.*f", decimals, roundHalfAway(value, decimals));
     std::string s = buf;
     if (s.find_first_not_of("-0.") == std::string::npos && s[0] == '-')
-        s.erase(0, 1);  // no "-0.00"
+        s.erase(0, 1); // no "-0.00"
     return s;
 }
 
@@ -191,4 +204,4 @@ std::string formatZeroPadded(double value, int width)
     return buf;
 }
 
-}  // namespace ktv
+} // namespace ktv

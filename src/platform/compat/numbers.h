@@ -7,19 +7,28 @@
 #include <string>
 #include <string_view>
 
-namespace ktv {
+namespace ktv
+{
 
 // Error 6 "Overflow": a value outside the range of its target.
-class OverflowError : public std::runtime_error {
+class OverflowError : public std::runtime_error
+{
 public:
-    OverflowError() : std::runtime_error("Overflow") {}
+    OverflowError()
+        : std::runtime_error("Overflow")
+    {
+    }
     static constexpr int number = 6;
 };
 
 // Error 9 "Subscript out of range".
-class SubscriptError : public std::runtime_error {
+class SubscriptError : public std::runtime_error
+{
 public:
-    SubscriptError() : std::runtime_error("Subscript out of range") {}
+    SubscriptError()
+        : std::runtime_error("Subscript out of range")
+    {
+    }
     static constexpr int number = 9;
 };
 
@@ -51,4 +60,4 @@ std::string formatFixed(double value, int decimals);
 // rounded away from zero.
 std::string formatZeroPadded(double value, int width);
 
-}  // namespace ktv
+} // namespace ktv

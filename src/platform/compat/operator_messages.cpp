@@ -1,28 +1,37 @@
 #include "platform/compat/operator_messages.h"
 
-namespace ktv {
-namespace {
-RecordingMessages& fallbackMessages()
+namespace ktv
 {
-    static RecordingMessages fallback;
-    return fallback;
+namespace
+{
+    RecordingMessages& fallbackMessages()
+    {
+        static RecordingMessages fallback;
+        return fallback;
+    }
+    OperatorMessages* gCurrent = nullptr;
+} // namespace
+
+OperatorMessages& operatorMessages()
+{
+    return gCurrent ? *gCurrent : fallbackMessages();
 }
-OperatorMessages* gCurrent = nullptr;
-}  // namespace
 
-OperatorMessages& operatorMessages() { return gCurrent ? *gCurrent : fallbackMessages(); }
-
-void setOperatorMessages(OperatorMessages* messages) { gCurrent = messages; }
+void setOperatorMessages(OperatorMessages* messages)
+{
+    gCurrent = messages;
+}
 
 MsgResult showMessage(const std::string& text, MsgButtons buttons, MsgIcon icon,
-                      const std::string& caption, int defaultButton)
+    const std::string& caption, int defaultButton)
 {
-    return operatorMessages().show(OperatorMessage{text, caption, icon, buttons, defaultButton});
+    return operatorMessages().show(OperatorMessage { text, caption, icon, buttons, defaultButton });
 }
 
 MsgResult defaultAnswer(const OperatorMessage& message)
 {
-    const int d = message.defaultButton < 1 || message.defaultButton > 3 ? 1 : message.defaultButton;
+    const int d
+        = message.defaultButton < 1 || message.defaultButton > 3 ? 1 : message.defaultButton;
     switch (message.buttons) {
     case MsgButtons::OK:
         return MsgResult::OK;
@@ -60,4 +69,4 @@ std::vector<std::string> RecordingMessages::texts() const
     return out;
 }
 
-}  // namespace ktv
+} // namespace ktv

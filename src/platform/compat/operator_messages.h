@@ -7,21 +7,30 @@
 #include <string>
 #include <vector>
 
-namespace ktv {
+namespace ktv
+{
 
-enum class MsgButtons { OK = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5 };
+enum class MsgButtons {
+    OK = 0,
+    OKCancel = 1,
+    AbortRetryIgnore = 2,
+    YesNoCancel = 3,
+    YesNo = 4,
+    RetryCancel = 5
+};
 enum class MsgIcon { None = 0, Critical = 16, Question = 32, Exclamation = 48, Information = 64 };
 enum class MsgResult { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
 struct OperatorMessage {
-    std::string text;     // UTF-8
-    std::string caption;  // empty: the program's title
+    std::string text; // UTF-8
+    std::string caption; // empty: the program's title
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::OK;
-    int defaultButton = 1;  // 1, 2 or 3: which button answers Enter
+    int defaultButton = 1; // 1, 2 or 3: which button answers Enter
 };
 
-class OperatorMessages {
+class OperatorMessages
+{
 public:
     virtual ~OperatorMessages() = default;
     virtual MsgResult show(const OperatorMessage& message) = 0;
@@ -34,14 +43,14 @@ void setOperatorMessages(OperatorMessages* messages);
 
 // Short forms.
 MsgResult showMessage(const std::string& text, MsgButtons buttons = MsgButtons::OK,
-                      MsgIcon icon = MsgIcon::None, const std::string& caption = {},
-                      int defaultButton = 1);
+    MsgIcon icon = MsgIcon::None, const std::string& caption = {}, int defaultButton = 1);
 
 // The answer a message box gives when Enter is pressed.
 MsgResult defaultAnswer(const OperatorMessage& message);
 
 // Records every message and answers from a script (then the default answer).
-class RecordingMessages : public OperatorMessages {
+class RecordingMessages : public OperatorMessages
+{
 public:
     MsgResult show(const OperatorMessage& message) override;
     void answer(MsgResult result) { script_.push_back(result); }
@@ -59,7 +68,8 @@ private:
 };
 
 // Installs a recording interface for one scope (tests).
-class ScopedRecordingMessages : public RecordingMessages {
+class ScopedRecordingMessages : public RecordingMessages
+{
 public:
     ScopedRecordingMessages() { setOperatorMessages(this); }
     ~ScopedRecordingMessages() override { setOperatorMessages(nullptr); }
@@ -67,4 +77,4 @@ public:
     ScopedRecordingMessages& operator=(const ScopedRecordingMessages&) = delete;
 };
 
-}  // namespace ktv
+} // namespace ktv

@@ -6,7 +6,8 @@
 
 namespace fs = std::filesystem;
 
-namespace ktv::paths {
+namespace ktv::paths
+{
 
 fs::path programFolder()
 {
@@ -20,7 +21,8 @@ fs::path programFolder()
 fs::path stationFolder()
 {
     fs::path base;
-    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && fs::path(xdg).is_absolute())
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME");
+        xdg && *xdg && fs::path(xdg).is_absolute())
         base = xdg;
     else if (const char* home = std::getenv("HOME"); home && *home)
         base = fs::path(home) / ".config";
@@ -45,7 +47,10 @@ fs::path runtimeFolder()
     return folder;
 }
 
-fs::path shiftPointImagePath() { return runtimeFolder() / "ShiftPoint.bmp"; }
+fs::path shiftPointImagePath()
+{
+    return runtimeFolder() / "ShiftPoint.bmp";
+}
 
 fs::path tempFolder()
 {
@@ -75,4 +80,4 @@ std::string completeBaseName(const fs::path& path)
     return path.filename().stem().string();
 }
 
-}  // namespace ktv::paths
+} // namespace ktv::paths

@@ -9,7 +9,8 @@
 #include <string>
 #include <string_view>
 
-namespace ktv::paths {
+namespace ktv::paths
+{
 
 inline constexpr const char* kAppName = "KTV730";
 
@@ -26,10 +27,11 @@ std::filesystem::path tempFolder();
 // not empty, no NUL.
 bool isSafeBareName(std::string_view name);
 // `folder`/`name` when `name` is a safe bare name, else nothing.
-std::optional<std::filesystem::path> joinSafe(const std::filesystem::path& folder, std::string_view name);
+std::optional<std::filesystem::path> joinSafe(
+    const std::filesystem::path& folder, std::string_view name);
 
 // The file name up to its own last extension ("Board.v2.ktv" -> "Board.v2"), never cut at a dot in
 // a folder name.
 std::string completeBaseName(const std::filesystem::path& path);
 
-}  // namespace ktv::paths
+} // namespace ktv::paths

@@ -7,7 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace ktv {
+namespace ktv
+{
 
 AtomicFileWriter::~AtomicFileWriter()
 {
@@ -89,7 +90,8 @@ bool AtomicFileWriter::commit()
     return true;
 }
 
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view data, std::string* error)
+bool writeFileAtomically(
+    const std::filesystem::path& path, std::string_view data, std::string* error)
 {
     AtomicFileWriter writer;
     const bool ok = writer.open(path) && writer.write(data) && writer.commit();
@@ -98,4 +100,4 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view dat
     return ok;
 }
 
-}  // namespace ktv
+} // namespace ktv

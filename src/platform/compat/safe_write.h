@@ -6,16 +6,18 @@
 #include <string>
 #include <string_view>
 
-namespace ktv {
+namespace ktv
+{
 
 // True when `path` now holds exactly `data`; on failure `error` (when given) says why.
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view data,
-                         std::string* error = nullptr);
+bool writeFileAtomically(
+    const std::filesystem::path& path, std::string_view data, std::string* error = nullptr);
 
 // The same for data written piece by piece: open(), write() as often as needed, then commit().
 // Until commit() succeeds the old file stays as it was; a writer destroyed without a commit
 // removes its temporary file.
-class AtomicFileWriter {
+class AtomicFileWriter
+{
 public:
     AtomicFileWriter() = default;
     AtomicFileWriter(const AtomicFileWriter&) = delete;
@@ -39,4 +41,4 @@ private:
     std::string error_;
 };
 
-}  // namespace ktv
+} // namespace ktv

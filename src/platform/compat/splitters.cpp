@@ -2,7 +2,8 @@
 
 #include "platform/compat/numbers.h"
 
-namespace ktv {
+namespace ktv
+{
 
 TokenTable gTokenTable;
 std::string& gTokenLine = gTokenTable.line;
@@ -45,9 +46,18 @@ void TokenTable::split(std::string_view text, char separator, bool keepEmpty)
         store(field);
 }
 
-void GLB_SplitLineAtBlanks() { gTokenTable.splitAtBlanks(); }
-void GLB_SplitLineAtCommas() { gTokenTable.splitAtCommas(); }
-void GLB_SplitLineAtColons() { gTokenTable.splitAtColons(); }
+void GLB_SplitLineAtBlanks()
+{
+    gTokenTable.splitAtBlanks();
+}
+void GLB_SplitLineAtCommas()
+{
+    gTokenTable.splitAtCommas();
+}
+void GLB_SplitLineAtColons()
+{
+    gTokenTable.splitAtColons();
+}
 
 std::string GLB_FileNameFromPath(std::string_view path)
 {
@@ -57,4 +67,4 @@ std::string GLB_FileNameFromPath(std::string_view path)
     return std::string(path.substr(pos + 1));
 }
 
-}  // namespace ktv
+} // namespace ktv

@@ -7,15 +7,17 @@
 #include <string>
 #include <string_view>
 
-namespace ktv {
+namespace ktv
+{
 
-class TokenTable {
+class TokenTable
+{
 public:
     static constexpr int kMaxFields = 500;
 
-    std::string line;                                // the line to split
-    std::array<std::string, kMaxFields + 1> tokens;  // field k at index k from 1; 0 never written
-    std::int16_t count = 1;                          // one more than the number of fields
+    std::string line; // the line to split
+    std::array<std::string, kMaxFields + 1> tokens; // field k at index k from 1; 0 never written
+    std::int16_t count = 1; // one more than the number of fields
 
     // Separator the blank (32 only, not tab); empty fields dropped.
     void splitAtBlanks() { split(' ', false); }
@@ -50,4 +52,4 @@ void GLB_SplitLineAtColons();
 // path ends with a separator.
 std::string GLB_FileNameFromPath(std::string_view path);
 
-}  // namespace ktv
+} // namespace ktv

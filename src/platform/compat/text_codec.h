@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
-namespace ktv {
+namespace ktv
+{
 
 std::string cp1252ToUtf8(std::string_view bytes);
 // Characters that Windows-1252 cannot hold become '?'. Invalid UTF-8 bytes become '?'.
 std::string utf8ToCp1252(std::string_view utf8);
 
-}  // namespace ktv
+} // namespace ktv

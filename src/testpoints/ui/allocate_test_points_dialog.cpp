@@ -31,84 +31,92 @@
 #include <optional>
 #include <utility>
 
-namespace ktv {
+namespace ktv
+{
 
-namespace {
+namespace
+{
 
-// Status panel 1 of the main window, when there is one.
-class ShellStatusPanel : public StatusPanel {
-public:
-    void showText(const std::string& text) override
+    // Status panel 1 of the main window, when there is one.
+    class ShellStatusPanel : public StatusPanel
     {
-        if (MainShell* shell = mainShell())
-            shell->setStatusText(1, fromCp1252(text));
+    public:
+        void showText(const std::string& text) override
+        {
+            if (MainShell* shell = mainShell())
+                shell->setStatusText(1, fromCp1252(text));
+        }
+    };
+
+    // The hourglass for the length of a run.
+    class WaitPointer
+    {
+    public:
+        WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~WaitPointer() { QApplication::restoreOverrideCursor(); }
+        WaitPointer(const WaitPointer&) = delete;
+        WaitPointer& operator=(const WaitPointer&) = delete;
+    };
+
+    ReportStamp regionalStamp()
+    {
+        const QLocale locale = QLocale::system();
+        return { toCp1252(locale.toString(QDate::currentDate(), QLocale::ShortFormat)),
+            toCp1252(locale.toString(QTime::currentTime(), QLocale::ShortFormat)) };
     }
-};
 
-// The hourglass for the length of a run.
-class WaitPointer {
-public:
-    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitPointer() { QApplication::restoreOverrideCursor(); }
-    WaitPointer(const WaitPointer&) = delete;
-    WaitPointer& operator=(const WaitPointer&) = delete;
-};
-
-ReportStamp regionalStamp()
-{
-    const QLocale locale = QLocale::system();
-    return {toCp1252(locale.toString(QDate::currentDate(), QLocale::ShortFormat)),
-        toCp1252(locale.toString(QTime::currentTime(), QLocale::ShortFormat))};
-}
-
-// A box's whole number, or nothing when it holds no number or one beyond 16 bits.
-std::optional<std::int16_t> boxValue(const QLineEdit* box)
-{
-    bool ok = false;
-    const double value = box->text().trimmed().toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    try {
-        return toInt16(value);
-    } catch (const OverflowError&) {
-        return std::nullopt;
+    // A box's whole number, or nothing when it holds no number or one beyond 16 bits.
+    std::optional<std::int16_t> boxValue(const QLineEdit* box)
+    {
+        bool ok = false;
+        const double value = box->text().trimmed().toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        try {
+            return toInt16(value);
+        } catch (const OverflowError&) {
+            return std::nullopt;
+        }
     }
-}
 
-void storeBox(const QLineEdit* box, std::int16_t& variable)
-{
-    if (const auto value = boxValue(box))
-        variable = *value;
-}
+    void storeBox(const QLineEdit* box, std::int16_t& variable)
+    {
+        if (const auto value = boxValue(box))
+            variable = *value;
+    }
 
-std::int16_t checkValue(const QCheckBox* box) { return box->isChecked() ? 1 : 0; }
-std::int16_t optionValue(const QRadioButton* option)
-{
-    return option->isChecked() ? std::int16_t {-1} : std::int16_t {0};
-}
+    std::int16_t checkValue(const QCheckBox* box)
+    {
+        return box->isChecked() ? 1 : 0;
+    }
+    std::int16_t optionValue(const QRadioButton* option)
+    {
+        return option->isChecked() ? std::int16_t { -1 } : std::int16_t { 0 };
+    }
 
-template <class Widget> Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+    template <class Widget> Widget* named(Widget* widget, const char* name)
+    {
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    }
 
-QLineEdit* numberBox(QWidget* parent, const char* name)
-{
-    auto* box = named(new QLineEdit(parent), name);
-    box->setMaximumWidth(60);
-    return box;
-}
+    QLineEdit* numberBox(QWidget* parent, const char* name)
+    {
+        auto* box = named(new QLineEdit(parent), name);
+        box->setMaximumWidth(60);
+        return box;
+    }
 
-// A labelled box with its unit.
-void addBoxRow(QGridLayout* grid, int row, const QString& label, QLineEdit* box, const QString& unit)
-{
-    grid->addWidget(new QLabel(label), row, 0);
-    grid->addWidget(box, row, 1);
-    grid->addWidget(new QLabel(unit), row, 2);
-}
+    // A labelled box with its unit.
+    void addBoxRow(
+        QGridLayout* grid, int row, const QString& label, QLineEdit* box, const QString& unit)
+    {
+        grid->addWidget(new QLabel(label), row, 0);
+        grid->addWidget(box, row, 1);
+        grid->addWidget(new QLabel(unit), row, 2);
+    }
 
-}  // namespace
+} // namespace
 
 AllocateTestPointsDialog::AllocateTestPointsDialog(QWidget* parent)
     : QDialog(parent)
@@ -126,10 +134,10 @@ AllocateTestPointsDialog::AllocateTestPointsDialog(QWidget* parent)
         auto* frame = named(new QGroupBox(QStringLiteral("Signature %1 Settings").arg(s + 1), this),
             QByteArray("fraSignature" + n).constData());
         auto* grid = new QGridLayout(frame);
-        cboRange_[static_cast<std::size_t>(s)] = named(new QComboBox(frame),
-            QByteArray("cboSig" + n + "HMXTdxRangeBitmask").constData());
-        cboFreq_[static_cast<std::size_t>(s)] = named(new QComboBox(frame),
-            QByteArray("cboSig" + n + "HMXTdxFreqBitmask").constData());
+        cboRange_[static_cast<std::size_t>(s)] = named(
+            new QComboBox(frame), QByteArray("cboSig" + n + "HMXTdxRangeBitmask").constData());
+        cboFreq_[static_cast<std::size_t>(s)] = named(
+            new QComboBox(frame), QByteArray("cboSig" + n + "HMXTdxFreqBitmask").constData());
         grid->addWidget(new QLabel(QStringLiteral("Range")), 0, 0);
         grid->addWidget(cboRange_[static_cast<std::size_t>(s)], 0, 1);
         grid->addWidget(new QLabel(QStringLiteral("Frequency")), 1, 0);
@@ -147,8 +155,8 @@ AllocateTestPointsDialog::AllocateTestPointsDialog(QWidget* parent)
         QStringLiteral("mS"));
     signatures->addWidget(general, 1, 2);
 
-    auto* commons = named(
-        new QGroupBox(QStringLiteral("Switchable Commons"), this), "fraSwitchableCommons");
+    auto* commons
+        = named(new QGroupBox(QStringLiteral("Switchable Commons"), this), "fraSwitchableCommons");
     auto* commonsRow = new QHBoxLayout(commons);
     for (int c = 0; c < 4; ++c) {
         chkProberCommon_[static_cast<std::size_t>(c)]
@@ -167,26 +175,27 @@ AllocateTestPointsDialog::AllocateTestPointsDialog(QWidget* parent)
         QStringLiteral("%"));
 
     // Elimination, mode and surface.
-    auto* elimination = named(new QGroupBox(QStringLiteral("Test Point Elimination"), this),
-        "fraTestPointElimination");
+    auto* elimination = named(
+        new QGroupBox(QStringLiteral("Test Point Elimination"), this), "fraTestPointElimination");
     auto* eliminationColumn = new QVBoxLayout(elimination);
-    chkEliminateUndefinedComponents_ = named(
-        new QCheckBox(QStringLiteral("Eliminate Undefined Components"), elimination),
-        "chkEliminateUndefinedComponents");
-    chkEliminateSinglePinNets_ = named(
-        new QCheckBox(QStringLiteral("Eliminate Single Pin Nets"), elimination),
-        "chkEliminateSinglePinNets");
-    chkEliminateViaPoints_ = named(
-        new QCheckBox(QStringLiteral("Eliminate Via Points"), elimination), "chkEliminateViaPoints");
-    chkEliminateMidNetPoints_ = named(new QCheckBox(QStringLiteral("Eliminate MidNet Points"),
-                                          elimination),
-        "chkEliminateMidNetPoints");
-    for (QCheckBox* box : {chkEliminateUndefinedComponents_, chkEliminateSinglePinNets_,
-             chkEliminateViaPoints_, chkEliminateMidNetPoints_})
+    chkEliminateUndefinedComponents_
+        = named(new QCheckBox(QStringLiteral("Eliminate Undefined Components"), elimination),
+            "chkEliminateUndefinedComponents");
+    chkEliminateSinglePinNets_
+        = named(new QCheckBox(QStringLiteral("Eliminate Single Pin Nets"), elimination),
+            "chkEliminateSinglePinNets");
+    chkEliminateViaPoints_
+        = named(new QCheckBox(QStringLiteral("Eliminate Via Points"), elimination),
+            "chkEliminateViaPoints");
+    chkEliminateMidNetPoints_
+        = named(new QCheckBox(QStringLiteral("Eliminate MidNet Points"), elimination),
+            "chkEliminateMidNetPoints");
+    for (QCheckBox* box : { chkEliminateUndefinedComponents_, chkEliminateSinglePinNets_,
+             chkEliminateViaPoints_, chkEliminateMidNetPoints_ })
         eliminationColumn->addWidget(box);
 
-    auto* allocation = named(new QGroupBox(QStringLiteral("Test Point Allocation"), this),
-        "fraTestPointAllocation");
+    auto* allocation = named(
+        new QGroupBox(QStringLiteral("Test Point Allocation"), this), "fraTestPointAllocation");
     auto* allocationGrid = new QGridLayout(allocation);
     optSplitTest_ = named(
         new QRadioButton(QStringLiteral("Split Test (Read Nets from TPA File)"), allocation),
@@ -194,15 +203,16 @@ AllocateTestPointsDialog::AllocateTestPointsDialog(QWidget* parent)
     txtSplitTestFilename_ = named(new QLineEdit(allocation), "txtSplitTestFilename");
     cmdSplitTestFilenameBrowse_
         = named(new QPushButton(QStringLiteral("..."), allocation), "cmdSplitTestFilenameBrowse");
-    optOneTestPerNet_
-        = named(new QRadioButton(QStringLiteral("One Test Per Net"), allocation), "optOneTestPerNet");
-    optAllPointGreater2_ = named(
-        new QRadioButton(QStringLiteral("All Devices With > 2 Pins"), allocation),
-        "optAllPointGreater2");
-    optAllPoints_ = named(new QRadioButton(QStringLiteral("All Points"), allocation), "optAllPoints");
+    optOneTestPerNet_ = named(
+        new QRadioButton(QStringLiteral("One Test Per Net"), allocation), "optOneTestPerNet");
+    optAllPointGreater2_
+        = named(new QRadioButton(QStringLiteral("All Devices With > 2 Pins"), allocation),
+            "optAllPointGreater2");
+    optAllPoints_
+        = named(new QRadioButton(QStringLiteral("All Points"), allocation), "optAllPoints");
     auto* modes = new QButtonGroup(this);
-    for (QRadioButton* option : {optSplitTest_, optOneTestPerNet_, optAllPointGreater2_,
-             optAllPoints_}) {
+    for (QRadioButton* option :
+        { optSplitTest_, optOneTestPerNet_, optAllPointGreater2_, optAllPoints_ }) {
         modes->addButton(option);
         connect(option, &QRadioButton::clicked, this,
             &AllocateTestPointsDialog::TPA_UpdateOptionControls);
@@ -214,14 +224,15 @@ AllocateTestPointsDialog::AllocateTestPointsDialog(QWidget* parent)
     allocationGrid->addWidget(optAllPointGreater2_, 3, 0, 1, 2);
     allocationGrid->addWidget(optAllPoints_, 4, 0, 1, 2);
 
-    auto* surface = named(
-        new QGroupBox(QStringLiteral("Test Point Surface"), this), "fraTestPointSurface");
+    auto* surface
+        = named(new QGroupBox(QStringLiteral("Test Point Surface"), this), "fraTestPointSurface");
     auto* surfaceRow = new QHBoxLayout(surface);
     cboTPSurface_ = named(new QComboBox(surface), "cboTPSurface");
     surfaceRow->addWidget(new QLabel(QStringLiteral("Test Point Surface")));
     surfaceRow->addWidget(cboTPSurface_);
 
-    auto* allocate = named(new QPushButton(QStringLiteral("Allocate"), this), "cmdAllocateTestPoint");
+    auto* allocate
+        = named(new QPushButton(QStringLiteral("Allocate"), this), "cmdAllocateTestPoint");
     auto* close = named(new QPushButton(QStringLiteral("Close"), this), "cmdClose");
     connect(allocate, &QPushButton::clicked, this,
         &AllocateTestPointsDialog::cmdAllocateTestPoint_Click);
@@ -257,21 +268,24 @@ void AllocateTestPointsDialog::setReportOpener(std::function<void(const QString&
     openReport_ = std::move(opener);
 }
 
-void AllocateTestPointsDialog::setReportClock(ReportClock clock) { clock_ = std::move(clock); }
+void AllocateTestPointsDialog::setReportClock(ReportClock clock)
+{
+    clock_ = std::move(clock);
+}
 
 void AllocateTestPointsDialog::TPA_LoadDefaults()
 {
     const JobTestProperties defaults = TP_TestingDefaults();
     for (std::size_t s = 0; s < 5; ++s) {
         cboRange_[s]->clear();
-        cboRange_[s]->addItems({QStringLiteral("High"), QStringLiteral("Medium"),
-            QStringLiteral("Low"), QStringLiteral("Logic"), QStringLiteral("Junction"),
-            QStringLiteral("None")});
+        cboRange_[s]->addItems(
+            { QStringLiteral("High"), QStringLiteral("Medium"), QStringLiteral("Low"),
+                QStringLiteral("Logic"), QStringLiteral("Junction"), QStringLiteral("None") });
         cboRange_[s]->setCurrentText(
             QString::fromStdString(HMX_RangeBitmaskToName(defaults.SigRangeBitmask[s])));
         cboFreq_[s]->clear();
-        cboFreq_[s]->addItems({QStringLiteral("High"), QStringLiteral("Medium"),
-            QStringLiteral("Low"), QStringLiteral("None")});
+        cboFreq_[s]->addItems({ QStringLiteral("High"), QStringLiteral("Medium"),
+            QStringLiteral("Low"), QStringLiteral("None") });
         cboFreq_[s]->setCurrentText(
             QString::fromStdString(HMX_FreqBitmaskToName(defaults.SigFreqBitmask[s])));
     }
@@ -380,9 +394,18 @@ void AllocateTestPointsDialog::done(int result)
     QDialog::done(result);
 }
 
-void AllocateTestPointsDialog::TPA_RunOneTestPerNet() { runMode(AllocationMode::OneTestPerNet); }
-void AllocateTestPointsDialog::TPA_RunSplitTest() { runMode(AllocationMode::SplitTest); }
-void AllocateTestPointsDialog::TPA_AllocateAllPoints() { runMode(AllocationMode::AllPoints); }
+void AllocateTestPointsDialog::TPA_RunOneTestPerNet()
+{
+    runMode(AllocationMode::OneTestPerNet);
+}
+void AllocateTestPointsDialog::TPA_RunSplitTest()
+{
+    runMode(AllocationMode::SplitTest);
+}
+void AllocateTestPointsDialog::TPA_AllocateAllPoints()
+{
+    runMode(AllocationMode::AllPoints);
+}
 void AllocateTestPointsDialog::TPA_AllocateDevicesGreater2Pins()
 {
     runMode(AllocationMode::DevicesGreater2Pins);
@@ -413,4 +436,4 @@ void BV_Allocate_TestPoints(QWidget* parent)
     STP_EnsureSorted();
 }
 
-}  // namespace ktv
+} // namespace ktv

@@ -18,9 +18,11 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace ktv {
+namespace ktv
+{
 
-class AllocateTestPointsDialog : public QDialog {
+class AllocateTestPointsDialog : public QDialog
+{
     Q_OBJECT
 public:
     explicit AllocateTestPointsDialog(QWidget* parent = nullptr);
@@ -77,4 +79,4 @@ private:
 // are put in component and pin order, whether or not an allocation ran.
 void BV_Allocate_TestPoints(QWidget* parent);
 
-}  // namespace ktv
+} // namespace ktv
