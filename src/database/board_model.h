@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "database/critical_net_list.h"
 #include "database/growable_table.h"
 #include "platform/compat/fixed_text.h"
 
@@ -228,9 +229,8 @@ struct VisualCompareFrame {
     friend bool operator==(const VisualCompareFrame&, const VisualCompareFrame&) = default;
 };
 
-// The names of the critical nets: every element 0 .. upper bound is an entry, no spare element;
-// an empty entry names no net. A reset leaves one empty entry.
-using CriticalNetList = std::vector<std::string>;
+// The names of the critical nets (CriticalNetList): every element 0 .. upper bound is an entry, no
+// spare element; an empty entry names no net. A reset leaves one empty entry.
 
 // The job's test properties, applied by the allocation to the points it creates and exchanged
 // with the test-properties editors (`gSetASASig1RangeBitmask` .. `gSetASABusTestTolerance`).

@@ -418,11 +418,16 @@ namespace
             s.autoAlign1 = r.i32();
             s.autoAlign2 = r.i32();
         } else if (name == "CriticalNetTestList") {
+            // Each entry is a 16-bit count and its text. The list is read into one buffer, so
+            // that what it takes stays within a small multiple of what the file holds.
             const std::int32_t n = readUpperBound(r, 2, "CriticalNetTestList");
-            CriticalNetList list(static_cast<std::size_t>(n) + 1);
-            for (std::string& entry : list) {
-                const std::uint16_t c = r.u16();
-                entry = std::string(r.take(c));
+            CriticalNetList list;
+            list.reserve(static_cast<std::size_t>(n) + 1, 0);
+            for (std::int32_t i = 0; i <= n; ++i) {
+                const std::int16_t c = r.i16();
+                if (c < 0)
+                    throw RefusedFile { "negative text length in section CriticalNetTestList" };
+                list.push_back(r.take(static_cast<std::size_t>(c)));
             }
             s.criticalNets = std::move(list);
         }
@@ -471,7 +476,7 @@ namespace
 
         w.text("CriticalNetTestList", kNameWidth);
         w.i32(static_cast<std::int32_t>(model.CriticalNets.size()) - 1);
-        for (const std::string& entry : model.CriticalNets) {
+        for (const std::string_view entry : model.CriticalNets) {
             w.i16(toInt16(static_cast<double>(entry.size())));
             w.bytes(entry.data(), entry.size());
         }
@@ -529,11 +534,10 @@ JobReadResult decodeJobDatabase(BoardModel& model, std::string_view bytes)
             return result;
         }
         Staged staged { KeyedValues::from(model), model.LayerList };
-        while (!r.atEnd()) {
-            if (r.remaining() < kNameWidth)
-                throw TruncatedFileError();
+        // The file ends where no further complete name can be read: a few stray bytes after the
+        // last section are not a section.
+        while (r.remaining() >= kNameWidth)
             readSection(r, readName(r), staged);
-        }
         staged.applyTo(model);
         result.status = JobReadStatus::Read;
     } catch (const RefusedFile& e) {
@@ -548,9 +552,10 @@ JobReadResult decodeJobDatabase(BoardModel& model, std::string_view bytes)
 
 JobReadResult MDI_Read_KTVDatabase(BoardModel& model, const std::filesystem::path& path)
 {
-    const std::optional<std::string> bytes = readWholeFile(path.string());
+    std::string error;
+    const std::optional<std::string> bytes = readWholeFile(path.string(), &error);
     if (!bytes)
-        return { JobReadStatus::Failed, kMsgJobNotOpened, "cannot open " + path.string() };
+        return { JobReadStatus::Failed, kMsgJobNotOpened, error };
     JobReadResult result = decodeJobDatabase(model, *bytes);
     if (result.status == JobReadStatus::OldVersion)
         showMessage(kMsgOldVersion);

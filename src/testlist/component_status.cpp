@@ -26,7 +26,7 @@ std::vector<std::int32_t> selectComponentTestPoints(
     // How often each net stands in the critical-net list, by its 50-character field.
     std::unordered_map<std::string, int> critical;
     if (onlyCritical && !onlyFailed)
-        for (const std::string& net : model.CriticalNets)
+        for (const std::string_view net : model.CriticalNets)
             ++critical[padText(net, 50)];
 
     // The component's records in table order: from the index when one is worth having.

@@ -99,7 +99,7 @@ TEST_F(BoardResetTest, StepsRunInOrderAndRestoreTheDefaults)
             "clear board-view selection", "unload schematic, path ''" }));
 
     EXPECT_EQ(gPadTable.count(), 0);
-    EXPECT_EQ(gCriticalNetList, std::vector<std::string> { std::string() });
+    EXPECT_EQ(gCriticalNetList, CriticalNetList { "" });
     EXPECT_EQ(gDisplayPads, 1);
     EXPECT_TRUE(gHighlightNet1.NetName.empty());
     EXPECT_EQ(gStepPitchX, 10000);

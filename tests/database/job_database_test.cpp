@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
 
 #include "database/job_database.h"
 #include "platform/compat/operator_messages.h"
@@ -275,7 +276,6 @@ namespace
                 kMsgJobNotOpened },
             { "cut inside the notes", good.substr(0, 500), JobReadStatus::Failed,
                 kMsgJobNotOpened },
-            { "cut inside a name", good.substr(0, 2490), JobReadStatus::Failed, kMsgJobNotOpened },
             { "cut inside the pads", good.substr(0, countAt("IPC-D-356") + 200),
                 JobReadStatus::Failed, kMsgJobNotOpened },
             { "cut inside the test points", good.substr(0, countAt("TestPoint") + 7000),
@@ -312,6 +312,78 @@ namespace
         }
         BoardModel m;
         EXPECT_EQ(MDI_Read_KTVDatabase(m, dir_ / "missing.ktv").message, kMsgJobNotOpened);
+    }
+
+    TEST_F(JobDatabase, StrayBytesAfterTheLastCompleteSectionAreNotASection)
+    {
+        const std::string good = slurp(golden("small.ktv"));
+        const std::string expected = encodeJobDatabase(smallBoard());
+        // Fewer bytes than a name; a name no section has, then fewer bytes than a name.
+        for (const std::string& tail : { std::string("\r\n\x1a"), std::string(30, '\0') }) {
+            SCOPED_TRACE(tail.size());
+            const fs::path p = dir_ / "tail.ktv";
+            spit(p, good + tail);
+            BoardModel m;
+            const JobReadResult r = MDI_Read_KTVDatabase(m, p);
+            ASSERT_EQ(r.status, JobReadStatus::Read) << r.detail;
+            EXPECT_TRUE(encodeJobDatabase(m) == expected);
+        }
+        // A name cut off after the prober section: the sections before it are read.
+        BoardModel m;
+        EXPECT_EQ(decodeJobDatabase(m, good.substr(0, 2490)).status, JobReadStatus::Read);
+        EXPECT_EQ(m.SetASA.ProberSwitchComs, 15);
+    }
+
+    TEST_F(JobDatabase, OnlyARegularFileIsOpenedAsAJob)
+    {
+        const fs::path fifo = dir_ / "fifo.ktv";
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const BoardModel before = smallBoard();
+        for (const fs::path& p : { dir_, fifo }) {
+            SCOPED_TRACE(p.string());
+            BoardModel m = before;
+            const JobReadResult r = MDI_Read_KTVDatabase(m, p);
+            EXPECT_EQ(r.status, JobReadStatus::Failed);
+            EXPECT_EQ(r.message, kMsgJobNotOpened);
+            EXPECT_NE(r.detail.find("not a regular file"), std::string::npos) << r.detail;
+            EXPECT_TRUE(encodeJobDatabase(m) == encodeJobDatabase(before));
+        }
+    }
+
+    TEST_F(JobDatabase, ACriticalNetThatCannotBeWrittenBackIsRefused)
+    {
+        // One entry of 40,000 characters: its count does not fit the signed 16-bit field.
+        std::string bytes = slurp(golden("small.ktv"));
+        bytes.resize(bytes.find("CriticalNetTestList") + 25);
+        bytes += std::string("\0\0\0\0", 4);
+        bytes += static_cast<char>(40000 & 0xFF);
+        bytes += static_cast<char>(40000 >> 8);
+        bytes += std::string(40000, 'N');
+        BoardModel m = smallBoard();
+        const JobReadResult r = decodeJobDatabase(m, bytes);
+        EXPECT_EQ(r.status, JobReadStatus::Failed);
+        EXPECT_EQ(m.CriticalNets, (CriticalNetList { "GND", "", "VCC" }));
+        // The longest entry the field holds goes through.
+        m.CriticalNets = { std::string(32767, 'N') };
+        const std::string longest = encodeJobDatabase(m);
+        BoardModel back;
+        ASSERT_EQ(decodeJobDatabase(back, longest).status, JobReadStatus::Read);
+        EXPECT_EQ(back.CriticalNets, m.CriticalNets);
+    }
+
+    TEST_F(JobDatabase, ASaveKeepsThePermissionsAndFollowsALink)
+    {
+        const fs::path real = dir_ / "real.ktv";
+        const fs::path link = dir_ / "link.ktv";
+        ASSERT_TRUE(MDI_Write_KTVDatabase(BoardModel(), real).ok);
+        fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+        fs::create_symlink("real.ktv", link);
+        ASSERT_TRUE(MDI_Write_KTVDatabase(smallBoard(), link).ok);
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_TRUE(slurp(real) == slurp(golden("small.ktv")));
+        EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);
     }
 
     TEST_F(JobDatabase, AFailedSaveKeepsThePreviousFile)

@@ -95,9 +95,10 @@ bool IP_ReadCadFile(ImportContext& context, const CadReaderTexts& texts,
         context.repaintBoardView();
     context.setBusy(true);
     try {
-        std::optional<std::string> bytes = readWholeFile(*path);
+        std::string error;
+        std::optional<std::string> bytes = readWholeFile(*path, &error);
         if (!bytes)
-            throw CadFileRefused("the file cannot be read");
+            throw CadFileRefused("the file cannot be read (" + error + ")");
         if (!fileHasCR(*bytes)) {
             context.setStatusText(texts.preparingText);
             *bytes = normaliseLineEnds(*bytes);

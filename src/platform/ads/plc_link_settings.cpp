@@ -4,6 +4,7 @@
 #include "platform/compat/paths.h"
 
 #include <charconv>
+#include <filesystem>
 
 namespace ktv::ads
 {
@@ -76,8 +77,19 @@ PlcLinkSettings parsePlcLinkSettings(std::string_view text, const UnreadableLine
 
 PlcLinkSettings loadPlcLinkSettings(const UnreadableLine& unreadable)
 {
-    const auto text = readWholeFile((paths::stationFolder() / kPlcLinkFileName).string());
-    return text ? parsePlcLinkSettings(*text, unreadable) : PlcLinkSettings {};
+    const std::filesystem::path path = paths::stationFolder() / kPlcLinkFileName;
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+        return {}; // no file: the defaults
+    std::string error;
+    const auto text = readWholeFile(path.string(), &error);
+    if (!text) {
+        // Present but unreadable (a folder, a device, no permission): said, then the defaults.
+        if (unreadable)
+            unreadable(error);
+        return {};
+    }
+    return parsePlcLinkSettings(*text, unreadable);
 }
 
 } // namespace ktv::ads

@@ -18,7 +18,8 @@ struct PlcLinkSettings {
 
 inline constexpr const char* kPlcLinkFileName = "kinetrax-plc.ini";
 
-// Called with each line whose value cannot be read.
+// Called with each line whose value cannot be read, and with the reason when the file is there but
+// cannot be read.
 using UnreadableLine = std::function<void(std::string_view line)>;
 
 // Reads "Host=", "TcpPort=", "NetId=", "AdsPort=", "LocalNetId=" and "TimeoutMs=" lines; every

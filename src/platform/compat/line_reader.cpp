@@ -1,8 +1,11 @@
 #include "platform/compat/line_reader.h"
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <exception>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ktv
 {
@@ -32,20 +35,46 @@ std::optional<std::string_view> LineReader::next()
     return line;
 }
 
-std::optional<std::string> readWholeFile(const std::string& path)
+std::optional<std::string> readWholeFile(const std::string& path, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const auto fail = [&](const char* why) -> std::optional<std::string> {
+        if (error)
+            *error = path + ": " + why;
         return std::nullopt;
+    };
+    // Opened without blocking, so that a FIFO or a device cannot hold the program here; only a
+    // regular file is read, and no further than the data it really holds.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return fail(std::strerror(errno));
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer { fd };
+    struct stat st {
+    };
+    if (::fstat(fd, &st) != 0)
+        return fail(std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        return fail("not a regular file");
     std::string data;
-    in.seekg(0, std::ios::end);
-    const auto size = in.tellg();
-    if (size < 0)
-        return std::nullopt;
-    data.resize(static_cast<std::size_t>(size));
-    in.seekg(0, std::ios::beg);
-    if (size > 0 && !in.read(data.data(), size))
-        return std::nullopt;
+    try {
+        data.reserve(static_cast<std::size_t>(st.st_size));
+    } catch (const std::exception&) {
+        return fail("too large to read");
+    }
+    char chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(std::strerror(errno));
+        }
+        if (n == 0)
+            break;
+        data.append(chunk, static_cast<std::size_t>(n));
+    }
     return data;
 }
 

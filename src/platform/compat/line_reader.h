@@ -36,7 +36,8 @@ private:
     std::size_t lineNumber_ = 0;
 };
 
-// Whole file into memory; nothing when it cannot be opened or read.
-std::optional<std::string> readWholeFile(const std::string& path);
+// A whole regular file into memory; nothing when it cannot be opened or read, or is not a regular
+// file (a folder, a FIFO, a device), and then `error` (when given) says why.
+std::optional<std::string> readWholeFile(const std::string& path, std::string* error = nullptr);
 
 } // namespace ktv

@@ -37,10 +37,29 @@ void AtomicFileWriter::discard()
 bool AtomicFileWriter::open(const std::filesystem::path& path)
 {
     discard();
+    // A file reached through a symbolic link is replaced where the link points; the link stays.
     path_ = path;
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec)) {
+        const std::filesystem::path target = std::filesystem::weakly_canonical(path, ec);
+        if (ec) {
+            errno = ec.value();
+            return fail("cannot follow the link " + path.string());
+        }
+        path_ = target;
+    }
+    // The replacement keeps the old file's permissions (and, where allowed, its owner).
+    struct stat old {
+    };
+    keepMode_ = ::stat(path_.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (keepMode_) {
+        mode_ = old.st_mode & 07777;
+        uid_ = old.st_uid;
+        gid_ = old.st_gid;
+    }
+    const std::filesystem::path folder = path_.has_parent_path() ? path_.parent_path() : ".";
     std::string name = ".";
-    name += path.filename().string();
+    name += path_.filename().string();
     name += ".XXXXXX";
     std::string tmpl = (folder / name).string();
     fd_ = ::mkstemp(tmpl.data());
@@ -75,7 +94,14 @@ bool AtomicFileWriter::commit()
         error_ = "no file open";
         return false;
     }
-    ::fchmod(fd_, 0644);
+    if (keepMode_) {
+        if (::fchown(fd_, uid_, gid_) != 0) {
+            // Another owner cannot be kept by an ordinary user: the file becomes ours.
+        }
+        ::fchmod(fd_, mode_);
+    } else {
+        ::fchmod(fd_, 0644);
+    }
     const int fd = fd_;
     fd_ = -1;
     if (::fsync(fd) != 0) {

@@ -1,5 +1,6 @@
 // Writes a whole file safely: into a temporary file in the same folder, flushed, then renamed over
-// the old one. A failed write leaves the old file as it was.
+// the old one. A failed write leaves the old file as it was. The new file keeps the old one's
+// permissions, and a path that is a symbolic link is written where the link points.
 #pragma once
 
 #include <filesystem>
@@ -39,6 +40,10 @@ private:
     std::string temp_;
     int fd_ = -1;
     std::string error_;
+    bool keepMode_ = false;
+    unsigned mode_ = 0;
+    unsigned uid_ = 0;
+    unsigned gid_ = 0;
 };
 
 } // namespace ktv
