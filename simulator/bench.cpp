@@ -1,6 +1,7 @@
 #include "simulator/bench.h"
 
 #include "platform/hmx/node_wire.h"
+#include "simulator/board_artwork.h"
 #include "simulator/machine_model.h"
 #include "simulator/station_simulator.h"
 
@@ -74,6 +75,21 @@ void Bench::setBoard(const GrowableTable<PadRecord>& pads)
         pinNets_[pinKey(p.component, p.pin)] = p.net;
         pads_.push_back(std::move(p));
     }
+    artwork_ = std::make_shared<const BoardArtwork>(pads, TrackSegmentArrays {});
+}
+
+void Bench::setBoard(const BoardModel& board)
+{
+    setBoard(board.PadTable);
+    auto artwork = std::make_shared<const BoardArtwork>(board.PadTable, board.Tracks);
+    std::lock_guard lock(mutex_);
+    artwork_ = std::move(artwork);
+}
+
+std::shared_ptr<const BoardArtwork> Bench::artwork() const
+{
+    std::lock_guard lock(mutex_);
+    return artwork_;
 }
 
 void Bench::setPlacement(const BoardPlacement& placement)

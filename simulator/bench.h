@@ -18,6 +18,7 @@
 namespace ktv::sim
 {
 
+class BoardArtwork;
 class MachineModel;
 class StationSimulator;
 
@@ -50,6 +51,10 @@ class Bench
 public:
     // The board's pads (keep-out pads are left out).
     void setBoard(const GrowableTable<PadRecord>& pads);
+    // The board's pads and, for the cameras, its tracks.
+    void setBoard(const BoardModel& board);
+    // What the cameras see of the board.
+    std::shared_ptr<const BoardArtwork> artwork() const;
     void setPlacement(const BoardPlacement& placement);
     void addFault(const InjectedFault& fault);
     void clearFaults();
@@ -87,6 +92,7 @@ private:
     std::unordered_map<std::string, std::string> pinNets_; // component and pin -> net
     BoardPlacement placement_;
     std::vector<InjectedFault> faults_;
+    std::shared_ptr<const BoardArtwork> artwork_;
 };
 
 // Serves the bench's answer to "what does the probe touch" on the simulator's ADS link.

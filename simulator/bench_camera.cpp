@@ -62,6 +62,11 @@ namespace
     }
 } // namespace
 
+void benchPatternColour(double xMm, double yMm, uint8_t* bgr)
+{
+    benchColour(xMm, yMm, bgr);
+}
+
 CameraImage renderBenchCamera(double xMm, double yMm, const BenchCameraSettings& camera)
 {
     CameraImage image;

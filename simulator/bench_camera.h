@@ -27,6 +27,8 @@ struct CameraImage {
 };
 
 CameraImage renderBenchCamera(double xMm, double yMm, const BenchCameraSettings& camera = {});
+// The colour of that pattern at a machine point (mm), blue-green-red.
+void benchPatternColour(double xMm, double yMm, uint8_t* bgr);
 CameraImage renderBenchCamera(const MachineModel& m, const BenchCameraSettings& camera = {});
 
 // Saves the image as an uncompressed 24-bit bitmap (written safely: temporary file, then rename).

@@ -106,7 +106,7 @@ bool loadBenchFile(const std::filesystem::path& path, Bench& bench,
                 ok = false;
                 continue;
             }
-            bench.setBoard(model.PadTable);
+            bench.setBoard(model);
         } else if (key == "Placement") {
             const std::vector<std::string> v = words(value, ',');
             BoardPlacement p;

@@ -4,6 +4,7 @@
 // Commands typed on standard input control the joystick, the barcode reader and the camera
 // (station_control.h).
 #include "platform/compat/line_reader.h"
+#include "simulator/bench_cameras.h"
 #include "simulator/bench_file.h"
 #include "simulator/cad/cad_board.h"
 #include "simulator/station_control.h"
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
             return 1;
     }
     ktv::sim::attachBench(simulator, bench);
+    ktv::sim::attachBenchCameras(simulator, bench);
     std::string error;
     if (!simulator.start(&error)) {
         std::fprintf(stderr, "ktv-stationsim: %s\n", error.c_str());
