@@ -1,4 +1,5 @@
 // Entry point of the operator program.
+#include "app/camera_commands.h"
 #include "app/main_window.h"
 #include "app/station_commands.h"
 #include "boardview/board_view_window.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
     window.addChildView(new ktv::BoardView)->show();
     window.show();
     ktv::MDI_Prober_Initialise();
+    ktv::openCameraView(window);
     const int rc = app.exec();
     ktv::unloadMotionLibrary();
     ktv::setOperatorMessages(nullptr);

@@ -1,0 +1,203 @@
+#include "prober/camera_view.h"
+
+#include "database/settings.h"
+#include "platform/compat/operator_messages.h"
+
+#include <QCloseEvent>
+#include <QMdiSubWindow>
+#include <QPainter>
+
+#include <cmath>
+
+namespace ktv
+{
+
+namespace
+{
+    CameraView* gCameraView = nullptr;
+
+    int toPixels(std::int32_t twips, double dpi)
+    {
+        return int(std::lround(twips * dpi / 1440.0));
+    }
+
+    QWidget* crossHairPicture(const char* name, QWidget* parent)
+    {
+        auto* picture = new QWidget(parent);
+        picture->setObjectName(QString::fromLatin1(name));
+        picture->setAutoFillBackground(true);
+        QPalette palette = picture->palette();
+        palette.setColor(QPalette::Window, QColor(255, 0, 0));
+        picture->setPalette(palette);
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        picture->hide();
+        return picture;
+    }
+
+    void place(QWidget* widget, const ControlBox& box, double dpi)
+    {
+        widget->setGeometry(toPixels(box.left, dpi), toPixels(box.top, dpi),
+            std::max(1, toPixels(box.width, dpi)), std::max(1, toPixels(box.height, dpi)));
+        widget->setVisible(box.visible);
+    }
+} // namespace
+
+CameraView* cameraView()
+{
+    return gCameraView;
+}
+
+// ------------------------------------------------------------------------------ CameraPicture
+
+CameraPicture::CameraPicture(camera::CameraControl& control, QWidget* parent)
+    : QWidget(parent)
+    , control_(control)
+    , pending_(std::make_shared<std::atomic<bool>>(false))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // A new picture (or its loss) repaints once; pictures that come while a repaint is pending
+    // fold into it, so a slow screen never piles up work.
+    control_.setFrameListener([this, pending = pending_] {
+        if (pending->exchange(true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this, pending] {
+                pending->store(false);
+                update();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CameraPicture::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const std::shared_ptr<const camera::Frame> frame = control_.liveFrame();
+    showedLive_ = frame && !frame->empty();
+    if (!showedLive_) {
+        painter.fillRect(rect(), QColor(32, 32, 32));
+        painter.setPen(QColor(200, 200, 200));
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("No Picture"));
+        return;
+    }
+    const QImage image(
+        frame->bgr.data(), frame->width, frame->height, frame->width * 3, QImage::Format_BGR888);
+    painter.drawImage(rect(), image);
+    ++painted_;
+}
+
+// ------------------------------------------------------------------------------ CameraView
+
+CameraView::CameraView(std::shared_ptr<camera::CameraSystem> system, QWidget* parent)
+    : QWidget(parent)
+    , back_(system)
+    , front_(system)
+{
+    setObjectName(QString::fromLatin1(kCameraViewName));
+    setWindowTitle(QStringLiteral("Camera View"));
+    fraBack_ = new QFrame(this);
+    fraBack_->setObjectName(QStringLiteral("fraCameraBack"));
+    afcBack_ = new CameraPicture(back_, fraBack_);
+    afcBack_->setObjectName(QStringLiteral("AFCCameraBack"));
+    centre_ = crossHairPicture("picCrossHairCentre", fraBack_);
+    left_ = crossHairPicture("picCrossHairLeft", fraBack_);
+    right_ = crossHairPicture("picCrossHairRight", fraBack_);
+    top_ = crossHairPicture("picCrossHairTop", fraBack_);
+    bottom_ = crossHairPicture("picCrossHairBottom", fraBack_);
+    fraFront_ = new QFrame(this);
+    fraFront_->setObjectName(QStringLiteral("fraCameraFront"));
+    afcFront_ = new CameraPicture(front_, fraFront_);
+    afcFront_->setObjectName(QStringLiteral("AFCCameraFront"));
+    gCameraView = this;
+}
+
+CameraView::~CameraView()
+{
+    if (gCameraView == this)
+        gCameraView = nullptr;
+    SC_DisconnectCameras(*this);
+    back_.setStart(false);
+    front_.setStart(false);
+}
+
+void CameraView::load()
+{
+    CAM_Camera_Initialise();
+    gCameraViewSmall = -1;
+    SC_SizeCameraFrames(*this);
+    CAM_Switch_Back();
+    CAM_ChangeCrossHairSize();
+}
+
+void CameraView::CAM_Camera_Initialise()
+{
+    const std::int32_t n = SC_CountCameras(*this);
+    if (n == 2) {
+        gCameraSystemReady = -1;
+        return;
+    }
+    gCameraSystemReady = 0;
+    showMessage("The camera system has not initialised correctly.  Check the USB connection to "
+                "both the Back and Front cameras.",
+        MsgButtons::OK, MsgIcon::Critical);
+    controls_.AFCCameraFront.visible = false;
+    controls_.AFCCameraBack.visible = false;
+    controlsChanged();
+}
+
+void CameraView::CAM_Switch_Front()
+{
+    SC_ConnectFrontCamera(*this);
+    controls_.fraCameraFront.visible = true;
+    controls_.fraCameraBack.visible = false;
+    SC_HideCrossHair(*this);
+}
+
+void CameraView::CAM_Switch_Back()
+{
+    SC_ConnectBackCamera(*this);
+    controls_.fraCameraFront.visible = false;
+    controls_.fraCameraBack.visible = true;
+    SC_ShowCrossHair(*this);
+}
+
+void CameraView::CAM_ChangeCrossHairSize()
+{
+    controls_.picCrossHairBottom.height = gCfgCrosshairLength;
+    controls_.picCrossHairLeft.width = gCfgCrosshairLength;
+    controls_.picCrossHairTop.height = gCfgCrosshairLength;
+    controls_.picCrossHairRight.width = gCfgCrosshairLength;
+    controlsChanged();
+}
+
+void CameraView::controlsChanged()
+{
+    const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96.0;
+    place(fraBack_, controls_.fraCameraBack, dpi);
+    place(fraFront_, controls_.fraCameraFront, dpi);
+    place(afcBack_, controls_.AFCCameraBack, dpi);
+    place(afcFront_, controls_.AFCCameraFront, dpi);
+    place(centre_, controls_.picCrossHairCentre, dpi);
+    place(left_, controls_.picCrossHairLeft, dpi);
+    place(right_, controls_.picCrossHairRight, dpi);
+    place(top_, controls_.picCrossHairTop, dpi);
+    place(bottom_, controls_.picCrossHairBottom, dpi);
+    for (QWidget* bar : { centre_, left_, right_, top_, bottom_ })
+        bar->raise();
+    const QSize size(std::max(1, toPixels(controls_.window.width, dpi)),
+        std::max(1, toPixels(controls_.window.height, dpi)));
+    if (size != this->size() || minimumSize() != size) {
+        setFixedSize(size);
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->adjustSize();
+    }
+}
+
+void CameraView::closeEvent(QCloseEvent* event)
+{
+    // The camera view lives as long as the main window; the operator cannot close it.
+    event->ignore();
+}
+
+} // namespace ktv
