@@ -152,8 +152,9 @@ void BoardArtwork::paint(std::uint8_t* bgr, int width, int height, const PixelMa
         items.erase(std::unique(items.begin(), items.end()), items.end());
     }
 
-    // Paints every pixel of the board box (x0..x1, y0..y1) for which `inside` gives a colour.
-    auto fill = [&](double x0, double y0, double x1, double y1, auto&& colourAt) {
+    // Paints every pixel of the board box (x0..x1, y0..y1) for which `colourAt` gives a colour;
+    // `narrow` may shorten each row's run of columns to those that can be inside.
+    auto fill = [&](double x0, double y0, double x1, double y1, auto&& narrow, auto&& colourAt) {
         double c0 = std::numeric_limits<double>::infinity(), r0 = c0, c1 = -c0, r1 = -c0;
         for (const double x : { x0, x1 })
             for (const double y : { y0, y1 }) {
@@ -170,10 +171,12 @@ void BoardArtwork::paint(std::uint8_t* bgr, int width, int height, const PixelMa
         const int rowFrom = int(std::max(0.0, std::floor(r0)));
         const int rowTo = int(std::min(double(height - 1), std::ceil(r1)));
         for (int row = rowFrom; row <= rowTo; ++row) {
-            double x = m.x0 + colFrom * m.colX + row * m.rowX;
-            double y = m.y0 + colFrom * m.colY + row * m.rowY;
-            std::uint8_t* p = bgr + std::size_t(row) * stride + std::size_t(colFrom) * 3;
-            for (int col = colFrom; col <= colTo; ++col, p += 3, x += m.colX, y += m.colY)
+            int from = colFrom, to = colTo;
+            narrow(row, from, to);
+            double x = m.x0 + from * m.colX + row * m.rowX;
+            double y = m.y0 + from * m.colY + row * m.rowY;
+            std::uint8_t* p = bgr + std::size_t(row) * stride + std::size_t(from) * 3;
+            for (int col = from; col <= to; ++col, p += 3, x += m.colX, y += m.colY)
                 if (const std::uint8_t* colour = colourAt(x, y))
                     put(p, colour);
         }
@@ -184,9 +187,30 @@ void BoardArtwork::paint(std::uint8_t* bgr, int width, int height, const PixelMa
         const Track& t = tracks_[*it & ~kTrackBit];
         const double vx = t.x2 - t.x1, vy = t.y2 - t.y1;
         const double length2 = vx * vx + vy * vy;
+        const double length = std::sqrt(length2);
         const double half2 = t.half * t.half;
+        // Along the track (u) and across it (n): a row meets the track's band in one run.
+        const double ux = length > 0 ? vx / length : 1, uy = length > 0 ? vy / length : 0;
+        const double nx = -uy, ny = ux;
+        auto narrow = [&](int row, int& from, int& to) {
+            const double rx = m.x0 + row * m.rowX - t.x1, ry = m.y0 + row * m.rowY - t.y1;
+            auto clip = [&](double v0, double k, double lo, double hi) {
+                if (std::abs(k) < 1e-12) {
+                    if (v0 < lo || v0 > hi)
+                        to = from - 1;
+                    return;
+                }
+                double a = (lo - v0) / k, b = (hi - v0) / k;
+                if (a > b)
+                    std::swap(a, b);
+                from = int(std::max(double(from), std::ceil(a)));
+                to = int(std::min(double(to), std::floor(b)));
+            };
+            clip(rx * nx + ry * ny, m.colX * nx + m.colY * ny, -t.half, t.half);
+            clip(rx * ux + ry * uy, m.colX * ux + m.colY * uy, -t.half, length + t.half);
+        };
         fill(std::min(t.x1, t.x2) - t.half, std::min(t.y1, t.y2) - t.half,
-            std::max(t.x1, t.x2) + t.half, std::max(t.y1, t.y2) + t.half,
+            std::max(t.x1, t.x2) + t.half, std::max(t.y1, t.y2) + t.half, narrow,
             [&](double x, double y) -> const std::uint8_t* {
                 double s = length2 > 0 ? ((x - t.x1) * vx + (y - t.y1) * vy) / length2 : 0;
                 s = std::clamp(s, 0.0, 1.0);
@@ -200,7 +224,8 @@ void BoardArtwork::paint(std::uint8_t* bgr, int width, int height, const PixelMa
         const Pad& p = pads_[item];
         const double reach = std::max(std::hypot(p.halfX, p.halfY), p.holeRadius);
         const double hole2 = p.holeRadius * p.holeRadius;
-        fill(p.x - reach, p.y - reach, p.x + reach, p.y + reach,
+        fill(
+            p.x - reach, p.y - reach, p.x + reach, p.y + reach, [](int, int&, int&) {},
             [&](double x, double y) -> const std::uint8_t* {
                 const double dx = x - p.x, dy = y - p.y;
                 if (dx * dx + dy * dy <= hole2)
