@@ -55,6 +55,20 @@ TEST(Val, LeadingNumberRules)
     EXPECT_TRUE(std::signbit(Val("-0")));
 }
 
+TEST(Val, TooSmallReadsAsZeroInEveryFormTooLargeOverflows)
+{
+    const std::string zeros(400, '0');
+    for (const std::string& tiny : { "0." + zeros + "1", "-0." + zeros + "1", "." + zeros + "5E3",
+             std::string("1e-400"), std::string("-2.5D-999"), "0." + zeros + "1e+50",
+             "1" + zeros + "e-800", std::string("12e-99999999999999999999") }) {
+        EXPECT_EQ(Val(tiny), 0.0) << tiny.size() << " characters: " << tiny.substr(0, 12);
+    }
+    for (const std::string& huge : { "1" + zeros, "-1" + zeros + ".5", std::string("1e400"),
+             "0." + zeros + "1e800", std::string("9D99999999999999999999") }) {
+        EXPECT_THROW(Val(huge), OverflowError) << huge.size() << " characters";
+    }
+}
+
 TEST(MemoryAdvice, ContentsStayAndOddBlocksAreLeftAlone)
 {
     std::vector<std::uint32_t> block(3 << 20);

@@ -76,6 +76,51 @@ namespace
         value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
         return true;
     }
+
+    // Whether the magnitude of a clean number ([sign] digits [. digits] [e [sign] digits], with
+    // at least one digit not 0) is below 1: the power of ten of its first significant digit,
+    // counted from the point and moved by the exponent, is negative.
+    bool belowOne(std::string_view clean)
+    {
+        const std::size_t ePos = clean.find('e');
+        const std::string_view mantissa = clean.substr(0, ePos);
+        long long power = 0;
+        bool found = false, afterPoint = false;
+        long long digitsBeforePoint = 0;
+        for (const char c : mantissa) {
+            if (c == '.') {
+                afterPoint = true;
+            } else if (c >= '0' && c <= '9') {
+                if (!afterPoint) {
+                    if (found || c != '0') {
+                        found = true;
+                        ++digitsBeforePoint;
+                    }
+                } else if (!found) {
+                    --power;
+                    if (c != '0') {
+                        found = true;
+                        break;
+                    }
+                }
+            }
+        }
+        if (digitsBeforePoint > 0)
+            power = digitsBeforePoint - 1;
+        long long exponent = 0;
+        if (ePos != std::string_view::npos) {
+            bool negative = false;
+            for (const char c : clean.substr(ePos + 1)) {
+                if (c == '-')
+                    negative = true;
+                else if (c >= '0' && c <= '9' && exponent < 1'000'000'000)
+                    exponent = exponent * 10 + (c - '0');
+            }
+            if (negative)
+                exponent = -exponent;
+        }
+        return power + exponent < 0;
+    }
 } // namespace
 
 double Val(std::string_view text)
@@ -142,9 +187,8 @@ double Val(std::string_view text)
         = std::from_chars(clean.data() + start, clean.data() + clean.size(), result);
     (void)ptr;
     if (ec == std::errc::result_out_of_range) {
-        const auto ePos = clean.find('e');
-        if (ePos != std::string::npos && ePos + 1 < clean.size() && clean[ePos + 1] == '-')
-            return 0.0; // too small: underflows to zero
+        if (belowOne(clean))
+            return 0.0; // too small: underflows to zero, however it is written
         throw OverflowError();
     }
     return result;
