@@ -277,6 +277,11 @@ TEST(PlcLinkSettingsFile, ReadsEveryKeyAndKeepsDefaultsForBadLines)
     EXPECT_EQ(d.endpoint.tcpPort, 48898);
     EXPECT_EQ(d.plc.netId.toString(), "10.0.0.187.1.1");
     EXPECT_EQ(d.plc.port, 801);
+
+    // A refused port or timeout of 0 leaves the default, not the 0.
+    const PlcLinkSettings z = parsePlcLinkSettings("TcpPort=0\nTimeoutMs=0\n");
+    EXPECT_EQ(z.endpoint.tcpPort, 48898);
+    EXPECT_EQ(z.endpoint.timeout, std::chrono::milliseconds(5000));
 }
 
 } // namespace

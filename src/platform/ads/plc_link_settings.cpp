@@ -48,7 +48,11 @@ PlcLinkSettings parsePlcLinkSettings(std::string_view text, const UnreadableLine
             if (ok)
                 s.endpoint.host = std::string(value);
         } else if (key == "TcpPort") {
-            ok = parseUnsigned(value, s.endpoint.tcpPort, 65535) && s.endpoint.tcpPort != 0;
+            // Port 0 is refused before it is stored: the default stays.
+            std::uint16_t port = 0;
+            ok = parseUnsigned(value, port, 65535) && port != 0;
+            if (ok)
+                s.endpoint.tcpPort = port;
         } else if (key == "NetId") {
             const auto id = AmsNetId::parse(value);
             ok = id.has_value();
