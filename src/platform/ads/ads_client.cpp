@@ -46,6 +46,72 @@ namespace
 
 } // namespace
 
+AnswerStatus takeAnswer(std::vector<uint8_t>& inbox, const AmsHeader& request, long& result,
+    std::vector<uint8_t>& answer)
+{
+    for (;;) {
+        size_t length = 0;
+        const FrameStatus status = peekFrame(inbox, &length);
+        if (status == FrameStatus::Malformed)
+            return AnswerStatus::Broken;
+        if (status == FrameStatus::Incomplete)
+            return AnswerStatus::NeedMore;
+        AmsHeader reply;
+        const bool ok = decodeHeader(std::span(inbox.data(), length), reply);
+        std::vector<uint8_t> replyData(
+            inbox.begin() + kAmsTcpHeaderSize + kAmsHeaderSize, inbox.begin() + long(length));
+        inbox.erase(inbox.begin(), inbox.begin() + long(length));
+        if (!ok)
+            return AnswerStatus::Broken;
+        // An answer to an earlier request that timed out is skipped.
+        if (reply.invokeId != request.invokeId || (reply.stateFlags & 1) == 0)
+            continue;
+        if (reply.command != request.command)
+            return AnswerStatus::Broken;
+        result = long(reply.errorCode);
+        if (reply.errorCode == 0)
+            answer = std::move(replyData);
+        return AnswerStatus::Answered;
+    }
+}
+
+long readStateAnswer(const std::vector<uint8_t>& answer, uint16_t* adsState, uint16_t* deviceState)
+{
+    if (answer.size() != 8)
+        return kErrClientResponseInvalid;
+    if (const uint32_t result = getU32(answer.data()); result != 0)
+        return long(result);
+    if (adsState)
+        *adsState = getU16(answer.data() + 4);
+    if (deviceState)
+        *deviceState = getU16(answer.data() + 6);
+    return 0;
+}
+
+long readAnswer(
+    const std::vector<uint8_t>& answer, uint32_t maxLength, void* data, uint32_t* bytesRead)
+{
+    if (answer.size() < 8)
+        return kErrClientResponseInvalid;
+    if (const uint32_t result = getU32(answer.data()); result != 0)
+        return long(result);
+    const uint32_t length = getU32(answer.data() + 4);
+    if (length > maxLength || length != answer.size() - 8)
+        return kErrClientResponseInvalid;
+    if (length > 0)
+        std::memcpy(data, answer.data() + 8, length);
+    if (bytesRead)
+        *bytesRead = length;
+    return 0;
+}
+
+long writeAnswer(const std::vector<uint8_t>& answer)
+{
+    if (answer.size() != 4)
+        return kErrClientResponseInvalid;
+    return long(getU32(answer.data()));
+}
+
 AdsClient::AdsClient(RouterEndpoint endpoint)
     : endpoint_(std::move(endpoint))
 {
@@ -174,34 +240,14 @@ long AdsClient::transact(const AmsAddr& target, Command command, const std::vect
     }
 
     for (;;) {
-        size_t length = 0;
-        const FrameStatus status = peekFrame(inbox_, &length);
-        if (status == FrameStatus::Malformed) {
+        long result = 0;
+        const AnswerStatus status = takeAnswer(inbox_, header, result, answer);
+        if (status == AnswerStatus::Broken) {
             disconnect();
             return kErrClientResponseInvalid;
         }
-        if (status == FrameStatus::Complete) {
-            AmsHeader reply;
-            const bool ok = decodeHeader(std::span(inbox_.data(), length), reply);
-            std::vector<uint8_t> replyData(
-                inbox_.begin() + kAmsTcpHeaderSize + kAmsHeaderSize, inbox_.begin() + long(length));
-            inbox_.erase(inbox_.begin(), inbox_.begin() + long(length));
-            if (!ok) {
-                disconnect();
-                return kErrClientResponseInvalid;
-            }
-            // An answer to an earlier request that timed out is skipped.
-            if (reply.invokeId != header.invokeId || (reply.stateFlags & 1) == 0)
-                continue;
-            if (reply.command != command) {
-                disconnect();
-                return kErrClientResponseInvalid;
-            }
-            if (reply.errorCode != 0)
-                return long(reply.errorCode);
-            answer = std::move(replyData);
-            return 0;
-        }
+        if (status == AnswerStatus::Answered)
+            return result;
         if (!waitFor(fd_, POLLIN, deadline)) {
             disconnect();
             return kErrClientSyncTimeout;
@@ -224,15 +270,7 @@ long AdsClient::syncReadStateReq(const AmsAddr& target, uint16_t* adsState, uint
     std::vector<uint8_t> answer;
     if (const long rc = transact(target, Command::ReadState, {}, answer); rc != 0)
         return rc;
-    if (answer.size() != 8)
-        return kErrClientResponseInvalid;
-    if (const uint32_t result = getU32(answer.data()); result != 0)
-        return long(result);
-    if (adsState)
-        *adsState = getU16(answer.data() + 4);
-    if (deviceState)
-        *deviceState = getU16(answer.data() + 6);
-    return 0;
+    return readStateAnswer(answer, adsState, deviceState);
 }
 
 namespace
@@ -250,24 +288,6 @@ namespace
             request.insert(request.end(), bytes, bytes + payloadLength);
         return request;
     }
-
-    // The answer of Read and ReadWrite: result, length, data of that length (at most `maxLength`).
-    long takeReadAnswer(
-        const std::vector<uint8_t>& answer, uint32_t maxLength, void* data, uint32_t* bytesRead)
-    {
-        if (answer.size() < 8)
-            return kErrClientResponseInvalid;
-        if (const uint32_t result = getU32(answer.data()); result != 0)
-            return long(result);
-        const uint32_t length = getU32(answer.data() + 4);
-        if (length > maxLength || length != answer.size() - 8)
-            return kErrClientResponseInvalid;
-        if (length > 0)
-            std::memcpy(data, answer.data() + 8, length);
-        if (bytesRead)
-            *bytesRead = length;
-        return 0;
-    }
 } // namespace
 
 long AdsClient::syncReadReq(const AmsAddr& target, uint32_t indexGroup, uint32_t indexOffset,
@@ -279,7 +299,7 @@ long AdsClient::syncReadReq(const AmsAddr& target, uint32_t indexGroup, uint32_t
     std::vector<uint8_t> answer;
     if (const long rc = transact(target, Command::Read, request, answer); rc != 0)
         return rc;
-    return takeReadAnswer(answer, length, data, bytesRead);
+    return readAnswer(answer, length, data, bytesRead);
 }
 
 long AdsClient::syncWriteReq(const AmsAddr& target, uint32_t indexGroup, uint32_t indexOffset,
@@ -292,9 +312,7 @@ long AdsClient::syncWriteReq(const AmsAddr& target, uint32_t indexGroup, uint32_
     std::vector<uint8_t> answer;
     if (const long rc = transact(target, Command::Write, request, answer); rc != 0)
         return rc;
-    if (answer.size() != 4)
-        return kErrClientResponseInvalid;
-    return long(getU32(answer.data()));
+    return writeAnswer(answer);
 }
 
 long AdsClient::syncReadWriteReq(const AmsAddr& target, uint32_t indexGroup, uint32_t indexOffset,
@@ -308,7 +326,7 @@ long AdsClient::syncReadWriteReq(const AmsAddr& target, uint32_t indexGroup, uin
     std::vector<uint8_t> answer;
     if (const long rc = transact(target, Command::ReadWrite, request, answer); rc != 0)
         return rc;
-    return takeReadAnswer(answer, readLength, readData, bytesRead);
+    return readAnswer(answer, readLength, readData, bytesRead);
 }
 
 } // namespace ktv::ads

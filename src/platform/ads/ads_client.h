@@ -20,6 +20,23 @@ struct RouterEndpoint {
     std::chrono::milliseconds timeout { 5000 };
 };
 
+// Reading the router's answers, apart from the socket.
+enum class AnswerStatus {
+    NeedMore, // no answer to the request yet
+    Answered, // the answer came: its error code, and its data when that is 0
+    Broken, // the stream or the answer is malformed: the connection must be closed
+};
+// Takes the whole packets at the start of `inbox` until the answer to `request` (its invoke id and
+// command) is among them; answers to earlier requests are skipped.
+AnswerStatus takeAnswer(std::vector<uint8_t>& inbox, const AmsHeader& request, long& result,
+    std::vector<uint8_t>& answer);
+// The data of the answers to ReadState, Read and ReadWrite (at most `maxLength` bytes into `data`)
+// and Write: 0 or the ADS error the answer holds.
+long readStateAnswer(const std::vector<uint8_t>& answer, uint16_t* adsState, uint16_t* deviceState);
+long readAnswer(
+    const std::vector<uint8_t>& answer, uint32_t maxLength, void* data, uint32_t* bytesRead);
+long writeAnswer(const std::vector<uint8_t>& answer);
+
 class AdsClient
 {
 public:
