@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the station needs to build, test and run.
+# Installs the Debian packages the station needs to build, test and run; with --fuzz also the
+# clang tool chain and sanitizer runtimes of the fuzz programs (scripts/fuzz.sh).
 # Idempotent: prints nothing and installs nothing when everything is present.
 set -euo pipefail
 
@@ -10,6 +11,9 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth dbus dbus-x11 poppler-utils
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  PACKAGES+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,0 +1,45 @@
+#include "fuzz/fuzz_targets.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+namespace ktv::fuzz
+{
+
+namespace
+{
+    constexpr std::array kTargets {
+        Target { "jobdb", jobDatabase },
+        Target { "ktvini", stationSettings },
+        Target { "motorspeed", motorSpeed },
+        Target { "plclink", plcLinkSettings },
+        Target { "adsanswer", adsAnswers },
+        Target { "simrequest", simulatorRequests },
+        Target { "node", instrumentNode },
+        Target { "numbers", numbers },
+    };
+} // namespace
+
+std::span<const Target> targets()
+{
+    return kTargets;
+}
+
+const Target* findTarget(std::string_view name)
+{
+    for (const Target& t : kTargets)
+        if (name == t.name)
+            return &t;
+    return nullptr;
+}
+
+void require(bool holds, const char* what)
+{
+    if (holds)
+        return;
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+} // namespace ktv::fuzz

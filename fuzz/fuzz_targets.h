@@ -1,0 +1,47 @@
+// The readers of outside bytes, each behind one entry that takes arbitrary bytes. libFuzzer drives
+// them in the clang build (KTV_FUZZ) and the regression test runs the kept inputs through the same
+// entries in the ordinary build. An entry returns normally for every input the reader handles as
+// it should (read or refused); a fault ends the process (sanitizer report or failed check).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace ktv::fuzz
+{
+
+using Bytes = std::span<const std::uint8_t>;
+using Entry = void (*)(Bytes input);
+
+struct Target {
+    // The target's name: its program build-fuzz/bin/fuzz_<name>, its seeds fixtures/<name>/ and
+    // its kept fault inputs fuzz/regress/<name>/.
+    const char* name;
+    Entry entry;
+};
+
+// Every target, in a fixed order.
+std::span<const Target> targets();
+// The target of that name, or null.
+const Target* findTarget(std::string_view name);
+
+// Ends the process with `what` when a property every read must keep does not hold.
+void require(bool holds, const char* what);
+
+inline std::string_view asText(Bytes input)
+{
+    return { reinterpret_cast<const char*>(input.data()), input.size() };
+}
+
+void jobDatabase(Bytes input);
+void stationSettings(Bytes input);
+void motorSpeed(Bytes input);
+void plcLinkSettings(Bytes input);
+void adsAnswers(Bytes input);
+void simulatorRequests(Bytes input);
+void instrumentNode(Bytes input);
+void numbers(Bytes input);
+
+} // namespace ktv::fuzz
