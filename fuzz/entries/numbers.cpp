@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace ktv::fuzz
 {
@@ -55,10 +56,18 @@ void numbers(Bytes input)
     while (const auto line = lines.next()) {
         if (++lineCount > 64)
             break;
-        table.split(*line, ' ', false);
-        table.split(*line, ',', true);
-        table.split(*line, ':', false);
-        require(table.fieldCount() <= TokenTable::kMaxFields, "more fields than the table holds");
+        // More fields than the table holds and over-long lines are errors 9 and 6, which the
+        // readers report as such.
+        for (const auto& [separator, keepEmpty] :
+            { std::pair { ' ', false }, std::pair { ',', true }, std::pair { ':', false } }) {
+            try {
+                table.split(*line, separator, keepEmpty);
+            } catch (const SubscriptError&) {
+            } catch (const OverflowError&) {
+            }
+            require(
+                table.fieldCount() <= TokenTable::kMaxFields, "more fields than the table holds");
+        }
     }
 }
 
