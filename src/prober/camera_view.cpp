@@ -68,6 +68,19 @@ CameraPicture::CameraPicture(camera::CameraControl& control, QWidget* parent)
             },
             Qt::QueuedConnection);
     });
+    control_.setLiveWanted(false);
+}
+
+void CameraPicture::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    control_.setLiveWanted(true);
+}
+
+void CameraPicture::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    control_.setLiveWanted(false);
 }
 
 void CameraPicture::paintEvent(QPaintEvent*)
@@ -119,6 +132,11 @@ CameraView::~CameraView()
     SC_DisconnectCameras(*this);
     back_.setStart(false);
     front_.setStart(false);
+    // The pictures go while the controls they report to are still there.
+    back_.setFrameListener({});
+    front_.setFrameListener({});
+    delete afcBack_;
+    delete afcFront_;
 }
 
 void CameraView::load()

@@ -24,7 +24,8 @@ class CameraPicture : public QWidget
 {
     Q_OBJECT
 public:
-    // The control must outlive its live pictures (the camera view stops it first).
+    // The control must outlive the picture and be stopped before it goes (the camera view sees
+    // to both).
     CameraPicture(camera::CameraControl& control, QWidget* parent = nullptr);
 
     // Pictures painted so far, and whether the last paint showed a live one.
@@ -33,6 +34,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // A hidden picture takes no live pictures (the other camera's frame is shown meanwhile).
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     camera::CameraControl& control_;
@@ -69,7 +73,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The controls stop their threads before the pictures they report to go away.
+    // The controls outlive the pictures that show them (the destructor deletes the pictures).
     camera::CameraControl back_;
     camera::CameraControl front_;
     CameraWindowControls controls_;

@@ -230,8 +230,9 @@ namespace
 
     TEST_F(SimulatedCameras, PadsShowInCopperOnMaskWithThePlacementApplied)
     {
-        // A lone board: one long pad along board X, and the board turned by 90 degrees, so the
-        // pad stands upright in the picture.
+        // A lone board: one long pad along board X and a track along board Y, and the board
+        // turned by 90 degrees, so the pad stands upright in the picture and the track lies
+        // across it, running left.
         BoardModel board;
         PadRecord p;
         p.X = 1000;
@@ -240,6 +241,7 @@ namespace
         p.FeatureSizeX = 120;
         p.FeatureSizeY = 20;
         board.PadTable.append(p);
+        board.Tracks.append(1, 1080, 1000, 1080, 1150, 1, 10, 0);
         bench_->setBoard(board);
         bench_->setPlacement({ 50.0, 40.0, 90.0 });
         double x = 0, y = 0;
@@ -258,6 +260,14 @@ namespace
         EXPECT_EQ(at(320, 240), pad);
         EXPECT_EQ(at(320, 240 - 80), pad); // 50 thou up: inside the upright pad
         EXPECT_EQ(at(320 + 40, 240), mask); // 25 thou aside: mask
+        const std::array<std::uint8_t, 3> track { colours.track[0], colours.track[1],
+            colours.track[2] };
+        // The track: 80 thou above the pad's centre (row 110), from column 320 leftwards over
+        // 150 thou (to column 80).
+        EXPECT_EQ(at(200, 110), track);
+        EXPECT_EQ(at(85, 110), track);
+        EXPECT_EQ(at(200, 110 + 16), mask); // 10 thou below: beside the track
+        EXPECT_EQ(at(60, 110), mask); // past its end
     }
 
     class ThreeSimulatedCameras : public SimulatedCameras

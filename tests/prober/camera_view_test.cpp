@@ -247,6 +247,20 @@ namespace
         std::filesystem::remove(file);
     }
 
+    TEST_F(CameraViewTest, AHiddenCameraKeepsNoPicture)
+    {
+        CameraView& v = openView();
+        v.show();
+        const auto file = paths::runtimeFolder() / "camera-view-hidden.bmp";
+        SC_SaveBackCameraImage(v, file.string());
+        ASSERT_NE(v.backCamera().liveFrame(), nullptr);
+        v.CAM_Switch_Front();
+        // Still started, but what it showed last is not kept to be shown again as live.
+        EXPECT_TRUE(v.backCamera().start());
+        EXPECT_EQ(v.backCamera().liveFrame(), nullptr);
+        std::filesystem::remove(file);
+    }
+
     // ------------------------------------------------------------------ in the main window
 
     class CameraViewInMainWindow : public CameraViewTest

@@ -132,6 +132,25 @@ void CameraControl::publish(std::shared_ptr<const Frame> frame, std::uint64_t ti
         listener();
 }
 
+void CameraControl::setLiveWanted(bool wanted)
+{
+    {
+        std::lock_guard lock(mutex_);
+        if (wanted_ == wanted)
+            return;
+        wanted_ = wanted;
+    }
+    wake_.notify_all();
+    if (wanted)
+        return;
+    std::uint64_t ticket = 0;
+    {
+        std::lock_guard lock(sourceMutex_);
+        ticket = ++lastTicket_;
+    }
+    publish(nullptr, ticket);
+}
+
 bool CameraControl::grabFresh(Frame& frame, std::uint64_t& ticket)
 {
     std::lock_guard lock(sourceMutex_);
@@ -152,6 +171,7 @@ void CameraControl::run()
         {
             std::unique_lock lock(mutex_);
             wake_.wait_until(lock, next, [this] { return stopping_; });
+            wake_.wait(lock, [this] { return stopping_ || wanted_; });
             if (stopping_)
                 return;
         }

@@ -117,6 +117,9 @@ public:
     void setFrameListener(std::function<void()> listener);
     // The shortest time between two live pictures.
     void setFramePeriod(std::chrono::milliseconds period) { period_ = period; }
+    // Whether anyone watches the live picture (true at first). While nobody does, the camera
+    // stays started but takes no live pictures, and the last one is dropped rather than kept.
+    void setLiveWanted(bool wanted);
 
 private:
     void run();
@@ -138,6 +141,7 @@ private:
     std::condition_variable wake_;
     bool running_ = false;
     bool stopping_ = false;
+    bool wanted_ = true;
     std::shared_ptr<const Frame> live_;
     std::uint64_t shownTicket_ = 0;
     std::atomic<std::uint64_t> frames_ { 0 };
