@@ -1,6 +1,7 @@
 #include "app/station_commands.h"
 
 #include "app/board_notes_dialog.h"
+#include "app/job_commands.h"
 #include "app/main_window.h"
 #include "app/window_layouts.h"
 #include "boardview/board_view_input.h"
@@ -96,6 +97,7 @@ void registerStationCommands(MainWindow& window, CommandRegistry& registry)
 {
     registerCadImportCommands(window, registry);
     installProber(window, registry);
+    installJobCommands(window, registry);
     registry.add("frmKTV_BoardNotes", [&window] {
         BoardNotesDialog dialog(gBoardNotes, &window);
         dialog.exec();

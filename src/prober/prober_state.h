@@ -33,6 +33,10 @@ inline ProberTrafficLight gTrafficLight {};
 inline std::int32_t gJoystickMode = 0;
 inline std::int32_t gProbeDown = 0;
 
+// 1 once the alignment measured the board height for the current job; opening a job or starting a
+// new board from the menu sets it back to 0.
+inline std::int16_t gZHeightLearned = 0;
+
 // The operator's choice of the laser-pointer button.
 inline std::int16_t gLaserPointerOn = 0;
 
