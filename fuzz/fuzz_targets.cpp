@@ -11,6 +11,7 @@ namespace
 {
     constexpr std::array kTargets {
         Target { "jobdb", jobDatabase },
+        Target { "jobv1", jobVersion1 },
         Target { "ktvini", stationSettings },
         Target { "motorspeed", motorSpeed },
         Target { "plclink", plcLinkSettings },

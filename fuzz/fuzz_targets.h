@@ -36,6 +36,7 @@ inline std::string_view asText(Bytes input)
 }
 
 void jobDatabase(Bytes input);
+void jobVersion1(Bytes input);
 void stationSettings(Bytes input);
 void motorSpeed(Bytes input);
 void plcLinkSettings(Bytes input);
