@@ -9,6 +9,9 @@ namespace ktv::camera
 
 namespace
 {
+    // Live pictures come at most 30 times a second; a camera that delivered none is asked again
+    // after a quarter of a second.
+    constexpr std::chrono::milliseconds kFramePeriod { 33 };
     constexpr std::chrono::milliseconds kRetryPeriod { 250 };
     constexpr std::size_t kBitmapHeaderSize = 54;
 
@@ -184,7 +187,7 @@ void CameraControl::run()
         } catch (...) {
             ok = false;
         }
-        next = began + (ok ? period_ : std::max(period_, kRetryPeriod));
+        next = began + (ok ? kFramePeriod : kRetryPeriod);
         publish(ok ? std::shared_ptr<const Frame>(std::move(frame)) : nullptr, ticket);
     }
 }

@@ -115,8 +115,6 @@ public:
     // Called on the control's own thread after each new live picture and when the picture is
     // lost. Set it while stopped.
     void setFrameListener(std::function<void()> listener);
-    // The shortest time between two live pictures.
-    void setFramePeriod(std::chrono::milliseconds period) { period_ = period; }
     // Whether anyone watches the live picture (true at first). While nobody does, the camera
     // stays started but takes no live pictures, and the last one is dropped rather than kept.
     void setLiveWanted(bool wanted);
@@ -130,7 +128,6 @@ private:
 
     std::shared_ptr<CameraSystem> system_;
     std::int32_t camera_ = 0;
-    std::chrono::milliseconds period_ { 33 };
     std::function<void()> listener_;
 
     std::mutex sourceMutex_; // one picture at a time from the source
