@@ -8,6 +8,8 @@
 namespace ktv::sim
 {
 
+namespace var = ads::var;
+
 namespace
 {
     constexpr double kCellMm = 0.4; // pitch of the pad grid
@@ -87,8 +89,7 @@ CameraImage renderBenchCamera(double xMm, double yMm, const BenchCameraSettings&
 
 CameraImage renderBenchCamera(const MachineModel& m, const BenchCameraSettings& camera)
 {
-    return renderBenchCamera(m.doubleValue("xAxisX.aRef.NcToPlc.SetPos"),
-        m.doubleValue("xAxisY.aRef.NcToPlc.SetPos"), camera);
+    return renderBenchCamera(m.doubleValue(var::kSetPosX), m.doubleValue(var::kSetPosY), camera);
 }
 
 bool writeBitmap(const std::filesystem::path& path, const CameraImage& image)

@@ -10,6 +10,7 @@ namespace ktv::sim
 
 using ads::findPlcSymbol;
 using ads::plcSymbols;
+namespace var = ads::var;
 
 namespace
 {
@@ -28,28 +29,30 @@ MachineModel::MachineModel(const SimSettings& settings)
 {
     for (const auto& symbol : plcSymbols())
         values_.emplace_back(symbol.width(), uint8_t(0));
+    // In axis order: Y, X, Z, rotary.
     const AxisTravel travel[]
-        = { settings_.travelX, settings_.travelY, settings_.travelZ, { 0, 0 } };
-    const double start[] = { settings_.homeX, settings_.homeY, settings_.startZ, 0.0 };
+        = { settings_.travelY, settings_.travelX, settings_.travelZ, { 0, 0 } };
+    const double start[] = { settings_.homeY, settings_.homeX, settings_.startZ, 0.0 };
     for (size_t i = 0; i < axes_.size(); ++i) {
         AxisModel& a = axes_[i];
         a.id = AxisId(i);
         a.limited = a.id != AxisId::Rotate;
         a.travel = travel[i];
         a.position = a.target = start[i];
-        const std::string group(ads::kAxisGroups[i]);
-        a.iEnable = indexOf(group + ".bEnable");
-        a.iState = indexOf(group + ".uAxisState");
-        a.iStateError = indexOf(group + ".uAxisStateError");
-        a.iPosition = indexOf(group + ".fPositionMoveTo");
-        a.iVelocity = indexOf(group + ".fVelocityMoveTo");
-        a.iAcceleration = indexOf(group + ".fAccelerationMoveTo");
-        a.iJerk = indexOf(group + ".fJerkMoveTo");
-        a.iStart = indexOf(group + ".bStartMoveTo");
+        auto member
+            = [this, i](ads::AxisMember m) { return indexOf(ads::axisVariable(int32_t(i), m)); };
+        a.iEnable = member(ads::AxisMember::Enable);
+        a.iState = member(ads::AxisMember::State);
+        a.iStateError = member(ads::AxisMember::StateError);
+        a.iPosition = member(ads::AxisMember::PositionMoveTo);
+        a.iVelocity = member(ads::AxisMember::VelocityMoveTo);
+        a.iAcceleration = member(ads::AxisMember::AccelerationMoveTo);
+        a.iJerk = member(ads::AxisMember::JerkMoveTo);
+        a.iStart = member(ads::AxisMember::StartMoveTo);
         put<uint8_t>(a.iEnable, 1);
     }
-    setBool(".bProberNadelAusgang1", true);
-    setBool(".bSchluesselSchalter", true);
+    setBool(var::kNeedleUpOutput, true);
+    setBool(var::kKeySwitch, true);
     publish();
 }
 
@@ -155,8 +158,8 @@ void MachineModel::afterWrite(size_t index)
         publish();
         return;
     }
-    static const size_t upOut = indexOf(".bProberNadelAusgang1");
-    static const size_t downOut = indexOf(".bProberNadelAusgang2");
+    static const size_t upOut = indexOf(var::kNeedleUpOutput);
+    static const size_t downOut = indexOf(var::kNeedleDownOutput);
     if (index == upOut || index == downOut) {
         const bool up = get<uint8_t>(upOut) != 0;
         const bool down = get<uint8_t>(downOut) != 0;
@@ -245,7 +248,7 @@ void MachineModel::stepAxis(AxisModel& a, double dt)
         return;
     }
     if (a.homing && a.enabled && !a.moving) {
-        const double homes[] = { settings_.homeX, settings_.homeY, settings_.startZ, 0.0 };
+        const double homes[] = { settings_.homeY, settings_.homeX, settings_.startZ, 0.0 };
         const double target = searchesHomeSwitch(a) ? a.travel.min : homes[size_t(a.id)];
         startMove(a, target, settings_.homingVelocity, settings_.defaultAcceleration);
         a.homing = a.moving;
@@ -280,7 +283,7 @@ void MachineModel::stepAxis(AxisModel& a, double dt)
     }
     a.position += direction * step;
     // With gate touch on, a downward Z move stops where the needle meets the board.
-    static const size_t gateTouch = indexOf("xAxisZ.bGateTouchEnable");
+    static const size_t gateTouch = indexOf(var::kGateTouch);
     if (a.id == AxisId::Z && direction < 0 && get<uint8_t>(gateTouch) != 0 && needleContact())
         stopAxis(a, axis_state::kFinished);
 }
@@ -381,12 +384,12 @@ void MachineModel::publish()
     const AxisModel& y = axes_[size_t(AxisId::Y)];
     const AxisModel& z = axes_[size_t(AxisId::Z)];
     const AxisModel& r = axes_[size_t(AxisId::Rotate)];
-    static const size_t iXSet = indexOf("xAxisX.aRef.NcToPlc.SetPos");
-    static const size_t iYSet = indexOf("xAxisY.aRef.NcToPlc.SetPos");
-    static const size_t iXAct = indexOf("xAxisX.aRef.NcToPlc.ActPos");
-    static const size_t iYAct = indexOf("xAxisY.aRef.NcToPlc.ActPos");
-    static const size_t iZAct = indexOf("xAxisZ.aRef.NcToPlc.ActPos");
-    static const size_t iAngle = indexOf("xAxisRotate.fActualAngle");
+    static const size_t iXSet = indexOf(var::kSetPosX);
+    static const size_t iYSet = indexOf(var::kSetPosY);
+    static const size_t iXAct = indexOf(var::kActPosX);
+    static const size_t iYAct = indexOf(var::kActPosY);
+    static const size_t iZAct = indexOf(var::kActPosZ);
+    static const size_t iAngle = indexOf(var::kActualAngle);
     put(iXSet, x.position);
     put(iYSet, y.position);
     put(iXAct, x.position);
@@ -397,20 +400,20 @@ void MachineModel::publish()
     auto atMin = [](const AxisModel& a) { return a.position <= a.travel.min + 1e-6; };
     auto atMax = [](const AxisModel& a) { return a.position >= a.travel.max - 1e-6; };
     struct Switch {
-        const char* name;
+        std::string_view name;
         bool on;
     };
     const Switch switches[] = {
-        { ".bEndschalterXLinks", atMin(x) },
-        { ".bEndschalterXRechts", atMax(x) },
-        { ".bEndschalterYVorne", atMin(y) },
-        { ".bEndschalterYHinten", atMax(y) },
-        { ".bEndschalterZOben", atMax(z) },
-        { ".bEndschalterZUnten", atMin(z) },
-        { ".bSicherheitskreisAktiv", safetyCircuitClosed() },
-        { ".bProberNadelEingang1", !needleDown_ && !needleMoving_ },
-        { ".bProberNadelEingang2", needleContact() },
-        { ".bProberNadelEingang4", rotaryInterlock_ },
+        { var::kLimitXLeft, atMin(x) },
+        { var::kLimitXRight, atMax(x) },
+        { var::kLimitYFront, atMin(y) },
+        { var::kLimitYBack, atMax(y) },
+        { var::kLimitZTop, atMax(z) },
+        { var::kLimitZBottom, atMin(z) },
+        { var::kSafetyCircuit, safetyCircuitClosed() },
+        { var::kNeedleUpSensor, !needleDown_ && !needleMoving_ },
+        { var::kNeedleContact, needleContact() },
+        { var::kRotaryInterlock, rotaryInterlock_ },
     };
     for (const Switch& s : switches)
         put<uint8_t>(indexOf(s.name), s.on ? 1 : 0);

@@ -21,7 +21,8 @@ namespace ktv::sim
 
 namespace axis_state = ads::axis_state;
 
-enum class AxisId { X = 0, Y = 1, Z = 2, Rotate = 3 };
+// In the one axis order of the PLC link.
+enum class AxisId { Y = ads::kAxisY, X = ads::kAxisX, Z = ads::kAxisZ, Rotate = ads::kAxisRotate };
 
 struct AxisModel {
     AxisId id = AxisId::X;

@@ -8,6 +8,8 @@
 namespace ktv::sim
 {
 
+namespace var = ads::var;
+
 namespace
 {
     constexpr size_t kTextSize = 80;
@@ -16,13 +18,13 @@ namespace
     // green while no test runs (the operate lamp is the orange light).
     void updateTrafficLight(MachineModel& m)
     {
-        const bool error = m.boolValue(".bErrorLight");
+        const bool error = m.boolValue(var::kErrorLamp);
         const bool red = error || !m.safetyCircuitClosed();
-        const bool green = !red && !m.boolValue(".bAnzeigeleuchteOperate");
-        if (m.boolValue(".bRedLed") != red)
-            m.setBool(".bRedLed", red);
-        if (m.boolValue(".bGreenLed") != green)
-            m.setBool(".bGreenLed", green);
+        const bool green = !red && !m.boolValue(var::kOperateLamp);
+        if (m.boolValue(var::kRedLed) != red)
+            m.setBool(var::kRedLed, red);
+        if (m.boolValue(var::kGreenLed) != green)
+            m.setBool(var::kGreenLed, green);
     }
 
     std::string textValue(const MachineModel& m, std::string_view name)
@@ -49,52 +51,52 @@ namespace
 LampState lampState(const MachineModel& m)
 {
     LampState s;
-    s.operate = m.boolValue(".bAnzeigeleuchteOperate");
-    s.error = m.boolValue(".bErrorLight");
-    s.green = m.boolValue(".bGreenLed");
-    s.red = m.boolValue(".bRedLed");
-    s.laser = m.boolValue(".bProberNadelAusgang3");
-    s.ringVertical = m.boolValue(".bBeleuchtungKamVertikal");
-    s.ringOblique = m.boolValue(".bBeleuchtungKamSchraeg");
-    s.comAP = m.boolValue(".bUmschaltungCOMAP");
-    s.com[0] = m.boolValue(".bUmschaltungCOM1");
-    s.com[1] = m.boolValue(".bUmschaltungCOM2");
-    s.com[2] = m.boolValue(".bUmschaltungCOM3");
-    s.com[3] = m.boolValue(".bUmschaltungCOM4");
+    s.operate = m.boolValue(var::kOperateLamp);
+    s.error = m.boolValue(var::kErrorLamp);
+    s.green = m.boolValue(var::kGreenLed);
+    s.red = m.boolValue(var::kRedLed);
+    s.laser = m.boolValue(var::kLaserPointer);
+    s.ringVertical = m.boolValue(var::kRingLightVertical);
+    s.ringOblique = m.boolValue(var::kRingLightOblique);
+    s.comAP = m.boolValue(var::kComAP);
+    s.com[0] = m.boolValue(var::kCom1);
+    s.com[1] = m.boolValue(var::kCom2);
+    s.com[2] = m.boolValue(var::kCom3);
+    s.com[3] = m.boolValue(var::kCom4);
     return s;
 }
 
 void setJoystick(MachineModel& m, uint16_t x, uint16_t y)
 {
-    m.setWord(".uJoystickAchseX", x);
-    m.setWord(".uJoystickAchseY", y);
+    m.setWord(var::kJoystickX, x);
+    m.setWord(var::kJoystickY, y);
 }
 
 void setJoystickButtons(MachineModel& m, uint8_t buttons)
 {
-    m.setByte("MAIN.bJoystickTasten", buttons);
+    m.setByte(var::kJoystickButtons, buttons);
 }
 
 void BarcodeReader::sendFlagWritten(MachineModel& m)
 {
-    if (!m.boolValue("SerialCommunication.SendBarcodeCommand"))
+    if (!m.boolValue(var::kBarcodeSend))
         return;
-    m.setBool("SerialCommunication.SendBarcodeCommand", false);
-    const std::string command = textValue(m, "SerialCommunication.BarcodeCommand");
+    m.setBool(var::kBarcodeSend, false);
+    const std::string command = textValue(m, var::kBarcodeCommand);
     commands_.push_back(command);
     if (!code_ || (command != "LON" && command != "TUNE" && command != "FTUNE"))
         return;
-    setTextValue(m, "SerialCommunication.ReceivedBarcodeMessage", *code_);
-    m.setBool("SerialCommunication.StringReceived", true);
+    setTextValue(m, var::kBarcodeAnswer, *code_);
+    m.setBool(var::kBarcodeReceived, true);
 }
 
 void installStationIo(MachineModel& m, BarcodeReader& reader)
 {
-    m.addWriteHook("SerialCommunication.SendBarcodeCommand",
+    m.addWriteHook(var::kBarcodeSend,
         [&reader](MachineModel& model, size_t) { reader.sendFlagWritten(model); });
     auto lights = [](MachineModel& model, size_t) { updateTrafficLight(model); };
-    m.addWriteHook(".bErrorLight", lights);
-    m.addWriteHook(".bAnzeigeleuchteOperate", lights);
+    m.addWriteHook(var::kErrorLamp, lights);
+    m.addWriteHook(var::kOperateLamp, lights);
     m.addTickHook([](MachineModel& model, double) { updateTrafficLight(model); });
     updateTrafficLight(m);
 }

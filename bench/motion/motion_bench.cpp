@@ -30,12 +30,14 @@ double simulatedSeconds(const ktv::sim::SimSettings& settings, double velocity, 
 {
     ktv::sim::MachineModel m(settings);
     m.placeAxis(ktv::sim::AxisId::X, 50.0);
-    m.setDouble("xAxisX.fPositionMoveTo", 150.0);
-    m.setDouble("xAxisX.fVelocityMoveTo", velocity);
-    m.setDouble("xAxisX.fAccelerationMoveTo", acceleration);
-    m.setBool("xAxisX.bStartMoveTo", true);
+    using ktv::ads::AxisMember;
+    auto x = [](AxisMember member) { return ktv::ads::axisVariable(ktv::ads::kAxisX, member); };
+    m.setDouble(x(AxisMember::PositionMoveTo), 150.0);
+    m.setDouble(x(AxisMember::VelocityMoveTo), velocity);
+    m.setDouble(x(AxisMember::AccelerationMoveTo), acceleration);
+    m.setBool(x(AxisMember::StartMoveTo), true);
     double t = 0;
-    while (m.wordValue("xAxisX.uAxisState") != ktv::sim::axis_state::kFinished && t < 10) {
+    while (m.wordValue(x(AxisMember::State)) != ktv::sim::axis_state::kFinished && t < 10) {
         m.advance(0.0001);
         t += 0.0001;
     }

@@ -22,7 +22,7 @@ static void BM_ReadValueRoundTrip(benchmark::State& state)
     }
     double value = 0;
     for (auto _ : state) {
-        if (!plc.ReadDouble("xAxisX.aRef.NcToPlc.ActPos", &value)) {
+        if (!plc.ReadDouble(ktv::ads::var::kActPosX, &value)) {
             state.SkipWithError("read failed");
             break;
         }

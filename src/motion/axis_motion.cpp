@@ -1,13 +1,11 @@
 #include "motion/axis_motion.h"
 
 #include "motion/library_state.h"
+#include "motion/motion_wait.h"
 #include "motion/position_cache.h"
 #include "platform/compat/operator_messages.h"
 
 #include <cmath>
-#include <functional>
-#include <initializer_list>
-#include <string>
 #include <thread>
 
 namespace ktv::motion
@@ -16,40 +14,11 @@ namespace ktv::motion
 namespace
 {
 
-    constexpr const char* kSafety = ".bSicherheitskreisAktiv";
-    constexpr const char* kNeedleUpSensor = ".bProberNadelEingang1";
-    constexpr const char* kNeedleUpOutput = ".bProberNadelAusgang1";
-    constexpr const char* kNeedleDownOutput = ".bProberNadelAusgang2";
-    constexpr const char* kGateTouch = "xAxisZ.bGateTouchEnable";
     constexpr int kNoSubCode = -1;
-
-    // The PLC variable `member` of the axis group of `axis` (ProberAxis numbering).
-    std::string axisVariable(int32_t axis, const char* member)
-    {
-        static const char* const groups[] = { "xAxisY", "xAxisX", "xAxisZ", "xAxisRotate" };
-        return std::string(groups[axis]) + "." + member;
-    }
 
     CTwincatInterface& link()
     {
         return library().link;
-    }
-
-    bool writeState(int32_t axis, uint16_t state)
-    {
-        return link().WriteWord(axisVariable(axis, "uAxisState"), state);
-    }
-
-    bool readState(int32_t axis, uint16_t& state)
-    {
-        return link().ReadWord(axisVariable(axis, "uAxisState"), &state);
-    }
-
-    bool safetyCircuitClosed()
-    {
-        uint8_t on = 0;
-        link().ReadBool(kSafety, &on, 0);
-        return on != 0;
     }
 
     // The disable / enable handshake: `axes` get disabled, their states and state errors
@@ -57,7 +26,7 @@ namespace
     // ready. A failed access or an axis error leaves LID_OR_STOP_ERROR; the deadline leaves
     // `timeoutCode` (with `timeoutSubCode` unless kNoSubCode).
     void axisHandshake(std::initializer_list<int32_t> axes, uint16_t request,
-        std::initializer_list<int32_t> watched, bool yield, int32_t timeoutCode,
+        std::initializer_list<WatchedAxis> watched, Yield yield, int32_t timeoutCode,
         int32_t timeoutSubCode)
     {
         if (errorLatched())
@@ -65,34 +34,23 @@ namespace
         setErrorCode(PROBER_LID_OR_STOP_ERROR);
         CTwincatInterface& plc = link();
         for (int32_t a : axes)
-            if (!plc.WriteBool(axisVariable(a, "bEnable"), 0) || !writeState(a, axis_state::kIdle)
-                || !plc.WriteWord(axisVariable(a, "uAxisStateError"), 0))
+            if (!plc.WriteBool(ads::axisVariable(a, AxisMember::Enable), 0)
+                || !writeAxisState(a, axis_state::kIdle)
+                || !plc.WriteWord(ads::axisVariable(a, AxisMember::StateError), 0))
                 return;
         sleepMilliseconds(10);
         for (int32_t a : axes)
-            if (!writeState(a, request) || !plc.WriteBool(axisVariable(a, "bEnable"), 1))
+            if (!writeAxisState(a, request)
+                || !plc.WriteBool(ads::axisVariable(a, AxisMember::Enable), 1))
                 return;
-        const Deadline deadline(library().deadlines.handshake);
-        for (;;) {
-            bool ready = true;
-            for (int32_t a : watched) {
-                uint16_t state = 0;
-                if (!readState(a, state) || state == axis_state::kError)
-                    return;
-                ready = ready && state == axis_state::kReady;
-            }
-            if (ready) {
-                setErrorCode(0);
-                return;
-            }
-            if (deadline.passed()) {
-                setErrorCode(timeoutCode);
-                if (timeoutSubCode != kNoSubCode)
-                    library().error.SubCode = timeoutSubCode;
-                return;
-            }
-            if (yield)
-                waitStep();
+        const WaitOutcome outcome = waitForAxes(
+            watched, axis_state::kReady, Deadline(library().deadlines.handshake), yield);
+        if (outcome.finished()) {
+            setErrorCode(0);
+        } else if (outcome.result == WaitResult::TimedOut) {
+            setErrorCode(timeoutCode);
+            if (timeoutSubCode != kNoSubCode)
+                library().error.SubCode = timeoutSubCode;
         }
     }
 
@@ -105,15 +63,15 @@ namespace
 
     void abortXY()
     {
-        writeState(kAxisX, axis_state::kAbort);
-        writeState(kAxisY, axis_state::kAbort);
+        writeAxisState(kAxisX, axis_state::kAbort);
+        writeAxisState(kAxisY, axis_state::kAbort);
         sleepMilliseconds(20);
     }
 
-    // Steps common to both XY moves, from the PLC targets on: command the axes that are not
-    // there yet, wait for both, acknowledge and refresh the cache. An axis error gets one reset,
-    // then `retry` runs the move again.
-    void xyMoveToPlcTarget(double tx, double ty, const std::function<void()>& retry)
+    // One run of an XY move from the PLC targets on: command the axes that are not there yet,
+    // wait for both, acknowledge and refresh the cache. Failures other than an axis error abort
+    // both axes here; an axis error is left to the caller's reset and retry.
+    WaitOutcome xyMoveRun(double tx, double ty)
     {
         LibraryState& lib = library();
         CTwincatInterface& plc = lib.link;
@@ -121,141 +79,142 @@ namespace
         const bool moveX = tx != lib.cachedX;
         const bool moveY = ty != lib.cachedY;
         if (!moveX && !moveY)
-            return;
+            return {};
         if (!lib.xyVelocitiesWritten) {
-            if (!plc.WriteDouble("xAxisX.fVelocityMoveTo", lib.speeds.VelocityX)
-                || !plc.WriteDouble("xAxisY.fVelocityMoveTo", lib.speeds.VelocityY)) {
+            if (!plc.WriteDouble(
+                    ads::axisVariable(kAxisX, AxisMember::VelocityMoveTo), lib.speeds.VelocityX)
+                || !plc.WriteDouble(
+                    ads::axisVariable(kAxisY, AxisMember::VelocityMoveTo), lib.speeds.VelocityY)) {
                 setErrorCode(PROBER_XYMOVE_ERROR);
-                return;
+                return { WaitResult::LinkFailed };
             }
             lib.xyVelocitiesWritten = true;
         }
         setErrorCode(PROBER_XYMOVE_ERROR);
         auto start = [&plc](int32_t axis, double target) {
-            return plc.WriteDouble(axisVariable(axis, "fPositionMoveTo"), target)
-                && plc.WriteBool(axisVariable(axis, "bStartMoveTo"), 1);
+            return plc.WriteDouble(ads::axisVariable(axis, AxisMember::PositionMoveTo), target)
+                && plc.WriteBool(ads::axisVariable(axis, AxisMember::StartMoveTo), 1);
         };
         if ((moveX && !start(kAxisX, tx)) || (moveY && !start(kAxisY, ty))) {
             abortXY();
-            return;
+            return { WaitResult::LinkFailed };
         }
-        const Deadline deadline(lib.deadlines.xyMove);
-        for (;;) {
-            uint16_t xs = 0, ys = 0;
-            if (!readState(kAxisX, xs) || !readState(kAxisY, ys))
-                break;
-            if (xs == axis_state::kError || ys == axis_state::kError) {
-                const bool isX = xs == axis_state::kError;
-                bool& tried = isX ? lib.resetTried.x : lib.resetTried.y;
-                if (!safetyCircuitClosed()) {
-                    setErrorCode(PROBER_LID_OR_STOP_ERROR);
-                    break;
-                }
-                if (tried) {
-                    setError(PROBER_LIMIT_ERROR, isX ? kAxisX : kAxisY);
-                    break;
-                }
-                tried = true;
+        const WaitOutcome outcome = waitForAxes({ { kAxisX, moveX }, { kAxisY, moveY } },
+            axis_state::kFinished, Deadline(lib.deadlines.xyMove), Yield::WaitStep);
+        if (outcome.result == WaitResult::AxisError)
+            return outcome;
+        if (outcome.finished()) {
+            const bool acknowledged = (!moveX
+                                          || (writeAxisState(kAxisX, axis_state::kReady) &&
+                                              [] {
+                                                  refreshCachedPosition(kAxisX);
+                                                  return true;
+                                              }()))
+                && (!moveY || (writeAxisState(kAxisY, axis_state::kReady) && [] {
+                       refreshCachedPosition(kAxisY);
+                       return true;
+                   }()));
+            if (acknowledged) {
                 setErrorCode(0);
-                axisReset(isX ? kAxisX : kAxisY);
-                setErrorCode(0);
-                retry();
-                tried = false;
-                return;
+                return outcome;
             }
-            const bool doneX = !moveX || xs == axis_state::kFinished;
-            const bool doneY = !moveY || ys == axis_state::kFinished;
-            if (doneX && doneY) {
-                if (moveX) {
-                    if (!writeState(kAxisX, axis_state::kReady))
-                        break;
-                    refreshCachedPosition(kAxisX);
-                }
-                if (moveY) {
-                    if (!writeState(kAxisY, axis_state::kReady))
-                        break;
-                    refreshCachedPosition(kAxisY);
-                }
-                setErrorCode(0);
-                return;
-            }
-            if (deadline.passed())
-                break;
-            waitStep();
         }
         abortXY();
+        return { WaitResult::LinkFailed };
     }
 
-    // How a Z move worker runs: its velocity, whether it watches the needle on the way down, the
-    // text of its limit box and its reset-already-tried flag.
+    // The XY move to PLC targets with one reset and retry per axis after an axis error; the
+    // retry uses the park speed set.
+    void xyMoveWithRetry(double tx, double ty)
+    {
+        LibraryState& lib = library();
+        const WaitOutcome outcome = runWithResetRetry(
+            [&](int run) {
+                if (run > 0)
+                    writeSpeedSet(chooseSpeedSet(lib.slowFlag != 0, true, lib.testSpeedSelector));
+                return xyMoveRun(tx, ty);
+            },
+            ResetRetry { [&lib](int32_t axis, int) -> bool& {
+                            return axis == kAxisX ? lib.resetTried.x : lib.resetTried.y;
+                        },
+                false, {} });
+        if (outcome.result == WaitResult::AxisError)
+            abortXY();
+    }
+
+    // How a Z move worker runs: its velocity, whether it watches the needle on the way down and
+    // the text of its limit box.
     struct ZMoveKind {
         double velocity;
         bool watchNeedle;
         const char* limitText;
-        bool& resetTried;
     };
 
-    void zMoveWorker(int32_t z, const ZMoveKind& kind)
+    // One run of a Z move: start, wait, acknowledge. `started` tells whether the axis was
+    // commanded at all.
+    WaitOutcome zMoveRun(int32_t z, const ZMoveKind& kind, bool& started)
     {
         LibraryState& lib = library();
         CTwincatInterface& plc = lib.link;
-        const bool started = plc.WriteDouble("xAxisZ.fPositionMoveTo", zStepsToPlc(z))
-            && plc.WriteDouble("xAxisZ.fVelocityMoveTo", kind.velocity)
-            && plc.WriteBool("xAxisZ.bStartMoveTo", 1);
-        if (started) {
-            const bool down = z >= lib.cachedZ;
-            const Deadline deadline(lib.deadlines.zMove);
-            for (;;) {
-                uint16_t state = 0;
-                if (!readState(kAxisZ, state))
-                    break;
-                if (state == axis_state::kError) {
-                    const bool safety = safetyCircuitClosed();
-                    if (safety && !kind.resetTried) {
-                        kind.resetTried = true;
-                        setErrorCode(0);
-                        sleepMilliseconds(10);
-                        axisReset(kAxisZ);
-                        sleepMilliseconds(100);
-                        setErrorCode(0);
-                        zMove(z);
-                        kind.resetTried = false;
-                        return;
-                    }
-                    if (safety) {
-                        setErrorCode(PROBER_LIMIT_ERROR);
-                        showMessage(
-                            kind.limitText, MsgButtons::OK, MsgIcon::Critical, "Kinetrax.dll");
-                        lib.error.SubCode = kAxisZ;
-                    } else {
-                        setErrorCode(PROBER_LID_OR_STOP_ERROR);
-                    }
-                    break;
-                }
-                if (state == axis_state::kFinished) {
-                    if (!writeState(kAxisZ, axis_state::kReady))
-                        break;
-                    lib.cachedZ = z;
-                    return;
-                }
-                if (down && kind.watchNeedle) {
-                    uint8_t downOutput = 0, upSensor = 0;
-                    if (!plc.ReadBool(kNeedleDownOutput, &downOutput, 0)
-                        || !plc.ReadBool(kNeedleUpSensor, &upSensor, 0))
-                        break;
-                    if (downOutput != 0 && upSensor != 0) {
-                        setError(PROBER_ZTOUCH_ERROR, 1);
-                        break;
-                    }
-                }
-                if (deadline.passed())
-                    break;
-                waitStep();
+        started
+            = plc.WriteDouble(ads::axisVariable(kAxisZ, AxisMember::PositionMoveTo), zStepsToPlc(z))
+            && plc.WriteDouble(ads::axisVariable(kAxisZ, AxisMember::VelocityMoveTo), kind.velocity)
+            && plc.WriteBool(ads::axisVariable(kAxisZ, AxisMember::StartMoveTo), 1);
+        if (!started)
+            return { WaitResult::LinkFailed };
+        const bool down = z >= lib.cachedZ;
+        auto needleCheck = [&plc]() {
+            uint8_t downOutput = 0, upSensor = 0;
+            if (!plc.ReadBool(var::kNeedleDownOutput, &downOutput, 0)
+                || !plc.ReadBool(var::kNeedleUpSensor, &upSensor, 0))
+                return Poll::LinkFailed;
+            if (downOutput != 0 && upSensor != 0) {
+                setError(PROBER_ZTOUCH_ERROR, 1);
+                return Poll::Stopped;
             }
-            writeState(kAxisZ, axis_state::kAbort);
+            return Poll::Waiting;
+        };
+        WaitOutcome outcome = waitForAxes({ { kAxisZ } }, axis_state::kFinished,
+            Deadline(lib.deadlines.zMove), Yield::WaitStep,
+            down && kind.watchNeedle ? std::function<Poll()>(needleCheck)
+                                     : std::function<Poll()>());
+        if (outcome.finished()) {
+            if (writeAxisState(kAxisZ, axis_state::kReady)) {
+                lib.cachedZ = z;
+                return outcome;
+            }
+            outcome.result = WaitResult::LinkFailed;
+        }
+        return outcome;
+    }
+
+    // The Z move worker of `kind`; after an axis error the axis is reset and the ordinary Z
+    // worker runs the move again.
+    void zMoveWorker(int32_t z, const ZMoveKind& kind, bool& firstTried)
+    {
+        LibraryState& lib = library();
+        CTwincatInterface& plc = lib.link;
+        const ZMoveKind ordinary { lib.speeds.VelocityZ, true, "LIMIT_ERROR: MoveZ" };
+        bool started = false;
+        const WaitOutcome outcome = runWithResetRetry(
+            [&](int run) { return zMoveRun(z, run == 0 ? kind : ordinary, started); },
+            ResetRetry {
+                [&](int32_t, int run) -> bool& { return run == 0 ? firstTried : lib.resetTried.z; },
+                true,
+                [&](int32_t, int run) {
+                    setErrorCode(PROBER_LIMIT_ERROR);
+                    showMessage(run == 0 ? kind.limitText : ordinary.limitText, MsgButtons::OK,
+                        MsgIcon::Critical, "Kinetrax.dll");
+                    lib.error.SubCode = kAxisZ;
+                } });
+        if (outcome.finished())
+            return;
+        if (started) {
+            writeAxisState(kAxisZ, axis_state::kAbort);
             sleepMilliseconds(20);
             if (lib.slowFlag != 0)
-                plc.WriteDouble("xAxisZ.fVelocityMoveTo", lib.speeds.VelocityZ);
+                plc.WriteDouble(
+                    ads::axisVariable(kAxisZ, AxisMember::VelocityMoveTo), lib.speeds.VelocityZ);
         }
         if (lib.error.Code == 0)
             setError(PROBER_MOVEAXIS_TIMEOUT_ERROR, kAxisZ);
@@ -267,6 +226,23 @@ namespace
     }
 
 } // namespace
+
+bool readAxisState(int32_t axis, uint16_t& state)
+{
+    return link().ReadWord(ads::axisVariable(axis, AxisMember::State), &state);
+}
+
+bool writeAxisState(int32_t axis, uint16_t state)
+{
+    return link().WriteWord(ads::axisVariable(axis, AxisMember::State), state);
+}
+
+bool safetyCircuitClosed()
+{
+    uint8_t on = 0;
+    link().ReadBool(var::kSafetyCircuit, &on, 0);
+    return on != 0;
+}
 
 double zStepsToPlc(int32_t z)
 {
@@ -285,27 +261,25 @@ void needleMove(bool down, int32_t subCode)
     setError(PROBER_PROBE_ERROR, subCode);
     CTwincatInterface& plc = link();
     const bool written = down
-        ? plc.WriteBool(kNeedleUpOutput, 0) && plc.WriteBool(kNeedleDownOutput, 1)
-        : plc.WriteBool(kNeedleDownOutput, 0) && plc.WriteBool(kNeedleUpOutput, 1);
+        ? plc.WriteBool(var::kNeedleUpOutput, 0) && plc.WriteBool(var::kNeedleDownOutput, 1)
+        : plc.WriteBool(var::kNeedleDownOutput, 0) && plc.WriteBool(var::kNeedleUpOutput, 1);
     if (!written)
         return;
-    const Deadline deadline(library().deadlines.needle);
-    for (;;) {
+    waitUntil(Deadline(library().deadlines.needle), Yield::WaitStep, [&plc, down] {
         uint8_t safety = 0, up = 0;
-        if (!plc.ReadBool(kSafety, &safety, 0) || !plc.ReadBool(kNeedleUpSensor, &up, 0))
-            return;
+        if (!plc.ReadBool(var::kSafetyCircuit, &safety, 0)
+            || !plc.ReadBool(var::kNeedleUpSensor, &up, 0))
+            return Poll::LinkFailed;
         if (safety == 0) {
             setErrorCode(PROBER_LID_OR_STOP_ERROR);
-            return;
+            return Poll::Stopped;
         }
         if (down ? up == 0 : up != 0) {
             setErrorCode(0);
-            return;
+            return Poll::Done;
         }
-        if (deadline.passed())
-            return;
-        waitStep();
-    }
+        return Poll::Waiting;
+    });
 }
 
 void gateTouch(bool on)
@@ -314,11 +288,11 @@ void gateTouch(bool on)
         return;
     setErrorCode(PROBER_ZTOUCH_PROBE_ERROR);
     CTwincatInterface& plc = link();
-    if (!plc.WriteBool(kGateTouch, on ? 1 : 0))
+    if (!plc.WriteBool(var::kGateTouch, on ? 1 : 0))
         return;
     sleepMilliseconds(1);
     uint8_t value = 0;
-    if (plc.ReadBool(kGateTouch, &value, 0) && value == (on ? 1 : 0))
+    if (plc.ReadBool(var::kGateTouch, &value, 0) && value == (on ? 1 : 0))
         setErrorCode(0);
 }
 
@@ -328,15 +302,15 @@ void axisReset(int32_t axis)
     switch (axis) {
     case kAxisX:
     case kAxisY:
-        axisHandshake({ axis }, kResetRequest, { kAxisX, kAxisY }, true,
+        axisHandshake({ axis }, kResetRequest, { { kAxisX }, { kAxisY } }, Yield::WaitStep,
             PROBER_HOMEXY_TIMEOUT_ERROR, kNoSubCode);
         break;
     case kAxisZ:
-        axisHandshake(
-            { kAxisZ }, kResetRequest, { kAxisZ }, true, PROBER_HOMEZ_TIMEOUT_ERROR, kAxisZ);
+        axisHandshake({ kAxisZ }, kResetRequest, { { kAxisZ } }, Yield::WaitStep,
+            PROBER_HOMEZ_TIMEOUT_ERROR, kAxisZ);
         break;
     case kAxisRotate:
-        axisHandshake({ kAxisRotate }, kResetRequest, { kAxisRotate }, false,
+        axisHandshake({ kAxisRotate }, kResetRequest, { { kAxisRotate } }, Yield::BackToBack,
             PROBER_MOVEAXIS_TIMEOUT_ERROR, kNoSubCode);
         break;
     default:
@@ -346,8 +320,8 @@ void axisReset(int32_t axis)
 
 void homeXY()
 {
-    axisHandshake({ kAxisX, kAxisY }, axis_state::kHomingRequest, { kAxisX, kAxisY }, true,
-        PROBER_HOMEXY_TIMEOUT_ERROR, kNoSubCode);
+    axisHandshake({ kAxisX, kAxisY }, axis_state::kHomingRequest, { { kAxisX }, { kAxisY } },
+        Yield::WaitStep, PROBER_HOMEXY_TIMEOUT_ERROR, kNoSubCode);
 }
 
 int32_t singleAxisPosition(int32_t axis)
@@ -383,31 +357,20 @@ void singleAxisMove(int32_t position, int32_t axis)
         = isX ? lib.adjustmentOffset.X + kIntegerOriginX : lib.adjustmentOffset.Y + kIntegerOriginY;
     sleepMilliseconds(10);
     bool finished = false;
-    if (plc.WriteDouble(axisVariable(axis, "fPositionMoveTo"), position - origin)
-        && plc.WriteDouble(axisVariable(axis, "fVelocityMoveTo"),
+    if (plc.WriteDouble(ads::axisVariable(axis, AxisMember::PositionMoveTo), position - origin)
+        && plc.WriteDouble(ads::axisVariable(axis, AxisMember::VelocityMoveTo),
             isX ? lib.speeds.VelocityX : lib.speeds.VelocityY)
-        && plc.WriteBool(axisVariable(axis, "bStartMoveTo"), 1)) {
-        const Deadline deadline(lib.deadlines.singleAxisMove);
-        for (;;) {
-            uint16_t state = 0;
-            if (!readState(axis, state))
-                break;
-            if (state == axis_state::kFinished) {
-                writeState(axis, axis_state::kReady);
-                refreshCachedPosition(axis);
-                finished = true;
-                break;
-            }
-            if (state == axis_state::kError) {
+        && plc.WriteBool(ads::axisVariable(axis, AxisMember::StartMoveTo), 1)) {
+        const WaitOutcome outcome = waitForAxes({ { axis } }, axis_state::kFinished,
+            Deadline(lib.deadlines.singleAxisMove), Yield::WaitStep);
+        if (outcome.finished()) {
+            writeAxisState(axis, axis_state::kReady);
+            refreshCachedPosition(axis);
+            finished = true;
+        } else {
+            if (outcome.result == WaitResult::AxisError)
                 safetyCircuitClosed(); // read for the PLC's sake; the move is aborted either way
-                break;
-            }
-            if (deadline.passed())
-                break;
-            waitStep();
-        }
-        if (!finished) {
-            writeState(axis, axis_state::kAbort);
+            writeAxisState(axis, axis_state::kAbort);
             sleepMilliseconds(20);
         }
     }
@@ -446,7 +409,7 @@ void zMove(int32_t z)
 {
     LibraryState& lib = library();
     zMoveWorker(
-        z, ZMoveKind { lib.speeds.VelocityZ, true, "LIMIT_ERROR: MoveZ", lib.resetTried.z });
+        z, ZMoveKind { lib.speeds.VelocityZ, true, "LIMIT_ERROR: MoveZ" }, lib.resetTried.z);
 }
 
 void rfZMove(int32_t z, const char* limitText)
@@ -454,7 +417,7 @@ void rfZMove(int32_t z, const char* limitText)
     LibraryState& lib = library();
     const double velocity
         = lib.slowFlag != 0 ? lib.speeds.SlowMotionVelocity : lib.speeds.VelocityZ;
-    zMoveWorker(z, ZMoveKind { velocity, false, limitText, lib.resetTried.rf });
+    zMoveWorker(z, ZMoveKind { velocity, false, limitText }, lib.resetTried.rf);
 }
 
 void xyMoveDouble(double x, double y, bool mapping, bool probeOffset, bool parkWanted)
@@ -475,7 +438,7 @@ void xyMoveDouble(double x, double y, bool mapping, bool probeOffset, bool parkW
         return;
     }
     writeSpeedSet(chooseSpeedSet(lib.slowFlag != 0, parkWanted, lib.testSpeedSelector));
-    xyMoveToPlcTarget(x, y, [x, y] { xyMoveDouble(x, y, false, false, true); });
+    xyMoveWithRetry(x, y);
 }
 
 void xyMoveInteger(int32_t x, int32_t y, bool mapping, bool probeOffset, bool parkWanted)
@@ -496,54 +459,42 @@ void xyMoveInteger(int32_t x, int32_t y, bool mapping, bool probeOffset, bool pa
         return;
     }
     writeSpeedSet(chooseSpeedSet(lib.slowFlag != 0, parkWanted, lib.testSpeedSelector));
-    xyMoveToPlcTarget(tx, ty, [x, y] { xyMoveInteger(x, y, false, false, true); });
+    xyMoveWithRetry(tx, ty);
 }
 
 int32_t rotate(int32_t angle)
 {
     LibraryState& lib = library();
     CTwincatInterface& plc = lib.link;
-    uint8_t interlock = 0, contact = 0, needleUp = 0;
-    plc.ReadBool(".bProberNadelEingang4", &interlock, 0);
-    plc.ReadBool(".bProberNadelEingang2", &contact, 0);
-    plc.ReadBool(kNeedleUpSensor, &needleUp, 0);
-    plc.WriteDouble("xAxisRotate.fVelocityMoveTo", lib.speeds.VelocityRotate);
-    plc.WriteDouble("xAxisRotate.fAccelerationMoveTo", lib.speeds.AccelerationRotate);
-    if (interlock != 0 || contact != 0 || needleUp == 0)
-        return 0;
-    if (!plc.WriteDouble("xAxisRotate.fPositionMoveTo", double(angle))
-        || !plc.WriteBool("xAxisRotate.bStartMoveTo", 1))
-        return 1;
-    // The rotary axis is polled back to back.
-    const Deadline deadline(lib.deadlines.rotate);
-    for (;;) {
-        uint16_t state = 0;
-        if (!readState(kAxisRotate, state))
-            return 1;
-        if (state == axis_state::kFinished) {
-            writeState(kAxisRotate, axis_state::kReady);
-            return 1;
-        }
-        if (state == axis_state::kError) {
-            if (!safetyCircuitClosed()) {
-                setErrorCode(PROBER_LID_OR_STOP_ERROR);
-            } else if (lib.resetTried.rotate) {
-                setError(PROBER_LIMIT_ERROR, 2); // reported under the Z axis
-            } else {
-                lib.resetTried.rotate = true;
-                setErrorCode(0);
-                sleepMilliseconds(10);
-                axisReset(kAxisRotate);
-                sleepMilliseconds(100);
-                setErrorCode(0);
-                rotate(angle);
-                lib.resetTried.rotate = false;
+    bool refused = false;
+    runWithResetRetry(
+        [&](int run) -> WaitOutcome {
+            uint8_t interlock = 0, contact = 0, needleUp = 0;
+            plc.ReadBool(var::kRotaryInterlock, &interlock, 0);
+            plc.ReadBool(var::kNeedleContact, &contact, 0);
+            plc.ReadBool(var::kNeedleUpSensor, &needleUp, 0);
+            plc.WriteDouble(ads::axisVariable(kAxisRotate, AxisMember::VelocityMoveTo),
+                lib.speeds.VelocityRotate);
+            plc.WriteDouble(ads::axisVariable(kAxisRotate, AxisMember::AccelerationMoveTo),
+                lib.speeds.AccelerationRotate);
+            if (interlock != 0 || contact != 0 || needleUp == 0) {
+                refused = run == 0;
+                return { WaitResult::Stopped };
             }
-            return 1;
-        }
-        if (deadline.passed())
-            return 1;
-    }
+            if (!plc.WriteDouble(
+                    ads::axisVariable(kAxisRotate, AxisMember::PositionMoveTo), double(angle))
+                || !plc.WriteBool(ads::axisVariable(kAxisRotate, AxisMember::StartMoveTo), 1))
+                return { WaitResult::LinkFailed };
+            // The rotary axis is polled back to back.
+            const WaitOutcome outcome = waitForAxes({ { kAxisRotate } }, axis_state::kFinished,
+                Deadline(lib.deadlines.rotate), Yield::BackToBack);
+            if (outcome.finished())
+                writeAxisState(kAxisRotate, axis_state::kReady);
+            return outcome;
+        },
+        ResetRetry { [&lib](int32_t, int) -> bool& { return lib.resetTried.rotate; }, true,
+            [&lib](int32_t, int) { lib.error.SubCode = kAxisZ; } }); // reported under Z
+    return refused ? 0 : 1;
 }
 
 void writeTestSpeedSet()

@@ -12,6 +12,14 @@ namespace ktv::motion
 {
 
 namespace axis_state = ads::axis_state;
+namespace var = ads::var;
+using ads::AxisMember;
+
+// Axis state access and the safety input, as every step uses them.
+bool readAxisState(int32_t axis, uint16_t& state);
+bool writeAxisState(int32_t axis, uint16_t state);
+// The safety circuit input (an unread input counts as open).
+bool safetyCircuitClosed();
 
 // The fixed origin of the integer XY frame: PLC X = x - (adjustment X + kIntegerOriginX), likewise
 // Y (27717 and 19373 Z steps).

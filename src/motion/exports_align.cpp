@@ -3,6 +3,7 @@
 #include "motion/auto_align.h"
 #include "motion/kinetrax.h"
 #include "motion/library_state.h"
+#include "platform/ads/plc_symbols.h"
 #include "platform/compat/paths.h"
 
 #include <cstdio>
@@ -33,9 +34,9 @@ int32_t ProberAutoAlign(const char* referenceImagePath, int32_t offsetX, int32_t
     // Diagnostics only: where the prober stands before the caller moves by the shift.
     double x = 0, y = 0, value = 0;
     LibraryState& lib = library();
-    if (lib.link.ReadDouble("xAxisX.aRef.NcToPlc.ActPos", &value))
+    if (lib.link.ReadDouble(ktv::ads::var::kActPosX, &value))
         x = value;
-    if (lib.link.ReadDouble("xAxisY.aRef.NcToPlc.ActPos", &value))
+    if (lib.link.ReadDouble(ktv::ads::var::kActPosY, &value))
         y = value;
     std::printf("Actual position before MoveXY: %g %g\n", x, y);
     if (result) {

@@ -52,15 +52,14 @@ bool home()
     if (xRead && yRead) {
         xyMoveDouble(
             lib.adjustmentOffset.X + 0.5, lib.adjustmentOffset.Y + 0.5, false, false, false);
-        lib.link.WriteWord("xAxisX.uAxisState", axis_state::kHomed);
-        lib.link.WriteWord("xAxisY.uAxisState", axis_state::kHomed);
+        writeAxisState(kAxisX, axis_state::kHomed);
+        writeAxisState(kAxisY, axis_state::kHomed);
     }
     if (lib.error.Code != 0)
         return false;
 
     // No limit switch may still be active.
-    for (const char* name :
-        { ".bEndschalterXRechts", ".bEndschalterYVorne", ".bEndschalterZOben" }) {
+    for (std::string_view name : { var::kLimitXRight, var::kLimitYFront, var::kLimitZTop }) {
         uint8_t active = 0;
         if (!lib.link.ReadBool(name, &active, 0) || active != 0) {
             setErrorCode(PROBER_LID_OR_STOP_ERROR);

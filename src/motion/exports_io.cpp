@@ -3,9 +3,10 @@
 #include "motion/export_guard.h"
 #include "motion/kinetrax.h"
 #include "motion/library_state.h"
+#include "motion/motion_wait.h"
+#include "platform/ads/plc_symbols.h"
 #include "platform/compat/operator_messages.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,33 +15,33 @@
 #include <string>
 
 using namespace ktv::motion;
+namespace var = ktv::ads::var;
 
 namespace
 {
 
-constexpr const char* kSafety = ".bSicherheitskreisAktiv";
 constexpr const char* kCaption = "KinetraxDLL";
 constexpr size_t kBarcodeTextSize = 80;
 
-bool readInput(const char* name, uint8_t& value)
+bool readInput(std::string_view name, uint8_t& value)
 {
     return library().link.ReadBool(name, &value, 0);
 }
 
-uint8_t readInputOr0(const char* name)
+uint8_t readInputOr0(std::string_view name)
 {
     uint8_t value = 0;
     library().link.ReadBool(name, &value, 0);
     return value;
 }
 
-bool writeFlag(const char* name, int32_t on)
+bool writeFlag(std::string_view name, int32_t on)
 {
     return library().link.WriteBool(name, on != 0 ? 1 : 0);
 }
 
 // The operate and error lamps share the test-speed selector: the last value given to either.
-int32_t switchLampWithTestSpeed(const char* lamp, int32_t on)
+int32_t switchLampWithTestSpeed(std::string_view lamp, int32_t on)
 {
     library().testSpeedSelector = on;
     return writeFlag(lamp, on) ? 1 : 0;
@@ -54,14 +55,14 @@ void switchSerialPorts(int32_t value)
         return;
     setErrorCode(PROBER_TIMEOUT_ERROR);
     const struct {
-        const char* name;
+        std::string_view name;
         bool on;
     } writes[] = {
-        { ".bUmschaltungCOMAP", uint8_t(value) > 15 },
-        { ".bUmschaltungCOM1", (value & 0x8) != 0 },
-        { ".bUmschaltungCOM2", (value & 0x4) != 0 },
-        { ".bUmschaltungCOM3", (value & 0x2) != 0 },
-        { ".bUmschaltungCOM4", (value & 0x1) != 0 },
+        { var::kComAP, uint8_t(value) > 15 },
+        { var::kCom1, (value & 0x8) != 0 },
+        { var::kCom2, (value & 0x4) != 0 },
+        { var::kCom3, (value & 0x2) != 0 },
+        { var::kCom4, (value & 0x1) != 0 },
     };
     for (const auto& w : writes)
         if (!writeFlag(w.name, w.on))
@@ -106,27 +107,18 @@ int32_t barcodeExchange(const char* command, char** answerOut)
     char answer[kBarcodeTextSize] = {};
     std::strncpy(commandText, command, kBarcodeTextSize - 1);
     int32_t result = 0;
-    if (lib.link.WriteValue("SerialCommunication.BarcodeCommand", commandText, kBarcodeTextSize)
-        && lib.link.WriteBool("SerialCommunication.SendBarcodeCommand", 1)) {
-        const auto deadline = std::chrono::steady_clock::now() + lib.barcodeWait;
-        bool received = false;
-        for (;;) {
+    if (lib.link.WriteValue(var::kBarcodeCommand, commandText, kBarcodeTextSize)
+        && lib.link.WriteBool(var::kBarcodeSend, 1)) {
+        const bool received = waitUntil(Deadline(lib.barcodeWait), Yield::WaitStep, [&lib] {
             uint8_t flag = 0;
-            if (!lib.link.ReadBool("SerialCommunication.StringReceived", &flag, 0))
-                break;
-            if (flag != 0) {
-                received = true;
-                break;
-            }
-            if (std::chrono::steady_clock::now() >= deadline)
-                break;
-            waitStep();
-        }
+            if (!lib.link.ReadBool(var::kBarcodeReceived, &flag, 0))
+                return Poll::LinkFailed;
+            return flag != 0 ? Poll::Done : Poll::Waiting;
+        }) == WaitResult::Finished;
         if (received) {
-            if (!lib.link.ReadValue(
-                    "SerialCommunication.ReceivedBarcodeMessage", answer, kBarcodeTextSize))
+            if (!lib.link.ReadValue(var::kBarcodeAnswer, answer, kBarcodeTextSize))
                 std::memset(answer, 0, sizeof answer);
-            lib.link.WriteBool("SerialCommunication.StringReceived", 0);
+            lib.link.WriteBool(var::kBarcodeReceived, 0);
             result = 1;
         } else {
             setErrorCode(PROBER_TIMEOUT_ERROR);
@@ -153,13 +145,13 @@ int32_t ProberConfigure(void)
             LibraryState& lib = library();
             lib.error.Code = 0;
             lib.joystickMode = false;
-            const uint8_t safety = readInputOr0(kSafety);
+            const uint8_t safety = readInputOr0(var::kSafetyCircuit);
             lib.speedsChanged = false;
             if (safety == 0)
                 setErrorCode(PROBER_RESET_SAFETY_ERROR);
             switchSerialPorts(15);
-            writeFlag(".bBeleuchtungKamVertikal", 1);
-            writeFlag(".bBeleuchtungKamSchraeg", 1);
+            writeFlag(var::kRingLightVertical, 1);
+            writeFlag(var::kRingLightOblique, 1);
             return lib.error.Code == 0 ? 1 : 0;
         },
         0);
@@ -177,13 +169,13 @@ int32_t ProberGetInputs(void)
             if (multipleOf400(lib.cachedX))
                 flags |= 0x2;
             const struct {
-                const char* name;
+                std::string_view name;
                 int32_t bitWhenOff;
             } inputs[] = {
-                { kSafety, 0x800 },
-                { ".bSchluesselSchalter", 0x400 },
-                { ".bProberNadelEingang1", 0x8 },
-                { ".bProberNadelEingang2", 0x1000 },
+                { var::kSafetyCircuit, 0x800 },
+                { var::kKeySwitch, 0x400 },
+                { var::kNeedleUpSensor, 0x8 },
+                { var::kNeedleContact, 0x1000 },
             };
             int32_t inputBits = 0;
             for (const auto& in : inputs) {
@@ -203,16 +195,16 @@ int32_t ProberGetLimits(void)
     return guarded(
         [] {
             const struct {
-                const char* name;
+                std::string_view name;
                 int32_t bitWhenOff;
                 int32_t bitWhenOn;
             } switches[] = {
-                { ".bEndschalterXLinks", 0x8, 0 },
-                { ".bEndschalterXRechts", 0x4, 0x200 },
-                { ".bEndschalterYVorne", 0x1, 0x100 },
-                { ".bEndschalterYHinten", 0x2, 0 },
-                { ".bEndschalterZOben", 0x20, 0x400 },
-                { ".bEndschalterZUnten", 0x10, 0 },
+                { var::kLimitXLeft, 0x8, 0 },
+                { var::kLimitXRight, 0x4, 0x200 },
+                { var::kLimitYFront, 0x1, 0x100 },
+                { var::kLimitYBack, 0x2, 0 },
+                { var::kLimitZTop, 0x20, 0x400 },
+                { var::kLimitZBottom, 0x10, 0 },
             };
             int32_t flags = 0;
             for (const auto& sw : switches) {
@@ -232,7 +224,7 @@ int32_t ProberResetSafetyCircuit(void)
         [] {
             if (errorLatched())
                 return 0;
-            if (readInputOr0(kSafety) == 0)
+            if (readInputOr0(var::kSafetyCircuit) == 0)
                 setErrorCode(PROBER_RESET_SAFETY_ERROR);
             return errorLatched() ? 0 : 1;
         },
@@ -241,17 +233,17 @@ int32_t ProberResetSafetyCircuit(void)
 
 int32_t ProberIsSaftyCircuitActive(void)
 {
-    return guarded([] { return int32_t(readInputOr0(kSafety)); }, 0);
+    return guarded([] { return int32_t(readInputOr0(var::kSafetyCircuit)); }, 0);
 }
 
 int32_t ProberShowTesting(int32_t on)
 {
-    return guarded([on] { return switchLampWithTestSpeed(".bAnzeigeleuchteOperate", on); }, 0);
+    return guarded([on] { return switchLampWithTestSpeed(var::kOperateLamp, on); }, 0);
 }
 
 int32_t ProberSetErrorLight(int32_t on)
 {
-    return guarded([on] { return switchLampWithTestSpeed(".bErrorLight", on); }, 0);
+    return guarded([on] { return switchLampWithTestSpeed(var::kErrorLamp, on); }, 0);
 }
 
 int32_t ProberReadTrafficLightState(ProberTrafficLight* light)
@@ -260,9 +252,9 @@ int32_t ProberReadTrafficLightState(ProberTrafficLight* light)
         [light] {
             LibraryState& lib = library();
             ProberTrafficLight t {};
-            t.Green = readInputOr0(".bGreenLed");
-            t.Orange = readInputOr0(".bAnzeigeleuchteOperate");
-            t.Red = readInputOr0(".bRedLed");
+            t.Green = readInputOr0(var::kGreenLed);
+            t.Orange = readInputOr0(var::kOperateLamp);
+            t.Red = readInputOr0(var::kRedLed);
             if (t.Green)
                 debuggerOutput("Green\n");
             if (t.Orange)
@@ -279,12 +271,12 @@ int32_t ProberReadTrafficLightState(ProberTrafficLight* light)
 
 int32_t ProberSetLaserPointer(int32_t on)
 {
-    return guarded([on] { return writeFlag(".bProberNadelAusgang3", on) ? 1 : 0; }, 0);
+    return guarded([on] { return writeFlag(var::kLaserPointer, on) ? 1 : 0; }, 0);
 }
 
 int32_t ProberGetLaserPointerState(void)
 {
-    return guarded([] { return int32_t(readInputOr0(".bProberNadelAusgang3")); }, 0);
+    return guarded([] { return int32_t(readInputOr0(var::kLaserPointer)); }, 0);
 }
 
 int32_t ProberSwitchLedRingOnOff(int32_t which, int32_t on)
@@ -293,12 +285,12 @@ int32_t ProberSwitchLedRingOnOff(int32_t which, int32_t on)
         [which, on] {
             switch (which) {
             case 1:
-                return writeFlag(".bBeleuchtungKamSchraeg", on) ? 1 : 0;
+                return writeFlag(var::kRingLightOblique, on) ? 1 : 0;
             case 2:
-                return writeFlag(".bBeleuchtungKamVertikal", on) ? 1 : 0;
+                return writeFlag(var::kRingLightVertical, on) ? 1 : 0;
             case 3:
-                writeFlag(".bBeleuchtungKamVertikal", on);
-                return writeFlag(".bBeleuchtungKamSchraeg", on) ? 1 : 0;
+                writeFlag(var::kRingLightVertical, on);
+                return writeFlag(var::kRingLightOblique, on) ? 1 : 0;
             default:
                 return 0;
             }

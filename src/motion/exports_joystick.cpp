@@ -1,53 +1,48 @@
 // Exports: joystick. In joystick mode the PLC moves X and Y from the stick; the library switches
 // the mode through the axis-state handshake and reads the position and the buttons.
+#include "motion/axis_motion.h"
 #include "motion/export_guard.h"
 #include "motion/kinetrax.h"
 #include "motion/library_state.h"
+#include "motion/motion_wait.h"
 #include "motion/position_cache.h"
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 using namespace ktv::motion;
 
 namespace
 {
 
-constexpr uint16_t kStateReady = 5;
-constexpr uint16_t kStateJoystickEnter = 100;
-constexpr uint16_t kStateJoystickActive = 101;
-constexpr uint16_t kStateJoystickLeave = 102;
-constexpr uint16_t kStateAbort = 250;
-constexpr uint16_t kStateError = 255;
 constexpr int kHandshakePolls = 100;
-
-void sleepMs(int ms)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 bool writeXYState(uint16_t state)
 {
-    CTwincatInterface& link = library().link;
-    return link.WriteWord("xAxisX.uAxisState", state) && link.WriteWord("xAxisY.uAxisState", state);
-}
-
-bool readXYState(uint16_t& x, uint16_t& y)
-{
-    CTwincatInterface& link = library().link;
-    return link.ReadWord("xAxisX.uAxisState", &x) && link.ReadWord("xAxisY.uAxisState", &y);
+    return writeAxisState(kAxisX, state) && writeAxisState(kAxisY, state);
 }
 
 int32_t abortHandshake()
 {
     LibraryState& lib = library();
-    lib.link.WriteWord("xAxisX.uAxisState", kStateAbort);
-    lib.link.WriteWord("xAxisY.uAxisState", kStateAbort);
-    sleepMs(20);
+    writeAxisState(kAxisX, axis_state::kAbort);
+    writeAxisState(kAxisY, axis_state::kAbort);
+    sleepMilliseconds(20);
     lib.error.RehomeFlag = 1;
     lib.joystickMode = false;
     return 0;
+}
+
+// Waits for both X and Y to report `state`: LID_OR_STOP_ERROR on an axis error, TIMEOUT_ERROR on
+// a failed read or after the poll budget.
+bool waitForXYState(uint16_t state)
+{
+    const WaitOutcome outcome = waitForAxes(
+        { { kAxisX }, { kAxisY } }, state, Deadline::afterPolls(kHandshakePolls), Yield::WaitStep);
+    if (outcome.finished())
+        return true;
+    setErrorCode(
+        outcome.result == WaitResult::AxisError ? PROBER_LID_OR_STOP_ERROR : PROBER_TIMEOUT_ERROR);
+    return false;
 }
 
 int32_t enterJoystickMode()
@@ -55,34 +50,18 @@ int32_t enterJoystickMode()
     LibraryState& lib = library();
     if (lib.joystickMode)
         return 1;
-    sleepMs(100);
+    sleepMilliseconds(100);
     refreshCachedPosition(kAxisX);
     refreshCachedPosition(kAxisY);
-    sleepMs(100);
-    if (!writeXYState(kStateJoystickEnter)) {
+    sleepMilliseconds(100);
+    if (!writeXYState(axis_state::kJoystickEnter)) {
         setErrorCode(PROBER_TIMEOUT_ERROR);
         return abortHandshake();
     }
-    for (int poll = 1; poll <= kHandshakePolls; ++poll) {
-        uint16_t x = 0, y = 0;
-        if (!readXYState(x, y)) {
-            setErrorCode(PROBER_TIMEOUT_ERROR);
-            return abortHandshake();
-        }
-        if (x == kStateError || y == kStateError) {
-            setErrorCode(PROBER_LID_OR_STOP_ERROR);
-            return abortHandshake();
-        }
-        if (x == kStateJoystickActive && y == kStateJoystickActive) {
-            lib.joystickMode = true;
-            return lib.error.Code == 0 ? 1 : abortHandshake();
-        }
-        if (poll == kHandshakePolls)
-            setErrorCode(PROBER_TIMEOUT_ERROR);
-        waitStep();
-    }
-    setErrorCode(PROBER_TIMEOUT_ERROR);
-    return abortHandshake();
+    if (!waitForXYState(axis_state::kJoystickActive))
+        return abortHandshake();
+    lib.joystickMode = true;
+    return lib.error.Code == 0 ? 1 : abortHandshake();
 }
 
 int32_t leaveJoystickMode()
@@ -90,29 +69,12 @@ int32_t leaveJoystickMode()
     LibraryState& lib = library();
     if (!lib.joystickMode)
         return 1;
-    if (!writeXYState(kStateJoystickLeave)) {
+    if (!writeXYState(axis_state::kJoystickLeave)) {
         setErrorCode(PROBER_TIMEOUT_ERROR);
-    } else {
-        for (int poll = 1; poll <= kHandshakePolls; ++poll) {
-            uint16_t x = 0, y = 0;
-            if (!readXYState(x, y)) {
-                setErrorCode(PROBER_TIMEOUT_ERROR);
-                break;
-            }
-            if (x == kStateError || y == kStateError) {
-                setErrorCode(PROBER_LID_OR_STOP_ERROR);
-                break;
-            }
-            if (x == kStateReady && y == kStateReady) {
-                if (refreshCachedPosition(kAxisX))
-                    refreshCachedPosition(kAxisY);
-                lib.joystickMode = false;
-                break;
-            }
-            if (poll == kHandshakePolls)
-                setErrorCode(PROBER_TIMEOUT_ERROR);
-            waitStep();
-        }
+    } else if (waitForXYState(axis_state::kReady)) {
+        if (refreshCachedPosition(kAxisX))
+            refreshCachedPosition(kAxisY);
+        lib.joystickMode = false;
     }
     lib.speedsChanged = false;
     return lib.error.Code != 0 ? abortHandshake() : 1;
@@ -124,7 +86,7 @@ int32_t readButtons()
 {
     LibraryState& lib = library();
     uint8_t now = 0;
-    if (!lib.link.ReadValue("MAIN.bJoystickTasten", &now, 1)) {
+    if (!lib.link.ReadValue(var::kJoystickButtons, &now, 1)) {
         setErrorCode(PROBER_TIMEOUT_ERROR);
         return 0;
     }
@@ -167,7 +129,7 @@ int32_t ProberServiceJoystick(ProberJoystickStatus* status)
             if (status)
                 *status = s;
             uint8_t safety = 0;
-            const bool safetyRead = lib.link.ReadBool(".bSicherheitskreisAktiv", &safety, 0);
+            const bool safetyRead = lib.link.ReadBool(var::kSafetyCircuit, &safety, 0);
             const bool xRead = refreshCachedPosition(kAxisX);
             const bool yRead = refreshCachedPosition(kAxisY);
             if (!safetyRead || !xRead || !yRead) {
@@ -208,8 +170,8 @@ int32_t ProberReadJoystick(ProberJoystickReading* reading)
             if (reading)
                 *reading = r;
             uint16_t x = 0, y = 0;
-            if (!lib.link.ReadWord(".uJoystickAchseX", &x)
-                || !lib.link.ReadWord(".uJoystickAchseY", &y)) {
+            if (!lib.link.ReadWord(var::kJoystickX, &x)
+                || !lib.link.ReadWord(var::kJoystickY, &y)) {
                 setErrorCode(PROBER_TIMEOUT_ERROR);
                 return 0;
             }

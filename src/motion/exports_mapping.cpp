@@ -206,15 +206,15 @@ int32_t ReadActualPosition(double (*position)[3])
             CTwincatInterface& plc = library().link;
             double value = 0;
             bool all = true;
-            if (plc.ReadDouble("xAxisX.aRef.NcToPlc.ActPos", &value))
+            if (plc.ReadDouble(ktv::ads::var::kActPosX, &value))
                 (*position)[0] = value;
             else
                 all = false;
-            if (plc.ReadDouble("xAxisY.aRef.NcToPlc.ActPos", &value))
+            if (plc.ReadDouble(ktv::ads::var::kActPosY, &value))
                 (*position)[1] = value;
             else
                 all = false;
-            if (!plc.ReadDouble("xAxisZ.aRef.NcToPlc.ActPos", &value))
+            if (!plc.ReadDouble(ktv::ads::var::kActPosZ, &value))
                 return 0;
             (*position)[2] = plcZToSteps(value);
             return all ? 1 : 0;

@@ -73,7 +73,7 @@ void touchDownMove()
 uint8_t readContact(bool& ok)
 {
     uint8_t contact = 0;
-    ok = library().link.ReadBool(".bProberNadelEingang2", &contact, 0);
+    ok = library().link.ReadBool(var::kNeedleContact, &contact, 0);
     return contact;
 }
 
@@ -198,7 +198,7 @@ double ProberGetActualAngle(void)
     return guarded(
         [] {
             double angle = 0;
-            return library().link.ReadDouble("xAxisRotate.fActualAngle", &angle) ? angle : -361.0;
+            return library().link.ReadDouble(var::kActualAngle, &angle) ? angle : -361.0;
         },
         -361.0);
 }

@@ -16,6 +16,7 @@ struct MotionDeadlines {
     std::chrono::milliseconds rotate { 10000 };
 };
 
+// The end of a wait: a time, or a number of polls (the joystick handshakes count polls).
 class Deadline
 {
 public:
@@ -23,10 +24,24 @@ public:
         : end_(std::chrono::steady_clock::now() + budget)
     {
     }
-    bool passed() const { return std::chrono::steady_clock::now() >= end_; }
+    static Deadline afterPolls(int polls)
+    {
+        Deadline d(std::chrono::milliseconds(0));
+        d.polls_ = polls;
+        return d;
+    }
+    // Asked once per poll.
+    bool passed()
+    {
+        if (polls_ >= 0)
+            return ++polled_ >= polls_;
+        return std::chrono::steady_clock::now() >= end_;
+    }
 
 private:
     std::chrono::steady_clock::time_point end_;
+    int polls_ = -1;
+    int polled_ = 0;
 };
 
 } // namespace ktv::motion

@@ -1,6 +1,7 @@
 #include "motion/motor_speed.h"
 
 #include "motion/logging.h"
+#include "platform/ads/plc_symbols.h"
 #include "platform/compat/line_reader.h"
 #include "platform/compat/safe_write.h"
 
@@ -177,13 +178,15 @@ SpeedSet chooseSpeedSet(bool slowFlag, bool parkWanted, double testSpeedSelector
 
 std::vector<SpeedWrite> speedSetWrites(SpeedSet set, const MotorSpeedSettings& s)
 {
-    constexpr const char* vx = "xAxisX.fVelocityMoveTo";
-    constexpr const char* vy = "xAxisY.fVelocityMoveTo";
-    constexpr const char* vz = "xAxisZ.fVelocityMoveTo";
-    constexpr const char* ax = "xAxisX.fAccelerationMoveTo";
-    constexpr const char* ay = "xAxisY.fAccelerationMoveTo";
-    constexpr const char* jx = "xAxisX.fJerkMoveTo";
-    constexpr const char* jy = "xAxisY.fJerkMoveTo";
+    using ads::AxisMember;
+    using ads::axisVariable;
+    const std::string_view vx = axisVariable(ads::kAxisX, AxisMember::VelocityMoveTo);
+    const std::string_view vy = axisVariable(ads::kAxisY, AxisMember::VelocityMoveTo);
+    const std::string_view vz = axisVariable(ads::kAxisZ, AxisMember::VelocityMoveTo);
+    const std::string_view ax = axisVariable(ads::kAxisX, AxisMember::AccelerationMoveTo);
+    const std::string_view ay = axisVariable(ads::kAxisY, AxisMember::AccelerationMoveTo);
+    const std::string_view jx = axisVariable(ads::kAxisX, AxisMember::JerkMoveTo);
+    const std::string_view jy = axisVariable(ads::kAxisY, AxisMember::JerkMoveTo);
     switch (set) {
     case SpeedSet::Normal:
         return { { vx, s.VelocityX }, { vy, s.VelocityY }, { ax, s.AccelerationX }, { jx, s.JerkX },

@@ -63,7 +63,7 @@ enum class SpeedSet { Normal, Test, Slow, Park };
 
 // One write of a speed set: the PLC variable and the value.
 struct SpeedWrite {
-    const char* variable;
+    std::string_view variable;
     double value;
 };
 // The writes of `set`, in the order they go to the PLC.

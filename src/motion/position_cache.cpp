@@ -66,31 +66,30 @@ bool refreshCachedPosition(int32_t axis)
     LibraryState& lib = library();
     const MotorSpeedSettings& s = lib.speeds;
     // X and Y: the set position, then the squareness correction of the other axis from it.
-    auto refreshXY = [&lib](const char* setPosition, double& cache, const char* correctionName,
-                         double& correction, double maxCoordinate, double deviation) {
-        double value = 0;
-        if (!lib.link.ReadDouble(setPosition, &value))
-            return false;
-        cache = value;
-        correction = value / maxCoordinate * deviation;
-        lib.link.WriteDouble(correctionName, correction);
-        return true;
-    };
+    auto refreshXY
+        = [&lib](std::string_view setPosition, double& cache, std::string_view correctionName,
+              double& correction, double maxCoordinate, double deviation) {
+              double value = 0;
+              if (!lib.link.ReadDouble(setPosition, &value))
+                  return false;
+              cache = value;
+              correction = value / maxCoordinate * deviation;
+              lib.link.WriteDouble(correctionName, correction);
+              return true;
+          };
     bool ok = false;
     double z = 0;
     switch (axis) {
     case kAxisX:
-        ok = refreshXY("xAxisX.aRef.NcToPlc.SetPos", lib.cachedX,
-            "xAxisY.aRef.PlcToNc.PositionCorrection", lib.correctionY, s.MaxXCoorinate,
-            s.DeviationY);
+        ok = refreshXY(ads::var::kSetPosX, lib.cachedX, ads::var::kCorrectionY, lib.correctionY,
+            s.MaxXCoorinate, s.DeviationY);
         break;
     case kAxisY:
-        ok = refreshXY("xAxisY.aRef.NcToPlc.SetPos", lib.cachedY,
-            "xAxisX.aRef.PlcToNc.PositionCorrection", lib.correctionX, s.MaxYCoorinate,
-            s.DeviationX);
+        ok = refreshXY(ads::var::kSetPosY, lib.cachedY, ads::var::kCorrectionX, lib.correctionX,
+            s.MaxYCoorinate, s.DeviationX);
         break;
     case kAxisZ:
-        ok = lib.link.ReadDouble("xAxisZ.aRef.NcToPlc.ActPos", &z);
+        ok = lib.link.ReadDouble(ads::var::kActPosZ, &z);
         if (ok)
             lib.cachedZ = plcZToSteps(z);
         break;

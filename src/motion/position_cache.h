@@ -4,14 +4,19 @@
 #pragma once
 
 #include "motion/kinetrax.h"
+#include "platform/ads/plc_symbols.h"
 
 #include <cstdint>
 
 namespace ktv::motion
 {
 
-// ProberAxis: the axis index used across the library.
-enum ProberAxis : int32_t { kAxisY = 0, kAxisX = 1, kAxisZ = 2, kAxisRotate = 3 };
+// ProberAxis: the axis index used across the library (the one axis order of the PLC link).
+using ProberAxis = ads::PlcAxis;
+using ads::kAxisRotate;
+using ads::kAxisX;
+using ads::kAxisY;
+using ads::kAxisZ;
 
 // Millimetres per Z step (1/1600 inch).
 inline constexpr double kMmPerStep = 0.0158749725;

@@ -1,6 +1,7 @@
 #include "motion/twincat_interface.h"
 
 #include "motion/logging.h"
+#include "platform/ads/plc_symbols.h"
 #include "platform/compat/operator_messages.h"
 
 #include <new>
@@ -57,7 +58,7 @@ bool CTwincatVariablePool::Open(ads::AdsClient* client, const ads::AmsAddr& addr
     return true;
 }
 
-bool CTwincatVariablePool::GetHandle(const std::string& name, uint32_t* handle)
+bool CTwincatVariablePool::GetHandle(std::string_view name, uint32_t* handle)
 {
     if (!open_)
         return false;
@@ -77,11 +78,13 @@ bool CTwincatVariablePool::GetHandle(const std::string& name, uint32_t* handle)
     if (entries_.size() < capacity_) {
         uint32_t newHandle = 0;
         uint32_t bytesRead = 0;
-        const long rc = client_->syncReadWriteReq(address_, ads::kIndexGroupHandleByName, 0,
-            sizeof newHandle, &newHandle, uint32_t(name.size() + 1), name.c_str(), &bytesRead);
+        const std::string request(name); // sent with its terminating zero
+        const long rc
+            = client_->syncReadWriteReq(address_, ads::kIndexGroupHandleByName, 0, sizeof newHandle,
+                &newHandle, uint32_t(request.size() + 1), request.c_str(), &bytesRead);
         if (rc == 0 && bytesRead == sizeof newHandle) {
-            byName_.emplace(name, entries_.size());
-            entries_.push_back(Entry { name, newHandle });
+            byName_.emplace(std::string(name), entries_.size());
+            entries_.push_back(Entry { std::string(name), newHandle });
             *handle = newHandle;
             ok = true;
         }
@@ -89,7 +92,7 @@ bool CTwincatVariablePool::GetHandle(const std::string& name, uint32_t* handle)
     if (!ok) {
         showMessage("TwincatVariablePool: Error in GetHandle()!", MsgButtons::OK, MsgIcon::Critical,
             kCaption);
-        showMessage(name, MsgButtons::OK, MsgIcon::Critical, kCaption);
+        showMessage(std::string(name), MsgButtons::OK, MsgIcon::Critical, kCaption);
     }
     return ok;
 }
@@ -172,7 +175,7 @@ bool CTwincatInterface::Open(const PlcLinkSettings& settings)
     open_ = true;
 
     uint8_t safety = 0;
-    if (!ReadValue(".bSicherheitskreisAktiv", &safety, 1)) {
+    if (!ReadValue(ads::var::kSafetyCircuit, &safety, 1)) {
         open_ = false;
         pool_.ReleaseAll();
         client_->portClose();
@@ -191,7 +194,7 @@ bool CTwincatInterface::Close()
     return true;
 }
 
-bool CTwincatInterface::ReadValue(const std::string& name, void* buffer, uint32_t length)
+bool CTwincatInterface::ReadValue(std::string_view name, void* buffer, uint32_t length)
 {
     if (!open_)
         return false;
@@ -205,7 +208,7 @@ bool CTwincatInterface::ReadValue(const std::string& name, void* buffer, uint32_
         && bytesRead == length;
 }
 
-bool CTwincatInterface::WriteValue(const std::string& name, const void* buffer, uint32_t length)
+bool CTwincatInterface::WriteValue(std::string_view name, const void* buffer, uint32_t length)
 {
     if (!open_)
         return false;
@@ -216,7 +219,7 @@ bool CTwincatInterface::WriteValue(const std::string& name, const void* buffer, 
         == 0;
 }
 
-bool CTwincatInterface::ReadBool(const std::string& name, uint8_t* out, uint8_t defaultValue)
+bool CTwincatInterface::ReadBool(std::string_view name, uint8_t* out, uint8_t defaultValue)
 {
     uint8_t byte = 0;
     if (!ReadValue(name, &byte, 1)) {
@@ -227,28 +230,28 @@ bool CTwincatInterface::ReadBool(const std::string& name, uint8_t* out, uint8_t 
     return true;
 }
 
-bool CTwincatInterface::WriteBool(const std::string& name, int32_t value)
+bool CTwincatInterface::WriteBool(std::string_view name, int32_t value)
 {
     const uint8_t byte = uint8_t(value & 0xFF);
     return WriteValue(name, &byte, 1);
 }
 
-bool CTwincatInterface::ReadDouble(const std::string& name, double* out)
+bool CTwincatInterface::ReadDouble(std::string_view name, double* out)
 {
     return ReadValue(name, out, sizeof *out);
 }
 
-bool CTwincatInterface::WriteDouble(const std::string& name, double value)
+bool CTwincatInterface::WriteDouble(std::string_view name, double value)
 {
     return WriteValue(name, &value, sizeof value);
 }
 
-bool CTwincatInterface::ReadWord(const std::string& name, uint16_t* out)
+bool CTwincatInterface::ReadWord(std::string_view name, uint16_t* out)
 {
     return ReadValue(name, out, sizeof *out);
 }
 
-bool CTwincatInterface::WriteWord(const std::string& name, uint16_t value)
+bool CTwincatInterface::WriteWord(std::string_view name, uint16_t value)
 {
     return WriteValue(name, &value, sizeof value);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -40,7 +41,7 @@ public:
     CTwincatVariablePool& operator=(const CTwincatVariablePool&) = delete;
 
     bool Open(ads::AdsClient* client, const ads::AmsAddr& address);
-    bool GetHandle(const std::string& name, uint32_t* handle);
+    bool GetHandle(std::string_view name, uint32_t* handle);
     void ReleaseAll();
 
     bool isOpen() const { return open_; }
@@ -55,8 +56,12 @@ private:
     ads::AmsAddr address_;
     ads::AdsClient* client_ = nullptr;
     bool open_ = false;
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
+    };
     std::vector<Entry> entries_;
-    std::unordered_map<std::string, size_t> byName_;
+    std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> byName_;
     size_t capacity_ = 0;
 };
 
@@ -73,16 +78,16 @@ public:
     bool Open(const PlcLinkSettings& settings);
     bool Close();
 
-    bool ReadBool(const std::string& name, uint8_t* out, uint8_t defaultValue);
-    bool ReadValue(const std::string& name, void* buffer, uint32_t length);
-    bool WriteBool(const std::string& name, int32_t value);
-    bool WriteValue(const std::string& name, const void* buffer, uint32_t length);
+    bool ReadBool(std::string_view name, uint8_t* out, uint8_t defaultValue);
+    bool ReadValue(std::string_view name, void* buffer, uint32_t length);
+    bool WriteBool(std::string_view name, int32_t value);
+    bool WriteValue(std::string_view name, const void* buffer, uint32_t length);
 
     // Typed short forms of ReadValue/WriteValue.
-    bool ReadDouble(const std::string& name, double* out);
-    bool WriteDouble(const std::string& name, double value);
-    bool ReadWord(const std::string& name, uint16_t* out);
-    bool WriteWord(const std::string& name, uint16_t value);
+    bool ReadDouble(std::string_view name, double* out);
+    bool WriteDouble(std::string_view name, double value);
+    bool ReadWord(std::string_view name, uint16_t* out);
+    bool WriteWord(std::string_view name, uint16_t value);
 
     bool isOpen() const { return open_; }
     const CTwincatVariablePool& pool() const { return pool_; }
