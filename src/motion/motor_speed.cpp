@@ -3,8 +3,10 @@
 #include "motion/logging.h"
 #include "platform/ads/plc_symbols.h"
 #include "platform/compat/line_reader.h"
+#include "platform/compat/operator_messages.h"
 #include "platform/compat/safe_write.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -156,6 +158,18 @@ MotorSpeedSettings loadMotorSpeedSettings(const std::filesystem::path& path)
     MotorSpeedSettings settings;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
+        // A file that is there but cannot be read keeps its values for when it can be read again:
+        // only a missing file gets the default file.
+        std::error_code ec;
+        const auto status = std::filesystem::symlink_status(path, ec);
+        if (status.type() != std::filesystem::file_type::not_found) {
+            logWarning(std::string(kMotorSpeedFileName) + " cannot be read: " + path.string());
+            showMessage(std::string(kMotorSpeedFileName)
+                    + " cannot be read. The built-in motor speeds are used; the file is left as "
+                      "it is.",
+                MsgButtons::OK, MsgIcon::Exclamation, "KinetraxDLL");
+            return settings;
+        }
         writeFileAtomically(path, defaultMotorSpeedText());
         return settings;
     }
@@ -163,6 +177,23 @@ MotorSpeedSettings loadMotorSpeedSettings(const std::filesystem::path& path)
     content << in.rdbuf();
     applyMotorSpeedText(content.str(), settings);
     return settings;
+}
+
+SetMotion speedSetMotion(SpeedSet set, const MotorSpeedSettings& s)
+{
+    const double lowestAcceleration
+        = std::min({ s.AccelerationX, s.AccelerationY, s.AccelerationTestX, s.AccelerationTestY });
+    switch (set) {
+    case SpeedSet::Normal:
+    case SpeedSet::Park:
+        return { std::min(s.VelocityX, s.VelocityY), std::min(s.AccelerationX, s.AccelerationY) };
+    case SpeedSet::Test:
+        return { std::min(s.VelocityTestX, s.VelocityTestY),
+            std::min(s.AccelerationTestX, s.AccelerationTestY) };
+    case SpeedSet::Slow:
+        return { s.SlowMotionVelocity, lowestAcceleration };
+    }
+    return { s.VelocityX, lowestAcceleration };
 }
 
 SpeedSet chooseSpeedSet(bool slowFlag, bool parkWanted, double testSpeedSelector)

@@ -69,6 +69,14 @@ struct SpeedWrite {
 // The writes of `set`, in the order they go to the PLC.
 std::vector<SpeedWrite> speedSetWrites(SpeedSet set, const MotorSpeedSettings& s);
 
+// The slowest X/Y velocity and acceleration of a set (what a move's deadline is worked out from;
+// an acceleration the set does not write counts as the lowest one of the settings).
+struct SetMotion {
+    double velocity;
+    double acceleration;
+};
+SetMotion speedSetMotion(SpeedSet set, const MotorSpeedSettings& s);
+
 // The set an XY move uses: slow when the last XY move asked for slow motion, else park when the
 // move is a park move or the retry after an axis reset, else test when the test-speed selector is
 // not 0, else normal.

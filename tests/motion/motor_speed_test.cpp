@@ -1,11 +1,14 @@
 // motor.speed: the default file, the line rules and the speed sets.
 #include "motion/motor_speed.h"
 #include "motion/station_folder.h"
+#include "platform/compat/operator_messages.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ktv::motion;
 
@@ -49,6 +52,39 @@ TEST(MotorSpeed, EmptyFileKeepsBuiltInValuesAndIsNotRewritten)
     EXPECT_EQ(s.VelocityX, 170);
     EXPECT_EQ(s.ParkPositionX, 0);
     EXPECT_EQ(readFile(path), "");
+}
+
+TEST(MotorSpeed, UnreadableFileKeepsItsBytesAndTheOperatorIsTold)
+{
+    ktv::test::ScopedStationFolder folder;
+    const auto path = folder.station() / "motor.speed";
+    const std::string own = "VelocityX=99\nParkPositionY=123.5\nDeviationX=0.5\n";
+    std::ofstream(path, std::ios::binary) << own;
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    // The folder stays writable, so the file could be replaced.
+    std::filesystem::permissions(folder.station(), std::filesystem::perms::all);
+
+    // Read as a user that may not read the file (the tests may run as root, who may).
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && ::setuid(65534) != 0)
+            ::_exit(10);
+        ktv::ScopedRecordingMessages messages;
+        const MotorSpeedSettings s = loadMotorSpeedSettings(path);
+        int status = 0;
+        if (s.VelocityX != 170 || s.ParkPositionY != 300)
+            status |= 1; // the built-in values in memory
+        if (messages.shown().size() != 1 || messages.shown()[0].caption != "KinetraxDLL")
+            status |= 2;
+        ::_exit(status);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    EXPECT_EQ(readFile(path), own);
 }
 
 TEST(MotorSpeed, LineRules)
@@ -104,7 +140,7 @@ TEST(MotorSpeed, SpeedSetChoiceAndOrder)
     const auto slow = speedSetWrites(SpeedSet::Slow, s);
     std::vector<std::string> order;
     for (const auto& w : slow)
-        order.push_back(w.variable);
+        order.emplace_back(w.variable);
     EXPECT_EQ(order,
         (std::vector<std::string> { "xAxisX.fVelocityMoveTo", "xAxisY.fVelocityMoveTo",
             "xAxisZ.fVelocityMoveTo", "xAxisX.fAccelerationMoveTo", "xAxisX.fJerkMoveTo",
