@@ -15,8 +15,11 @@ namespace ktv::sim
 
 using namespace ktv::ads;
 
-AdsServer::AdsServer(AdsRequestHandler handler)
+AdsServer::AdsServer(
+    AdsRequestHandler handler, AdsConnectionClosed closed, ads::AmsNetId clientNetId)
     : handler_(std::move(handler))
+    , closed_(std::move(closed))
+    , clientNetId_(clientNetId)
 {
 }
 
@@ -79,9 +82,12 @@ void AdsServer::run()
         std::vector<pollfd> fds;
         fds.push_back({ wakeFds_[0], POLLIN, 0 });
         fds.push_back({ listenFd_, POLLIN, 0 });
+        const bool frozen = frozen_;
         for (const Connection& c : connections)
-            fds.push_back({ c.fd, short(POLLIN | (c.outbox.empty() ? 0 : POLLOUT)), 0 });
-        if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
+            fds.push_back({ c.fd,
+                short((frozen ? 0 : POLLIN) | (c.outbox.empty() || frozen ? 0 : POLLOUT)), 0 });
+        // While frozen the loop looks again now and then to see whether it may go on.
+        if (::poll(fds.data(), fds.size(), frozen ? 10 : -1) < 0 && errno != EINTR)
             break;
         if (fds[0].revents)
             break;
@@ -92,26 +98,33 @@ void AdsServer::run()
                     break;
                 const int one = 1;
                 ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-                connections.push_back(Connection { fd, {}, {} });
+                connections.push_back(Connection { nextConnection_++, fd, {}, {} });
             }
         }
         // New connections have no entry in fds yet; they are served on the next round.
         for (size_t i = 0; i + 2 < fds.size(); ++i) {
             Connection& c = connections[i];
             bool keep = true;
-            if (fds[i + 2].revents & (POLLIN | POLLHUP | POLLERR))
+            if (frozen)
+                keep = (fds[i + 2].revents & (POLLHUP | POLLERR)) == 0;
+            else if (fds[i + 2].revents & (POLLIN | POLLHUP | POLLERR))
                 keep = serve(c);
             if (keep && (fds[i + 2].revents & POLLOUT))
                 keep = flush(c);
             if (!keep) {
                 ::close(c.fd);
                 c.fd = -1;
+                if (closed_)
+                    closed_(c.id);
             }
         }
         std::erase_if(connections, [](const Connection& c) { return c.fd < 0; });
     }
-    for (Connection& c : connections)
+    for (Connection& c : connections) {
         ::close(c.fd);
+        if (closed_)
+            closed_(c.id);
+    }
     ::close(listenFd_);
     listenFd_ = -1;
 }
@@ -127,6 +140,16 @@ bool AdsServer::serve(Connection& c)
     c.inbox.insert(c.inbox.end(), buffer, buffer + n);
     for (;;) {
         size_t length = 0;
+        if (c.inbox.size() >= 2 && getU16(c.inbox.data()) == kAmsTcpPortConnect) {
+            if (!registerPort(c, &length)) {
+                ++rejected_;
+                return false;
+            }
+            if (length == 0)
+                break;
+            c.inbox.erase(c.inbox.begin(), c.inbox.begin() + long(length));
+            continue;
+        }
         const FrameStatus status = peekFrame(c.inbox, &length);
         if (status == FrameStatus::Incomplete)
             break;
@@ -139,7 +162,7 @@ bool AdsServer::serve(Connection& c)
         }
         const std::span<const uint8_t> data(
             c.inbox.data() + kAmsTcpHeaderSize + kAmsHeaderSize, request.dataLength);
-        AdsAnswer answer = handler_(request, data);
+        AdsAnswer answer = handler_(c.id, request, data);
         AmsHeader reply = request;
         reply.target = request.source;
         reply.source = request.target;
@@ -152,6 +175,30 @@ bool AdsServer::serve(Connection& c)
         c.inbox.erase(c.inbox.begin(), c.inbox.begin() + long(length));
     }
     return flush(c);
+}
+
+bool AdsServer::registerPort(Connection& c, size_t* consumed)
+{
+    *consumed = 0;
+    if (c.inbox.size() < kAmsTcpHeaderSize)
+        return true;
+    const uint32_t length = getU32(c.inbox.data() + 2);
+    if (length != 2)
+        return false;
+    if (c.inbox.size() < kAmsTcpHeaderSize + length)
+        return true;
+    const uint16_t asked = getU16(c.inbox.data() + kAmsTcpHeaderSize);
+    const uint16_t port = asked != 0 ? asked : nextClientPort_++;
+    if (nextClientPort_ == 0)
+        nextClientPort_ = 32768;
+    std::vector<uint8_t> answer;
+    putU16(answer, kAmsTcpPortConnect);
+    putU32(answer, 8);
+    answer.insert(answer.end(), clientNetId_.b.begin(), clientNetId_.b.end());
+    putU16(answer, port);
+    c.outbox.insert(c.outbox.end(), answer.begin(), answer.end());
+    *consumed = kAmsTcpHeaderSize + length;
+    return true;
 }
 
 bool AdsServer::flush(Connection& c)

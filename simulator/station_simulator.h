@@ -46,7 +46,15 @@ public:
 
     // The ADS state ReadState answers (RUN = 5).
     void setAdsState(uint16_t state);
+    // Variable handles open over all connections.
     size_t openHandles() const;
+    // A restart of the simulator: every connection is dropped, every handle forgotten, and it
+    // listens again on the same port. restartRuntime() forgets the handles but keeps the
+    // connections, as a PLC runtime restarted under a running router does.
+    bool restart(std::string* error = nullptr);
+    void restartRuntime();
+    // A frozen simulator keeps its connections but answers nothing.
+    void setFrozen(bool frozen) { server_.setFrozen(frozen); }
     uint64_t requests() const;
     uint64_t rejectedConnections() const { return server_.rejectedConnections(); }
 
@@ -58,21 +66,35 @@ public:
     void addGroupReader(uint32_t indexGroup, GroupReader reader);
 
     // One request, as the server hands it over (also usable without a socket).
-    AdsAnswer handle(const ads::AmsHeader& header, std::span<const uint8_t> data);
+    AdsAnswer handle(
+        uint64_t connection, const ads::AmsHeader& header, std::span<const uint8_t> data);
+    // The same without a connection of its own (the handles of connection 0).
+    AdsAnswer handle(const ads::AmsHeader& header, std::span<const uint8_t> data)
+    {
+        return handle(0, header, data);
+    }
+
+    // The ADS port of the system service, which answers the state and device-info requests.
+    static constexpr uint16_t kSystemServicePort = 10000;
+    // Handles are numbered from the variable: the same number always names the same variable,
+    // in every run of the simulator.
+    static constexpr uint32_t kHandleBase = 0x5A000000;
 
 private:
     void syncClock();
-    AdsAnswer read(std::span<const uint8_t> data);
-    AdsAnswer write(std::span<const uint8_t> data);
-    AdsAnswer readWrite(std::span<const uint8_t> data);
+    using HandleTable = std::unordered_map<uint32_t, size_t>; // handle -> symbol index
+    AdsAnswer read(HandleTable& handles, std::span<const uint8_t> data);
+    AdsAnswer write(HandleTable& handles, std::span<const uint8_t> data);
+    AdsAnswer readWrite(HandleTable& handles, std::span<const uint8_t> data);
+    AdsAnswer systemService(const ads::AmsHeader& header);
 
     SimSettings settings_;
     mutable std::mutex mutex_;
     BarcodeReader barcode_; // outlives the model, whose hooks use it
     MachineModel model_;
-    std::unordered_map<uint32_t, size_t> handles_; // handle -> symbol index
+    std::unordered_map<uint64_t, HandleTable> handles_; // by connection
     std::unordered_map<uint32_t, GroupReader> groupReaders_;
-    uint32_t nextHandle_ = 0x1000;
+    uint16_t boundPort_ = 0;
     uint16_t adsState_;
     uint64_t requests_ = 0;
     std::chrono::steady_clock::time_point lastSync_;

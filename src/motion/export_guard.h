@@ -1,5 +1,8 @@
 // Keeps exceptions inside the library: an export runs its body through guarded(), which turns
-// any exception into the export's failure value with TIMEOUT_ERROR latched.
+// any exception into the export's failure value with TIMEOUT_ERROR latched. An export is one
+// sequence of PLC requests: the first that fails because the link failed ends it, and the export
+// leaves TIMEOUT_ERROR latched (the link error, in place of whatever the steps that could no
+// longer reach the PLC latched; OS_LOAD_ERROR stays).
 #pragma once
 
 #include "motion/library_state.h"
@@ -12,7 +15,12 @@ namespace ktv::motion
 template <typename Body, typename Result> Result guarded(Body&& body, Result onError) noexcept
 {
     try {
-        return body();
+        CTwincatInterface& link = library().link;
+        link.BeginSequence();
+        Result result = body();
+        if (link.LinkFailedInSequence() && library().error.Code != PROBER_OS_LOAD_ERROR)
+            setErrorCode(PROBER_TIMEOUT_ERROR);
+        return result;
     } catch (...) {
         try {
             if (!errorLatched())
@@ -32,7 +40,7 @@ template <typename Body> int32_t latchedExport(Body&& body) noexcept
             if (errorLatched())
                 return 0;
             body();
-            return errorLatched() ? 0 : 1;
+            return errorLatched() || library().link.LinkFailedInSequence() ? 0 : 1;
         },
         0);
 }

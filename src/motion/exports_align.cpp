@@ -34,6 +34,7 @@ int32_t ProberAutoAlign(const char* referenceImagePath, int32_t offsetX, int32_t
     // Diagnostics only: where the prober stands before the caller moves by the shift.
     double x = 0, y = 0, value = 0;
     LibraryState& lib = library();
+    lib.link.BeginSequence();
     if (lib.link.ReadDouble(ktv::ads::var::kActPosX, &value))
         x = value;
     if (lib.link.ReadDouble(ktv::ads::var::kActPosY, &value))

@@ -24,6 +24,10 @@ int32_t ProberLoadOperatingSystem(int32_t, const char*, int32_t)
         [] {
             LibraryState& lib = library();
             lib.error.Code = 0;
+            // A link marked open may have lost its PLC: it is asked once and opened anew
+            // when it does not answer.
+            if (lib.link.isOpen() && !lib.link.CheckAlive())
+                lib.link.Close();
             if (!lib.link.Open())
                 lib.error.Code = PROBER_OS_LOAD_ERROR;
             return lib.error.Code == 0 ? 1 : 0;

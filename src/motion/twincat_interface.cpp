@@ -35,10 +35,7 @@ PlcLinkSettings loadPlcLinkSettings()
 
 // ---------------------------------------------------------------------------------------------
 
-CTwincatVariablePool::~CTwincatVariablePool()
-{
-    ReleaseAll();
-}
+CTwincatVariablePool::~CTwincatVariablePool() = default;
 
 bool CTwincatVariablePool::Open(ads::AdsClient* client, const ads::AmsAddr& address)
 {
@@ -58,13 +55,13 @@ bool CTwincatVariablePool::Open(ads::AdsClient* client, const ads::AmsAddr& addr
     return true;
 }
 
-bool CTwincatVariablePool::GetHandle(std::string_view name, uint32_t* handle)
+long CTwincatVariablePool::GetHandle(std::string_view name, uint32_t* handle)
 {
     if (!open_)
-        return false;
+        return ads::kErrClientPortNotOpen;
     if (const auto it = byName_.find(name); it != byName_.end()) {
         *handle = entries_[it->second].handle;
-        return true;
+        return 0;
     }
     if (entries_.size() >= capacity_) {
         try {
@@ -74,40 +71,77 @@ bool CTwincatVariablePool::GetHandle(std::string_view name, uint32_t* handle)
             // keep the old table
         }
     }
-    bool ok = false;
+    long rc = ads::kErrClientInvalidParameter;
     if (entries_.size() < capacity_) {
         uint32_t newHandle = 0;
         uint32_t bytesRead = 0;
         const std::string request(name); // sent with its terminating zero
-        const long rc
-            = client_->syncReadWriteReq(address_, ads::kIndexGroupHandleByName, 0, sizeof newHandle,
-                &newHandle, uint32_t(request.size() + 1), request.c_str(), &bytesRead);
-        if (rc == 0 && bytesRead == sizeof newHandle) {
-            byName_.emplace(std::string(name), entries_.size());
-            entries_.push_back(Entry { std::string(name), newHandle });
+        rc = client_->syncReadWriteReq(address_, ads::kIndexGroupHandleByName, 0, sizeof newHandle,
+            &newHandle, uint32_t(request.size() + 1), request.c_str(), &bytesRead);
+        if (rc == 0 && bytesRead != sizeof newHandle)
+            rc = ads::kErrClientResponseInvalid;
+        if (rc == 0) {
+            byName_.emplace(request, entries_.size());
+            entries_.push_back(Entry { request, newHandle });
             *handle = newHandle;
-            ok = true;
+            return 0;
         }
     }
-    if (!ok) {
+    // A link that failed is the caller's link error, not a variable the PLC refused.
+    if (!ads::AdsClient::isLinkFailure(rc)) {
         showMessage("TwincatVariablePool: Error in GetHandle()!", MsgButtons::OK, MsgIcon::Critical,
             kCaption);
         showMessage(std::string(name), MsgButtons::OK, MsgIcon::Critical, kCaption);
     }
-    return ok;
+    return rc;
 }
 
-void CTwincatVariablePool::ReleaseAll()
+void CTwincatVariablePool::Forget(std::string_view name)
+{
+    const auto it = byName_.find(name);
+    if (it == byName_.end())
+        return;
+    const size_t index = it->second;
+    byName_.erase(it);
+    entries_.erase(entries_.begin() + long(index));
+    for (auto& [key, i] : byName_)
+        if (i > index)
+            --i;
+}
+
+void CTwincatVariablePool::Drop()
+{
+    entries_.clear();
+    byName_.clear();
+}
+
+void CTwincatVariablePool::ReleaseAll(std::chrono::steady_clock::time_point deadline)
 {
     if (!open_)
         return;
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it)
-        client_->syncWriteReq(address_, ads::kIndexGroupReleaseHandle, it->handle, 0, nullptr);
+    const std::chrono::milliseconds timeout = client_->endpoint().timeout;
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        client_->setTimeout(left);
+        if (client_->syncWriteReq(address_, ads::kIndexGroupReleaseHandle, it->handle, 0, nullptr)
+            != 0)
+            break;
+    }
+    client_->setTimeout(timeout);
     entries_.clear();
     entries_.shrink_to_fit();
     byName_.clear();
     capacity_ = 0;
     open_ = false;
+}
+
+void CTwincatVariablePool::ReleaseAll()
+{
+    if (client_)
+        ReleaseAll(std::chrono::steady_clock::now() + client_->endpoint().timeout);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -173,6 +207,9 @@ bool CTwincatInterface::Open(const PlcLinkSettings& settings)
     }
     logInfo("xVariablePool opened");
     open_ = true;
+    sequenceFailed_ = false;
+    down_ = false;
+    connection_ = client_->connectionNumber();
 
     uint8_t safety = 0;
     if (!ReadValue(ads::var::kSafetyCircuit, &safety, 1)) {
@@ -187,36 +224,94 @@ bool CTwincatInterface::Open(const PlcLinkSettings& settings)
 bool CTwincatInterface::Close()
 {
     if (open_) {
-        pool_.ReleaseAll();
+        // The handles are released on the connection that took them, within one request
+        // timeout in all; not at all when the link is known to be down.
+        if (!down_ && client_->connected() && client_->connectionNumber() == connection_)
+            pool_.ReleaseAll();
+        else
+            pool_.Drop();
+        pool_.ReleaseAll(std::chrono::steady_clock::now()); // closes the table
         client_->portClose();
         open_ = false;
     }
     return true;
 }
 
-bool CTwincatInterface::ReadValue(std::string_view name, void* buffer, uint32_t length)
+bool CTwincatInterface::CheckAlive()
 {
     if (!open_)
         return false;
-    uint32_t handle = 0;
-    if (!pool_.GetHandle(name, &handle))
+    uint16_t adsState = 0, deviceState = 0;
+    const long rc = client_->syncReadStateReq(address_, &adsState, &deviceState);
+    noteLinkResult(rc);
+    return rc == 0;
+}
+
+void CTwincatInterface::noteLinkResult(long result)
+{
+    if (ads::AdsClient::isLinkFailure(result)) {
+        sequenceFailed_ = true;
+        down_ = true;
+    } else {
+        down_ = false;
+    }
+}
+
+bool CTwincatInterface::connected()
+{
+    const long rc = client_->connect();
+    noteLinkResult(rc);
+    if (rc != 0)
         return false;
-    uint32_t bytesRead = 0;
-    return client_->syncReadReq(
-               address_, ads::kIndexGroupValueByHandle, handle, length, buffer, &bytesRead)
-        == 0
-        && bytesRead == length;
+    // Handles belong to the connection that took them: after a reconnect every name is asked
+    // for anew.
+    if (client_->connectionNumber() != connection_) {
+        pool_.Drop();
+        connection_ = client_->connectionNumber();
+    }
+    return true;
+}
+
+template <typename Transfer>
+bool CTwincatInterface::transferByName(std::string_view name, Transfer&& transfer)
+{
+    if (!open_ || sequenceFailed_ || !connected())
+        return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        uint32_t handle = 0;
+        long rc = pool_.GetHandle(name, &handle);
+        if (rc != 0) {
+            noteLinkResult(rc);
+            return false;
+        }
+        rc = transfer(handle);
+        noteLinkResult(rc);
+        if (rc == 0)
+            return true;
+        if (rc != long(ads::kErrSymbolNotFound) || attempt > 0)
+            return false;
+        // A handle the PLC no longer knows: take it anew once.
+        pool_.Forget(name);
+    }
+    return false;
+}
+
+bool CTwincatInterface::ReadValue(std::string_view name, void* buffer, uint32_t length)
+{
+    return transferByName(name, [&](uint32_t handle) {
+        uint32_t bytesRead = 0;
+        const long rc = client_->syncReadReq(
+            address_, ads::kIndexGroupValueByHandle, handle, length, buffer, &bytesRead);
+        return rc == 0 && bytesRead != length ? long(ads::kErrInvalidSize) : rc;
+    });
 }
 
 bool CTwincatInterface::WriteValue(std::string_view name, const void* buffer, uint32_t length)
 {
-    if (!open_)
-        return false;
-    uint32_t handle = 0;
-    if (!pool_.GetHandle(name, &handle))
-        return false;
-    return client_->syncWriteReq(address_, ads::kIndexGroupValueByHandle, handle, length, buffer)
-        == 0;
+    return transferByName(name, [&](uint32_t handle) {
+        return client_->syncWriteReq(
+            address_, ads::kIndexGroupValueByHandle, handle, length, buffer);
+    });
 }
 
 bool CTwincatInterface::ReadBool(std::string_view name, uint8_t* out, uint8_t defaultValue)

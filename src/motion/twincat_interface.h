@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,7 +42,16 @@ public:
     CTwincatVariablePool& operator=(const CTwincatVariablePool&) = delete;
 
     bool Open(ads::AdsClient* client, const ads::AmsAddr& address);
-    bool GetHandle(std::string_view name, uint32_t* handle);
+    // The handle of `name`, taken from the PLC when not cached. Returns 0 or the ADS result; the
+    // two messages are shown when the PLC refused the name, not when the link failed.
+    long GetHandle(std::string_view name, uint32_t* handle);
+    // Forgets the cached handle of `name` (the PLC no longer knows it).
+    void Forget(std::string_view name);
+    // Forgets every handle without telling the PLC (they belonged to a connection that is gone).
+    void Drop();
+    // Releases every handle, from the last to the first, until `deadline`; stops at the first
+    // release that fails. Then forgets them all and closes the table.
+    void ReleaseAll(std::chrono::steady_clock::time_point deadline);
     void ReleaseAll();
 
     bool isOpen() const { return open_; }
@@ -93,8 +103,28 @@ public:
     const CTwincatVariablePool& pool() const { return pool_; }
     void setRunWaitTimings(const RunWaitTimings& timings) { timings_ = timings; }
 
+    // Whether the PLC still answers: one state request.
+    bool CheckAlive();
+
+    // One sequence of requests (one export): after the first request that fails because the link
+    // failed, every further request of the sequence fails at once.
+    void BeginSequence() { sequenceFailed_ = false; }
+    bool LinkFailedInSequence() const { return sequenceFailed_; }
+    // The last request failed because the link failed (nothing has answered since).
+    bool LinkKnownDown() const { return down_; }
+
 private:
+    // The common path of reads and writes: the handle of `name` on the current connection, then
+    // `transfer` with it. A handle the PLC does not know is taken anew once.
+    template <typename Transfer> bool transferByName(std::string_view name, Transfer&& transfer);
+    // Connected, with the handles of an earlier connection forgotten; false when the link failed.
+    bool connected();
+    void noteLinkResult(long result);
+
     bool open_ = false;
+    bool sequenceFailed_ = false;
+    bool down_ = false;
+    uint64_t connection_ = 0; // the client's connection the pool's handles belong to
     ads::AmsAddr address_;
     CTwincatVariablePool pool_;
     std::unique_ptr<ads::AdsClient> client_;

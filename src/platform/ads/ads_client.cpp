@@ -1,5 +1,6 @@
 #include "platform/ads/ads_client.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -159,6 +160,78 @@ long AdsClient::getLocalAddress(AmsAddr* address)
     return 0;
 }
 
+bool AdsClient::isLinkFailure(long result)
+{
+    switch (result) {
+    case long(kErrTargetMachineNotFound):
+    case long(kErrClientSyncTimeout):
+    case long(kErrClientSocket):
+    case long(kErrClientPortNotOpen):
+    case long(kErrClientResponseInvalid):
+        return true;
+    default:
+        return false;
+    }
+}
+
+long AdsClient::connect()
+{
+    if (port_ == 0)
+        return kErrClientPortNotOpen;
+    return ensureConnected(Clock::now() + endpoint_.timeout);
+}
+
+long AdsClient::registerPort(uint16_t wantedPort, AmsAddr* given)
+{
+    const Clock::time_point deadline = Clock::now() + endpoint_.timeout;
+    if (const long rc = ensureConnected(deadline); rc != 0)
+        return rc;
+    std::vector<uint8_t> request;
+    putU16(request, kAmsTcpPortConnect);
+    putU32(request, 2);
+    putU16(request, wantedPort);
+    size_t sent = 0;
+    while (sent < request.size()) {
+        const ssize_t n = ::send(fd_, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += size_t(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            if (!waitFor(fd_, POLLOUT, deadline)) {
+                disconnect();
+                return kErrClientSyncTimeout;
+            }
+        } else {
+            disconnect();
+            return kErrClientSocket;
+        }
+    }
+    constexpr size_t kAnswerSize = kAmsTcpHeaderSize + 8;
+    while (inbox_.size() < kAnswerSize) {
+        if (!waitFor(fd_, POLLIN, deadline)) {
+            disconnect();
+            return kErrClientSyncTimeout;
+        }
+        uint8_t buffer[64];
+        const ssize_t n = ::recv(fd_, buffer, kAnswerSize - inbox_.size(), 0);
+        if (n > 0) {
+            inbox_.insert(inbox_.end(), buffer, buffer + n);
+        } else if (!(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))) {
+            disconnect();
+            return kErrClientSocket;
+        }
+    }
+    if (getU16(inbox_.data()) != kAmsTcpPortConnect || getU32(inbox_.data() + 2) != 8) {
+        disconnect();
+        return kErrClientResponseInvalid;
+    }
+    std::copy_n(inbox_.begin() + kAmsTcpHeaderSize, 6, endpoint_.localNetId.b.begin());
+    port_ = getU16(inbox_.data() + kAmsTcpHeaderSize + 6);
+    inbox_.erase(inbox_.begin(), inbox_.begin() + long(kAnswerSize));
+    if (given)
+        *given = AmsAddr { endpoint_.localNetId, port_ };
+    return 0;
+}
+
 void AdsClient::disconnect()
 {
     if (fd_ >= 0)
@@ -169,6 +242,17 @@ void AdsClient::disconnect()
 
 long AdsClient::ensureConnected(Clock::time_point deadline)
 {
+    // A connection the peer has closed meanwhile (a restarted PLC) is given up before a request
+    // goes out on it, so that the request goes out on a new one.
+    if (fd_ >= 0) {
+        pollfd p { fd_, POLLIN, 0 };
+        uint8_t byte = 0;
+        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+            const ssize_t n = ::recv(fd_, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+                disconnect();
+        }
+    }
     if (fd_ >= 0)
         return 0;
     addrinfo hints {};
@@ -197,6 +281,7 @@ long AdsClient::ensureConnected(Clock::time_point deadline)
             const int one = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             fd_ = fd;
+            ++connections_;
             result = 0;
             break;
         }
@@ -271,6 +356,29 @@ long AdsClient::syncReadStateReq(const AmsAddr& target, uint16_t* adsState, uint
     if (const long rc = transact(target, Command::ReadState, {}, answer); rc != 0)
         return rc;
     return readStateAnswer(answer, adsState, deviceState);
+}
+
+long AdsClient::syncReadDeviceInfoReq(
+    const AmsAddr& target, uint8_t* major, uint8_t* minor, uint16_t* build, std::string* name)
+{
+    std::vector<uint8_t> answer;
+    if (const long rc = transact(target, Command::ReadDeviceInfo, {}, answer); rc != 0)
+        return rc;
+    if (answer.size() != 24)
+        return kErrClientResponseInvalid;
+    if (const uint32_t result = getU32(answer.data()); result != 0)
+        return long(result);
+    if (major)
+        *major = answer[4];
+    if (minor)
+        *minor = answer[5];
+    if (build)
+        *build = getU16(answer.data() + 6);
+    if (name) {
+        const auto* text = reinterpret_cast<const char*>(answer.data() + 8);
+        *name = std::string(text, strnlen(text, 16));
+    }
+    return 0;
 }
 
 namespace

@@ -47,6 +47,12 @@ public:
 
     const RouterEndpoint& endpoint() const { return endpoint_; }
     void setEndpoint(const RouterEndpoint& endpoint);
+    // The bound of each request from now on (the connection stays).
+    void setTimeout(std::chrono::milliseconds timeout) { endpoint_.timeout = timeout; }
+
+    // Whether a result means the link itself failed (no connection, no answer, a broken answer),
+    // as opposed to an error the peer answered with.
+    static bool isLinkFailure(long result);
 
     // Opens a communication port and returns its number (never 0).
     long portOpen();
@@ -55,8 +61,19 @@ public:
     // Connects to the router (when not connected yet) and gives this side's address; 0 when the
     // router answers.
     long getLocalAddress(AmsAddr* address);
+    // Connects to the router when not connected; 0 when connected.
+    long connect();
+    // How many connections this client has made; a new number means a new connection, on which
+    // nothing of an earlier one (variable handles) is valid.
+    uint64_t connectionNumber() const { return connections_; }
+    // Asks the router for an address of its own (the AMS/TCP port registration of clients
+    // without a fixed address; `wantedPort` 0: any) and uses it from then on.
+    long registerPort(uint16_t wantedPort, AmsAddr* given);
 
     long syncReadStateReq(const AmsAddr& target, uint16_t* adsState, uint16_t* deviceState);
+    // Version and the 16-byte device name (zero-terminated within those bytes).
+    long syncReadDeviceInfoReq(
+        const AmsAddr& target, uint8_t* major, uint8_t* minor, uint16_t* build, std::string* name);
     long syncReadReq(const AmsAddr& target, uint32_t indexGroup, uint32_t indexOffset,
         uint32_t length, void* data, uint32_t* bytesRead = nullptr);
     long syncWriteReq(const AmsAddr& target, uint32_t indexGroup, uint32_t indexOffset,
@@ -78,6 +95,7 @@ private:
     int fd_ = -1;
     uint16_t port_ = 0;
     uint32_t nextInvokeId_ = 1;
+    uint64_t connections_ = 0;
     std::vector<uint8_t> inbox_;
 };
 

@@ -69,6 +69,9 @@ inline constexpr uint32_t kErrClientPortNotOpen = 0x748;
 inline constexpr uint32_t kErrClientResponseInvalid = 0x754;
 
 inline constexpr size_t kAmsTcpHeaderSize = 6;
+// The command word of the AMS/TCP header for a port registration (0 for ADS commands): a client
+// without a fixed address sends two bytes (the port wanted, 0: any) and gets its Net ID and port.
+inline constexpr uint16_t kAmsTcpPortConnect = 0x1000;
 inline constexpr size_t kAmsHeaderSize = 32;
 // Largest AMS packet (AMS header and data) either side accepts; a bigger length in the AMS/TCP
 // header means a broken or hostile peer, and the connection is closed.
