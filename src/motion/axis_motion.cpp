@@ -5,6 +5,7 @@
 #include "motion/position_cache.h"
 #include "platform/compat/operator_messages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -54,18 +55,29 @@ namespace
         }
     }
 
-    void writeSpeedSet(SpeedSet set)
+    // Writes the speed set; the results are not looked at, but a link that failed ends the move
+    // with TIMEOUT_ERROR (false).
+    bool writeSpeedSet(SpeedSet set)
     {
         LibraryState& lib = library();
         for (const SpeedWrite& w : speedSetWrites(set, lib.speeds))
             lib.link.WriteDouble(w.variable, w.value);
+        lib.xyMotion = speedSetMotion(set, lib.speeds);
+        if (lib.link.LinkFailedInSequence()) {
+            setErrorCode(PROBER_TIMEOUT_ERROR);
+            return false;
+        }
+        return true;
     }
 
+    // Stops both axes and reads where they stopped.
     void abortXY()
     {
         writeAxisState(kAxisX, axis_state::kAbort);
         writeAxisState(kAxisY, axis_state::kAbort);
         sleepMilliseconds(20);
+        refreshAfterAbort(kAxisX);
+        refreshAfterAbort(kAxisY);
     }
 
     // One run of an XY move from the PLC targets on: command the axes that are not there yet,
@@ -76,8 +88,8 @@ namespace
         LibraryState& lib = library();
         CTwincatInterface& plc = lib.link;
         // Where the axes stand, compared in millimetres.
-        const bool moveX = tx != lib.cachedX;
-        const bool moveY = ty != lib.cachedY;
+        const bool moveX = !cacheKnown(kAxisX) || tx != lib.cachedX;
+        const bool moveY = !cacheKnown(kAxisY) || ty != lib.cachedY;
         if (!moveX && !moveY)
             return {};
         if (!lib.xyVelocitiesWritten) {
@@ -99,8 +111,12 @@ namespace
             abortXY();
             return { WaitResult::LinkFailed };
         }
+        const double distance = std::max(
+            moveX ? std::abs(tx - lib.cachedX) : 0.0, moveY ? std::abs(ty - lib.cachedY) : 0.0);
+        const Deadline deadline(moveBudget(distance, lib.xyMotion.velocity,
+            lib.xyMotion.acceleration, lib.deadlines.travelTimeFactor, lib.deadlines.xyMove));
         const WaitOutcome outcome = waitForAxes({ { kAxisX, moveX }, { kAxisY, moveY } },
-            axis_state::kFinished, Deadline(lib.deadlines.xyMove), Yield::WaitStep);
+            axis_state::kFinished, deadline, Yield::WaitStep);
         if (outcome.result == WaitResult::AxisError)
             return outcome;
         if (outcome.finished()) {
@@ -130,8 +146,10 @@ namespace
         LibraryState& lib = library();
         const WaitOutcome outcome = runWithResetRetry(
             [&](int run) {
-                if (run > 0)
-                    writeSpeedSet(chooseSpeedSet(lib.slowFlag != 0, true, lib.testSpeedSelector));
+                if (run > 0
+                    && !writeSpeedSet(
+                        chooseSpeedSet(lib.slowFlag != 0, true, lib.testSpeedSelector)))
+                    return WaitOutcome { WaitResult::LinkFailed };
                 return xyMoveRun(tx, ty);
             },
             ResetRetry { [&lib](int32_t axis, int) -> bool& {
@@ -163,6 +181,7 @@ namespace
         if (!started)
             return { WaitResult::LinkFailed };
         const bool down = z >= lib.cachedZ;
+        const double distance = std::abs(zStepsToPlc(z) - zStepsToPlc(lib.cachedZ));
         auto needleCheck = [&plc]() {
             uint8_t downOutput = 0, upSensor = 0;
             if (!plc.ReadBool(var::kNeedleDownOutput, &downOutput, 0)
@@ -175,12 +194,15 @@ namespace
             return Poll::Waiting;
         };
         WaitOutcome outcome = waitForAxes({ { kAxisZ } }, axis_state::kFinished,
-            Deadline(lib.deadlines.zMove), Yield::WaitStep,
+            Deadline(moveBudget(
+                distance, kind.velocity, 0, lib.deadlines.travelTimeFactor, lib.deadlines.zMove)),
+            Yield::WaitStep,
             down && kind.watchNeedle ? std::function<Poll()>(needleCheck)
                                      : std::function<Poll()>());
         if (outcome.finished()) {
             if (writeAxisState(kAxisZ, axis_state::kReady)) {
                 lib.cachedZ = z;
+                lib.cacheKnown[kAxisZ] = true;
                 return outcome;
             }
             outcome.result = WaitResult::LinkFailed;
@@ -212,6 +234,7 @@ namespace
         if (started) {
             writeAxisState(kAxisZ, axis_state::kAbort);
             sleepMilliseconds(20);
+            refreshAfterAbort(kAxisZ);
             if (lib.slowFlag != 0)
                 plc.WriteDouble(
                     ads::axisVariable(kAxisZ, AxisMember::VelocityMoveTo), lib.speeds.VelocityZ);
@@ -296,6 +319,15 @@ void gateTouch(bool on)
         setErrorCode(0);
 }
 
+void gateTouchOff()
+{
+    if (!errorLatched()) {
+        gateTouch(false);
+        return;
+    }
+    link().WriteBool(var::kGateTouch, 0);
+}
+
 void axisReset(int32_t axis)
 {
     using namespace axis_state;
@@ -361,8 +393,12 @@ void singleAxisMove(int32_t position, int32_t axis)
         && plc.WriteDouble(ads::axisVariable(axis, AxisMember::VelocityMoveTo),
             isX ? lib.speeds.VelocityX : lib.speeds.VelocityY)
         && plc.WriteBool(ads::axisVariable(axis, AxisMember::StartMoveTo), 1)) {
-        const WaitOutcome outcome = waitForAxes({ { axis } }, axis_state::kFinished,
-            Deadline(lib.deadlines.singleAxisMove), Yield::WaitStep);
+        const double from = isX ? lib.cachedX : lib.cachedY;
+        const Deadline deadline(moveBudget(std::abs(position - origin - from),
+            isX ? lib.speeds.VelocityX : lib.speeds.VelocityY, 0, lib.deadlines.travelTimeFactor,
+            lib.deadlines.singleAxisMove));
+        const WaitOutcome outcome
+            = waitForAxes({ { axis } }, axis_state::kFinished, deadline, Yield::WaitStep);
         if (outcome.finished()) {
             writeAxisState(axis, axis_state::kReady);
             refreshCachedPosition(axis);
@@ -372,6 +408,7 @@ void singleAxisMove(int32_t position, int32_t axis)
                 safetyCircuitClosed(); // read for the PLC's sake; the move is aborted either way
             writeAxisState(axis, axis_state::kAbort);
             sleepMilliseconds(20);
+            refreshAfterAbort(axis);
         }
     }
     if (!finished && lib.error.Code == 0)
@@ -395,7 +432,7 @@ namespace
 
 void moveAbsolute(int32_t position, int32_t axis)
 {
-    if (singleAxisMayMove(axis) && position != singleAxisPosition(axis))
+    if (singleAxisMayMove(axis) && (!cacheKnown(axis) || position != singleAxisPosition(axis)))
         singleAxisMove(position, axis);
 }
 
@@ -437,8 +474,8 @@ void xyMoveDouble(double x, double y, bool mapping, bool probeOffset, bool parkW
         setErrorCode(PROBER_INVALID_PARAMETER_ERROR);
         return;
     }
-    writeSpeedSet(chooseSpeedSet(lib.slowFlag != 0, parkWanted, lib.testSpeedSelector));
-    xyMoveWithRetry(x, y);
+    if (writeSpeedSet(chooseSpeedSet(lib.slowFlag != 0, parkWanted, lib.testSpeedSelector)))
+        xyMoveWithRetry(x, y);
 }
 
 void xyMoveInteger(int32_t x, int32_t y, bool mapping, bool probeOffset, bool parkWanted)
@@ -458,8 +495,8 @@ void xyMoveInteger(int32_t x, int32_t y, bool mapping, bool probeOffset, bool pa
         setErrorCode(PROBER_INVALID_PARAMETER_ERROR);
         return;
     }
-    writeSpeedSet(chooseSpeedSet(lib.slowFlag != 0, parkWanted, lib.testSpeedSelector));
-    xyMoveWithRetry(tx, ty);
+    if (writeSpeedSet(chooseSpeedSet(lib.slowFlag != 0, parkWanted, lib.testSpeedSelector)))
+        xyMoveWithRetry(tx, ty);
 }
 
 int32_t rotate(int32_t angle)

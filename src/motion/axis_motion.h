@@ -37,6 +37,9 @@ void sleepMilliseconds(int ms);
 void needleMove(bool down, int32_t subCode);
 // Switches gate touch and reads it back (ZTOUCH_PROBE_ERROR when that fails).
 void gateTouch(bool on);
+// Clean-up after a move under gate touch: switches it off even while an error is latched (the
+// first error stays).
+void gateTouchOff();
 
 // The reset handshake of one axis (ProberAxis; 3 = rotary axis, polled back to back).
 void axisReset(int32_t axis);

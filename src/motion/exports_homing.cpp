@@ -19,11 +19,13 @@ void parkXY()
     xyMoveDouble(s.ParkPositionX, s.ParkPositionY, false, false, true);
 }
 
-// Needle up, Z to the top.
+// Needle up, Z to the top. Where Z stands is read first: the head is lifted whatever the cache
+// says.
 void parkZ()
 {
     needleMove(false, 0);
-    moveAbsolute(0, kAxisZ);
+    if (!errorLatched() && refreshCachedPosition(kAxisZ))
+        moveAbsolute(0, kAxisZ);
 }
 
 // The homing steps after the latch check; false when one failed.

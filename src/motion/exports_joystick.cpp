@@ -27,6 +27,8 @@ int32_t abortHandshake()
     writeAxisState(kAxisX, axis_state::kAbort);
     writeAxisState(kAxisY, axis_state::kAbort);
     sleepMilliseconds(20);
+    refreshAfterAbort(kAxisX);
+    refreshAfterAbort(kAxisY);
     lib.error.RehomeFlag = 1;
     lib.joystickMode = false;
     return 0;

@@ -59,17 +59,6 @@ template <typename Move> int32_t moveXY(int32_t slow, Move&& move)
     });
 }
 
-// Touches the board with the Z axis under gate touch: down by at most kTouchStepsDown steps, the
-// cached Z from where the axis stopped.
-void touchDownMove()
-{
-    gateTouch(true);
-    if (!errorLatched())
-        singleAxisMove(library().cachedZ + kTouchStepsDown, kAxisZ);
-    gateTouch(false);
-    refreshCachedPosition(kAxisZ);
-}
-
 uint8_t readContact(bool& ok)
 {
     uint8_t contact = 0;
@@ -77,17 +66,37 @@ uint8_t readContact(bool& ok)
     return contact;
 }
 
+// Touches the board with the Z axis under gate touch: down by at most kTouchStepsDown steps, the
+// cached Z from where the axis stopped. Gate touch is switched off and Z read back also after a
+// failure.
+void touchDownMove()
+{
+    gateTouch(true);
+    if (!errorLatched())
+        singleAxisMove(library().cachedZ + kTouchStepsDown, kAxisZ);
+    gateTouchOff();
+    if (errorLatched())
+        refreshAfterAbort(kAxisZ);
+    else
+        refreshCachedPosition(kAxisZ);
+}
+
+// A touch-down that stopped without contact (no board under the head) fails.
+void requireContact()
+{
+    bool ok = false;
+    if (!errorLatched() && (readContact(ok) == 0 || !ok))
+        setErrorCode(PROBER_TOUCHZ_TIMEOUT_ERROR);
+}
+
 // Steps back up until the needle contact opens. A touch-down that stopped without contact (no
 // board under the needle) fails at once.
 void stepBackFromContact()
 {
     bool ok = false;
+    requireContact();
     if (errorLatched())
         return;
-    if (readContact(ok) == 0 || !ok) {
-        setErrorCode(PROBER_TOUCHZ_TIMEOUT_ERROR);
-        return;
-    }
     for (int step = 0; step < kTouchStepBackLimit; ++step) {
         singleAxisMove(library().cachedZ - kTouchStepBack, kAxisZ);
         if (errorLatched())
@@ -128,10 +137,10 @@ int32_t ProberMoveZ(int32_t z, int32_t gateTouchWanted, int32_t slow)
             const bool useGateTouch = lib.cachedZ < target && gateTouchWanted != 0;
             if (useGateTouch)
                 gateTouch(true);
-            if (!errorLatched() && target != lib.cachedZ)
+            if (!errorLatched() && (target != lib.cachedZ || !cacheKnown(kAxisZ)))
                 singleAxisMove(target, kAxisZ);
             if (useGateTouch)
-                gateTouch(false);
+                gateTouchOff();
         });
         setRehomeOnFailure();
     });
@@ -173,6 +182,7 @@ int32_t ProberRFTouchZ(int32_t lift)
         withVelocityZ(kRFTouchVelocityZ, [&] {
             sleepMilliseconds(100);
             touchDownMove();
+            requireContact();
             if (lift != 0)
                 moveRelative(lift, kAxisZ);
         });

@@ -27,6 +27,9 @@ struct LibraryState {
     double cachedX = 27657.0;
     double cachedY = 19313.0;
     int32_t cachedZ = 0;
+    // False for an axis (ProberAxis Y, X, Z) whose entry may not be where the axis stands: after
+    // an aborted move whose position could not be read back. Such an axis is always commanded.
+    std::array<bool, 3> cacheKnown { true, true, true };
     double correctionX = 0; // the last squareness corrections written
     double correctionY = 0;
     alignas(8) ProberMapping mapping {};
@@ -42,6 +45,8 @@ struct LibraryState {
 
     double testSpeedSelector = 0;
     int32_t slowFlag = 0;
+    // The velocity and acceleration of the speed set last written for X and Y.
+    SetMotion xyMotion { 170, 1179 };
 
     struct ResetTried {
         bool x = false, y = false, z = false, rf = false, rotate = false;

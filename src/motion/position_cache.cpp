@@ -98,7 +98,25 @@ bool refreshCachedPosition(int32_t axis)
     }
     if (!ok)
         setErrorCode(PROBER_TIMEOUT_ERROR);
+    else
+        lib.cacheKnown[size_t(axis)] = true;
     return ok;
+}
+
+void refreshAfterAbort(int32_t axis)
+{
+    LibraryState& lib = library();
+    if (axis < 0 || axis > kAxisZ)
+        return;
+    const ProberError before = lib.error;
+    if (!refreshCachedPosition(axis))
+        lib.cacheKnown[size_t(axis)] = false;
+    lib.error = before;
+}
+
+bool cacheKnown(int32_t axis)
+{
+    return axis >= 0 && axis <= kAxisZ && library().cacheKnown[size_t(axis)];
 }
 
 void rotationMapping(const ProberMapping& m, int32_t& x, int32_t& y)

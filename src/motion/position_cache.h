@@ -37,6 +37,13 @@ void setCachedPosition(int32_t axis, double value);
 // cache as it was and returns false.
 bool refreshCachedPosition(int32_t axis);
 
+// After an aborted move: reads where the axis stopped into the cache, leaving the error record as
+// it was. When the read fails the entry is marked unknown, so no later move is skipped as
+// already there.
+void refreshAfterAbort(int32_t axis);
+// Whether the cache entry of `axis` is where the axis stands, as far as the library knows.
+bool cacheKnown(int32_t axis);
+
 // Rotation mapping of an integer point with `m` (board to machine, whole units).
 void rotationMapping(const ProberMapping& m, int32_t& x, int32_t& y);
 // Inverse rotation mapping of a point with `m` (machine to board, whole units relative to the

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 using namespace ktv;
@@ -32,6 +34,7 @@ protected:
         library().deadlines.xyMove = std::chrono::milliseconds(400);
         library().deadlines.zMove = std::chrono::milliseconds(400);
         library().deadlines.singleAxisMove = std::chrono::milliseconds(400);
+        library().deadlines.travelTimeFactor = 1.5 / simSettings().timeScale;
     }
 
     template <typename F> decltype(auto) model(F&& f)
@@ -407,6 +410,109 @@ TEST_F(Motion, LatchedErrorStopsEveryMove)
     const ProberError e = collectError();
     EXPECT_EQ(e.Code, PROBER_LID_OR_STOP_ERROR);
     EXPECT_EQ(e.RehomeFlag, 1);
+}
+
+// Opens the lid once, the first time `axis` passes `position` going down (towards lower values).
+void openLidWhenPassing(MachineModel& m, AxisId axis, double position)
+{
+    auto fired = std::make_shared<bool>(false);
+    m.addTickHook([axis, position, fired](MachineModel& mm, double) {
+        if (!*fired && mm.axis(axis).position < position) {
+            *fired = true;
+            mm.setLidOpen(true);
+        }
+    });
+}
+
+TEST_F(Motion, AbortedZMoveIsParkedFromWhereItStopped)
+{
+    for (const bool fastHome : { false, true }) {
+        SCOPED_TRACE(fastHome ? "fast home" : "park Z");
+        home();
+        model([](MachineModel& m) { openLidWhenPassing(m, AxisId::Z, zStepsToPlc(3000)); });
+        EXPECT_EQ(ProberMoveZ(8000, 0, 0), 0);
+        EXPECT_EQ(collectError().Code, PROBER_LID_OR_STOP_ERROR);
+        model([](MachineModel& m) { m.setLidOpen(false); });
+        // The cache holds where the head stopped, not where it came from.
+        EXPECT_EQ(library().cachedZ, plcZToSteps(position(AxisId::Z)));
+        EXPECT_GT(library().cachedZ, 2000);
+
+        auto zWhenXYStarted = std::make_shared<double>(1e9);
+        model([zWhenXYStarted](MachineModel& m) {
+            m.addWriteHook("xAxisX.bStartMoveTo", [zWhenXYStarted](MachineModel& mm, size_t) {
+                *zWhenXYStarted = std::min(*zWhenXYStarted, mm.axis(AxisId::Z).position);
+            });
+        });
+        ASSERT_EQ(fastHome ? ProberFastHome() : ProberParkZ(), 1) << collectError().Code;
+        EXPECT_NEAR(position(AxisId::Z), zStepsToPlc(0), 1e-9);
+        if (fastHome) {
+            EXPECT_NEAR(*zWhenXYStarted, zStepsToPlc(0), 1e-9); // lifted before any XY travel
+        }
+    }
+}
+
+TEST_F(Motion, AbortedXYMoveIsNotTakenForBeingThere)
+{
+    home();
+    ASSERT_EQ(ProberMoveXYDouble(150.0, 10.0, 0), 1);
+    model([](MachineModel& m) { openLidWhenPassing(m, AxisId::X, 100.0); });
+    EXPECT_EQ(ProberMoveXYDouble(20.0, 10.0, 0), 0);
+    EXPECT_EQ(collectError().Code, PROBER_LID_OR_STOP_ERROR);
+    model([](MachineModel& m) { m.setLidOpen(false); });
+    const double stopped = position(AxisId::X);
+    EXPECT_LT(stopped, 100.0);
+    EXPECT_GT(stopped, 20.0);
+    EXPECT_DOUBLE_EQ(library().cachedX, stopped);
+    // Back to where the move started: the gantry really goes there.
+    ASSERT_EQ(ProberMoveXYDouble(150.0, 10.0, 0), 1) << collectError().Code;
+    EXPECT_DOUBLE_EQ(position(AxisId::X), 150.0);
+}
+
+TEST_F(Motion, LongSlowMoveGetsTheTimeItNeeds)
+{
+    home();
+    // 200 mm at the slow velocity of 5 mm/s: 40 s of machine time, far beyond the margin.
+    ASSERT_EQ(ProberMoveXYDouble(200.5, 0.5, 1), 1) << collectError().Code;
+    EXPECT_DOUBLE_EQ(position(AxisId::X), 200.5);
+}
+
+TEST_F(Motion, RFTouchDownWithoutContactFails)
+{
+    home();
+    model([](MachineModel& m) { m.setBoardSurfaceZ(-std::numeric_limits<double>::infinity()); });
+    EXPECT_EQ(ProberRFTouchZ(0), 0);
+    const ProberError e = collectError();
+    EXPECT_EQ(e.Code, PROBER_TOUCHZ_TIMEOUT_ERROR);
+    EXPECT_EQ(e.RehomeFlag, 1);
+    // With the board back, the RF head touches it.
+    ASSERT_EQ(ProberParkZ(), 1);
+    model([](MachineModel& m) { m.setBoardSurfaceZ(-40.0); });
+    EXPECT_EQ(ProberRFTouchZ(0), 1) << collectError().Code;
+}
+
+TEST_F(Motion, FailedTouchDownSwitchesGateTouchOff)
+{
+    struct Case {
+        const char* what;
+        int32_t (*move)();
+    };
+    const Case cases[] = {
+        { "needle touch-down", [] { return ProberTouchZ(1, 0, 0); } },
+        { "RF touch-down", [] { return ProberRFTouchZ(0); } },
+        { "Z move under gate touch", [] { return ProberMoveZ(3000, 1, 0); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        home();
+        model([](MachineModel& m) { m.stallAxis(AxisId::Z, true); });
+        EXPECT_EQ(c.move(), 0);
+        const ProberError e = collectError();
+        EXPECT_EQ(e.Code, PROBER_MOVEAXIS_TIMEOUT_ERROR);
+        EXPECT_EQ(e.RehomeFlag, 1);
+        EXPECT_FALSE(model([](MachineModel& m) { return m.boolValue("xAxisZ.bGateTouchEnable"); }));
+        model([](MachineModel& m) { m.stallAxis(AxisId::Z, false); });
+        ProberProbeDown(0, 0);
+    }
 }
 
 } // namespace
