@@ -86,7 +86,29 @@ void BarcodeReader::sendFlagWritten(MachineModel& m)
     commands_.push_back(command);
     if (!code_ || (command != "LON" && command != "TUNE" && command != "FTUNE"))
         return;
-    setTextValue(m, var::kBarcodeAnswer, *code_);
+    if (delay_ > 0) {
+        pending_ = *code_;
+        pendingFor_ = delay_;
+        return;
+    }
+    answer(m, *code_);
+}
+
+void BarcodeReader::tick(MachineModel& m, double seconds)
+{
+    if (!pending_)
+        return;
+    pendingFor_ -= seconds;
+    if (pendingFor_ > 0)
+        return;
+    const std::string text = *pending_;
+    pending_.reset();
+    answer(m, text);
+}
+
+void BarcodeReader::answer(MachineModel& m, const std::string& text)
+{
+    setTextValue(m, var::kBarcodeAnswer, text);
     m.setBool(var::kBarcodeReceived, true);
 }
 
@@ -97,7 +119,10 @@ void installStationIo(MachineModel& m, BarcodeReader& reader)
     auto lights = [](MachineModel& model, size_t) { updateTrafficLight(model); };
     m.addWriteHook(var::kErrorLamp, lights);
     m.addWriteHook(var::kOperateLamp, lights);
-    m.addTickHook([](MachineModel& model, double) { updateTrafficLight(model); });
+    m.addTickHook([&reader](MachineModel& model, double seconds) {
+        updateTrafficLight(model);
+        reader.tick(model, seconds);
+    });
     updateTrafficLight(m);
 }
 

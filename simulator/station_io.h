@@ -30,8 +30,9 @@ LampState lampState(const MachineModel& m);
 void setJoystick(MachineModel& m, uint16_t x, uint16_t y);
 void setJoystickButtons(MachineModel& m, uint8_t buttons);
 
-// The barcode reader: answers "LON", "TUNE" and "FTUNE" with its code at once (the PLC stores the
-// answer and sets StringReceived); a reader without a code stays silent.
+// The barcode reader: answers "LON", "TUNE" and "FTUNE" with its code, at once or after its answer
+// delay (simulated seconds); the PLC stores the answer and sets StringReceived. A reader without a
+// code stays silent.
 class BarcodeReader
 {
 public:
@@ -40,14 +41,20 @@ public:
     {
     }
     void setCode(std::optional<std::string> code) { code_ = std::move(code); }
+    void setAnswerDelay(double seconds) { delay_ = seconds; }
     const std::optional<std::string>& code() const { return code_; }
     // Every command the PLC sent to the reader, oldest first.
     const std::vector<std::string>& commands() const { return commands_; }
 
-    // Called when the PLC's send flag was written.
+    // Called when the PLC's send flag was written, and as simulated time passes.
     void sendFlagWritten(MachineModel& m);
+    void tick(MachineModel& m, double seconds);
 
 private:
+    void answer(MachineModel& m, const std::string& text);
+    double delay_ = 0;
+    std::optional<std::string> pending_; // an answer on its way
+    double pendingFor_ = 0;
     std::optional<std::string> code_;
     std::vector<std::string> commands_;
 };

@@ -99,15 +99,22 @@ char* newAnswerString(const char* buffer, size_t size)
 
 // Sends `command` to the barcode reader and waits, through the wait step and for at most the
 // library's barcode wait, for the PLC to report an answer. A reader that does not answer in time,
-// or a link that fails while waiting, latches TIMEOUT_ERROR and gives an empty answer.
+// or a link that fails while waiting, latches TIMEOUT_ERROR and gives an empty answer. What the
+// reader sent is cleared before each request and after giving up, so that an answer that comes
+// too late is never taken for the answer to a later request.
 int32_t barcodeExchange(const char* command, char** answerOut)
 {
     LibraryState& lib = library();
     char commandText[kBarcodeTextSize] = {};
     char answer[kBarcodeTextSize] = {};
     std::strncpy(commandText, command, kBarcodeTextSize - 1);
+    auto clearReceived = [&lib] {
+        const char none[kBarcodeTextSize] = {};
+        return lib.link.WriteBool(var::kBarcodeReceived, 0)
+            && lib.link.WriteValue(var::kBarcodeAnswer, none, kBarcodeTextSize);
+    };
     int32_t result = 0;
-    if (lib.link.WriteValue(var::kBarcodeCommand, commandText, kBarcodeTextSize)
+    if (clearReceived() && lib.link.WriteValue(var::kBarcodeCommand, commandText, kBarcodeTextSize)
         && lib.link.WriteBool(var::kBarcodeSend, 1)) {
         const bool received = waitUntil(Deadline(lib.barcodeWait), Yield::WaitStep, [&lib] {
             uint8_t flag = 0;
@@ -122,6 +129,7 @@ int32_t barcodeExchange(const char* command, char** answerOut)
             result = 1;
         } else {
             setErrorCode(PROBER_TIMEOUT_ERROR);
+            clearReceived();
         }
     }
     if (answerOut)

@@ -78,6 +78,12 @@ namespace
         const std::int32_t result = (lib->*fn)(&answer);
         text = answer != nullptr ? std::string(answer) : std::string();
         std::free(answer);
+        // A reader that did not answer latches an error; it is collected here without a report
+        // so that the next prober call does not fail on it.
+        if (result == 0) {
+            ProberError discarded {};
+            lib->ProberGetLastError(&discarded);
+        }
         return result != 0;
     }
 

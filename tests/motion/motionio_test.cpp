@@ -320,6 +320,32 @@ TEST_F(MotionIo, SilentBarcodeReaderTimesOut)
     std::free(text);
 }
 
+TEST_F(MotionIo, LateBarcodeAnswerIsNotHandedToTheNextRequest)
+{
+    // The reader answers 20 s of machine time after the command: long after the library gave up.
+    model([this](MachineModel&) {
+        sim().barcodeReader().setCode("OLD-BOARD");
+        sim().barcodeReader().setAnswerDelay(20.0);
+    });
+    library().barcodeWait = std::chrono::milliseconds(50);
+    char* text = nullptr;
+    EXPECT_EQ(ProberReadBarcode(&text), 0);
+    std::free(text);
+    EXPECT_EQ(collectError().Code, PROBER_TIMEOUT_ERROR);
+    model([](MachineModel& m) { m.advance(30.0); }); // the late answer arrives
+
+    // The next board's reader takes half a second of machine time.
+    model([this](MachineModel&) {
+        sim().barcodeReader().setCode("NEXT-BOARD");
+        sim().barcodeReader().setAnswerDelay(0.5);
+    });
+    library().barcodeWait = std::chrono::milliseconds(2000);
+    text = nullptr;
+    ASSERT_EQ(ProberReadBarcode(&text), 1);
+    EXPECT_STREQ(text, "NEXT-BOARD");
+    std::free(text);
+}
+
 } // namespace
 
 namespace

@@ -225,6 +225,9 @@ namespace
         EXPECT_FALSE(PRB_TuneBarcode(text));
         EXPECT_EQ(text, "");
         EXPECT_TRUE(messages_.shown().empty());
+        // The reader's latched error is collected, so the next move does not fail on it.
+        EXPECT_EQ(FakeMotion::latched.Code, 0);
+        EXPECT_EQ(FakeMotion::calls.back(), "ProberGetLastError");
 
         // "Offsets off" shows nothing unless an error is pending.
         FakeMotion::results["ProberFiducialOffsetsEnabled"] = 0;
