@@ -6,20 +6,11 @@
 #include "prober/prober_options_dialog.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QTimer>
 
 namespace ktv
 {
-namespace
-{
-
-    void qtMessagePump(std::int32_t mode)
-    {
-        if (mode != 1)
-            QCoreApplication::processEvents();
-    }
-
-} // namespace
 
 void registerProberCommands(CommandRegistry& registry, std::function<QWidget*()> dialogParent)
 {
@@ -65,9 +56,50 @@ void TrafficLightTimer::tick()
     ticking_ = false;
 }
 
+namespace
+{
+    // Drops the operator's key and mouse presses while it is installed.
+    class UserInputDrop : public QObject
+    {
+    public:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::ContextMenu:
+                return true;
+            default:
+                return false;
+            }
+        }
+    };
+} // namespace
+
+void motionMessagePump(std::int32_t mode)
+{
+    if (mode == 1)
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr)
+        return;
+    UserInputDrop drop;
+    app->installEventFilter(&drop);
+    QCoreApplication::processEvents();
+    app->removeEventFilter(&drop);
+}
+
 void installMotionMessagePump()
 {
-    setMotionMessagePump(&qtMessagePump);
+    setMotionMessagePump(&motionMessagePump);
 }
 
 void ProberResetServices::updateTestingLight()

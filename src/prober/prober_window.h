@@ -42,8 +42,12 @@ private:
 };
 
 // Hands the program's event loop to the motion library for its waits. In pump mode 1 nothing is
-// dispatched, so no timer or input can call into the library while it waits.
+// dispatched, so no timer or input can call into the library while it waits; in the other modes
+// everything is dispatched but the operator's key and mouse presses, which are dropped, so that no
+// click starts another command meanwhile.
 void installMotionMessagePump();
+// The pump itself, as the library calls it between two polls.
+void motionMessagePump(std::int32_t mode);
 
 // The prober's part of the board reset: the testing lamp and the board mapping.
 class ProberResetServices : public BoardResetServices
