@@ -5,7 +5,7 @@
 #pragma once
 
 #include "database/board_model.h"
-#include "platform/hmx/signature_model.h"
+#include "simulator/instrument/signature_model.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 // The simulated instrument's cost per capture and per deviation, and the bench's pad look-up on a
 // board of 100,000 pads.
-#include "platform/hmx/signature_model.h"
 #include "simulator/bench.h"
+#include "simulator/instrument/signature_model.h"
 
 #include <benchmark/benchmark.h>
 

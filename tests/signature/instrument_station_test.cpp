@@ -7,13 +7,14 @@
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/safe_write.h"
 #include "platform/hmx/node_wire.h"
-#include "platform/hmx/signature_model.h"
 #include "signature/hmx.h"
 #include "simulator/bench.h"
+#include "simulator/instrument/signature_model.h"
 #include "simulator/station_simulator.h"
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace ktv
@@ -174,6 +175,87 @@ namespace
         EXPECT_EQ(messages_.shown()[0].text,
             "Is the HMX Connected ?\rIs the HMX Powered Up ?\r[HMX Error DLL_COM_RX_TIMEOUT]");
         EXPECT_TRUE(HMX_CaptureSignature(c, kRangeLow, kFrequencyLow, 0));
+    }
+
+    TEST_F(InstrumentOnStation, NodeAnswerOutsidePhysicalRangesIsALinkError)
+    {
+        ASSERT_TRUE(MDI_HMXTdx_Initialise());
+        hmx::NodeCircuit hostile;
+        hostile.connected = true;
+        hostile.forwardJunctions = 2147483647;
+        hostile.reverseJunctions = 2147483647;
+        simulator_->addGroupReader(hmx::kTouchedNodeIndexGroup,
+            [hostile](
+                sim::MachineModel&, uint32_t, uint32_t) -> std::optional<std::vector<uint8_t>> {
+                const auto bytes = hmx::encodeNode(hostile);
+                return std::vector<uint8_t>(bytes.begin(), bytes.end());
+            });
+        SignatureCurve c {};
+        EXPECT_FALSE(HMX_CaptureSignature(c, kRangeLow, kFrequencyLow, 0));
+        sim::attachBench(*simulator_, bench_);
+        ASSERT_EQ(messages_.shown().size(), 1u);
+        EXPECT_EQ(messages_.shown()[0].text,
+            "Is the HMX Connected ?\rIs the HMX Powered Up ?\r[HMX Error DLL_COM_RX_TIMEOUT]");
+    }
+
+    TEST(NodeAnswer, OnlyNodesABoardCanHaveAreTaken)
+    {
+        struct Case {
+            const char* what;
+            void (*change)(hmx::NodeCircuit&);
+            bool taken;
+        };
+        const Case cases[] = {
+            { "a resistor with a capacitor and junctions", [](hmx::NodeCircuit&) {}, true },
+            { "no resistance at all",
+                [](hmx::NodeCircuit& n) {
+                    n.resistanceOhms = std::numeric_limits<double>::infinity();
+                },
+                true },
+            { "a dead short", [](hmx::NodeCircuit& n) { n.resistanceOhms = 0; }, true },
+            { "the most junctions", [](hmx::NodeCircuit& n) { n.forwardJunctions = 100000; },
+                true },
+            { "too many forward junctions",
+                [](hmx::NodeCircuit& n) { n.forwardJunctions = 100001; }, false },
+            { "junction counts that overflow a sum",
+                [](hmx::NodeCircuit& n) {
+                    n.forwardJunctions = 2147483647;
+                    n.reverseJunctions = 2147483647;
+                },
+                false },
+            { "negative junctions", [](hmx::NodeCircuit& n) { n.reverseJunctions = -1; }, false },
+            { "negative capacitance", [](hmx::NodeCircuit& n) { n.capacitanceFarads = -1e-9; },
+                false },
+            { "huge capacitance", [](hmx::NodeCircuit& n) { n.capacitanceFarads = 1e30; }, false },
+            { "capacitance not a number",
+                [](hmx::NodeCircuit& n) {
+                    n.capacitanceFarads = std::numeric_limits<double>::quiet_NaN();
+                },
+                false },
+            { "resistance not a number",
+                [](hmx::NodeCircuit& n) {
+                    n.resistanceOhms = std::numeric_limits<double>::quiet_NaN();
+                },
+                false },
+            { "huge resistance", [](hmx::NodeCircuit& n) { n.resistanceOhms = 1e300; }, false },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            hmx::NodeCircuit node;
+            node.connected = true;
+            node.resistanceOhms = 4700;
+            node.capacitanceFarads = 100e-9;
+            node.forwardJunctions = 1;
+            node.reverseJunctions = 2;
+            c.change(node);
+            const auto bytes = hmx::encodeNode(node);
+            const auto decoded = hmx::decodeNode(bytes);
+            ASSERT_EQ(decoded.has_value(), c.taken);
+            if (decoded)
+                EXPECT_EQ(*decoded, node);
+        }
+        const auto good = hmx::encodeNode(hmx::NodeCircuit {});
+        EXPECT_FALSE(hmx::decodeNode(std::span(good.data(), good.size() - 1)));
     }
 
 } // namespace

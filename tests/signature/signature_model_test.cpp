@@ -1,5 +1,5 @@
 // The simulated instrument's physics: node circuits, synthesised signatures and the deviation.
-#include "platform/hmx/signature_model.h"
+#include "simulator/instrument/signature_model.h"
 
 #include <gtest/gtest.h>
 

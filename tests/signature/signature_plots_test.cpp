@@ -4,10 +4,10 @@
 
 #include "database/settings.h"
 #include "platform/compat/numbers.h"
-#include "platform/hmx/signature_model.h"
 #include "signature/alternate_signatures.h"
 #include "signature/alternate_signatures_view.h"
 #include "signature/signature_plots.h"
+#include "simulator/instrument/signature_model.h"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,17 @@
 //   byte 0 connected (0 or 1), bytes 1-3 zero, bytes 4-11 resistance in ohms (a double, negative
 //   for none), bytes 12-19 capacitance in farads (a double), bytes 20-23 forward junctions and
 //   bytes 24-27 reverse junctions (32-bit).
+// The driver takes a record only when every value lies in what a node on a board can present;
+// anything else is a broken or hostile answer and counts as no answer.
 #pragma once
 
-#include "platform/hmx/signature_model.h"
+#include "platform/hmx/node_circuit.h"
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <span>
 
@@ -20,6 +23,11 @@ namespace ktv::hmx
 inline constexpr std::uint32_t kTouchedNodeIndexGroup = 0x484D5801; // "HMX" 1
 inline constexpr std::uint32_t kTouchedNodeIndexOffset = 0;
 inline constexpr std::size_t kNodeRecordSize = 28;
+
+// What a node on a board can present: counts and values beyond these are refused.
+inline constexpr std::int32_t kMaxNodeJunctions = 100000;
+inline constexpr double kMaxNodeOhms = 1e15;
+inline constexpr double kMaxNodeFarads = 1.0;
 
 inline std::array<std::uint8_t, kNodeRecordSize> encodeNode(const NodeCircuit& node)
 {
@@ -39,6 +47,8 @@ inline std::array<std::uint8_t, kNodeRecordSize> encodeNode(const NodeCircuit& n
     return bytes;
 }
 
+// The node of one answer of the station, or nothing when the bytes are not a record of a node a
+// board can have (size, flag, not-a-number or out-of-range values).
 inline std::optional<NodeCircuit> decodeNode(std::span<const std::uint8_t> bytes)
 {
     if (bytes.size() != kNodeRecordSize || bytes[0] > 1)
@@ -57,8 +67,11 @@ inline std::optional<NodeCircuit> decodeNode(std::span<const std::uint8_t> bytes
     get(12, node.capacitanceFarads);
     get(20, forward);
     get(24, reverse);
-    if (!std::isfinite(ohms) || !std::isfinite(node.capacitanceFarads) || forward < 0
-        || reverse < 0)
+    const bool inRange = std::isfinite(ohms) && ohms <= kMaxNodeOhms
+        && std::isfinite(node.capacitanceFarads) && node.capacitanceFarads >= 0
+        && node.capacitanceFarads <= kMaxNodeFarads && forward >= 0 && forward <= kMaxNodeJunctions
+        && reverse >= 0 && reverse <= kMaxNodeJunctions;
+    if (!inRange)
         return std::nullopt;
     node.resistanceOhms = ohms < 0 ? std::numeric_limits<double>::infinity() : ohms;
     node.forwardJunctions = forward;

@@ -3,7 +3,7 @@
 #include "platform/ads/ads_client.h"
 #include "platform/ads/plc_link_settings.h"
 #include "platform/hmx/node_wire.h"
-#include "platform/hmx/simulated_instrument.h"
+#include "simulator/instrument/simulated_instrument.h"
 
 namespace ktv::hmx
 {

@@ -1,6 +1,6 @@
 // The exported driver functions: thin calls into the one simulated instrument.
-#include "platform/hmx/simulated_instrument.h"
 #include "platform/hmx/tdx_api.h"
+#include "simulator/instrument/simulated_instrument.h"
 
 #include <cstring>
 #include <exception>

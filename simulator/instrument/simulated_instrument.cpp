@@ -1,4 +1,4 @@
-#include "platform/hmx/simulated_instrument.h"
+#include "simulator/instrument/simulated_instrument.h"
 
 #include <algorithm>
 #include <cstring>

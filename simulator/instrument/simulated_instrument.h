@@ -2,8 +2,8 @@
 // station what the probe touches and synthesises that node's signature.
 #pragma once
 
-#include "platform/hmx/signature_model.h"
 #include "platform/hmx/tdx_api.h"
+#include "simulator/instrument/signature_model.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/hmx/signature_model.h"
+#include "simulator/instrument/signature_model.h"
 
 #include <algorithm>
 #include <array>

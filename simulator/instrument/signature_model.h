@@ -1,8 +1,10 @@
 // The simulated signature instrument's physics: the circuit a probed node presents to ground, the
 // 100-sample V-I signature the instrument records on it for a range and frequency, and the
-// deviation between two signatures. Plain functions, no state; the driver library and the station
-// simulator share them.
+// deviation between two signatures. Plain functions, no state; the station simulator and the
+// simulated instrument behind the driver library share them.
 #pragma once
+
+#include "platform/hmx/node_circuit.h"
 
 #include <cstdint>
 #include <limits>
@@ -26,18 +28,6 @@ struct RangeSource {
 // other value.
 bool rangeSource(int range, RangeSource& out);
 bool testFrequencyHz(int frequency, double& out);
-
-// What a node presents to the instrument's ground, all elements in parallel. A node that is not
-// connected presents nothing and records the open-circuit curve.
-struct NodeCircuit {
-    bool connected = false;
-    double resistanceOhms = std::numeric_limits<double>::infinity(); // infinity: none
-    double capacitanceFarads = 0;
-    int forwardJunctions = 0; // conduct above +0.65 V (anode at the node)
-    int reverseJunctions = 0; // conduct below -0.65 V (cathode at the node)
-
-    friend bool operator==(const NodeCircuit&, const NodeCircuit&) = default;
-};
 
 // Two circuits joined (a short between their nodes).
 NodeCircuit parallel(const NodeCircuit& a, const NodeCircuit& b);
