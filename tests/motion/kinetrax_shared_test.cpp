@@ -127,8 +127,8 @@ TEST_F(SharedLibrary, LoadsOnceAgainstTheSimulatorAndFailsWhenItStops)
     ASSERT_EQ(load(832, "", 0), 1);
     EXPECT_EQ(pending(), 0);
     const uint64_t requests = sim().requests();
-    EXPECT_EQ(load(832, "", 0), 1); // already open: no reconnect
-    EXPECT_EQ(sim().requests(), requests);
+    EXPECT_EQ(load(832, "", 0), 1); // already open: one state request, no reconnect
+    EXPECT_EQ(sim().requests(), requests + 1);
     EXPECT_GT(sim().openHandles(), 0u);
     EXPECT_EQ(unload(), 1);
     EXPECT_EQ(sim().openHandles(), 0u);

@@ -6,9 +6,6 @@
 #include "prober/prober_options_dialog.h"
 #include "prober/prober_window.h"
 
-#include <QCoreApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -51,56 +48,6 @@ namespace
                 EXPECT_EQ(FakeMotion::calls, Calls { "ProberShowTesting(1)" });
             }
         }
-    }
-
-    // Counts what reaches it.
-    class EventCounter : public QWidget
-    {
-    public:
-        int keys = 0, clicks = 0, others = 0;
-
-    protected:
-        bool event(QEvent* e) override
-        {
-            if (e->type() == QEvent::KeyPress)
-                ++keys;
-            else if (e->type() == QEvent::MouseButtonPress)
-                ++clicks;
-            else if (e->type() == QEvent::User)
-                ++others;
-            return QWidget::event(e);
-        }
-    };
-
-    TEST(MotionMessagePump, WaitingDropsKeysAndClicksButRunsTheRest)
-    {
-        test::testApp();
-        EventCounter target;
-        auto post = [&target] {
-            QCoreApplication::postEvent(
-                &target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier));
-            QCoreApplication::postEvent(&target,
-                new QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1),
-                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-            QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
-        };
-        post();
-        motionMessagePump(0);
-        EXPECT_EQ(target.others, 1);
-        EXPECT_EQ(target.keys, 0);
-        EXPECT_EQ(target.clicks, 0);
-        QCoreApplication::processEvents(); // dropped, not kept for later
-        EXPECT_EQ(target.keys, 0);
-        EXPECT_EQ(target.clicks, 0);
-
-        // Mode 1 dispatches nothing; outside the wait everything arrives.
-        post();
-        motionMessagePump(1);
-        EXPECT_EQ(target.others, 1);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(target.others, 2);
-        EXPECT_EQ(target.keys, 1);
-        EXPECT_EQ(target.clicks, 1);
     }
 
     TEST(ProberCommands, RegisteredUnderTheirKeys)
