@@ -3,6 +3,7 @@
 // their documented ranges on every range and frequency.
 #include "fuzz/fuzz_targets.h"
 #include "platform/hmx/node_wire.h"
+#include "simulator/instrument/signature_model.h"
 
 #include <array>
 
