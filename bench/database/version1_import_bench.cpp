@@ -110,6 +110,7 @@ ktv::BoardModel imported()
 
 static void BM_ImportVersion1(benchmark::State& state)
 {
+    version1Bytes(); // written once, before the clock runs
     for (auto _ : state) {
         ktv::BoardModel model = imported();
         benchmark::DoNotOptimize(model.PadTable.count());
