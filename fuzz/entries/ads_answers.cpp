@@ -4,6 +4,7 @@
 #include "platform/ads/ads_client.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace ktv::fuzz
@@ -17,13 +18,18 @@ void adsAnswers(Bytes input)
     // The first byte picks the invoke id the client waits for, so that answers to earlier
     // requests are skipped as well as taken.
     const std::uint32_t invokeId = input[0] % 4;
-    const Bytes stream = input.subspan(1);
-    for (const Command command :
-        { Command::ReadState, Command::Read, Command::Write, Command::ReadWrite }) {
+    std::vector<std::uint8_t> stream(input.begin() + 1, input.end());
+    // A new connection may start with the router's answer to the port registration.
+    AmsAddr given;
+    if (takePortRegistration(stream, given))
+        require(stream.size() + kPortRegistrationAnswerSize == input.size() - 1,
+            "the port registration took more than its answer");
+    for (const Command command : { Command::ReadState, Command::ReadDeviceInfo, Command::Read,
+             Command::Write, Command::ReadWrite }) {
         AmsHeader request;
         request.command = command;
         request.invokeId = invokeId;
-        std::vector<std::uint8_t> inbox(stream.begin(), stream.end());
+        std::vector<std::uint8_t> inbox = stream;
         // The stream may hold several answers; the client takes them one request at a time.
         for (int turn = 0; turn < 8; ++turn) {
             long result = 0;
@@ -42,6 +48,14 @@ void adsAnswers(Bytes input)
             case Command::ReadState:
                 (void)readStateAnswer(answer, &adsState, &deviceState);
                 break;
+            case Command::ReadDeviceInfo: {
+                std::uint8_t major = 0, minor = 0;
+                std::uint16_t build = 0;
+                std::string name;
+                if (readDeviceInfoAnswer(answer, &major, &minor, &build, &name) == 0)
+                    require(name.size() <= 16, "a device name longer than its field");
+                break;
+            }
             case Command::Write:
                 (void)writeAnswer(answer);
                 break;

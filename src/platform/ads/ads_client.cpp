@@ -89,6 +89,37 @@ long readStateAnswer(const std::vector<uint8_t>& answer, uint16_t* adsState, uin
     return 0;
 }
 
+long readDeviceInfoAnswer(const std::vector<uint8_t>& answer, uint8_t* major, uint8_t* minor,
+    uint16_t* build, std::string* name)
+{
+    if (answer.size() != 24)
+        return kErrClientResponseInvalid;
+    if (const uint32_t result = getU32(answer.data()); result != 0)
+        return long(result);
+    if (major)
+        *major = answer[4];
+    if (minor)
+        *minor = answer[5];
+    if (build)
+        *build = getU16(answer.data() + 6);
+    if (name) {
+        const auto* text = reinterpret_cast<const char*>(answer.data() + 8);
+        *name = std::string(text, strnlen(text, 16));
+    }
+    return 0;
+}
+
+bool takePortRegistration(std::vector<uint8_t>& inbox, AmsAddr& given)
+{
+    if (inbox.size() < kPortRegistrationAnswerSize || getU16(inbox.data()) != kAmsTcpPortConnect
+        || getU32(inbox.data() + 2) != 8)
+        return false;
+    std::copy_n(inbox.begin() + kAmsTcpHeaderSize, 6, given.netId.b.begin());
+    given.port = getU16(inbox.data() + kAmsTcpHeaderSize + 6);
+    inbox.erase(inbox.begin(), inbox.begin() + long(kPortRegistrationAnswerSize));
+    return true;
+}
+
 long readAnswer(
     const std::vector<uint8_t>& answer, uint32_t maxLength, void* data, uint32_t* bytesRead)
 {
@@ -205,14 +236,13 @@ long AdsClient::registerPort(uint16_t wantedPort, AmsAddr* given)
             return kErrClientSocket;
         }
     }
-    constexpr size_t kAnswerSize = kAmsTcpHeaderSize + 8;
-    while (inbox_.size() < kAnswerSize) {
+    while (inbox_.size() < kPortRegistrationAnswerSize) {
         if (!waitFor(fd_, POLLIN, deadline)) {
             disconnect();
             return kErrClientSyncTimeout;
         }
         uint8_t buffer[64];
-        const ssize_t n = ::recv(fd_, buffer, kAnswerSize - inbox_.size(), 0);
+        const ssize_t n = ::recv(fd_, buffer, kPortRegistrationAnswerSize - inbox_.size(), 0);
         if (n > 0) {
             inbox_.insert(inbox_.end(), buffer, buffer + n);
         } else if (!(n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))) {
@@ -220,13 +250,13 @@ long AdsClient::registerPort(uint16_t wantedPort, AmsAddr* given)
             return kErrClientSocket;
         }
     }
-    if (getU16(inbox_.data()) != kAmsTcpPortConnect || getU32(inbox_.data() + 2) != 8) {
+    AmsAddr address;
+    if (!takePortRegistration(inbox_, address)) {
         disconnect();
         return kErrClientResponseInvalid;
     }
-    std::copy_n(inbox_.begin() + kAmsTcpHeaderSize, 6, endpoint_.localNetId.b.begin());
-    port_ = getU16(inbox_.data() + kAmsTcpHeaderSize + 6);
-    inbox_.erase(inbox_.begin(), inbox_.begin() + long(kAnswerSize));
+    endpoint_.localNetId = address.netId;
+    port_ = address.port;
     if (given)
         *given = AmsAddr { endpoint_.localNetId, port_ };
     return 0;
@@ -364,21 +394,7 @@ long AdsClient::syncReadDeviceInfoReq(
     std::vector<uint8_t> answer;
     if (const long rc = transact(target, Command::ReadDeviceInfo, {}, answer); rc != 0)
         return rc;
-    if (answer.size() != 24)
-        return kErrClientResponseInvalid;
-    if (const uint32_t result = getU32(answer.data()); result != 0)
-        return long(result);
-    if (major)
-        *major = answer[4];
-    if (minor)
-        *minor = answer[5];
-    if (build)
-        *build = getU16(answer.data() + 6);
-    if (name) {
-        const auto* text = reinterpret_cast<const char*>(answer.data() + 8);
-        *name = std::string(text, strnlen(text, 16));
-    }
-    return 0;
+    return readDeviceInfoAnswer(answer, major, minor, build, name);
 }
 
 namespace

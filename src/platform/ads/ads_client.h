@@ -33,9 +33,15 @@ AnswerStatus takeAnswer(std::vector<uint8_t>& inbox, const AmsHeader& request, l
 // The data of the answers to ReadState, Read and ReadWrite (at most `maxLength` bytes into `data`)
 // and Write: 0 or the ADS error the answer holds.
 long readStateAnswer(const std::vector<uint8_t>& answer, uint16_t* adsState, uint16_t* deviceState);
+long readDeviceInfoAnswer(const std::vector<uint8_t>& answer, uint8_t* major, uint8_t* minor,
+    uint16_t* build, std::string* name);
 long readAnswer(
     const std::vector<uint8_t>& answer, uint32_t maxLength, void* data, uint32_t* bytesRead);
 long writeAnswer(const std::vector<uint8_t>& answer);
+// The router's answer to a port registration: the AMS/TCP header and the address given. False
+// when the start of `inbox` is not that answer; otherwise the answer is taken from `inbox`.
+inline constexpr size_t kPortRegistrationAnswerSize = kAmsTcpHeaderSize + 8;
+bool takePortRegistration(std::vector<uint8_t>& inbox, AmsAddr& given);
 
 class AdsClient
 {
