@@ -650,6 +650,77 @@ namespace
         EXPECT_EQ(messages.shown().size(), 1u);
     }
 
+    TEST_F(JobCommandsTest, TheChooserWindowFiltersDeletesAndRenames)
+    {
+        psuJob();
+        const fs::path folder = work / "psu_snapshots";
+        fs::create_directories(folder);
+        for (const char* name : { "B1.kta", "B2.kta", "C.kta" })
+            spit(folder / name, name);
+        gSnapshotMode = kSnapshotSaving;
+        SnapshotChooser chooser;
+        chooser.Initialize({});
+        SnapshotsDialog dialog(chooser);
+        auto* list = dialog.findChild<QListWidget*>(QStringLiteral("lstSnapshots"));
+        auto* filter = dialog.findChild<QLineEdit*>(QStringLiteral("txtSnapshotNameFilter"));
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("txtSnapshotName"));
+        auto* rename = dialog.findChild<QPushButton*>(QStringLiteral("cmdRename"));
+        auto* remove = dialog.findChild<QPushButton*>(QStringLiteral("cmdDelete"));
+        const auto entries = [&] {
+            std::vector<std::string> shown;
+            for (int i = 0; i < list->count(); ++i)
+                shown.push_back(list->item(i)->text().toStdString());
+            return shown;
+        };
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Save Board Snapshot"));
+        EXPECT_EQ(filter->text(), QStringLiteral("*"));
+        EXPECT_EQ(entries(), (std::vector<std::string> { "B1", "B2", "C" }));
+        EXPECT_FALSE(rename->isEnabled());
+        EXPECT_FALSE(remove->isEnabled());
+
+        filter->setText(QStringLiteral("B*"));
+        dialog.findChild<QPushButton*>(QStringLiteral("cmdRefresh"))->click();
+        EXPECT_EQ(entries(), (std::vector<std::string> { "B1", "B2" }));
+
+        list->setCurrentRow(0);
+        EXPECT_EQ(name->text(), QStringLiteral("B1"));
+        EXPECT_TRUE(remove->isEnabled());
+        messages.answer(MsgResult::Yes);
+        remove->click();
+        EXPECT_EQ(messages.texts(), (std::vector<std::string> { "Delete snapshot B1?" }));
+        EXPECT_FALSE(fs::exists(folder / "B1.kta"));
+        EXPECT_EQ(entries(), (std::vector<std::string> { "B2" }));
+        EXPECT_FALSE(remove->isEnabled());
+
+        // Rename B2 to D through the rename window.
+        list->setCurrentRow(0);
+        bool renamed = false;
+        QTimer::singleShot(0, [&] {
+            auto* window
+                = dialog.findChild<SnapshotRenameDialog*>(QStringLiteral("frmKTV_SnapshotRename"));
+            ASSERT_TRUE(window);
+            auto* old = window->findChild<QLineEdit*>(QStringLiteral("txtOldSnapshotFilename"));
+            EXPECT_EQ(old->text(), QStringLiteral("B2"));
+            EXPECT_FALSE(old->isEnabled());
+            window->findChild<QLineEdit*>(QStringLiteral("txtNewSnapshotFilename"))
+                ->setText(QStringLiteral("D"));
+            window->findChild<QPushButton*>(QStringLiteral("cmdRename"))->click();
+            renamed = true;
+        });
+        rename->click();
+        EXPECT_TRUE(renamed);
+        EXPECT_EQ(slurp(folder / "D.kta"), "B2.kta");
+        EXPECT_TRUE(entries().empty()) << "the list is filled again with the filter B*";
+
+        // Only the Close button closes the chooser.
+        dialog.show();
+        dialog.close();
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(gSnapshotMode, kSnapshotNone);
+    }
+
     // ----------------------------------------------------------------- version-1.00 import
 
     TEST_F(JobCommandsTest, VersionOneJobImportsIntoTheCurrentModel)
