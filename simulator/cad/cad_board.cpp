@@ -1,23 +1,44 @@
 #include "simulator/cad/cad_board.h"
 
-#include "cadimport/common/import_context.h"
-#include "cadimport/common/reader_procedure.h"
+#include "cadimport/common/cad_read.h"
+#include "cadimport/neutral/gencad_reader.h"
 #include "cadimport/neutral/ipcd356_reader.h"
+#include "platform/compat/line_reader.h"
+
+#include <algorithm>
+#include <cctype>
 
 namespace ktv::sim
 {
 
+namespace
+{
+    const CadTextReader& readerFor(const std::filesystem::path& path)
+    {
+        std::string extension = path.extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(),
+            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return extension == ".cad" ? gencadReader() : ipcd356Reader();
+    }
+} // namespace
+
 bool readCadBoard(const std::filesystem::path& path, BoardModel& board, std::string& why)
 {
-    RecordingImportContext context;
-    context.fileToChoose = path.string();
-    if (IP_ReadCadFile(context, ipcd356ReaderTexts(), IP_IPCD356_ReadPasses, board))
-        return true;
-    for (const std::string& text : context.messages.texts())
-        why += (why.empty() ? "" : "; ") + text;
-    if (why.empty())
-        why = "not an IPC-D-356 netlist";
-    return false;
+    const CadTextReader& reader = readerFor(path);
+    const std::optional<std::string> text = readWholeFile(path.string());
+    if (!text) {
+        why = cadRefusalMessage(reader.texts, { "the file cannot be read", 0 });
+        return false;
+    }
+    CadProgress quiet;
+    CadReadResult result = readCad(reader, *text, quiet);
+    if (!result) {
+        why = cadRefusalMessage(reader.texts, result.refusal);
+        return false;
+    }
+    applyCadBoard(std::move(*result.board), board);
+    board.JobPath = path.string();
+    return true;
 }
 
 } // namespace ktv::sim

@@ -1,5 +1,5 @@
-// Boards for the bench from CAD files, read by the station's own CAD readers (IPC-D-356 netlists).
-// Kept apart from the simulator's core, which links no user-interface library.
+// Boards for the bench from CAD files, read by the station's own CAD readers through their text
+// entry: GenCAD files (*.cad) and IPC-D-356 netlists (any other name).
 #pragma once
 
 #include "database/board_model.h"
@@ -10,7 +10,7 @@
 namespace ktv::sim
 {
 
-// Reads an IPC-D-356 netlist into `board`; false with the reader's messages in `why`.
+// Reads the CAD file into `board`; false with the reader's message and the reason in `why`.
 bool readCadBoard(const std::filesystem::path& path, BoardModel& board, std::string& why);
 
 } // namespace ktv::sim

@@ -77,13 +77,7 @@ QString boardViewCaption(const std::string& jobPath)
 std::vector<std::string> boardLayerItems(
     const std::string& through, const std::string& top, const std::string& bottom)
 {
-    std::vector<std::string> items;
-    if (top == "01" || through == "00")
-        items.emplace_back("1");
-    const std::int32_t last = toInt32(Val(bottom));
-    for (std::int32_t k = 2; k <= last; ++k)
-        items.push_back(std::to_string(k));
-    return items;
+    return layerListItems(through, top, toInt32(Val(bottom)));
 }
 
 // ------------------------------------------------------------------------ the picture
@@ -404,20 +398,7 @@ void BoardView::fillLayerList(const std::vector<std::string>& items)
 
 void BoardView::BV_Initialise_BoardView()
 {
-    const BoardModel& model = std::as_const(gBoardModel);
-    double bottom = Val(gLayerCodeBottom);
-    for (const PadRecord& pad : model.PadTable)
-        if (bottom < pad.Access) {
-            bottom = pad.Access;
-            gLayerCodeBottom = std::to_string(pad.Access);
-        }
-    const TrackSegmentArrays& tracks = model.Tracks;
-    for (std::int32_t i = 0, n = tracks.count(); i < n; ++i)
-        if (bottom < tracks.TrackLayer[i]) {
-            bottom = tracks.TrackLayer[i];
-            gLayerCodeBottom = std::to_string(tracks.TrackLayer[i]);
-        }
-    gLayerList = boardLayerItems(gLayerCodeThrough, gLayerCodeTop, gLayerCodeBottom);
+    rebuildLayerList(gBoardModel);
     fillLayerList(gLayerList);
 
     gDisplayLayer = 1;

@@ -97,23 +97,41 @@ void BoardModel::reset(bool keepJobPath)
     SchematicPath.clear();
 }
 
+std::vector<std::string> layerListItems(
+    const std::string& through, const std::string& top, std::int32_t last)
+{
+    std::vector<std::string> items;
+    if (top == "01" || through == "00")
+        items.emplace_back("1");
+    for (std::int32_t layer = 2; layer <= last; ++layer)
+        items.push_back(std::to_string(layer));
+    return items;
+}
+
+LayerCode highestUsedLayer(const GrowableTable<PadRecord>& pads, const TrackSegmentArrays& tracks)
+{
+    LayerCode highest = 0;
+    for (const PadRecord& p : pads.records())
+        highest = std::max(highest, p.Access);
+    for (std::int32_t i = 0; i < tracks.count(); ++i)
+        highest = std::max(highest, tracks.TrackLayer[static_cast<std::size_t>(i)]);
+    return highest;
+}
+
+void rebuildLayerList(const std::string& through, const std::string& top, std::string& bottom,
+    const GrowableTable<PadRecord>& pads, const TrackSegmentArrays& tracks,
+    std::vector<std::string>& list)
+{
+    const LayerCode used = highestUsedLayer(pads, tracks);
+    if (used > Val(bottom))
+        bottom = std::to_string(used);
+    list = layerListItems(through, top, toInt32(Val(bottom)));
+}
+
 void rebuildLayerList(BoardModel& model)
 {
-    double bottom = Val(model.LayerCodeBottom);
-    for (const PadRecord& p : std::as_const(model.PadTable))
-        bottom = std::max<double>(bottom, p.Access);
-    const TrackSegmentArrays& t = model.Tracks;
-    for (std::int32_t i = 0; i < t.count(); ++i)
-        bottom = std::max<double>(bottom, t.TrackLayer[static_cast<std::size_t>(i)]);
-    if (bottom > Val(model.LayerCodeBottom))
-        model.LayerCodeBottom = std::to_string(static_cast<int>(bottom));
-
-    model.LayerList.clear();
-    if (model.LayerCodeTop == "01" || model.LayerCodeThrough == "00")
-        model.LayerList.push_back("1");
-    const double last = Val(model.LayerCodeBottom);
-    for (int layer = 2; layer <= last; ++layer)
-        model.LayerList.push_back(std::to_string(layer));
+    rebuildLayerList(model.LayerCodeThrough, model.LayerCodeTop, model.LayerCodeBottom,
+        std::as_const(model.PadTable), model.Tracks, model.LayerList);
     model.DisplayLayer = 1;
 }
 

@@ -330,9 +330,20 @@ struct BoardModel {
     static std::string untitledJobPath();
 };
 
-// The layer steps of setting up the board view for new data: raises LayerCodeBottom to the
-// highest pad Access and track layer where they exceed it, makes the layer list "1" (when the top
-// code is "01" or the through code "00") and "2" up to the bottom code, and shows layer 1.
+// The layer rule of the board view, the one place it is kept. The items are "1" (when the top
+// code is "01" or the through code "00") and "2" up to `last`.
+std::vector<std::string> layerListItems(
+    const std::string& through, const std::string& top, std::int32_t last);
+
+// The highest layer that a pad's Access or a track's layer names; 0 when there is none.
+LayerCode highestUsedLayer(const GrowableTable<PadRecord>& pads, const TrackSegmentArrays& tracks);
+
+// The layer steps of setting up the board view for new data: raises `bottom` to the highest layer
+// the pads and tracks use where that exceeds it, and makes `list` the items up to the bottom code.
+void rebuildLayerList(const std::string& through, const std::string& top, std::string& bottom,
+    const GrowableTable<PadRecord>& pads, const TrackSegmentArrays& tracks,
+    std::vector<std::string>& list);
+// The same on the model's own codes and list, and layer 1 shown.
 void rebuildLayerList(BoardModel& model);
 
 // After an open: LayerCodeTop and LayerCodeBottom become the first and last item of the layer

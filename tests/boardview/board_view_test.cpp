@@ -17,7 +17,7 @@
 #include "boardview/board_view_window.h"
 #include "boardview/fixture_board.h"
 #include "boardview/mouse_wheel_hook.h"
-#include "cadimport/common/qt_import_context.h"
+#include "cadimport/common/ui/qt_import_context.h"
 #include "cadimport/neutral/ipcd356_reader.h"
 #include "database/board_reset.h"
 #include "database/process_state.h"

@@ -9,7 +9,7 @@
 
 #include "boardview/board_view_state.h"
 #include "boardview/board_view_window.h"
-#include "cadimport/common/qt_import_context.h"
+#include "cadimport/common/ui/qt_import_context.h"
 #include "cadimport/neutral/ipcd356_reader.h"
 #include "database/board_model.h"
 #include "platform/compat/operator_messages.h"

@@ -1,11 +1,13 @@
 // The common parts of every CAD import: builders, line-end check, single-pin nets, layer list,
 // menu table, the Qt import context and the hand-over to the IPC-2581 converter.
 #include "cadimport/common/board_builders.h"
-#include "cadimport/common/cad_menu.h"
-#include "cadimport/common/ipc2581_handover.h"
+#include "cadimport/common/cad_read.h"
 #include "cadimport/common/line_ends.h"
-#include "cadimport/common/qt_import_context.h"
 #include "cadimport/common/reader_procedure.h"
+#include "cadimport/common/ui/cad_menu_item.h"
+#include "cadimport/common/ui/ipc2581_handover.h"
+#include "cadimport/common/ui/qt_import_context.h"
+#include "platform/compat/numbers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -33,8 +35,15 @@ QApplication& app()
 
 void addPad(GrowableTable<PadRecord>& pads, std::int32_t net, std::int16_t access = 0)
 {
-    IP_IPCD356_AddPad(pads, "317", net, net ? "N" : "", "U1", "1", "", "", 0, "", access, 0, 0, 1,
-        1, 1, 0, 0, 0, 0, 0);
+    appendPad(pads,
+        { .NetNumber = net,
+            .NetName = net ? "N" : "",
+            .Component = "U1",
+            .Pin = "1",
+            .Access = access,
+            .FeatureShape = 1,
+            .FeatureSizeX = 1,
+            .FeatureSizeY = 1 });
 }
 
 } // namespace
@@ -49,8 +58,22 @@ TEST(BoardBuilders, TargetPadSwapsTurnedRectanglesInTheCallersSizes)
              Case { 1, 90, 40, 20 } }) {
         GrowableTable<PadRecord> pads;
         std::int32_t sx = 40, sy = 20;
-        IP_Target_AddPad(pads, "317", 5, "NET", "U1", "1", "PKG", "", 30, "P", 100, 200, 2, c.shape,
-            sx, sy, c.rotation, 0, 99);
+        IP_Target_SwapRotatedPadSize(c.rotation, sx, sy, c.shape);
+        appendPad(pads,
+            { .NetNumber = 5,
+                .NetName = "NET",
+                .Component = "U1",
+                .Pin = "1",
+                .PackageDescription = "PKG",
+                .HoleSize = toInt16(30),
+                .Plated = "P",
+                .Access = toInt16(2),
+                .X = 100,
+                .Y = 200,
+                .FeatureShape = c.shape,
+                .FeatureSizeX = static_cast<double>(sx),
+                .FeatureSizeY = static_cast<double>(sy),
+                .FeatureRotation = c.rotation });
         EXPECT_EQ(sx, c.sizeX);
         EXPECT_EQ(sy, c.sizeY);
         ASSERT_EQ(pads.count(), 1);
@@ -59,11 +82,9 @@ TEST(BoardBuilders, TargetPadSwapsTurnedRectanglesInTheCallersSizes)
         EXPECT_EQ(pads[0].Access, 2);
         EXPECT_EQ(pads[0].X, 100);
     }
+    // A hole that does not fit its field is refused before anything is added.
     GrowableTable<PadRecord> pads;
-    std::int32_t sx = 1, sy = 1;
-    EXPECT_THROW(IP_Target_AddPad(
-                     pads, "317", 1, "", "", "", "", "", 40000, "", 0, 0, 0, 1, sx, sy, 0, 0, 0),
-        OverflowError);
+    EXPECT_THROW(appendPad(pads, { .HoleSize = toInt16(40000) }), OverflowError);
     EXPECT_EQ(pads.count(), 0);
 }
 
@@ -71,8 +92,14 @@ TEST(BoardBuilders, AppendKeepsOneZeroFilledSpareAndCutsTexts)
 {
     CadBoardData board;
     for (int i = 0; i < 3; ++i)
-        IP_IPCD356_AddPad(board.PadTable, "317", i, "NET", "ABCDEFGHIJKLMNOPQRSTUVWXY", "1", "", "",
-            0, "", 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0);
+        appendPad(board.PadTable,
+            { .NetNumber = i,
+                .NetName = "NET",
+                .Component = "ABCDEFGHIJKLMNOPQRSTUVWXY",
+                .Pin = "1",
+                .FeatureShape = 1,
+                .FeatureSizeX = 1,
+                .FeatureSizeY = 1 });
     EXPECT_EQ(board.PadTable.count(), 3);
     EXPECT_EQ(board.PadTable[0].Component.view(), "ABCDEFGHIJKLMNOPQRST");
     EXPECT_EQ(board.PadTable[2].NetNumber, 2);

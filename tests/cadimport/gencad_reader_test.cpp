@@ -1,8 +1,8 @@
 // The GenCAD reader on small files written for these tests (fixtures/gencad) and on texts built
 // here.
-#include "cadimport/common/cad_menu.h"
 #include "cadimport/common/import_context.h"
-#include "cadimport/neutral/gencad_reader.h"
+#include "cadimport/common/ui/cad_menu_item.h"
+#include "cadimport/neutral/gencad_tables.h"
 #include "cadimport/neutral/neutral_readers.h"
 #include "database/board_model.h"
 #include "platform/compat/numbers.h"
@@ -30,7 +30,8 @@ std::string fixture(const std::string& name)
 
 // The tables and board data that the passes make of a text; the tables refer to the read's text.
 struct PassResult {
-    RecordingImportContext context;
+    CadProgress progress;
+    std::string text;
     std::unique_ptr<CadRead> read;
     GenCadTables tables;
     const CadBoardData& board() const { return read->board; }
@@ -38,7 +39,8 @@ struct PassResult {
 
 void runPasses(const std::string& text, PassResult& result)
 {
-    result.read = std::make_unique<CadRead>(result.context, "test.cad", text);
+    result.text = text;
+    result.read = std::make_unique<CadRead>(result.progress, result.text);
     IP_GenCad_ReadPasses(*result.read, result.tables);
 }
 

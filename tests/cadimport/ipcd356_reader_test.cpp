@@ -1,6 +1,6 @@
 // The IPC-D-356 reader on small netlists written for these tests (fixtures/ipcd356).
-#include "cadimport/common/cad_menu.h"
 #include "cadimport/common/import_context.h"
+#include "cadimport/common/ui/cad_menu_item.h"
 #include "cadimport/neutral/ipcd356_reader.h"
 #include "cadimport/neutral/neutral_readers.h"
 #include "database/board_model.h"

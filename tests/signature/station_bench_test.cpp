@@ -112,5 +112,28 @@ namespace
         EXPECT_LT(bench_.nodeAtPad(padUnder(gnd.X, gnd.Y)).resistanceOhms, 1.0);
     }
 
+    TEST_F(StationBench, BoardFromAGenCadFile)
+    {
+        const auto file = station_.home() / "board.CAD";
+        std::filesystem::copy_file(
+            std::filesystem::path(KTV_FIXTURES_DIR) / "gencad/board.cad", file);
+        ASSERT_TRUE(writeFileAtomically(station_.home() / "bench.txt", "Board=board.CAD\r\n"));
+        ASSERT_TRUE(loadBenchFile(station_.home() / "bench.txt", bench_, errors_, readCadBoard))
+            << errors_.at(0);
+        BoardModel board;
+        std::string why;
+        ASSERT_TRUE(readCadBoard(file, board, why)) << why;
+        EXPECT_EQ(board.PadTable.count(), 16);
+        const PadRecord& via = board.PadTable[11];
+        ASSERT_EQ(via.Component.trimmedRight(), "VIA");
+        EXPECT_EQ(padUnder(via.X, via.Y), 11u);
+
+        // A file the reader refuses leaves the board as it was and says why.
+        ASSERT_TRUE(writeFileAtomically(file, "$HEADER\r\nUNITS USER 0\r\n$ENDHEADER\r\n"));
+        EXPECT_FALSE(readCadBoard(file, board, why));
+        EXPECT_EQ(why.substr(0, why.find('\n')), "GenCad File Not Opened.");
+        EXPECT_EQ(board.PadTable.count(), 16);
+    }
+
 } // namespace
 } // namespace ktv::sim

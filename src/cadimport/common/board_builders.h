@@ -24,30 +24,38 @@ struct CadBoardData {
     LayerCode DisplayLayer = 1;
 };
 
-// Appends one pad; the arguments follow the fields of PadRecord. Texts are blank-padded and cut at
-// their field's width.
-void IP_IPCD356_AddPad(GrowableTable<PadRecord>& pads, std::string_view opCode,
-    std::int32_t netNumber, std::string_view netName, std::string_view component,
-    std::string_view pin, std::string_view package, std::string_view midnetPoint,
-    std::int16_t holeSize, std::string_view plated, std::int16_t access, std::int32_t x,
-    std::int32_t y, std::int16_t shape, std::int16_t sizeX, std::int16_t sizeY,
-    std::int16_t rotation, std::int16_t status, std::int16_t componentNumber,
-    std::int16_t terminalNumber, std::int16_t padCodeNumber);
+// The fields of one pad as a reader has them, named as in PadRecord. Texts are views, cut at
+// their field's width and blank-padded when stored.
+struct PadFields {
+    std::string_view OpCode = "317";
+    std::int32_t NetNumber = 0;
+    std::string_view NetName;
+    std::string_view Component;
+    std::string_view Pin;
+    std::string_view PackageDescription;
+    std::string_view MidnetPoint;
+    std::int16_t HoleSize = 0;
+    std::string_view Plated;
+    LayerCode Access = 0;
+    double X = 0;
+    double Y = 0;
+    std::int16_t FeatureShape = 0;
+    double FeatureSizeX = 0;
+    double FeatureSizeY = 0;
+    std::int16_t FeatureRotation = 0;
+    std::int16_t Status = 0;
+    std::int16_t ComponentNumber = 0;
+    std::int16_t TerminalNumber = 0;
+    std::int16_t PadCodeNumber = 0;
+};
+
+// Appends one pad, filled in place as one change of the table:
+//     appendPad(pads, { .NetNumber = net, .Component = "U1", .Pin = "1", .X = x, .Y = y });
+void appendPad(GrowableTable<PadRecord>& pads, const PadFields& pad);
 
 // Swaps the sizes of a rectangle (shape 6) turned by 90 or 270 degrees.
 void IP_Target_SwapRotatedPadSize(
     std::int16_t rotation, std::int32_t& sizeX, std::int32_t& sizeY, std::int16_t shape);
-
-// Appends one pad of the export-script readers: X and Y come before the access, hole size and
-// access are converted to 16 bits (OverflowError when they do not fit, the pad is then not
-// added), the sizes of a turned rectangle are swapped in the caller's variables too.
-// ComponentNumber, TerminalNumber and PadCodeNumber stay 0; `further` is not stored.
-void IP_Target_AddPad(GrowableTable<PadRecord>& pads, std::string_view opCode,
-    std::int32_t netNumber, std::string_view netName, std::string_view component,
-    std::string_view pin, std::string_view package, std::string_view midnetPoint,
-    std::int32_t holeSize, std::string_view plated, std::int32_t x, std::int32_t y,
-    std::int32_t access, std::int16_t shape, std::int32_t& sizeX, std::int32_t& sizeY,
-    std::int16_t rotation, std::int16_t status, std::int16_t further);
 
 // Appends one straight track segment to all eight arrays.
 void IP_Eagle_AddTrackSegment(TrackSegmentArrays& tracks, std::int32_t netNumber, std::int32_t x1,

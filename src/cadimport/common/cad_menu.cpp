@@ -1,7 +1,5 @@
 #include "cadimport/common/cad_menu.h"
 
-#include "cadimport/common/ipc2581_handover.h"
-
 #include <string>
 #include <unordered_map>
 
@@ -108,24 +106,6 @@ CadReader findCadReader(std::string_view name)
     const auto& registry = readerRegistry();
     const auto it = registry.find(std::string(name));
     return it == registry.end() ? nullptr : it->second;
-}
-
-bool runCadMenuItem(std::string_view control, ImportContext& context)
-{
-    const CadMenuEntry* entry = findCadMenuEntry(control);
-    if (!entry)
-        return false;
-    switch (entry->action) {
-    case CadMenuAction::Ipc2581:
-        return MDI_HandOverIpc2581File(context, gCfgIPC2581Converter);
-    case CadMenuAction::Reader:
-        if (const CadReader reader = findCadReader(entry->reader))
-            return reader(context);
-        return false;
-    case CadMenuAction::ReaderForm:
-        return false;
-    }
-    return false;
 }
 
 } // namespace ktv

@@ -47,10 +47,4 @@ void registerCadReader(std::string_view name, CadReader reader);
 // nullptr when no reader of that name is built into the program.
 CadReader findCadReader(std::string_view name);
 
-// Click handler of a "Read CAD Netlist" item of kind Reader or Ipc2581: runs the item's reader or
-// the hand-over. Returns false when the item has no reader in this program (the caller may then
-// leave the item disabled) or when the board was not replaced. The caller zooms the board view
-// afterwards in every case.
-bool runCadMenuItem(std::string_view control, ImportContext& context);
-
 } // namespace ktv

@@ -1,6 +1,6 @@
 // The builders of the GenCAD reader: layer numbering, pins and vias into the pad table, route
 // segments into the track arrays, single-pin nets and the layer list.
-#include "cadimport/neutral/gencad_reader.h"
+#include "cadimport/neutral/gencad_tables.h"
 
 #include "cadimport/common/board_builders.h"
 #include "platform/compat/fixed_text.h"
@@ -72,25 +72,22 @@ namespace
         if (sizeX > kLargestPad || sizeY > kLargestPad || v.access == kNoLayer)
             return;
         const std::int16_t hole = toInt16(factor * v.drill);
-        pads.appendInPlace([&](PadRecord& pad) {
-            pad.OpCode = "317";
-            pad.NetNumber = v.net;
-            pad.NetName = v.netName;
-            pad.Component = trimBlanks(v.component);
-            pad.Pin = trimBlanks(v.pin);
-            pad.PackageDescription = v.package;
-            pad.MidnetPoint = "";
-            pad.HoleSize = hole;
-            pad.Plated = "P";
-            pad.Access = v.access;
-            pad.X = factor * v.x;
-            pad.Y = factor * v.y;
-            pad.FeatureShape = v.shape;
-            pad.FeatureSizeX = sizeX;
-            pad.FeatureSizeY = sizeY;
-            pad.FeatureRotation = v.rotation;
-            pad.Status = 0;
-        });
+        appendPad(pads,
+            { .OpCode = "317",
+                .NetNumber = v.net,
+                .NetName = v.netName,
+                .Component = trimBlanks(v.component),
+                .Pin = trimBlanks(v.pin),
+                .PackageDescription = v.package,
+                .HoleSize = hole,
+                .Plated = "P",
+                .Access = v.access,
+                .X = factor * v.x,
+                .Y = factor * v.y,
+                .FeatureShape = v.shape,
+                .FeatureSizeX = sizeX,
+                .FeatureSizeY = sizeY,
+                .FeatureRotation = v.rotation });
     }
 
     void IP_GenCad_AddTrack(TrackSegmentArrays& tracks, double factor, std::int32_t net,
@@ -470,7 +467,7 @@ void IP_GenCad_BuildLayers(GenCadTables& tables)
 }
 
 void IP_GenCad_BuildPadsAndComponents(
-    const GenCadTables& tables, CadBoardData& board, ImportContext& context)
+    const GenCadTables& tables, CadBoardData& board, CadProgress& progress)
 {
     const double factor = tables.UnitFactor;
     GrowableTable<PadRecord>& pads = board.PadTable;
@@ -529,7 +526,7 @@ void IP_GenCad_BuildPadsAndComponents(
             IP_GenCad_AddPad(pads, factor, v);
         }
     }
-    context.yieldToEventLoop();
+    progress.yield();
 
     RouteNets netOfRoute(tables);
     LastAnswer<std::int32_t> routeNet;
@@ -573,10 +570,10 @@ void IP_GenCad_BuildPadsAndComponents(
         }
         IP_GenCad_AddPad(pads, factor, v);
     }
-    context.yieldToEventLoop();
+    progress.yield();
 }
 
-void IP_GenCad_BuildTracks(const GenCadTables& tables, CadBoardData& board, ImportContext& context)
+void IP_GenCad_BuildTracks(const GenCadTables& tables, CadBoardData& board, CadProgress& progress)
 {
     RouteNets netOfRoute(tables);
     LastAnswer<std::int32_t> routeNet;
@@ -590,7 +587,7 @@ void IP_GenCad_BuildTracks(const GenCadTables& tables, CadBoardData& board, Impo
             s.Track, [&](std::string_view name) { return IP_GenCad_TrackWidthOf(tables, name); });
         IP_GenCad_AddTrack(board.Tracks, tables.UnitFactor, net, s, layer, width);
     }
-    context.yieldToEventLoop();
+    progress.yield();
 }
 
 std::int32_t IP_GenCad_SinglePinStart(const GenCadTables& tables)

@@ -1,33 +1,14 @@
 // The GenCAD read: its texts, the order of its passes and the menu entry.
-#include "cadimport/neutral/gencad_reader.h"
-
-#include "cadimport/common/board_builders.h"
+#include "cadimport/neutral/gencad_tables.h"
 
 #include <optional>
 
 namespace ktv
 {
 
-const CadReaderTexts& gencadReaderTexts()
-{
-    static const CadReaderTexts texts = [] {
-        CadReaderTexts t;
-        t.dialogTitle = "Read GenCAD ";
-        t.filter = "CAD (*.cad)|*.cad";
-        t.failureText = kGenCadFailureText;
-        t.preparingText = "1/14 - Preparing File...";
-        // Single-pin nets and the layer list are the reader's own, under "Finalising...".
-        t.repaintBeforeRead = false;
-        t.passesBuildLayerList = true;
-        t.clearStatusOnFailure = true;
-        return t;
-    }();
-    return texts;
-}
-
 void IP_GenCad_ReadPasses(CadRead& read, GenCadTables& tables)
 {
-    ImportContext& context = read.context();
+    CadProgress& progress = read.progress();
     IP_GenCad_ClearBoardData(read.board);
     IP_GenCad_ClearTables(tables);
 
@@ -52,30 +33,46 @@ void IP_GenCad_ReadPasses(CadRead& read, GenCadTables& tables)
         if (!lines)
             lines.emplace(read.text());
         section.pass(*lines, tables);
-        context.yieldToEventLoop();
+        progress.yield();
     }
     IP_GenCad_IndexTables(tables);
 
     read.status("11/14 - Building Layers...");
     IP_GenCad_BuildLayers(tables);
     read.status("12/14 - Building Pads & Components...");
-    IP_GenCad_BuildPadsAndComponents(tables, read.board, context);
+    IP_GenCad_BuildPadsAndComponents(tables, read.board, progress);
     read.status("13/14 - Building Tracks...");
-    IP_GenCad_BuildTracks(tables, read.board, context);
+    IP_GenCad_BuildTracks(tables, read.board, progress);
     read.status("Finalising...");
     IP_GenCad_AddSinglePinNets(tables, read.board);
     IP_GenCad_FillLayerCombo(tables, read.board);
 }
 
-bool IP_GenCad_ReadGenCAD(ImportContext& context, BoardModel& target)
+const CadTextReader& gencadReader()
 {
-    return IP_ReadCadFile(
-        context, gencadReaderTexts(),
-        [](CadRead& read) {
+    static const CadTextReader reader = [] {
+        CadTextReader r;
+        CadReaderTexts& t = r.texts;
+        t.dialogTitle = "Read GenCAD ";
+        t.filter = "CAD (*.cad)|*.cad";
+        t.failureText = kGenCadFailureText;
+        t.preparingText = "1/14 - Preparing File...";
+        // Single-pin nets and the layer list are the reader's own, under "Finalising...".
+        t.repaintBeforeRead = false;
+        t.passesBuildLayerList = true;
+        t.clearStatusOnFailure = true;
+        r.passes = [](CadRead& read) {
             GenCadTables tables;
             IP_GenCad_ReadPasses(read, tables);
-        },
-        target);
+        };
+        return r;
+    }();
+    return reader;
+}
+
+bool IP_GenCad_ReadGenCAD(ImportContext& context, BoardModel& target)
+{
+    return IP_ReadCadFile(context, gencadReader(), target);
 }
 
 bool IP_GenCad_ReadGenCAD(ImportContext& context)

@@ -1,6 +1,6 @@
 // The section passes of the GenCAD reader: the splitter, the line store and one pass per section
 // into the reader's tables.
-#include "cadimport/neutral/gencad_reader.h"
+#include "cadimport/neutral/gencad_tables.h"
 
 #include "platform/compat/line_reader.h"
 #include "platform/compat/memory_advice.h"

@@ -32,19 +32,6 @@ namespace
 
 } // namespace
 
-const CadReaderTexts& ipcd356ReaderTexts()
-{
-    static const CadReaderTexts texts {
-        "Read IPC-D-356",
-        "IPC (*.*)|*.*",
-        kIpcd356FailureText,
-        "1/7 - Preparing File...",
-        "6/7 - Allocating Single Pin Nets...",
-        "7/7 - Building Layer List...",
-    };
-    return texts;
-}
-
 void IP_IPCD356_ClearTables(Ipcd356Tables& tables)
 {
     tables.LongNames.clear();
@@ -182,8 +169,22 @@ void IP_IPCD356_ReadPads(const Ipcd356Lines& lines, const std::vector<Ipcd356Rec
         if (rotation == 90 || rotation == 270)
             std::swap(sizeX, sizeY);
 
-        IP_IPCD356_AddPad(pads, r.opCode, netNumber, netName, component, pin, package, "", hole,
-            r.plated, access, x, y, shape, sizeX, sizeY, rotation, 0, 0, 0, 0);
+        appendPad(pads,
+            { .OpCode = r.opCode,
+                .NetNumber = netNumber,
+                .NetName = netName,
+                .Component = component,
+                .Pin = pin,
+                .PackageDescription = package,
+                .HoleSize = hole,
+                .Plated = r.plated,
+                .Access = access,
+                .X = static_cast<double>(x),
+                .Y = static_cast<double>(y),
+                .FeatureShape = shape,
+                .FeatureSizeX = static_cast<double>(sizeX),
+                .FeatureSizeY = static_cast<double>(sizeY),
+                .FeatureRotation = rotation });
     }
 }
 
@@ -212,9 +213,25 @@ void IP_IPCD356_ReadPasses(CadRead& read)
     read.singlePinStart = tables.NetCount + 1;
 }
 
+const CadTextReader& ipcd356Reader()
+{
+    static const CadTextReader reader {
+        {
+            .dialogTitle = "Read IPC-D-356",
+            .filter = "IPC (*.*)|*.*",
+            .failureText = kIpcd356FailureText,
+            .preparingText = "1/7 - Preparing File...",
+            .singlePinText = "6/7 - Allocating Single Pin Nets...",
+            .layerListText = "7/7 - Building Layer List...",
+        },
+        IP_IPCD356_ReadPasses,
+    };
+    return reader;
+}
+
 bool IP_IPCD356_ReadNetlist(ImportContext& context)
 {
-    return IP_ReadCadFile(context, ipcd356ReaderTexts(), IP_IPCD356_ReadPasses);
+    return IP_ReadCadFile(context, ipcd356Reader());
 }
 
 } // namespace ktv

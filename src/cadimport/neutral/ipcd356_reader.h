@@ -63,9 +63,9 @@ void IP_IPCD356_ReadPads(const Ipcd356Lines& lines, const std::vector<Ipcd356Rec
 // The reader's passes over the text of a read (after the line-end check).
 void IP_IPCD356_ReadPasses(CadRead& read);
 
+// The reader, for readCad.
+const CadTextReader& ipcd356Reader();
 // The reader entry of the menu items. True when the board was replaced.
 bool IP_IPCD356_ReadNetlist(ImportContext& context);
-// The reader's texts: dialog, status, failure.
-const CadReaderTexts& ipcd356ReaderTexts();
 
 } // namespace ktv

@@ -1,4 +1,4 @@
-#include "cadimport/common/ipc2581_handover.h"
+#include "cadimport/common/ui/ipc2581_handover.h"
 
 #include "platform/compat/paths.h"
 

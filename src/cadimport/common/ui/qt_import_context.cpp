@@ -1,4 +1,4 @@
-#include "cadimport/common/qt_import_context.h"
+#include "cadimport/common/ui/qt_import_context.h"
 
 #include "platform/main_shell.h"
 #include "platform/qt_operator_messages.h"

@@ -1,0 +1,132 @@
+// Reading the text of a CAD file into board data: the one entry of every CAD reader. It knows no
+// user interface: the menu items reach it through IP_ReadCadFile (reader_procedure.h), which adds
+// the file dialog, the busy pointer, the commit and the messages; the simulator's bench, the
+// benchmarks and the fuzz targets call readCad directly.
+//
+//     CadProgress quiet;
+//     const CadReadResult result = readCad(gencadReader(), text, quiet);
+//     if (!result)
+//         std::cerr << cadRefusalMessage(gencadReader().texts, result.refusal);
+//     else
+//         use(result.board->PadTable);
+#pragma once
+
+#include "cadimport/common/board_builders.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ktv
+{
+
+// Raised by a reader that refuses the file: why, and the line of the file it stopped at (counted
+// from 1; 0 when no single line is at fault).
+class CadFileRefused : public std::runtime_error
+{
+public:
+    explicit CadFileRefused(const std::string& reason, std::size_t line = 0)
+        : std::runtime_error(reason)
+        , line_(line)
+    {
+    }
+    std::size_t line() const { return line_; }
+
+private:
+    std::size_t line_;
+};
+
+// What a read reports while it runs; by default nothing.
+class CadProgress
+{
+public:
+    virtual ~CadProgress() = default;
+    // The text of the pass that starts (status panel 1 of the program).
+    virtual void status(const std::string& /*text*/) { }
+    // Between the passes of a long read: the user interface may handle its pending events.
+    virtual void yield() { }
+};
+
+// The texts of one reader and where it departs from the common steps.
+struct CadReaderTexts {
+    std::string dialogTitle;
+    std::string filter;
+    std::string failureText; // the first line of the message of a refused file
+    std::string preparingText; // status while the CR LF copy is made
+    std::string singlePinText; // status of the single-pin step; empty: the reader has none
+    std::string layerListText; // status of the layer-list step
+    bool repaintBeforeRead = true; // the board view is redrawn before the read starts
+    bool passesBuildLayerList = false; // the passes fill the layer list themselves
+    bool clearStatusOnFailure = false; // a refused file empties status panel 1
+};
+
+// One read in progress, as the reader's passes see it.
+class CadRead
+{
+public:
+    CadRead(CadProgress& progress, std::string_view text)
+        : progress_(progress)
+        , text_(text)
+    {
+    }
+
+    // The whole file with its lines ended by CR LF.
+    std::string_view text() const { return text_; }
+    CadProgress& progress() { return progress_; }
+    // Announces a pass.
+    void status(const std::string& text) { progress_.status(text); }
+
+    CadBoardData board;
+    // First net number of the single-pin step: one above the highest net number given out.
+    std::int32_t singlePinStart = 1;
+    // Shown to the operator after a read that succeeded.
+    std::vector<std::string> warnings;
+
+private:
+    CadProgress& progress_;
+    std::string_view text_;
+};
+
+// A reader: its texts and its passes, which fill read.board from read.text() or throw.
+struct CadTextReader {
+    CadReaderTexts texts;
+    void (*passes)(CadRead& read) = nullptr;
+};
+
+// Why a file was refused.
+struct CadRefusal {
+    std::string reason;
+    std::size_t line = 0; // 0: no single line
+};
+
+// The board data of a read, or why there is none.
+struct CadReadResult {
+    std::optional<CadBoardData> board;
+    CadRefusal refusal; // when there is no board
+    std::vector<std::string> warnings; // with a board
+    explicit operator bool() const { return board.has_value(); }
+};
+
+// Runs the reader over the text: the CR LF copy when its lines end in LF alone, the passes, the
+// single-pin nets and the layer list. Every failure of the passes becomes a refusal.
+CadReadResult readCad(const CadTextReader& reader, std::string_view text, CadProgress& progress);
+
+// Moves the pads, tracks, layer codes, layer list and displayed layer of a read into `target`.
+void applyCadBoard(CadBoardData&& board, BoardModel& target);
+
+// The message of a refused file: the reader's failure text.
+std::string cadRefusalMessage(const CadReaderTexts& texts, const CadRefusal& refusal);
+
+// Gives every pad without a net (NetNumber 0) the number `start` + its position and the name
+// "VORLO_SPNET" followed by that number.
+void IP_AddSinglePinNets(GrowableTable<PadRecord>& pads, std::int32_t start);
+
+// Layer codes "00", "01" and "02", raised to the highest layer of a pad or track; the layer list
+// of the board model's rule; the displayed layer the first item's number.
+void IP_BuildLayerList(CadBoardData& board);
+
+} // namespace ktv
