@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Set-up, build, then start the station on the simulated hardware: the station simulator in the
-# background, then the operator program. The simulator stops when the program ends.
+# Set-up, build, then start the station on the simulated hardware: the station simulator with the
+# demonstration bench in the background, then the operator program. The simulator stops when the
+# program ends. Arguments go to the simulator (for example --settings FILE or --bench FILE).
+#
+# The demonstration keeps its station folder (ktv.ini, jobs, logs) apart from a real station's:
+# $KTV_DEMO_HOME, by default the folder "demo" of the build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -12,9 +16,22 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKTV_BUIL
   -DKTV_BUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD_DIR" -j "$(nproc)"
 
+DEMO_HOME=${KTV_DEMO_HOME:-$PWD/$BUILD_DIR/demo}
+export XDG_CONFIG_HOME="$DEMO_HOME/config"
+STATION="$XDG_CONFIG_HOME/KTV730"
+mkdir -p "$STATION"
+# The demonstration station's settings, fitting the simulated table; kept once the operator has
+# changed them in the settings dialog.
+[ -f "$STATION/ktv.ini" ] || cp fixtures/demo/ktv.ini "$STATION/ktv.ini"
+
+SIM_ARGS=("$@")
+if [ ${#SIM_ARGS[@]} -eq 0 ]; then
+  SIM_ARGS=(--bench fixtures/demo/demo.bench)
+fi
+
 SIM_PID=""
 if [ -x "$BUILD_DIR/bin/ktv-stationsim" ]; then
-  "$BUILD_DIR/bin/ktv-stationsim" "$@" &
+  "$BUILD_DIR/bin/ktv-stationsim" "${SIM_ARGS[@]}" &
   SIM_PID=$!
   trap '[ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null || true' EXIT
   # The motion library connects once, at start-up: wait until the simulator listens.

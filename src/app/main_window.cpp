@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -236,6 +237,10 @@ void MainWindow::EnableTopMenus()
 
 void MainWindow::MDI_MenuSwitchHandler(const QString& name)
 {
+    if (name == QLatin1String("Test_Mode"))
+        testRunActive_ = true;
+    else if (name == QLatin1String("NonTest_Mode"))
+        testRunActive_ = false;
     DisableTopMenus();
     const MenuSwitchPlan plan = planMenuSwitch(name.toStdString());
     for (const auto& setting : plan.settings)
@@ -548,6 +553,23 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     resizeStatusPanels(false);
+}
+
+void MainWindow::setCloseHandlers(std::function<bool()> queryUnload, std::function<void()> unload)
+{
+    queryUnload_ = std::move(queryUnload);
+    unload_ = std::move(unload);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (queryUnload_ && !queryUnload_()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (unload_)
+        unload_();
 }
 
 // -------------------------------------------------------------------- views and layouts

@@ -95,8 +95,15 @@ public:
     // Re-evaluates which controls can be used (after the registry or a state changed).
     void refreshEnabledStates();
 
+    // Closing: `queryUnload` answers whether the window may close (the close question); `unload`
+    // runs once the close is allowed. Without them the window closes at once.
+    void setCloseHandlers(std::function<bool()> queryUnload, std::function<void()> unload);
+    // Between "Test_Mode" and "NonTest_Mode" of the menu switch: a test run is in progress.
+    bool testRunActive() const { return testRunActive_; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createMenus();
@@ -140,6 +147,9 @@ private:
     int layoutMode_ = 0;
     bool externalMode_ = false;
     bool layoutRunning_ = false;
+    bool testRunActive_ = false;
+    std::function<bool()> queryUnload_;
+    std::function<void()> unload_;
     QAction* windowListMarker_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include "app/board_notes_dialog.h"
 #include "app/job_commands.h"
 #include "app/main_window.h"
+#include "app/settings_dialog.h"
 #include "app/window_layouts.h"
 #include "boardview/board_view_input.h"
 #include "boardview/view_navigation.h"
@@ -103,6 +104,8 @@ void registerStationCommands(MainWindow& window, CommandRegistry& registry)
         dialog.exec();
     });
     registry.add("BV_Allocate_TestPoints", [&window] { BV_Allocate_TestPoints(&window); });
+    registry.add(
+        "frmBRConfiguration", [&window, &registry] { showSettingsDialog(&window, registry); });
 }
 
 } // namespace ktv

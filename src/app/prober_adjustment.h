@@ -1,0 +1,130 @@
+// The prober position adjustment: the Adjustment tab of the settings dialog, which homes the
+// prober, drives it to the nominal position of the adjustment cylinder, lets the operator centre
+// the back camera on the calibration block with the joystick (or Ctrl and the arrow keys) and
+// stores the difference as the new adjustment offset in ktv.ini and in the motion library.
+#pragma once
+
+#include "platform/command_registry.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+
+namespace ktv
+{
+
+inline constexpr const char* kMsgAdjustmentTooFar
+    = "Prober Adjustment exceeds a reasonable distance.  Adjustment will not be stored.";
+
+// The adjustment offset (millimetres) after measuring the cylinder at (x, y) against its nominal
+// position; nothing when either axis would end below -0.5 mm.
+struct AdjustmentOffset {
+    double x = 0;
+    double y = 0;
+    bool operator==(const AdjustmentOffset&) const = default;
+};
+std::optional<AdjustmentOffset> adjustmentAfterMeasurement(
+    AdjustmentOffset current, double x, double y, double nominalX, double nominalY);
+
+// The read-out of the prober position in a unit, with the unit's label.
+enum class ReadoutUnit { Machine, Mils, Inches, Millimetres };
+struct AdjustmentReadout {
+    std::string x;
+    std::string y;
+    std::string unit;
+    bool operator==(const AdjustmentReadout&) const = default;
+};
+AdjustmentReadout adjustmentReadout(ReadoutUnit unit, double xMm, double yMm);
+
+// The keys held down now.
+struct JogKeys {
+    bool ctrl = false;
+    bool up = false;
+    bool down = false;
+    bool left = false;
+    bool right = false;
+};
+// The one-mil steps (dx, dy) of one read-out tick, in the order Up, Down, Left, Right; none
+// without Ctrl.
+std::vector<std::pair<int, int>> jogSteps(const JogKeys& keys);
+
+class AdjustmentTab : public QWidget
+{
+    Q_OBJECT
+public:
+    // `tabs` is the dialog's tab strip (this page is its last tab).
+    AdjustmentTab(QTabWidget* tabs, CommandRegistry& registry, QWidget* parent = nullptr);
+    ~AdjustmentTab() override;
+
+    // State at opening: instruction shown, frame and buttons disabled, read-out refreshed once.
+    void ShowAdjustmentInstruction();
+
+    void cbEnableAdjustment_Click();
+    void cmdHome_Click();
+    void cmdMoveToCyclinder_Click();
+    void cmdJoystickSave_Click();
+    void setReadoutUnit(ReadoutUnit unit);
+    void timJoyStick_Timer();
+    void timStatus_Timer();
+
+    // Ends the adjustment when it is on (joystick mode off, mapping on, cameras released): run
+    // whenever the page is left, by another tab or by closing the dialog.
+    void leaveAdjustment();
+    bool adjustmentOn() const;
+
+    // Where the held keys are read; by default the keys the application saw pressed.
+    void setJogKeySource(std::function<JogKeys()> source);
+
+    QTimer* joystickTimer() const { return timJoyStick_; }
+    QTimer* statusTimer() const { return timStatus_; }
+
+signals:
+    // The joystick service failed (its message has been shown): the dialog closes.
+    void joystickFailed();
+
+private:
+    void AdjustmentJoystickOn();
+    void AdjustmentJoystickOff();
+    void StoreProberAdjustment();
+    void CheckJogKeys();
+    void JogProberOneMil(int dx, int dy);
+    void SetOtherTabsEnabled(bool enabled);
+    void setButtons(bool home, bool toCylinder, bool save);
+    void processEvents();
+
+    QTabWidget* tabs_;
+    CommandRegistry& registry_;
+    QCheckBox* cbEnableAdjustment_ = nullptr;
+    QGroupBox* frmOverAdjustment_ = nullptr;
+    QPushButton* cmdHome_ = nullptr;
+    QPushButton* cmdMoveToCyclinder_ = nullptr;
+    QPushButton* cmdJoystickSave_ = nullptr;
+    QLineEdit* txtOriginX_ = nullptr;
+    QLineEdit* txtOriginY_ = nullptr;
+    QLabel* lblOriginXUnits_ = nullptr;
+    QLabel* lblOriginYUnits_ = nullptr;
+    QLabel* picGraphic_ = nullptr;
+    QLabel* lblOperatorInstruction_ = nullptr;
+    QTimer* timJoyStick_ = nullptr;
+    QTimer* timStatus_ = nullptr;
+    ReadoutUnit unit_ = ReadoutUnit::Millimetres;
+    std::function<JogKeys()> jogKeys_;
+    QObject* heldKeys_ = nullptr;
+    bool failed_ = false;
+};
+
+} // namespace ktv

@@ -1,0 +1,230 @@
+#include "app/station_startup.h"
+
+#include "app/main_window.h"
+#include "app/settings_dialog.h"
+#include "app/splash_window.h"
+#include "app/station_commands.h"
+#include "app/window_layouts.h"
+#include "boardview/board_view_window.h"
+#include "database/board_model.h"
+#include "database/board_reset.h"
+#include "database/job_database.h"
+#include "database/settings.h"
+#include "platform/compat/operator_messages.h"
+#include "platform/compat/paths.h"
+#include "platform/qt_operator_messages.h"
+#include "prober/prober_commands.h"
+#include "signature/hmx.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QScreen>
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <map>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace ktv
+{
+
+namespace
+{
+
+    std::map<std::string, ChildViewFactory, std::less<>>& viewFactories()
+    {
+        static std::map<std::string, ChildViewFactory, std::less<>> factories = {
+            { std::string(kBoardView), [] { return static_cast<QWidget*>(new BoardView); } },
+        };
+        return factories;
+    }
+
+    JobSaveOutcome writeJobToItsPath()
+    {
+        const JobWriteResult result = MDI_Write_KTVDatabase(gBoardModel, gJobPath);
+        if (result.ok)
+            return JobSaveOutcome::Saved;
+        showMessage(kMsgJobNotSaved, MsgButtons::OK, MsgIcon::Exclamation);
+        return JobSaveOutcome::Failed;
+    }
+
+    std::function<JobSaveOutcome()>& closeSave()
+    {
+        static std::function<JobSaveOutcome()> save;
+        return save;
+    }
+
+    // The default child views in the order they are shown.
+    constexpr std::array<std::string_view, 4> kDefaultViews
+        = { kCameraView, kBoardView, kTestListView, kSignatureView };
+
+} // namespace
+
+bool screenBelowRecommended(int width, int height)
+{
+    return width <= 1024 || height <= 768;
+}
+
+InstanceLock::InstanceLock(const std::filesystem::path& file)
+{
+    fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0)
+        return;
+    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        outcome_ = Outcome::Acquired;
+        return;
+    }
+    outcome_ = errno == EWOULDBLOCK ? Outcome::HeldElsewhere : Outcome::Unavailable;
+    ::close(fd_);
+    fd_ = -1;
+}
+
+InstanceLock::~InstanceLock()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::filesystem::path instanceLockPath()
+{
+    return paths::runtimeFolder() / "ktv730.lock";
+}
+
+void setChildViewFactory(std::string_view windowName, ChildViewFactory factory)
+{
+    if (factory)
+        viewFactories()[std::string(windowName)] = std::move(factory);
+    else if (const auto it = viewFactories().find(windowName); it != viewFactories().end())
+        viewFactories().erase(it);
+}
+
+void setCloseSaveProcedure(std::function<JobSaveOutcome()> save)
+{
+    closeSave() = std::move(save);
+}
+
+bool MDIForm_QueryUnload(MainWindow& window)
+{
+    if (window.testRunActive()) {
+        // Closing now would pull the windows away from under the running test.
+        showMessage(kMsgCloseDuringTest, MsgButtons::OK, MsgIcon::Exclamation);
+        return false;
+    }
+    switch (showMessage(kMsgSaveJobOnClose, MsgButtons::YesNoCancel, MsgIcon::Question)) {
+    case MsgResult::Yes: {
+        const JobSaveOutcome saved = closeSave() ? closeSave()() : writeJobToItsPath();
+        // A failed save has been reported; the job is not lost by closing anyway.
+        if (saved == JobSaveOutcome::Failed)
+            return false;
+        break;
+    }
+    case MsgResult::No:
+        break;
+    default:
+        return false;
+    }
+    window.showMinimized();
+    return true;
+}
+
+Station::~Station()
+{
+    MDIForm_Unload();
+    setSettingsMissingHandler({});
+    window_.reset();
+    if (messages_)
+        setOperatorMessages(nullptr);
+}
+
+void Station::MDIForm_Unload()
+{
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    unloadMotionLibrary();
+    commands().run("SC_DisconnectCameras");
+}
+
+std::unique_ptr<Station> startStation(const StationOptions& options)
+{
+    auto trace = [&options](const char* step) {
+        if (options.trace)
+            options.trace(step);
+    };
+    std::unique_ptr<Station> station(new Station);
+    if (options.messageBoxes) {
+        station->messages_ = std::make_unique<QtOperatorMessages>();
+        setOperatorMessages(station->messages_.get());
+    }
+
+    trace("single instance");
+    station->lock_ = std::make_unique<InstanceLock>(instanceLockPath());
+    if (station->lock_->outcome() == InstanceLock::Outcome::HeldElsewhere) {
+        showMessage(kMsgAnotherInstance, MsgButtons::OK, MsgIcon::Critical);
+        station->unloaded_ = true; // nothing was started
+        return nullptr;
+    }
+
+    trace("screen check");
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize size = screen->size();
+        if (screenBelowRecommended(size.width(), size.height()))
+            showMessage(kMsgSmallScreen);
+    }
+
+    trace("board reset");
+    Station* running = station.get();
+    setSettingsMissingHandler([running, trace = options.trace] {
+        if (trace)
+            trace("settings dialog");
+        showSettingsDialog(running->window_.get());
+    });
+    MDI_ResetBoardData();
+
+    trace("toolbar and status bar");
+    station->window_ = std::make_unique<MainWindow>();
+    MainWindow& window = *station->window_;
+    if (station->messages_)
+        station->messages_->setParent(&window);
+    registerStationCommands(window);
+    window.setCloseHandlers([&window] { return MDIForm_QueryUnload(window); },
+        [running] { running->MDIForm_Unload(); });
+
+    trace("splash");
+    {
+        SplashWindow splash(
+            [&trace] {
+                trace("prober");
+                MDI_Prober_Initialise();
+                if (gCfgRfHeadMounted == 0) {
+                    trace("instrument");
+                    MDI_HMXTdx_Initialise();
+                }
+            },
+            fromCp1252(gCfgSoftwareName), &window);
+        splash.run();
+    }
+
+    trace("default views");
+    // The layout is worked out from the main window's real size, so the window shows first.
+    window.showMaximized();
+    QCoreApplication::processEvents();
+    for (const std::string_view name : kDefaultViews) {
+        const auto it = viewFactories().find(name);
+        if (it == viewFactories().end())
+            continue;
+        if (QWidget* view = it->second())
+            window.addChildView(view)->show();
+    }
+    window.DefaultLayout();
+    commands().run("CAM_Switch_Back");
+
+    trace("auto-align buttons");
+    window.MDI_DisableOrEnableAutoAlignToolBarButton(false);
+    return station;
+}
+
+} // namespace ktv

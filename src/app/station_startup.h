@@ -1,0 +1,100 @@
+// The life of the station program: the start-up that main runs (one running copy, the screen
+// check, the board reset with ktv.ini, the hardware behind the splash, the default views), the
+// close question that offers to save the job, and the release of the PLC link and the cameras.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QWidget;
+
+namespace ktv
+{
+
+class MainWindow;
+class QtOperatorMessages;
+
+inline constexpr const char* kMsgAnotherInstance
+    = "Another instance of KTV730 is already running.\r\nRunning multiple copies of KTV730 with "
+      "hardware can lead to instability and could result in damage.";
+inline constexpr const char* kMsgSmallScreen
+    = "Recommended Minimum Monitor Resolution is 1280 x 1024.\r\nKTV730 will still work at the "
+      "current resolution but some dialog screens may not display correctly.";
+inline constexpr const char* kMsgSaveJobOnClose
+    = "Do you want to save the changes you have made to a KTV730 Database?";
+inline constexpr const char* kMsgCloseDuringTest
+    = "A test is running.  Stop the test before closing KTV730.";
+
+// The screen check: true when the screen is at most 1024 pixels wide or at most 768 high.
+bool screenBelowRecommended(int width, int height);
+
+// One running copy per user: an exclusive lock on a file in the private runtime folder, held
+// while the object lives and released by the system when the process ends in any way.
+class InstanceLock
+{
+public:
+    enum class Outcome { Acquired, HeldElsewhere, Unavailable };
+    explicit InstanceLock(const std::filesystem::path& file);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    Outcome outcome() const { return outcome_; }
+
+private:
+    int fd_ = -1;
+    Outcome outcome_ = Outcome::Unavailable;
+};
+std::filesystem::path instanceLockPath();
+
+// The four default views are made by the factory of their window name, in the order camera
+// view, board view, test list, signature view; a view without a factory is left out until its
+// module provides one.
+using ChildViewFactory = std::function<QWidget*()>;
+void setChildViewFactory(std::string_view windowName, ChildViewFactory factory);
+
+// The save that "Yes" to the close question runs. By default the job database is written to the
+// job path; a failure shows "KTV Database file not saved".
+enum class JobSaveOutcome { Saved, Cancelled, Failed };
+void setCloseSaveProcedure(std::function<JobSaveOutcome()> save);
+
+// The close question: true when the program may close. Refused while a test run is in
+// progress; a save that failed keeps the program open.
+bool MDIForm_QueryUnload(MainWindow& window);
+
+struct StationOptions {
+    // Operator messages in message boxes; off when the caller installed its own (tests).
+    bool messageBoxes = true;
+    // Told the name of each start-up step as it begins.
+    std::function<void(const std::string&)> trace;
+};
+
+// The running program: its main window, its messages and its single-copy lock.
+class Station
+{
+public:
+    ~Station();
+    Station(const Station&) = delete;
+    Station& operator=(const Station&) = delete;
+
+    MainWindow& window() { return *window_; }
+
+    // The unload: the motion library's PLC link closed, the cameras disconnected. Runs once.
+    void MDIForm_Unload();
+
+private:
+    Station() = default;
+    friend std::unique_ptr<Station> startStation(const StationOptions& options);
+
+    std::unique_ptr<InstanceLock> lock_;
+    std::unique_ptr<QtOperatorMessages> messages_;
+    std::unique_ptr<MainWindow> window_;
+    bool unloaded_ = false;
+};
+
+// The start-up `main` runs. Nothing when the program must end at once (another copy runs).
+std::unique_ptr<Station> startStation(const StationOptions& options = {});
+
+} // namespace ktv
