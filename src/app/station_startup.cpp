@@ -1,5 +1,6 @@
 #include "app/station_startup.h"
 
+#include "app/camera_commands.h"
 #include "app/main_window.h"
 #include "app/settings_dialog.h"
 #include "app/splash_window.h"
@@ -34,12 +35,14 @@ namespace ktv
 namespace
 {
 
-    std::map<std::string, ChildViewFactory, std::less<>>& viewFactories()
+    std::map<std::string, ChildViewOpener, std::less<>>& viewOpeners()
     {
-        static std::map<std::string, ChildViewFactory, std::less<>> factories = {
-            { std::string(kBoardView), [] { return static_cast<QWidget*>(new BoardView); } },
+        static std::map<std::string, ChildViewOpener, std::less<>> openers = {
+            { std::string(kCameraView), [](MainWindow& window) { openCameraView(window); } },
+            { std::string(kBoardView),
+                [](MainWindow& window) { window.addChildView(new BoardView)->show(); } },
         };
-        return factories;
+        return openers;
     }
 
     JobSaveOutcome writeJobToItsPath()
@@ -93,12 +96,12 @@ std::filesystem::path instanceLockPath()
     return paths::runtimeFolder() / "ktv730.lock";
 }
 
-void setChildViewFactory(std::string_view windowName, ChildViewFactory factory)
+void setChildViewOpener(std::string_view windowName, ChildViewOpener opener)
 {
-    if (factory)
-        viewFactories()[std::string(windowName)] = std::move(factory);
-    else if (const auto it = viewFactories().find(windowName); it != viewFactories().end())
-        viewFactories().erase(it);
+    if (opener)
+        viewOpeners()[std::string(windowName)] = std::move(opener);
+    else if (const auto it = viewOpeners().find(windowName); it != viewOpeners().end())
+        viewOpeners().erase(it);
 }
 
 void setCloseSaveProcedure(std::function<JobSaveOutcome()> save)
@@ -213,11 +216,8 @@ std::unique_ptr<Station> startStation(const StationOptions& options)
     window.showMaximized();
     QCoreApplication::processEvents();
     for (const std::string_view name : kDefaultViews) {
-        const auto it = viewFactories().find(name);
-        if (it == viewFactories().end())
-            continue;
-        if (QWidget* view = it->second())
-            window.addChildView(view)->show();
+        if (const auto it = viewOpeners().find(name); it != viewOpeners().end())
+            it->second(window);
     }
     window.DefaultLayout();
     commands().run("CAM_Switch_Back");

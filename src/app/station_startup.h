@@ -49,11 +49,11 @@ private:
 };
 std::filesystem::path instanceLockPath();
 
-// The four default views are made by the factory of their window name, in the order camera
-// view, board view, test list, signature view; a view without a factory is left out until its
-// module provides one.
-using ChildViewFactory = std::function<QWidget*()>;
-void setChildViewFactory(std::string_view windowName, ChildViewFactory factory);
+// The four default views are opened by the opener of their window name, in the order camera
+// view, board view, test list, signature view; a view without an opener is left out until its
+// module provides one. An empty opener removes the view's.
+using ChildViewOpener = std::function<void(MainWindow&)>;
+void setChildViewOpener(std::string_view windowName, ChildViewOpener opener);
 
 // The save that "Yes" to the close question runs. By default the job database is written to the
 // job path; a failure shows "KTV Database file not saved".

@@ -7,6 +7,7 @@
 #include "database/board_model.h"
 #include "database/job_database.h"
 #include "database/settings.h"
+#include "platform/compat/numbers.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/safe_write.h"
 #include "prober/linked_motion.h"
@@ -16,6 +17,7 @@
 #include "signature/asa_types.h"
 #include "signature/hmx.h"
 #include "simulator/bench.h"
+#include "simulator/bench_cameras.h"
 
 #include <QAction>
 #include <QApplication>
@@ -152,6 +154,7 @@ namespace
             bench_->setBoard(pads);
             bench_->setPlacement({ 30.0, 20.0, 1.5 });
             sim::attachBench(sim(), bench_);
+            sim::attachBenchCameras(sim(), bench_);
 
             known_ = GlobalSettings {};
             applyFactoryValues(known_);
@@ -242,9 +245,14 @@ namespace
         EXPECT_TRUE(board->isVisible());
         EXPECT_FALSE(board->isMinimized());
         const double dpi = window.logicalDpiX();
+        QMdiSubWindow* camera = window.childView(QString::fromLatin1(kCameraView.data()));
+        ASSERT_NE(camera, nullptr);
+        EXPECT_TRUE(camera->isVisible());
         LayoutInput in;
         in.outerWidth = pixelsToTwips(window.frameGeometry().width(), dpi);
         in.outerHeight = pixelsToTwips(window.frameGeometry().height(), dpi);
+        in.cameraWidth = toInt32(pixelsToTwips(camera->width(), dpi));
+        in.cameraHeight = toInt32(pixelsToTwips(camera->height(), dpi));
         const LayoutPlan plan = planDefaultLayout(in);
         bool placed = false;
         for (const ViewPlacement& step : plan.steps) {
