@@ -1,6 +1,7 @@
 #include "app/station_startup.h"
 
 #include "app/camera_commands.h"
+#include "app/job_commands.h"
 #include "app/main_window.h"
 #include "app/settings_dialog.h"
 #include "app/splash_window.h"
@@ -13,6 +14,7 @@
 #include "database/settings.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/paths.h"
+#include "platform/file_dialogs.h"
 #include "platform/qt_operator_messages.h"
 #include "prober/prober_commands.h"
 #include "signature/hmx.h"
@@ -118,8 +120,14 @@ bool MDIForm_QueryUnload(MainWindow& window)
     }
     switch (showMessage(kMsgSaveJobOnClose, MsgButtons::YesNoCancel, MsgIcon::Question)) {
     case MsgResult::Yes: {
-        const JobSaveOutcome saved = closeSave() ? closeSave()() : writeJobToItsPath();
-        // A failed save has been reported; the job is not lost by closing anyway.
+        JobSaveOutcome saved = JobSaveOutcome::Failed;
+        if (closeSave())
+            saved = closeSave()();
+        else if (JobCommands* jobs = installedJobCommands())
+            saved = jobs->MDI_Save_KTVDatabase() ? JobSaveOutcome::Saved : JobSaveOutcome::Failed;
+        else
+            saved = writeJobToItsPath();
+        // A failed save has been reported; closing now would lose the job.
         if (saved == JobSaveOutcome::Failed)
             return false;
         break;
@@ -138,6 +146,8 @@ Station::~Station()
     MDIForm_Unload();
     setSettingsMissingHandler({});
     window_.reset();
+    if (fileDialogs_)
+        setFileDialogs(nullptr);
     if (messages_)
         setOperatorMessages(nullptr);
 }
@@ -158,7 +168,7 @@ std::unique_ptr<Station> startStation(const StationOptions& options)
             options.trace(step);
     };
     std::unique_ptr<Station> station(new Station);
-    if (options.messageBoxes) {
+    if (options.qtDialogs) {
         station->messages_ = std::make_unique<QtOperatorMessages>();
         setOperatorMessages(station->messages_.get());
     }
@@ -190,8 +200,11 @@ std::unique_ptr<Station> startStation(const StationOptions& options)
     trace("toolbar and status bar");
     station->window_ = std::make_unique<MainWindow>();
     MainWindow& window = *station->window_;
-    if (station->messages_)
+    if (station->messages_) {
         station->messages_->setParent(&window);
+        station->fileDialogs_ = std::make_unique<QtFileDialogs>(&window);
+        setFileDialogs(station->fileDialogs_.get());
+    }
     registerStationCommands(window);
     window.setCloseHandlers([&window] { return MDIForm_QueryUnload(window); },
         [running] { running->MDIForm_Unload(); });
@@ -224,6 +237,7 @@ std::unique_ptr<Station> startStation(const StationOptions& options)
 
     trace("auto-align buttons");
     window.MDI_DisableOrEnableAutoAlignToolBarButton(false);
+    gTouchScreenTestRun = 0;
     return station;
 }
 

@@ -15,6 +15,7 @@ namespace ktv
 {
 
 class MainWindow;
+class QtFileDialogs;
 class QtOperatorMessages;
 
 inline constexpr const char* kMsgAnotherInstance
@@ -55,8 +56,9 @@ std::filesystem::path instanceLockPath();
 using ChildViewOpener = std::function<void(MainWindow&)>;
 void setChildViewOpener(std::string_view windowName, ChildViewOpener opener);
 
-// The save that "Yes" to the close question runs. By default the job database is written to the
-// job path; a failure shows "KTV Database file not saved".
+// The save that "Yes" to the close question runs. By default the job commands' Save KTV Database
+// (its dialog, then the write; a cancelled dialog keeps the program open like a failed write), or,
+// without job commands, the job database written to the job path.
 enum class JobSaveOutcome { Saved, Cancelled, Failed };
 void setCloseSaveProcedure(std::function<JobSaveOutcome()> save);
 
@@ -65,8 +67,9 @@ void setCloseSaveProcedure(std::function<JobSaveOutcome()> save);
 bool MDIForm_QueryUnload(MainWindow& window);
 
 struct StationOptions {
-    // Operator messages in message boxes; off when the caller installed its own (tests).
-    bool messageBoxes = true;
+    // Operator messages in message boxes and file dialogs of Qt; off when the caller installed its
+    // own (tests).
+    bool qtDialogs = true;
     // Told the name of each start-up step as it begins.
     std::function<void(const std::string&)> trace;
 };
@@ -90,6 +93,7 @@ private:
 
     std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<QtOperatorMessages> messages_;
+    std::unique_ptr<QtFileDialogs> fileDialogs_;
     std::unique_ptr<MainWindow> window_;
     bool unloaded_ = false;
 };

@@ -10,6 +10,7 @@
 #include "platform/compat/numbers.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/safe_write.h"
+#include "platform/file_dialogs.h"
 #include "prober/linked_motion.h"
 #include "prober/prober.h"
 #include "prober/prober_state.h"
@@ -72,7 +73,7 @@ namespace
         ASSERT_EQ(first.outcome(), InstanceLock::Outcome::Acquired);
         std::vector<std::string> steps;
         StationOptions options;
-        options.messageBoxes = false;
+        options.qtDialogs = false;
         options.trace = [&steps](const std::string& step) { steps.push_back(step); };
         EXPECT_EQ(startStation(options), nullptr);
         ASSERT_EQ(messages.texts(), std::vector<std::string> { kMsgAnotherInstance });
@@ -190,7 +191,7 @@ namespace
         std::unique_ptr<Station> start()
         {
             StationOptions options;
-            options.messageBoxes = false;
+            options.qtDialogs = false;
             options.trace = [this](const std::string& step) { steps_.push_back(step); };
             return startStation(options);
         }
@@ -363,8 +364,10 @@ namespace
         setCloseSaveProcedure({});
     }
 
-    TEST_F(StationOnSimulator, YesWritesTheJobToItsPathWhenNoSaveProcedureIsInstalled)
+    TEST_F(StationOnSimulator, YesSavesThroughSaveKTVDatabaseAndClosesOnlyWhenTheJobWasWritten)
     {
+        RecordingFileDialogs dialogs;
+        setFileDialogs(&dialogs);
         std::unique_ptr<Station> station = start();
         ASSERT_NE(station, nullptr);
         PadRecord pad;
@@ -372,11 +375,23 @@ namespace
         pad.Pin = "1";
         gPadTable.append(pad);
         messages_.clear();
+
+        // The save dialog cancelled: nothing written, the program stays.
         messages_.answer(MsgResult::Yes);
+        dialogs.answer(std::nullopt);
+        EXPECT_FALSE(station->window().close());
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].mode, FileDialogMode::Save);
+
+        const std::string job = (stationFolder() / "bench.ktv").string();
+        messages_.answer(MsgResult::Yes);
+        dialogs.answer(job);
         EXPECT_TRUE(station->window().close());
         BoardModel read;
-        ASSERT_EQ(MDI_Read_KTVDatabase(read, gJobPath).status, JobReadStatus::Read);
+        ASSERT_EQ(MDI_Read_KTVDatabase(read, job).status, JobReadStatus::Read);
         EXPECT_EQ(read.PadTable.count(), 1);
+        station.reset();
+        setFileDialogs(nullptr);
     }
 
     TEST_F(StationOnSimulator, TheSettingsDialogIsReachableFromTheToolsMenu)
