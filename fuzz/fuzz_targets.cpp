@@ -19,6 +19,8 @@ namespace
         Target { "simrequest", simulatorRequests },
         Target { "node", instrumentNode },
         Target { "numbers", numbers },
+        Target { "ipcd356", ipcd356 },
+        Target { "gencad", gencad },
     };
 } // namespace
 

@@ -44,5 +44,7 @@ void adsAnswers(Bytes input);
 void simulatorRequests(Bytes input);
 void instrumentNode(Bytes input);
 void numbers(Bytes input);
+void ipcd356(Bytes input);
+void gencad(Bytes input);
 
 } // namespace ktv::fuzz
