@@ -225,7 +225,10 @@ std::unique_ptr<Station> startStation(const StationOptions& options)
     }
 
     trace("default views");
-    // The layout is worked out from the main window's real size, so the window shows first.
+    // The layout is worked out from the main window's real size, so the window shows first, over
+    // the whole screen also where no window manager maximises it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.setGeometry(screen->availableGeometry());
     window.showMaximized();
     QCoreApplication::processEvents();
     for (const std::string_view name : kDefaultViews) {
