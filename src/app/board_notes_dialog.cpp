@@ -1,5 +1,6 @@
 #include "app/board_notes_dialog.h"
 
+#include "platform/command_guard.h"
 #include "platform/qt_operator_messages.h"
 
 #include <QHBoxLayout>
@@ -30,7 +31,7 @@ BoardNotesDialog::BoardNotesDialog(FixedText<1000>& notes, QWidget* parent)
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
-    connect(ok, &QPushButton::clicked, this, &BoardNotesDialog::store);
+    connect(ok, &QPushButton::clicked, this, [this] { runGuarded([this] { store(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* buttons = new QHBoxLayout;

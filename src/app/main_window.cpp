@@ -3,6 +3,8 @@
 #include "app/menu_state.h"
 #include "app/toolbar_pictures.h"
 #include "app/window_layouts.h"
+#include "database/model_keeper.h"
+#include "platform/command_guard.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/operator_messages.h"
 
@@ -88,6 +90,12 @@ MainWindow::MainWindow(CommandRegistry& registry, QWidget* parent)
     // Auto-align waits for a job with alignment images.
     MDI_DisableOrEnableAutoAlignToolBarButton(false);
     subscription_ = registry_.subscribe([this] { refreshEnabledStates(); });
+    // A command that fails leaves the board model as it was before it.
+    struct KeptBoardModel final : HeldState {
+        BoardModelKeeper keeper { gBoardModel };
+        void restore() override { keeper.restore(); }
+    };
+    modelState_ = enrolCommandState([] { return std::make_unique<KeptBoardModel>(); });
     refreshEnabledStates();
     setMainShell(this);
 }
@@ -99,6 +107,7 @@ MainWindow::~MainWindow()
     for (const auto& [name, sub] : views_)
         disconnect(sub, nullptr, this, nullptr);
     registry_.unsubscribe(subscription_);
+    withdrawCommandState(modelState_);
     for (const auto& key : ownKeys_)
         registry_.remove(key);
     if (mainShell() == this)
@@ -194,7 +203,12 @@ void MainWindow::fillWindowList(QMenu* menu)
         action->setCheckable(true);
         action->setChecked(sub == mdi_->activeSubWindow());
         action->setEnabled(sub->isEnabled());
-        connect(action, &QAction::triggered, this, [this, sub] { mdi_->setActiveSubWindow(sub); });
+        connect(action, &QAction::triggered, this, [this, sub] {
+            // The chosen window comes back from the minimised state.
+            if (sub->isMinimized())
+                sub->showNormal();
+            mdi_->setActiveSubWindow(sub);
+        });
     }
 }
 
@@ -667,6 +681,10 @@ void MainWindow::CascadeLayout()
 
 void MainWindow::cascadeViews()
 {
+    // The cascade arranges every child window, minimised ones brought back first.
+    for (QMdiSubWindow* sub : mdi_->subWindowList())
+        if (sub->isMinimized())
+            sub->showNormal();
     mdi_->cascadeSubWindows();
 }
 
@@ -721,6 +739,8 @@ void MainWindow::focusView(const QString& name)
         return;
     if (!sub->isVisible())
         sub->show();
+    if (sub->isMinimized())
+        sub->showNormal();
     mdi_->setActiveSubWindow(sub);
     if (sub->widget())
         sub->widget()->setFocus();

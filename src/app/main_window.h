@@ -130,6 +130,7 @@ private:
     CommandRegistry& registry_;
     std::vector<std::string> ownKeys_;
     int subscription_ = 0;
+    int modelState_ = 0;
     QMdiArea* mdi_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QWidget* placeholder_ = nullptr;

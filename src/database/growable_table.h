@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -18,6 +20,23 @@ namespace ktv
 // Source of table revisions: every change of any table takes a fresh, never reused number, so a
 // cache keyed on revisions cannot mistake one table's state for another's.
 std::uint64_t nextTableRevision();
+
+// While a command runs, the tables a journal watches save their contents at their first change, so
+// that a failed command can put them back (model_keeper.h arms it for the board model).
+class TableJournal
+{
+public:
+    virtual ~TableJournal() = default;
+    // True, once, for a watched table that has not been saved yet.
+    virtual bool firstChange(const void* table) = 0;
+    // Keeps what puts the table back.
+    virtual void keep(std::function<void()> undo) = 0;
+};
+inline TableJournal*& activeTableJournal()
+{
+    static TableJournal* journal = nullptr;
+    return journal;
+}
 
 template <class T> class GrowableTable
 {
@@ -38,13 +57,23 @@ public:
     }
     GrowableTable& operator=(const GrowableTable& other)
     {
-        items_ = other.items_;
+        if (this == &other)
+            return *this;
+        std::vector<T> copy = other.items_;
+        replaceItems(std::move(copy));
         touch();
         return *this;
     }
     GrowableTable& operator=(GrowableTable&& other) noexcept
     {
-        items_.swap(other.items_);
+        if (this == &other)
+            return *this;
+        if (activeTableJournal()) {
+            replaceItems(std::move(other.items_));
+            other.items_.assign(1, T {});
+        } else {
+            items_.swap(other.items_);
+        }
         touch();
         other.touch();
         return *this;
@@ -60,18 +89,21 @@ public:
     const T& operator[](std::size_t i) const { return items_[i]; }
     T& operator[](std::size_t i)
     {
+        willChange();
         touch();
         return items_[i];
     }
     const T& at(std::int32_t i) const { return items_.at(checked(i)); }
     T& at(std::int32_t i)
     {
+        willChange();
         touch();
         return items_.at(checked(i));
     }
     const T& spare() const { return items_.back(); }
     T& spare()
     {
+        willChange();
         touch();
         return items_.back();
     }
@@ -79,6 +111,7 @@ public:
     // Fill the spare with `record` and grow by one empty element. Returns the new record's index.
     std::int32_t append(const T& record)
     {
+        willChange();
         items_.back() = record;
         items_.emplace_back();
         touch();
@@ -88,6 +121,7 @@ public:
     // the table. Returns the new record's index.
     template <class Fill> std::int32_t appendInPlace(Fill&& fill)
     {
+        willChange();
         fill(items_.back());
         items_.emplace_back();
         touch();
@@ -96,12 +130,14 @@ public:
     // Grow by one empty element after the spare has been filled in place.
     void grow()
     {
+        willChange();
         items_.emplace_back();
         touch();
     }
     // Move the later records down one place and shrink the table by one.
     void removeAt(std::int32_t i)
     {
+        willChange();
         items_.erase(items_.begin() + checked(i));
         if (items_.empty())
             items_.emplace_back();
@@ -118,12 +154,14 @@ public:
     // Back to the single empty element.
     void clear()
     {
+        willChange();
         items_.assign(1, T {});
         touch();
     }
     // Size to elements 0 .. upperBound, keeping the contents; new elements are empty.
     void resizeUpperBound(std::int32_t upperBound)
     {
+        willChange();
         if (upperBound < 0)
             throw SubscriptError();
         items_.resize(static_cast<std::size_t>(upperBound) + 1);
@@ -134,6 +172,7 @@ public:
     std::span<const T> records() const { return { items_.data(), items_.size() - 1 }; }
     std::span<T> records()
     {
+        willChange();
         touch();
         return { items_.data(), items_.size() - 1 };
     }
@@ -150,6 +189,33 @@ public:
     std::uint64_t revision() const { return revision_; }
 
 private:
+    bool firstJournalledChange() const
+    {
+        TableJournal* j = activeTableJournal();
+        return j && j->firstChange(this);
+    }
+    // Saves the contents once per journal before the first change.
+    void willChange()
+    {
+        if (firstJournalledChange())
+            activeTableJournal()->keep(
+                [this, saved = std::make_shared<std::vector<T>>(items_)] { restore(*saved); });
+    }
+    // Takes `items` as the new contents, the old ones kept by the journal when there is one.
+    void replaceItems(std::vector<T>&& items)
+    {
+        if (firstJournalledChange()) {
+            auto saved = std::make_shared<std::vector<T>>(std::move(items_));
+            activeTableJournal()->keep([this, saved] { restore(*saved); });
+        }
+        items_ = std::move(items);
+    }
+    void restore(std::vector<T>& saved)
+    {
+        items_.swap(saved);
+        touch();
+    }
+
     std::size_t checked(std::int32_t i) const
     {
         if (i < 0 || static_cast<std::size_t>(i) >= items_.size())

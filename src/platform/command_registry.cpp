@@ -1,5 +1,7 @@
 #include "platform/command_registry.h"
 
+#include "platform/command_guard.h"
+
 namespace ktv
 {
 
@@ -48,7 +50,8 @@ bool CommandRegistry::run(std::string_view key) const
         return false;
     // A copy: the procedure may re-register commands while it runs.
     const CommandProc proc = commands_.find(key)->second.proc;
-    proc();
+    // An error ends the command, never the program; run inside another command, it fails that one.
+    runGuarded(proc, NestedError::FailsOuter);
     return true;
 }
 

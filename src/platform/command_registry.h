@@ -28,7 +28,8 @@ public:
     bool contains(std::string_view key) const;
     // Registered, and every key it needs is available.
     bool isAvailable(std::string_view key) const;
-    // Runs the key's procedure; false (and nothing run) when the key is not available.
+    // Runs the key's procedure under the command handler (command_guard.h); false (and nothing
+    // run) when the key is not available.
     bool run(std::string_view key) const;
     std::vector<std::string> keys() const;
 

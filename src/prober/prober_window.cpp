@@ -1,5 +1,6 @@
 #include "prober/prober_window.h"
 
+#include "platform/command_guard.h"
 #include "prober/motion_binding.h"
 #include "prober/prober.h"
 #include "prober/prober_commands.h"
@@ -32,7 +33,7 @@ TrafficLightTimer::TrafficLightTimer(
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("timCheckTrafficLight"));
     timer_->setInterval(500);
-    connect(timer_, &QTimer::timeout, this, &TrafficLightTimer::tick);
+    connect(timer_, &QTimer::timeout, this, [this] { runGuarded([this] { tick(); }); });
     timer_->start();
 }
 

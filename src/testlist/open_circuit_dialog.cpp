@@ -3,6 +3,7 @@
 #include "boardview/drawing_engine.h"
 #include "boardview/view_context.h"
 #include "boardview/view_navigation.h"
+#include "platform/command_guard.h"
 #include "platform/qt_operator_messages.h"
 #include "signature/alternate_signatures.h"
 
@@ -82,8 +83,8 @@ OpenCircuitDialog::OpenCircuitDialog(QWidget* parent)
     yes->setObjectName("cmdYes");
     auto* no = new QPushButton("No", this);
     no->setObjectName("cmdNo");
-    connect(yes, &QPushButton::clicked, this, [this] { answer(true); });
-    connect(no, &QPushButton::clicked, this, [this] { answer(false); });
+    connect(yes, &QPushButton::clicked, this, [this] { runGuarded([this] { answer(true); }); });
+    connect(no, &QPushButton::clicked, this, [this] { runGuarded([this] { answer(false); }); });
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

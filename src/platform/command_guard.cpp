@@ -1,0 +1,109 @@
+#include "platform/command_guard.h"
+
+#include <exception>
+#include <map>
+#include <vector>
+
+#include "platform/compat/operator_messages.h"
+
+namespace ktv
+{
+namespace
+{
+
+    std::map<int, StateSnapshot>& enrolled()
+    {
+        static std::map<int, StateSnapshot> states;
+        return states;
+    }
+    int gNextStateId = 1;
+    int gDepth = 0;
+    // A command run inside the outer one failed.
+    bool gInnerFailed = false;
+
+    struct DepthScope {
+        DepthScope() { ++gDepth; }
+        ~DepthScope() { --gDepth; }
+    };
+
+    void report()
+    {
+        try {
+            showMessage(currentErrorText(), MsgButtons::OK, MsgIcon::Critical);
+        } catch (...) {
+            // Nothing more can be told.
+        }
+    }
+
+} // namespace
+
+int enrolCommandState(StateSnapshot snapshot)
+{
+    const int id = gNextStateId++;
+    enrolled()[id] = std::move(snapshot);
+    return id;
+}
+
+void withdrawCommandState(int id)
+{
+    enrolled().erase(id);
+}
+
+std::string currentErrorText()
+{
+    std::string what = "Unknown error";
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    return "Run-time error\n\n" + what;
+}
+
+bool runGuarded(const std::function<void()>& proc, NestedError nested)
+{
+    if (gDepth > 0) {
+        try {
+            const DepthScope scope;
+            proc();
+            return true;
+        } catch (...) {
+            if (nested == NestedError::FailsOuter)
+                gInnerFailed = true;
+            report();
+            return false;
+        }
+    }
+
+    const DepthScope scope;
+    gInnerFailed = false;
+    std::vector<std::unique_ptr<HeldState>> held;
+    const auto putBack = [&] {
+        for (auto it = held.rbegin(); it != held.rend(); ++it) {
+            try {
+                (*it)->restore();
+            } catch (...) {
+            }
+        }
+    };
+    try {
+        const auto states = enrolled();
+        for (const auto& [id, snapshot] : states)
+            if (auto state = snapshot())
+                held.push_back(std::move(state));
+        proc();
+    } catch (...) {
+        putBack();
+        report();
+        return false;
+    }
+    if (gInnerFailed) {
+        // Reported where it happened; the command as a whole leaves nothing behind.
+        putBack();
+        return false;
+    }
+    return true;
+}
+
+} // namespace ktv

@@ -1,0 +1,40 @@
+// The one handler every command runs under, whether the command registry, a timer or a dialog
+// button starts it: an error the command raises never ends the program. It is shown to the operator
+// as the program's error message, and every piece of state enrolled here (the board model among
+// them) goes back to what it was before the command.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ktv
+{
+
+// What a snapshot of enrolled state keeps: restore() puts the state back after a failed command;
+// the snapshot is dropped when the command ends either way.
+class HeldState
+{
+public:
+    virtual ~HeldState() = default;
+    virtual void restore() = 0;
+};
+using StateSnapshot = std::function<std::unique_ptr<HeldState>()>;
+
+// Enrols state to be kept around every command; returns the id to withdraw it with.
+int enrolCommandState(StateSnapshot snapshot);
+void withdrawCommandState(int id);
+
+// How a guarded run inside another one treats an error. It is always reported where it happens and
+// never passes on (it could be crossing the event loop of a dialog or a wait). A command the
+// registry runs from within another command also fails that one: when the outer command ends, its
+// state is put back as a whole. A timer tick or button only reports.
+enum class NestedError { FailsOuter, Report };
+
+// Runs `proc` under the handler; false when it raised an error (reported, state put back).
+bool runGuarded(const std::function<void()>& proc, NestedError nested = NestedError::Report);
+
+// The text of the program's error message for the error being handled.
+std::string currentErrorText();
+
+} // namespace ktv

@@ -1,0 +1,117 @@
+#include "app/main_window.h"
+#include "database/board_model.h"
+#include "platform/command_guard.h"
+#include "platform/compat/numbers.h"
+#include "platform/compat/operator_messages.h"
+
+#include <QAction>
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace ktv
+{
+namespace
+{
+
+    PadRecord pad(double x)
+    {
+        PadRecord p;
+        p.X = x;
+        p.NetName = "GND";
+        return p;
+    }
+
+    // A command that raises an error after changing the board model ends with the program's error
+    // message; the program goes on, and the board model is as it was before the command.
+    TEST(CommandHandler, AFailingCommandIsReportedAndLeavesTheBoardModelAsItWas)
+    {
+        CommandRegistry registry;
+        auto window = std::make_unique<MainWindow>(registry);
+        gBoardModel.reset();
+        gBoardModel.PadTable.append(pad(1));
+        gBoardModel.PadTable.append(pad(2));
+        gBoardModel.TestPointTable.append(TestPointRecord {});
+        gBoardModel.DisplayLayer = 2;
+        gBoardModel.LayerList = { "1", "2" };
+        gBoardModel.Tracks.append(1, 0, 0, 10, 10, 1, 8, 0);
+        const BoardModel before = gBoardModel;
+
+        int zoomed = 0;
+        registry.add("BV_Zoom_In", [&] {
+            gBoardModel.PadTable[0].X = 99;
+            gBoardModel.PadTable.append(pad(3));
+            GrowableTable<TestPointRecord> fresh;
+            fresh.append(TestPointRecord {});
+            fresh.append(TestPointRecord {});
+            gBoardModel.TestPointTable = std::move(fresh);
+            gBoardModel.VisualCompareFrames = GrowableTable<VisualCompareFrame> {};
+            gBoardModel.DisplayLayer = 1;
+            gBoardModel.LayerList.clear();
+            gBoardModel.Tracks.clear();
+            gBoardModel.CriticalNets = { "VCC" };
+            ++zoomed;
+            (void)toInt16(3e9);
+        });
+        registry.add("BV_Zoom_Out", [] { (void)toInt16(3e9); });
+        registry.add("BV_Display_Extents", [&] { gBoardModel.DisplayLayer = 2; });
+
+        ScopedRecordingMessages messages;
+        QAction* zoomIn = window->findChild<QAction*>(QStringLiteral("mnuBV_Zoom_In"));
+        ASSERT_NE(zoomIn, nullptr);
+        zoomIn->trigger();
+
+        EXPECT_EQ(zoomed, 1);
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text, "Run-time error\n\nOverflow");
+        EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Critical);
+        EXPECT_TRUE(gBoardModel.PadTable.elements() == before.PadTable.elements());
+        EXPECT_TRUE(gBoardModel.TestPointTable.elements() == before.TestPointTable.elements());
+        EXPECT_EQ(gBoardModel.VisualCompareFrames.count(), before.VisualCompareFrames.count());
+        EXPECT_TRUE(gBoardModel.Tracks == before.Tracks);
+        EXPECT_EQ(gBoardModel.DisplayLayer, 2);
+        EXPECT_EQ(gBoardModel.LayerList, before.LayerList);
+        EXPECT_EQ(gBoardModel.CriticalNets, before.CriticalNets);
+
+        // The program goes on: the next command runs and its changes stay.
+        EXPECT_TRUE(registry.run("BV_Zoom_Out"));
+        EXPECT_EQ(messages.shown().size(), 2u);
+        gBoardModel.DisplayLayer = 1;
+        window->findChild<QAction*>(QStringLiteral("mnuBV_Display_Extents"))->trigger();
+        EXPECT_EQ(gBoardModel.DisplayLayer, 2);
+        gBoardModel.PadTable[0].X = 7; // outside any command: kept as it is
+        EXPECT_EQ(gBoardModel.PadTable[0].X, 7);
+
+        // A command whose inner command fails is undone as a whole; the error is told once.
+        registry.add("BV_Zoom_In", [&] {
+            gBoardModel.PadTable.append(pad(4));
+            gBoardModel.DisplayLayer = 5;
+            registry.run("BV_Zoom_Out");
+            gBoardModel.PadTable.append(pad(5));
+        });
+        messages.clear();
+        const auto beforeNested = gBoardModel.PadTable.elements();
+        zoomIn->trigger();
+        EXPECT_EQ(messages.texts(), std::vector<std::string> { "Run-time error\n\nOverflow" });
+        EXPECT_TRUE(gBoardModel.PadTable.elements() == beforeNested);
+        EXPECT_EQ(gBoardModel.DisplayLayer, 2);
+        gBoardModel.reset();
+    }
+
+    TEST(CommandHandler, ATimerOrButtonErrorIsReportedWhereItHappens)
+    {
+        ScopedRecordingMessages messages;
+        EXPECT_FALSE(runGuarded([] { throw std::runtime_error("camera lost"); }));
+        bool inner = true;
+        EXPECT_TRUE(runGuarded([&] { inner = runGuarded([] { throw 42; }); }));
+        EXPECT_FALSE(inner);
+        ASSERT_EQ(messages.texts().size(), 2u);
+        EXPECT_EQ(messages.texts()[0], "Run-time error\n\ncamera lost");
+        EXPECT_EQ(messages.texts()[1], "Run-time error\n\nUnknown error");
+    }
+
+} // namespace
+} // namespace ktv
