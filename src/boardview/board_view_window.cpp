@@ -609,6 +609,9 @@ void BoardView::BV_Pan_Down()
     pan(GE_PanDown);
 }
 
+// Keys 1 and 2 with no pad on the displayed layer.
+constexpr const char* kNoPadToHighlightText = "No pad on the displayed layer: no net highlighted";
+
 void BoardView::updateFaultLabels()
 {
     lblFault1_->setText(QStringLiteral("Fault 1  ") + fromCp1252(gHighlightNet1.NetName));
@@ -617,14 +620,20 @@ void BoardView::updateFaultLabels()
 
 void BoardView::BV_Highlight_FirstNet()
 {
-    GE_SetHighlightNetFromCursor(gBoardViewContext, gHighlightNet1);
+    if (!GE_SetHighlightNetFromCursor(gBoardViewContext, gHighlightNet1)) {
+        panels_->showText(kNoPadToHighlightText);
+        return;
+    }
     displayStateRefresh();
     updateFaultLabels();
 }
 
 void BoardView::BV_Highlight_SecondNet()
 {
-    GE_SetHighlightNetFromCursor(gBoardViewContext, gHighlightNet2);
+    if (!GE_SetHighlightNetFromCursor(gBoardViewContext, gHighlightNet2)) {
+        panels_->showText(kNoPadToHighlightText);
+        return;
+    }
     displayStateRefresh();
     updateFaultLabels();
 }

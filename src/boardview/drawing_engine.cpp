@@ -58,6 +58,9 @@ namespace
         return static_cast<int>(Val(code));
     }
 
+    // Radius of a test point's dot, thou.
+    constexpr double kTestPointRadius = 10.0;
+
     bool isGerberPackage(const PadRecord& pad)
     {
         return pad.PackageDescription.view().substr(0, 8) == "GER_PACK";
@@ -108,8 +111,7 @@ namespace
                 padHighlightComponent(view_);
             const FixedText<20> name(view_.HighlightComponent);
             for (const PadRecord& pad : model_.PadTable) {
-                if (!visible(pad.X, pad.Y)
-                    || !(pad.Access == view_.DisplayLayer || pad.Access == 0))
+                if (!padVisible(pad) || !(pad.Access == view_.DisplayLayer || pad.Access == 0))
                     continue;
                 const PadColours colours = padColours(pad);
                 QRgb fill = isMarkedPad(pad)
@@ -145,7 +147,7 @@ namespace
             const std::int32_t net1 = view_.Highlight1.NetNumber;
             const std::int32_t net2 = view_.Highlight2.NetNumber;
             for (const PadRecord& pad : model_.PadTable) {
-                if ((pad.NetNumber != net1 && pad.NetNumber != net2) || !visible(pad.X, pad.Y)
+                if ((pad.NetNumber != net1 && pad.NetNumber != net2) || !padVisible(pad)
                     || !(pad.Access == view_.DisplayLayer || pad.Access == 0))
                     continue;
                 if (pad.NetNumber == net1)
@@ -201,13 +203,13 @@ namespace
             const FixedText<20> name(view_.HighlightComponent);
             style_.filled = true;
             for (const TestPointRecord& tp : model_.TestPointTable) {
-                if (tp.Access != view_.DisplayLayer || !visible(tp.X, tp.Y))
+                if (tp.Access != view_.DisplayLayer || !visible(tp.X, tp.Y, kTestPointRadius))
                     continue;
                 if (highlight && !(tp.Component == name))
                     continue;
                 const QRgb colour = hasFailedSlot(tp) ? kTestPointFailed : kTestPoint;
                 style_.fill = colour;
-                circle(colour, tp.X, tp.Y, 10.0);
+                circle(colour, tp.X, tp.Y, kTestPointRadius);
             }
             endStep();
         }
@@ -219,10 +221,10 @@ namespace
             style_.filled = true;
             style_.fill = kBlue;
             for (const TestPointRecord& tp : model_.TestPointTable) {
-                if (!visible(tp.X, tp.Y) || !(tp.Component == name)
+                if (!visible(tp.X, tp.Y, kTestPointRadius) || !(tp.Component == name)
                     || tp.Access != view_.DisplayLayer || tp.OpenOnAllSlots != 1)
                     continue;
-                circle(kBlue, tp.X, tp.Y, 10.0);
+                circle(kBlue, tp.X, tp.Y, kTestPointRadius);
             }
             endStep();
         }
@@ -288,18 +290,40 @@ namespace
         void flush() { batch_.flush(); }
 
     private:
-        bool visible(double x, double y) const
+        // An item is drawn when its outline, the box of half sizes hx, hy about (x, y), reaches
+        // into the zoom window: a large pad whose centre lies outside still shows its part.
+        bool visible(double x, double y, double hx = 0, double hy = -1) const
         {
-            return xMin_ < x && x < xMax_ && yMin_ < y && y < yMax_;
+            if (hy < 0)
+                hy = hx;
+            return xMin_ < x + hx && x - hx < xMax_ && yMin_ < y + hy && y - hy < yMax_;
         }
 
+        bool padVisible(const PadRecord& pad) const
+        {
+            switch (pad.FeatureShape) {
+            case 1:
+            case 2:
+                return visible(pad.X, pad.Y, std::fabs(pad.FeatureSizeX) / 2);
+            case 6:
+                return visible(
+                    pad.X, pad.Y, std::fabs(pad.FeatureSizeX) / 2, std::fabs(pad.FeatureSizeY) / 2);
+            case 10:
+                return visible(pad.X, pad.Y, std::abs(pad.HoleSize) / 2.0);
+            default:
+                return visible(pad.X, pad.Y);
+            }
+        }
+
+        // A segment's box, widened by half the track's width.
         bool segmentVisible(const TrackSegmentArrays& t, std::int32_t i) const
         {
             const double x1 = t.TrackX1[i], x2 = t.TrackX2[i], y1 = t.TrackY1[i], y2 = t.TrackY2[i];
-            return !((x1 < view_.ZoomXMin && x2 < view_.ZoomXMin)
-                || (x1 > view_.ZoomXMax && x2 > view_.ZoomXMax)
-                || (y1 < view_.ZoomYMin && y2 < view_.ZoomYMin)
-                || (y1 > view_.ZoomYMax && y2 > view_.ZoomYMax));
+            const double h = std::abs(t.TrackWidth[i]) / 2.0;
+            return !((x1 + h < view_.ZoomXMin && x2 + h < view_.ZoomXMin)
+                || (x1 - h > view_.ZoomXMax && x2 - h > view_.ZoomXMax)
+                || (y1 + h < view_.ZoomYMin && y2 + h < view_.ZoomYMin)
+                || (y1 - h > view_.ZoomYMax && y2 - h > view_.ZoomYMax));
         }
 
         // Three tests one after the other, a later match overriding an earlier one.

@@ -257,17 +257,18 @@ void GE_CursorToWindowCentre(ViewContext& view, StatusPanels& statusBar)
         3, relativeText(localised(rx), localised(ry), localised(formatFixed(d, 3))));
 }
 
-void GE_SetHighlightNetFromCursor(ViewContext& view, NetHighlight& highlight)
+bool GE_SetHighlightNetFromCursor(ViewContext& view, NetHighlight& highlight)
 {
-    // No pad on the layer: the first record (the spare one of an empty table).
-    const std::int32_t i
-        = QRY_FindNearestPadOnSide(gBoardModel, view.CursorX, view.CursorY, view.DisplayLayer)
-              .value_or(0);
-    const PadRecord& pad = std::as_const(gPadTable)[static_cast<std::size_t>(i)];
+    const std::optional<std::int32_t> found
+        = QRY_FindNearestPadOnSide(gBoardModel, view.CursorX, view.CursorY, view.DisplayLayer);
+    if (!found)
+        return false;
+    const PadRecord& pad = std::as_const(gPadTable)[static_cast<std::size_t>(*found)];
     highlight.NetNumber = pad.NetNumber;
     highlight.NetName = pad.NetName.str();
     highlight.X = toInt32(pad.X);
     highlight.Y = toInt32(pad.Y);
+    return true;
 }
 
 void GE_ClearHighlightNets(NetHighlight& first, NetHighlight& second)

@@ -39,8 +39,9 @@ void GE_SetCursor(ViewContext& view, double x, double y, StatusPanels& statusBar
 // Moves the cursor to the centre of the zoom window; the prober does not move.
 void GE_CursorToWindowCentre(ViewContext& view, StatusPanels& statusBar);
 
-// Fills `highlight` from the pad nearest the cursor on the record's display layer.
-void GE_SetHighlightNetFromCursor(ViewContext& view, NetHighlight& highlight);
+// Fills `highlight` from the pad nearest the cursor on the record's display layer; false, and
+// `highlight` unchanged, when no pad lies on that layer.
+bool GE_SetHighlightNetFromCursor(ViewContext& view, NetHighlight& highlight);
 void GE_ClearHighlightNets(NetHighlight& first, NetHighlight& second);
 // -1 becomes 0, any other value -1.
 void GE_Toggle(std::int16_t& flag);

@@ -6,8 +6,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/main_window.h"
 #include "boardview/board_view_state.h"
@@ -55,6 +58,45 @@ TEST(BoardViewInMainWindow, ModesMenusCaptionAndClose)
     EXPECT_FALSE(frame->close());
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(window.mdiArea()->subWindowList().size(), 1);
+}
+
+TEST(BoardViewInMainWindow, EveryWayBackToTheViewRestoresAMinimisedBoardView)
+{
+    ScopedRecordingMessages messages;
+    gBoardModel.reset();
+    CommandRegistry registry;
+    MainWindow window(registry);
+    auto* view = new BoardView(registry);
+    QMdiSubWindow* frame = window.addChildView(view);
+    window.resize(1200, 800);
+    window.show();
+    frame->show();
+    auto* windowMenu = window.findChild<QMenu*>(QStringLiteral("mnuMDI_Window"));
+    ASSERT_NE(windowMenu, nullptr);
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        { "Restore All Windows", [&] { registry.run("RestoreAllViews"); } },
+        { "Focus BoardView", [&] { registry.run("MDI_FocusBoardView"); } },
+        { "Window > Cascade", [&] { registry.run("mnuMDI_Cascade_Click"); } },
+        { "Cascaded Windows Layout", [&] { registry.run("CascadeLayout"); } },
+        { "Window > 1 Board View",
+            [&] {
+                QMetaObject::invokeMethod(windowMenu, "aboutToShow");
+                for (QAction* a : windowMenu->actions())
+                    if (a->text().startsWith(QStringLiteral("&1 ")))
+                        a->trigger();
+            } },
+    };
+    for (const auto& [what, run] : ways) {
+        SCOPED_TRACE(what);
+        frame->showMinimized();
+        QApplication::processEvents();
+        ASSERT_TRUE(frame->isMinimized());
+        run();
+        QApplication::processEvents();
+        EXPECT_FALSE(frame->isMinimized());
+        EXPECT_TRUE(view->isVisible());
+    }
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 } // namespace

@@ -275,6 +275,7 @@ TEST_F(BoardViewTest, DeleteInASelectionWindowRemovesTheTestPointsInsideOnTheLay
     mapOnePixelPerThou();
     drag({ 100, 500 }, { 300, 200 });
     view->BV_Delete_TestPoint();
+    EXPECT_EQ(shell.statusText(1).toStdString(), "Removing TestPoint Data... ");
     ASSERT_EQ(gTestPointTable.count(), 2);
     EXPECT_TRUE(gTestPointTable[0].Component == FixedText<20>("U2"));
     EXPECT_TRUE(gTestPointTable[1].Component == FixedText<20>("U3"));
@@ -479,6 +480,19 @@ TEST_F(BoardViewTest, HighlightLabelsAndRefusedCloseAndExtentsCentreTheCursor)
     const ViewContext& v = gBoardViewContext;
     EXPECT_DOUBLE_EQ(v.CursorX, (v.ZoomXMin + v.ZoomXMax) / 2);
     EXPECT_DOUBLE_EQ(v.CursorY, (v.ZoomYMin + v.ZoomYMax) / 2);
+}
+
+TEST_F(BoardViewTest, KeyOneWithNoPadOnTheLayerHighlightsNothingAndSaysSo)
+{
+    gPadTable.append(pad("U1", 500, 500, 1, 60, 60, 2, 7)); // on layer 2 only
+    gPadTable[0].NetName = "CLK";
+    view->BV_Initialise_BoardView();
+    gBoardViewContext.DisplayLayer = 1;
+    QTest::keyClick(view->picture(), Qt::Key_1);
+    EXPECT_EQ(gHighlightNet1, NetHighlight {});
+    EXPECT_EQ(gBoardViewContext.Highlight1, NetHighlight {});
+    EXPECT_EQ(
+        shell.statusText(1).toStdString(), "No pad on the displayed layer: no net highlighted");
 }
 
 TEST(BoardViewResizePlan, PictureAndModeToolbars)

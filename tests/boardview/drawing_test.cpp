@@ -48,7 +48,8 @@ TEST_F(Drawing, PadsTracksAndTestPointsOfTheDisplayLayer)
         { "keep-out pad outline", px(200, 800) - QPoint(8, 0), QColor(0, 255, 0) },
         { "all-layers pad", px(800, 800), QColor(192, 192, 192) },
         { "bottom pad on top view", px(800, 200), kBackground },
-        { "pad on the window bound", px(1000, 300) - QPoint(2, 0), kBackground },
+        { "pad on the window bound, its inner half", px(1000, 300) - QPoint(2, 0),
+            QColor(0, 255, 0) },
         { "pad inside the bound", px(960, 600) + QPoint(5, 0), QColor(0, 255, 0) },
         { "track leaving the window", px(950, 100), QColor(190, 150, 0) },
         { "track of another layer", px(250, 900), kBackground },
@@ -175,6 +176,26 @@ TEST_F(Drawing, FiguresFarOutsideTheWindowAreCut)
     GE_DrawCrossHair(view);
     GE_DrawCrossHair(view);
     EXPECT_EQ(picture.composed(), shown);
+}
+
+TEST_F(Drawing, ALargePadWhoseCentreIsOutsideTheWindowShowsItsPartInside)
+{
+    // 1200 x 10 thou, centred 500 thou right of a window of 2 thou; a wide track likewise.
+    gPadTable.append(pad("P1", 1000, 500, 6, 1200, 10, 1, 12));
+    gTracks.append(13, 480, 330, 900, 330, 1, 40, 0); // 40 thou wide, 10 thou above the window
+    view.ZoomXMin = 499;
+    view.ZoomXMax = 501;
+    view.ZoomYMin = 499;
+    view.ZoomYMax = 501;
+    GE_Redraw(view);
+    EXPECT_EQ(QColor(picture.board().pixel(100, 100)), QColor(0, 255, 0));
+
+    view.ZoomXMin = 490;
+    view.ZoomXMax = 520;
+    view.ZoomYMin = 290;
+    view.ZoomYMax = 320;
+    GE_Redraw(view);
+    EXPECT_EQ(QColor(picture.board().pixel(100, 20)), QColor(190, 150, 0)) << "wide track";
 }
 
 TEST_F(Drawing, RecordWithoutPictureRedrawsSilently)

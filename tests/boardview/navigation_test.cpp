@@ -227,7 +227,7 @@ TEST_F(Navigation, HighlightFromCursor)
     gPadTable[0].X = 100.5;
     gPadTable[1].X = -100.5;
     NetHighlight h;
-    GE_SetHighlightNetFromCursor(view, h);
+    EXPECT_TRUE(GE_SetHighlightNetFromCursor(view, h));
     EXPECT_EQ(h.NetNumber, 12);
     EXPECT_EQ(h.NetName, std::string("GND") + std::string(47, ' '));
     EXPECT_EQ(h.X, -100); // half to even
@@ -235,8 +235,9 @@ TEST_F(Navigation, HighlightFromCursor)
 
     view.DisplayLayer = 3;
     gPadTable[1].Access = 1;
-    GE_SetHighlightNetFromCursor(view, h);
-    EXPECT_EQ(h.NetNumber, 11) << "no pad on the layer: the first record";
+    const NetHighlight before = h;
+    EXPECT_FALSE(GE_SetHighlightNetFromCursor(view, h));
+    EXPECT_EQ(h, before) << "no pad on the layer: nothing highlighted";
 
     NetHighlight other { 5, "X", 1, 2 };
     GE_ClearHighlightNets(h, other);
