@@ -103,7 +103,8 @@ void registerStationCommands(MainWindow& window, CommandRegistry& registry)
         BoardNotesDialog dialog(gBoardNotes, &window);
         dialog.exec();
     });
-    registry.add("BV_Allocate_TestPoints", [&window] { BV_Allocate_TestPoints(&window); });
+    registry.add("BV_Allocate_TestPoints",
+        [&window, &registry] { BV_Allocate_TestPoints(&window, registry); });
     registry.add(
         "frmBRConfiguration", [&window, &registry] { showSettingsDialog(&window, registry); });
 }

@@ -27,6 +27,13 @@ enum AsaFrequency : std::int16_t {
     kFrequencyHigh = 4,
 };
 
+// The Junction range captures with the test point's precharge plus 100, so a stored precharge must
+// leave room for it in 16 bits.
+inline constexpr std::int16_t kJunctionPrechargeRise = 100;
+inline constexpr std::int16_t kMaxPrecharge = 32767 - kJunctionPrechargeRise;
+inline constexpr const char* kPrechargeTooHighText
+    = "The precharge must not be above 32667 (the Junction range adds 100 to it).";
+
 inline constexpr std::array<std::int16_t, 5> kAsaRanges { kRangeJunction, kRangeLogic, kRangeLow,
     kRangeMedium, kRangeHigh };
 inline constexpr std::array<std::int16_t, 3> kAsaFrequencies { kFrequencyLow, kFrequencyMedium,

@@ -3,6 +3,7 @@
 #include "boardview/view_context.h"
 #include "database/settings.h"
 #include "platform/compat/numbers.h"
+#include "platform/compat/operator_messages.h"
 #include "prober/prober.h"
 #include "prober/prober_port.h"
 #include "prober/prober_state.h"
@@ -261,6 +262,13 @@ ComponentTestOutcome testComponent(BoardModel& model, SignatureInstrument& instr
         test.run(FixedText<20>(component), onlyCritical);
     } catch (const ProberRunError&) {
         frmBRTestList.StopRequested = -1;
+    } catch (const PrechargeTooHighError& e) {
+        // The run stops, and says why.
+        test.liftNeedle();
+        frmBRTestList.StopRequested = -1;
+        showMessage(std::string(e.what()) + "\nComponent " + std::string(trimBlanks(component))
+                + ": the test was stopped.",
+            MsgButtons::OK, MsgIcon::Exclamation);
     } catch (...) {
         test.liftNeedle();
         frmBRTestList.StopRequested = -1;

@@ -43,8 +43,11 @@ namespace
     {
         copyOCReference(range, frequency, openCircuit);
         requireInstrument(instrument.setAsaHardware(0, range, frequency, -1));
-        const std::int16_t charge
-            = range == kRangeJunction ? toInt16(double(precharge) + 100.0) : precharge;
+        if (range == kRangeJunction && precharge > kMaxPrecharge)
+            throw PrechargeTooHighError();
+        const std::int16_t charge = range == kRangeJunction
+            ? std::int16_t(precharge + kJunctionPrechargeRise)
+            : precharge;
         // The instrument writes into a copy so that a failed capture leaves the curve as it was.
         SignatureCurve captured = curve;
         requireInstrument(instrument.getAsaChannelData(captured, 100, charge, -1));

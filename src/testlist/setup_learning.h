@@ -4,16 +4,28 @@
 // or written.
 //
 // An instrument failure raises InstrumentError (error 5000), a value out of 16-bit range
-// OverflowError; nothing here handles them (the component test does).
+// OverflowError, a precharge that cannot take the Junction range's rise PrechargeTooHighError;
+// nothing here handles them (the component test does).
 #pragma once
 
 #include "database/board_model.h"
+#include "signature/asa_types.h"
 #include "testlist/signature_instrument.h"
 
 #include <cstdint>
+#include <stdexcept>
 
 namespace ktv
 {
+
+class PrechargeTooHighError : public std::runtime_error
+{
+public:
+    PrechargeTooHighError()
+        : std::runtime_error(kPrechargeTooHighText)
+    {
+    }
+};
 
 // Programs the set-up and captures 100 samples into `curve`; `openCircuit` receives the
 // instrument's open-circuit reference of the set-up (unchanged when the table has none).

@@ -49,7 +49,10 @@ void TP_Add_TestPoint(TestPointEditView& view, StatusPanel& /*status*/)
     if (!found)
         return;
     const PadRecord pad = std::as_const(gPadTable)[*found];
-    const LayerCode access = TP_NewTestPointAccess(pad.Access, gTPASurface);
+    // A pad on all layers takes the allocation surface; before one has been chosen, the layer on
+    // view (an access of 0 would be a point no view shows or edits).
+    const LayerCode access
+        = TP_NewTestPointAccess(pad.Access, gTPASurface != 0 ? gTPASurface : view.displayLayer());
 
     bool add = true;
     if (QRY_FindTestPointByComponentPinSide(
@@ -127,8 +130,9 @@ void TP_Remove_ComponentTestPoints(TestPointEditView& view, StatusPanel& /*statu
     removeTestPointsWhere([&](const TestPointRecord& r) { return r.Component == tp.Component; });
 }
 
-void TP_Remove_AllTestPoints(TestPointEditView& view, StatusPanel& /*status*/)
+void TP_Remove_AllTestPoints(TestPointEditView& view, StatusPanel& status)
 {
+    status.showText("Removing TestPoint Data... ");
     view.removeTestPointsInWindow();
 }
 

@@ -18,13 +18,12 @@ namespace
 {
 
     // What the first offset step picked, to be sure that the second step writes into the same
-    // record.
+    // record. The record is known by its place, component, pin and side, not by its position:
+    // a step or jog between the two steps moves it without making it another record.
     struct PickedTestPoint {
         FixedText<20> Component;
         FixedText<20> Pin;
         LayerCode Access = 0;
-        double X = 0;
-        double Y = 0;
         std::uint64_t OrderGeneration = 0;
     };
     PickedTestPoint gOffsetPicked;
@@ -36,7 +35,7 @@ namespace
             return false;
         const TestPointRecord& r = std::as_const(gTestPointTable)[index];
         return r.Component == gOffsetPicked.Component && r.Pin == gOffsetPicked.Pin
-            && r.Access == gOffsetPicked.Access && r.X == gOffsetPicked.X && r.Y == gOffsetPicked.Y;
+            && r.Access == gOffsetPicked.Access;
     }
 
     void moveTo(std::int32_t index, double x, double y)
@@ -200,7 +199,7 @@ void TP_Offset_TestPoint(TestPointEditView& view, StatusPanel& status)
     const TestPointRecord& r = std::as_const(gTestPointTable)[*found];
     view.setCursor(r.X, r.Y);
     gOffsetTestPointIndex = *found;
-    gOffsetPicked = { r.Component, r.Pin, r.Access, r.X, r.Y, STP_RebuildGeneration() };
+    gOffsetPicked = { r.Component, r.Pin, r.Access, STP_RebuildGeneration() };
     status.showText(kSelectOffsetPointText);
     gOffsetTestPointState = 2;
 }

@@ -2,6 +2,7 @@
 
 #include "boardview/view_context.h"
 #include "database/settings.h"
+#include "platform/compat/operator_messages.h"
 #include "prober/prober.h"
 #include "prober/prober_state.h"
 #include "prober/recording_prober_port.h"
@@ -303,6 +304,28 @@ namespace
         EXPECT_EQ(frmBRTestList.StopRequested, -1);
         EXPECT_EQ(trace.back(), moveXY(1000, 2000));
         EXPECT_EQ(frmBRTestList.LastProbeX, PRB_MilsToMm(1000));
+    }
+
+    TEST_F(ComponentTest, APrechargeTheJunctionRangeCannotRaiseStopsTheRunAndSaysSo)
+    {
+        ScopedRecordingMessages messages;
+        TestPointRecord& tp = addPin("U1", "1", 1000);
+        tp.Precharge = 32700;
+        tp.Slot[0].RangeBitmask = kRangeJunction;
+        run();
+        EXPECT_EQ(frmBRTestList.StopRequested, -1);
+        EXPECT_EQ(gProbeDown, 0);
+        EXPECT_EQ(trace.back(), "PRB_ProbeDown(0,-1)");
+        ASSERT_EQ(messages.texts().size(), 1u);
+        EXPECT_NE(messages.texts()[0].find("32667"), std::string::npos) << messages.texts()[0];
+
+        // The highest precharge that takes the rise is captured as precharge + 100.
+        frmBRTestList = {};
+        trace.clear();
+        model.TestPointTable[0].Precharge = kMaxPrecharge;
+        run();
+        EXPECT_GE(count("HMX_GetAsaChannelData(100,32767)"), 1);
+        EXPECT_EQ(messages.texts().size(), 1u);
     }
 
     TEST_F(ComponentTest, RepeatOnFailAndCriticalNetsSelectThePins)

@@ -142,7 +142,7 @@ namespace
         point().Precharge = 32700;
         point().Slot[0].RangeBitmask = kRangeJunction;
         bool open = false;
-        EXPECT_THROW(TL_LearnSetups(model, instrument, 0, 1, open), OverflowError);
+        EXPECT_THROW(TL_LearnSetups(model, instrument, 0, 1, open), PrechargeTooHighError);
     }
 
     TEST_F(SetupLearning, ADeviationEqualToTheToleranceStillPasses)

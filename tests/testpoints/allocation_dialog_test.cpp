@@ -5,6 +5,7 @@
 
 #include "database/settings.h"
 #include "platform/compat/operator_messages.h"
+#include "signature/asa_types.h"
 #include "testpoints/allocation_board.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,60 @@ namespace
         child<QComboBox>(dialog, "cboTPSurface")->setCurrentIndex(1);
         dialog.reject();
         EXPECT_EQ(gTPASurface, 2);
+    }
+
+    TEST_F(AllocationDialogTest, OpensOnTheJobSurfaceWhenTheLayersCarryNames)
+    {
+        gLayerList = { "1 - TOP", "2 - BOTTOM", "12 - INNER" };
+        for (const auto& [surface, index] : { std::pair { 2, 1 }, { 12, 2 }, { 1, 0 }, { 5, 0 } }) {
+            SCOPED_TRACE(surface);
+            gTPASurface = static_cast<LayerCode>(surface);
+            AllocateTestPointsDialog dialog;
+            EXPECT_EQ(child<QComboBox>(dialog, "cboTPSurface")->currentIndex(), index);
+            dialog.reject();
+            EXPECT_EQ(gTPASurface, surface);
+        }
+    }
+
+    TEST_F(AllocationDialogTest, APrechargeTheJunctionRangeCannotRaiseIsRefused)
+    {
+        ScopedRecordingMessages messages;
+        testing::loadAllocationBoard(gPadTable);
+        gSetASAPrecharge = 40;
+        AllocateTestPointsDialog dialog;
+        dialog.setReportOpener([](const QString&) {});
+        child<QLineEdit>(dialog, "txtHMXTdxASAPrecharge")->setText("32668");
+        child<QPushButton>(dialog, "cmdAllocateTestPoint")->click();
+        EXPECT_EQ(messages.texts(), std::vector<std::string> { kPrechargeTooHighText });
+        EXPECT_EQ(gSetASAPrecharge, 40);
+        EXPECT_EQ(gTestPointTable.count(), 0) << "nothing allocated";
+
+        child<QLineEdit>(dialog, "txtHMXTdxASAPrecharge")->setText("32667");
+        EXPECT_TRUE(dialog.TPA_StoreDefaults());
+        EXPECT_EQ(gSetASAPrecharge, 32667);
+        EXPECT_EQ(messages.texts().size(), 1u);
+        dialog.reject();
+    }
+
+    TEST_F(AllocationDialogTest, TheCommandRefreshesTheViewsAfterTheDialog)
+    {
+        for (const bool testList : { false, true }) {
+            SCOPED_TRACE(testList);
+            CommandRegistry registry;
+            std::vector<std::string> ran;
+            registry.add("BV_Display_BoardView", [&] { ran.push_back("BV_Display_BoardView"); });
+            if (testList)
+                registry.add("TL_Display_AllViews", [&] { ran.push_back("TL_Display_AllViews"); });
+            QTimer::singleShot(0, [] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    dialog->reject();
+            });
+            BV_Allocate_TestPoints(nullptr, registry);
+            EXPECT_EQ(ran,
+                std::vector<std::string> {
+                    testList ? "TL_Display_AllViews" : "BV_Display_BoardView" });
+            EXPECT_EQ(gTestPointsChanged, -1);
+        }
     }
 
     TEST_F(AllocationDialogTest, SplitTestReopensAsOneTestPerNetAndBadNumbersKeepTheirValue)

@@ -227,7 +227,9 @@ namespace
     {
         table.append(TestPointRecord {});
         table[0].LearnedZ = 77;
-        for (const std::string& file : { std::string(), (folder / "missing.txt").string() }) {
+        // No name, no file, and a folder where the file should be.
+        for (const std::string& file :
+            { std::string(), (folder / "missing.txt").string(), folder.string() }) {
             messages.clear();
             job.options.TPASplitTestFile = file;
             EXPECT_TRUE(TPA_Allocate(AllocationMode::SplitTest, job, table).empty());

@@ -88,6 +88,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, SingleAdd,
             "ViaAccepted", 301, 300, 1, {}, MsgResult::No, { "VIA.@2" }, {}, { { 300, 300 } } }),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SingleAdd, WithoutASurfaceAnAllLayersPadTakesTheViewLayerAndCanBeDeleted)
+{
+    for (const LayerCode layer : { LayerCode { 1 }, LayerCode { 2 } }) {
+        SCOPED_TRACE(layer);
+        loadFixtureBoard();
+        gTPASurface = 0;
+        ScopedRecordingMessages messages;
+        FakeView view(100, 310, layer);
+        FakeStatus status;
+        TP_Add_TestPoint(view, status);
+        EXPECT_EQ(components(), std::vector<std::string> { "C1.1@" + std::to_string(layer) });
+        TP_Delete_TestPoint(view, status);
+        EXPECT_TRUE(components().empty());
+        EXPECT_TRUE(messages.shown().empty());
+    }
+}
+
 TEST(SingleAdd, NothingOnTheViewLayerAddsNothing)
 {
     gBoardModel.reset();
@@ -201,6 +218,7 @@ TEST(Removal, WindowFormUsesTheBoardViewRemoval)
     FakeStatus status;
     TP_Remove_AllTestPoints(view, status);
     EXPECT_EQ(view.windowRemovals, 1);
+    EXPECT_EQ(status.texts, std::vector<std::string> { "Removing TestPoint Data... " });
 }
 
 } // namespace

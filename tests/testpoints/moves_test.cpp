@@ -236,6 +236,19 @@ TEST_F(Offset, PendingStepDroppedWhenItsRecordMoved)
     EXPECT_EQ(gOffsetTestPointState, 0);
 }
 
+TEST_F(Offset, APointSteppedBetweenTheTwoStepsIsStillThePickedOne)
+{
+    TP_Offset_TestPoint(view, status); // picks R1.2 at (200, 100)
+    view.band = { 150, 50, 250, 150 };
+    TP_Offset_SelectedTestPoints(view, kOffsetRight, status);
+    ASSERT_EQ(positions()[2], (std::pair<double, double> { 205, 100 }));
+    view.x = 230;
+    view.y = 120;
+    TP_Offset_TestPoint(view, status);
+    EXPECT_EQ(positions()[2], (std::pair<double, double> { 230, 120 }));
+    EXPECT_EQ(gOffsetTestPointState, 0);
+}
+
 TEST_F(Offset, NothingOnTheLayerPicksNothing)
 {
     view.layer = 3;

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 using namespace ktv;
 
 namespace
@@ -52,8 +55,23 @@ TEST(NewTestPoint, TakesPadAndTestingDefaults)
     EXPECT_EQ(r.BusTestEnable, 1);
     EXPECT_EQ(r.BusTestTolerance, 20);
     EXPECT_EQ(r.LearnedZ, 0);
-    EXPECT_EQ(r.Remark40, TestPointRecord {}.Remark40);
-    EXPECT_EQ(r.Alternates, TestPointRecord {}.Alternates);
+    // Everything else is empty: the remark, the curves, the deviations and every alternate.
+    EXPECT_EQ(r.Remark40.view(), std::string(40, '\0'));
+    EXPECT_EQ(r.ForceSafeFlyHeight, 0);
+    EXPECT_EQ(r.OpenOnAllSlots, 0);
+    const auto zero = [](const auto& bytes) {
+        return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+    };
+    for (std::size_t s = 0; s < kSlotsPerTestPoint; ++s) {
+        SCOPED_TRACE(s);
+        const ReferenceSignature& ref = r.Slot[s].Reference;
+        EXPECT_TRUE(zero(ref.LearntOCCurve) && zero(ref.LearntCurve) && zero(ref.CurrentOCCurve)
+            && zero(ref.CurrentCurve));
+        EXPECT_EQ(ref.Deviation, 0);
+        EXPECT_TRUE(zero(r.Alternates[s].AlternateOCCurves));
+        EXPECT_TRUE(zero(r.Alternates[s].AlternateCurves));
+        EXPECT_EQ(r.Alternates[s].MatchedAlternate, 0);
+    }
 
     EXPECT_EQ(TP_NewTestPointAccess(2, 7), 2);
     EXPECT_EQ(TP_NewTestPointAccess(0, 7), 7);

@@ -1,9 +1,11 @@
 #include "testpoints/ui/allocate_test_points_dialog.h"
 
+#include "platform/command_guard.h"
 #include "platform/compat/numbers.h"
 #include "platform/main_shell.h"
 #include "platform/qt_operator_messages.h"
 #include "prober/prober.h"
+#include "signature/asa_types.h"
 #include "signature/hmx.h"
 #include "testpoints/new_test_point.h"
 #include "testpoints/test_point_order.h"
@@ -235,10 +237,10 @@ AllocateTestPointsDialog::AllocateTestPointsDialog(QWidget* parent)
         = named(new QPushButton(QStringLiteral("Allocate"), this), "cmdAllocateTestPoint");
     auto* close = named(new QPushButton(QStringLiteral("Close"), this), "cmdClose");
     connect(allocate, &QPushButton::clicked, this,
-        &AllocateTestPointsDialog::cmdAllocateTestPoint_Click);
+        [this] { runGuarded([this] { cmdAllocateTestPoint_Click(); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdSplitTestFilenameBrowse_, &QPushButton::clicked, this,
-        &AllocateTestPointsDialog::TPA_BrowseSplitTestFile);
+        [this] { runGuarded([this] { TPA_BrowseSplitTestFile(); }); });
 
     auto* left = new QVBoxLayout;
     left->addLayout(signatures);
@@ -315,8 +317,16 @@ void AllocateTestPointsDialog::TPA_LoadDefaults()
     cboTPSurface_->clear();
     for (const std::string& layer : std::as_const(gLayerList))
         cboTPSurface_->addItem(QString::fromStdString(layer));
-    const int jobSurface = cboTPSurface_->findText(QString::number(gTPASurface));
-    cboTPSurface_->setCurrentIndex(jobSurface >= 0 ? jobSurface : 0);
+    // Items may carry names ("2 - BOTTOM"): the item is the one whose leading number is the
+    // surface.
+    int jobSurface = 0;
+    for (int i = 0; i < cboTPSurface_->count(); ++i) {
+        if (Val(cboTPSurface_->itemText(i).toStdString()) == gTPASurface) {
+            jobSurface = i;
+            break;
+        }
+    }
+    cboTPSurface_->setCurrentIndex(jobSurface);
     loadedSurfaceIndex_ = cboTPSurface_->currentIndex();
 
     TPA_UpdateOptionControls();
@@ -339,7 +349,7 @@ void AllocateTestPointsDialog::TPA_BrowseSplitTestFile()
         txtSplitTestFilename_->setText(path);
 }
 
-void AllocateTestPointsDialog::TPA_StoreDefaults(bool closing)
+bool AllocateTestPointsDialog::TPA_StoreDefaults(bool closing)
 {
     for (std::size_t s = 0; s < 5; ++s) {
         gBoardModel.SetASA.SigRangeBitmask[s]
@@ -349,7 +359,16 @@ void AllocateTestPointsDialog::TPA_StoreDefaults(bool closing)
     }
     // A box without a usable number keeps the value stored before.
     storeBox(txtHMXTdxASATolerance_, gSetASATolerance);
-    storeBox(txtHMXTdxASAPrecharge_, gSetASAPrecharge);
+    // A precharge the Junction range cannot raise by its 100 is refused.
+    bool stored = true;
+    if (const auto precharge = boxValue(txtHMXTdxASAPrecharge_)) {
+        if (*precharge > kMaxPrecharge) {
+            showMessage(kPrechargeTooHighText, MsgButtons::OK, MsgIcon::Exclamation);
+            stored = false;
+        } else {
+            gSetASAPrecharge = *precharge;
+        }
+    }
     storeBox(txtHMXTdxBusTestTolerance_, gSetASABusTestTolerance);
     PRB_EncodeFlags4(gSetASAProberSwitchComs, checkValue(chkProberCommon_[0]),
         checkValue(chkProberCommon_[1]), checkValue(chkProberCommon_[2]),
@@ -367,17 +386,19 @@ void AllocateTestPointsDialog::TPA_StoreDefaults(bool closing)
     gTPAEliminateUndefinedComponents = checkValue(chkEliminateUndefinedComponents_);
 
     if (closing && cboTPSurface_->currentIndex() == loadedSurfaceIndex_)
-        return;
+        return stored;
     try {
         gTPASurface = toInt16(Val(cboTPSurface_->currentText().toStdString()));
     } catch (const OverflowError&) {
         // A layer name beyond 16 bits names no surface; the surface stays.
     }
+    return stored;
 }
 
 void AllocateTestPointsDialog::cmdAllocateTestPoint_Click()
 {
-    TPA_StoreDefaults();
+    if (!TPA_StoreDefaults())
+        return;
     if (optAllPoints_->isChecked())
         TPA_AllocateAllPoints();
     else if (optAllPointGreater2_->isChecked())
@@ -426,7 +447,7 @@ void AllocateTestPointsDialog::runMode(AllocationMode mode)
         openReport_(QString::fromStdString(report.string()));
 }
 
-void BV_Allocate_TestPoints(QWidget* parent)
+void BV_Allocate_TestPoints(QWidget* parent, CommandRegistry& registry)
 {
     {
         AllocateTestPointsDialog dialog(parent);
@@ -434,6 +455,10 @@ void BV_Allocate_TestPoints(QWidget* parent)
     }
     gTestPointsChanged = -1;
     STP_EnsureSorted();
+    // The views show the new test points at once: the test list refreshes them all; without one
+    // the board view redraws itself.
+    if (!registry.run("TL_Display_AllViews"))
+        registry.run("BV_Display_BoardView");
 }
 
 } // namespace ktv

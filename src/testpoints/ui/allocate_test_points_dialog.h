@@ -3,6 +3,7 @@
 // are the allocation engine's; this window loads and stores the options and starts them.
 #pragma once
 
+#include "platform/command_registry.h"
 #include "testpoints/allocation.h"
 
 #include <QDialog>
@@ -36,8 +37,8 @@ public:
     void TPA_UpdateOptionControls();
     void TPA_BrowseSplitTestFile();
     // `closing`: the store of the dialog's unload, which keeps the job's surface unless the
-    // operator chose another one.
-    void TPA_StoreDefaults(bool closing = false);
+    // operator chose another one. False when a value was refused (with its message).
+    bool TPA_StoreDefaults(bool closing = false);
     // The Allocate button: store the options, then run the selected mode.
     void cmdAllocateTestPoint_Click();
 
@@ -75,8 +76,8 @@ private:
     ReportClock clock_;
 };
 
-// The board view's command: the dialog, modally; afterwards the test points count as changed and
-// are put in component and pin order, whether or not an allocation ran.
-void BV_Allocate_TestPoints(QWidget* parent);
+// The board view's command: the dialog, modally; afterwards the test points count as changed, are
+// put in component and pin order and the views are refreshed, whether or not an allocation ran.
+void BV_Allocate_TestPoints(QWidget* parent, CommandRegistry& registry = commands());
 
 } // namespace ktv
