@@ -114,15 +114,16 @@ std::optional<int> nextTrafficLightPicture(int shown, const ProberTrafficLight& 
         return shown == 4 ? 1 : 4;
     if (light.Orange != 0)
         return shown == 2 ? 5 : 2;
-    if (light.Red != 0)
-        return shown == 3 ? 6 : 3;
-    return std::nullopt;
+    // Red, and also no lamp at all: a machine whose lamps cannot be read (the PLC out of reach)
+    // is not usable, and the panel shows the error state rather than the last good one.
+    return shown == 3 ? 6 : 3;
 }
 
 std::optional<int> trafficLightTick(int shown)
 {
+    // Without the motion library the prober cannot be used at all.
     if (!PRB_ReadTrafficLightState())
-        return std::nullopt;
+        return nextTrafficLightPicture(shown, ProberTrafficLight { 0, 0, 1 });
     return nextTrafficLightPicture(shown, gTrafficLight);
 }
 

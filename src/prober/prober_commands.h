@@ -37,11 +37,11 @@ inline constexpr std::string_view kTrafficLightKeys[] = {
     "RedLightWithoutText",
 };
 // The picture to show next when the panel shows picture `shown` (0: none) and the machine's lamps
-// are `light`; nothing when no lamp is on (the panel stays as it is). The first lamp on in the
-// order green, orange, red decides, and its bar blinks between labelled and plain.
+// are `light`. The first lamp on in the order green, orange, red decides, and its bar blinks
+// between labelled and plain; no lamp on (the lamps cannot be read) shows the red error state.
 std::optional<int> nextTrafficLightPicture(int shown, const ProberTrafficLight& light);
 // One tick of the status bar's traffic light: reads the lamps into gTrafficLight and gives the
-// picture to show next.
+// picture to show next; the red error state while the prober is not usable.
 std::optional<int> trafficLightTick(int shown);
 
 } // namespace ktv

@@ -1,6 +1,7 @@
 #include "prober/prober_options_dialog.h"
 
 #include "database/process_state.h"
+#include "platform/dialog_fit.h"
 #include "prober/prober_commands.h"
 
 #include <QButtonGroup>
@@ -34,6 +35,7 @@ ProberOptionsDialog::ProberOptionsDialog(QWidget* parent)
 
     noTracking_->setChecked(gProberNoTracking != 0);
     trackCursor_->setChecked(gProberTrackCursor != 0);
+    fitDialogToContents(*this);
 }
 
 void ProberOptionsDialog::done(int result)

@@ -165,6 +165,14 @@ namespace
             (std::vector<QString> { "GreenLightWithoutText", "GreenLight", "GreenLightWithoutText",
                 "OrangeLight", "OrangeLightWithoutText", "RedLight", "RedLightWithoutText" }));
         EXPECT_EQ(gTrafficLight.Red, 1);
+
+        // The PLC out of reach: the prober is not usable, and the green start-up light gives
+        // way to the error state.
+        shown = QStringLiteral("GreenLight");
+        sim().stop();
+        ticks(2);
+        EXPECT_EQ(seen[seen.size() - 2], "RedLight");
+        EXPECT_EQ(seen.back(), "RedLightWithoutText");
     }
 
     TEST_F(ProberStation, SafetyCheckResetsAClosedCircuitAndRefusesAnOpenOne)
@@ -222,6 +230,7 @@ namespace
         MDI_Prober_FastHome();
         EXPECT_FALSE(PRB_MoveZ(0, -1));
         EXPECT_FALSE(PRB_ReadTrafficLightState());
+        EXPECT_EQ(trafficLightTick(1), 3) << "no library: the error state";
         ASSERT_EQ(messages.shown().size(), 1u);
         EXPECT_NE(messages.shown()[0].text.find("/nonexistent/libkinetrax.so"), std::string::npos);
         EXPECT_NE(messages.shown()[0].text.find("The prober is disabled."), std::string::npos);

@@ -6,9 +6,16 @@
 #include "prober/prober_options_dialog.h"
 #include "prober/prober_window.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLayout>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace ktv
 {
@@ -48,6 +55,25 @@ namespace
                 EXPECT_EQ(FakeMotion::calls, Calls { "ProberShowTesting(1)" });
             }
         }
+    }
+
+    TEST(ProberOptions, OpensLargeEnoughForItsTitleAndControls)
+    {
+        test::testApp();
+        test::FakeMotionScope motion;
+        ProberOptionsDialog dialog;
+        dialog.show();
+        const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+        // The title with the window icon and three title-bar buttons beside it.
+        const int bar = std::max(
+            dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog), 16);
+        EXPECT_GE(dialog.width(), title.horizontalAdvance(dialog.windowTitle()) + 4 * bar);
+        EXPECT_GE(dialog.width(), dialog.layout()->minimumSize().width());
+        EXPECT_GE(dialog.height(), dialog.layout()->minimumSize().height());
+        for (auto* button : dialog.findChildren<QAbstractButton*>())
+            EXPECT_GE(button->width(), button->minimumSizeHint().width())
+                << button->objectName().toStdString();
+        dialog.reject();
     }
 
     TEST(ProberCommands, RegisteredUnderTheirKeys)

@@ -269,7 +269,9 @@ namespace
         EXPECT_EQ(nextTrafficLightPicture(2, orange), 5);
         EXPECT_EQ(nextTrafficLightPicture(5, red), 3);
         EXPECT_EQ(nextTrafficLightPicture(3, red), 6);
-        EXPECT_EQ(nextTrafficLightPicture(3, none), std::nullopt);
+        // No lamp can be read: the error state, blinking like red.
+        EXPECT_EQ(nextTrafficLightPicture(4, none), 3);
+        EXPECT_EQ(nextTrafficLightPicture(3, none), 6);
     }
 
     class ProberStartUp : public ProberWrappers
