@@ -1,7 +1,10 @@
-// The main window's command surface as data: the menu bar, the hidden popup menus, the main
-// toolbar and the toolbar's dispatch table.  Every item names the command key it runs; the
-// window builds its controls from these tables and runs the keys through the command registry.
+// The main window's command surface as data: the menu bar, the hidden popup menus and the main
+// toolbar's command rows.  Every item names the command key it runs, as the owning module's key
+// constant or, while no module builds it yet, marked planned; the window builds its controls from
+// these tables and runs the keys through the command registry.
 #pragma once
+
+#include "platform/command_row.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +32,8 @@ struct MenuNode {
     std::string_view caption;
     std::string_view key; // the command it runs (for a menu: run when it is opened)
     std::string_view thenKey; // run after `key`, when available
+    bool planned = false; // `key` is not built yet
+    bool thenPlanned = false; // `thenKey` is not built yet
     std::optional<MenuFlag> flag;
     bool direct = false; // popup item that runs its command at once instead of storing it
     bool checkable = false;
@@ -42,20 +47,18 @@ const std::vector<MenuNode>& popupMenuTable();
 // The keys that MDI_ProcessPopupMenuSelection runs.
 const std::vector<std::string_view>& popupDispatchKeys();
 
-struct ToolbarButtonSpec {
+// One place of a toolbar: a button with its command row, a separator, or the placeholder that
+// fills the toolbar up to its last button (a placeholder has only its key).
+struct ToolbarItem {
     enum class Kind { Button, Separator, Placeholder };
     Kind kind = Kind::Button;
-    std::string_view key;
-    std::string_view tooltip;
+    CommandRow command;
 };
-const std::vector<ToolbarButtonSpec>& mainToolbarTable();
-
-// Dispatch of a main-toolbar key to the command it runs, in the order the keys are compared.
-struct ToolbarRoute {
-    std::string_view key;
-    std::string_view runs;
-};
-const std::vector<ToolbarRoute>& toolbarRoutes();
+// tlbMain, left to right.
+const std::vector<ToolbarItem>& mainToolbarTable();
+// Every command row of the main toolbar: its buttons and the camera button's second state
+// ("MDI_Camera_Off"), which the camera button takes in turn.
+const std::vector<const CommandRow*>& mainToolbarCommands();
 // The command a toolbar key runs, or nothing for a key that no row holds.
 std::optional<std::string_view> toolbarTarget(std::string_view key);
 

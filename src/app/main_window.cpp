@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/main_window_keys.h"
 #include "app/menu_state.h"
 #include "app/toolbar_pictures.h"
 #include "app/window_layouts.h"
@@ -32,17 +33,9 @@ namespace ktv
 namespace
 {
 
-    const char* const kWanted = "ktvWanted";
-
     QString qs(std::string_view s)
     {
         return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
-    }
-
-    bool wanted(const QAction* action)
-    {
-        const QVariant v = action->property(kWanted);
-        return !v.isValid() || v.toBool();
     }
 
     void yieldToEvents()
@@ -212,22 +205,15 @@ void MainWindow::fillWindowList(QMenu* menu)
     }
 }
 
-void MainWindow::setWanted(QAction* action, bool enabled)
-{
-    if (!action)
-        return;
-    action->setProperty(kWanted, enabled);
-}
-
 void MainWindow::setMenuEnabled(const QString& name, bool enabled)
 {
     for (const auto& [menu, node] : menus_) {
         if (menu->objectName() == name)
-            setWanted(menu->menuAction(), enabled);
+            setActionWanted(menu->menuAction(), enabled);
     }
     for (const auto& [action, node] : menuActions_) {
         if (action->objectName() == name)
-            setWanted(action, enabled);
+            setActionWanted(action, enabled);
     }
 }
 
@@ -269,11 +255,11 @@ void MainWindow::MDI_MenuSwitchHandler(const QString& name)
 void MainWindow::refreshEnabledStates()
 {
     for (const auto& [menu, node] : menus_)
-        menu->menuAction()->setEnabled(wanted(menu->menuAction()));
+        updateActionEnabled(menu->menuAction(), true);
     if (QAction* place = toolbarButton(toolbar_, QStringLiteral("place")))
-        place->setEnabled(wanted(place));
+        updateActionEnabled(place, true);
     for (const auto& [action, node] : menuActions_)
-        action->setEnabled(wanted(action) && menuItemAvailable(*node));
+        updateActionEnabled(action, menuItemAvailable(*node));
     for (const auto& [caption, popup] : popups_) {
         for (QAction* action : popup->actions()) {
             if (!action->isSeparator())
@@ -284,7 +270,7 @@ void MainWindow::refreshEnabledStates()
         if (button->isSeparator() || toolbarKey(button) == QLatin1String("place"))
             continue;
         const auto target = toolbarTarget(toolbarKey(button).toStdString());
-        button->setEnabled(wanted(button) && target && registry_.isAvailable(*target));
+        updateActionEnabled(button, target && registry_.isAvailable(*target));
     }
 }
 
@@ -363,24 +349,23 @@ void MainWindow::createToolBar()
     toolbar_->setObjectName(QStringLiteral("tlbMain"));
     toolbar_->setMovable(false);
     toolbar_->setIconSize(QSize(24, 24));
-    for (const auto& spec : mainToolbarTable()) {
-        switch (spec.kind) {
-        case ToolbarButtonSpec::Kind::Separator:
+    for (const ToolbarItem& item : mainToolbarTable()) {
+        switch (item.kind) {
+        case ToolbarItem::Kind::Separator:
             toolbar_->addSeparator();
             break;
-        case ToolbarButtonSpec::Kind::Placeholder: {
+        case ToolbarItem::Kind::Placeholder: {
             placeholder_ = new QWidget(toolbar_);
             placeholder_->setObjectName(QStringLiteral("place"));
             // The gap takes whatever the buttons leave, so the logo stays at the right end.
             placeholder_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
             QAction* action = toolbar_->addWidget(placeholder_);
-            setToolbarKey(action, qs(spec.key));
+            setToolbarKey(action, qs(item.command.key));
             break;
         }
-        case ToolbarButtonSpec::Kind::Button: {
-            QAction* button = toolbar_->addAction(qs(spec.tooltip));
-            setToolbarKey(button, qs(spec.key));
-            button->setToolTip(qs(spec.tooltip));
+        case ToolbarItem::Kind::Button: {
+            QAction* button = toolbar_->addAction(QString());
+            bindCommandAction(button, item.command);
             connect(
                 button, &QAction::triggered, this, [this, button] { runToolbarButton(button); });
             break;
@@ -395,8 +380,8 @@ void MainWindow::runToolbarButton(QAction* button)
     const auto target = toolbarTarget(key.toStdString());
     if (!target)
         return;
-    if (*target == "CameraOnOff") {
-        if (registry_.isAvailable("CameraOnOff"))
+    if (*target == keys::CameraOnOff) {
+        if (registry_.isAvailable(keys::CameraOnOff))
             CameraOnOff(button);
         return;
     }
@@ -433,31 +418,31 @@ void MainWindow::CameraOnOff(QAction* button)
 
 void MainWindow::MDI_DisableOrEnableAutoAlignToolBarButton(bool enable)
 {
-    setWanted(toolbarButton(toolbar_, QStringLiteral("MDI_Auto_Align")), enable);
+    setActionWanted(toolbarButton(toolbar_, QStringLiteral("MDI_Auto_Align")), enable);
     refreshEnabledStates();
 }
 
 void MainWindow::DisableToolbarButtons()
 {
     for (QAction* button : toolbar_->actions())
-        setWanted(button, false);
+        setActionWanted(button, false);
     toolbar_->update();
 }
 
 void MainWindow::EnableToolbarButtons()
 {
     if (externalMode_) {
-        setWanted(toolbarButton(toolbar_, QStringLiteral("MDI_External_Instruments")), true);
+        setActionWanted(toolbarButton(toolbar_, QStringLiteral("MDI_External_Instruments")), true);
     } else {
         for (QAction* button : toolbar_->actions())
-            setWanted(button, true);
+            setActionWanted(button, true);
     }
     toolbar_->update();
 }
 
 void MainWindow::UpdateExternalInstrumentsButton()
 {
-    setWanted(toolbarButton(toolbar_, QStringLiteral("MDI_External_Instruments")), true);
+    setActionWanted(toolbarButton(toolbar_, QStringLiteral("MDI_External_Instruments")), true);
     refreshEnabledStates();
 }
 
@@ -779,29 +764,29 @@ void MainWindow::MDI_FocusSchematic_View()
 
 void MainWindow::registerOwnCommands()
 {
-    auto add
-        = [this](const char* key, std::function<void()> proc, std::vector<std::string> needs = {}) {
-              registry_.add(key, std::move(proc), std::move(needs));
-              if (std::find(ownKeys_.begin(), ownKeys_.end(), key) == ownKeys_.end())
-                  ownKeys_.emplace_back(key);
-          };
-    add("DefaultLayout", [this] { DefaultLayout(); });
-    add("LargeLayout", [this] { LargeLayout(); });
-    add("CascadeLayout", [this] { CascadeLayout(); });
-    add("mnuMDI_TileHorizontally_Click", [this] { tileViews(true); });
-    add("mnuMDI_TileVertically_Click", [this] { tileViews(false); });
-    add("mnuMDI_Cascade_Click", [this] { cascadeViews(); });
-    add("MinimiseAllViews", [this] { MinimiseAllViews(); });
-    add("RestoreAllViews", [this] { RestoreAllViews(); });
-    add("MDI_FocusBoardView", [this] { focusView(qs(kBoardView)); });
-    add("MDI_FocusTestList", [this] { focusView(qs(kTestListView)); });
-    add("MDI_FocusSignatureView", [this] { focusView(qs(kSignatureView)); });
-    add("MDI_FocusCameraView", [this] { focusView(qs(kCameraView)); });
+    auto add = [this](std::string_view key, std::function<void()> proc,
+                   std::vector<std::string> needs = {}) {
+        registry_.add(key, std::move(proc), std::move(needs));
+        if (std::find(ownKeys_.begin(), ownKeys_.end(), key) == ownKeys_.end())
+            ownKeys_.emplace_back(key);
+    };
+    add(keys::DefaultLayout, [this] { DefaultLayout(); });
+    add(keys::LargeLayout, [this] { LargeLayout(); });
+    add(keys::CascadeLayout, [this] { CascadeLayout(); });
+    add(keys::mnuMDI_TileHorizontally_Click, [this] { tileViews(true); });
+    add(keys::mnuMDI_TileVertically_Click, [this] { tileViews(false); });
+    add(keys::mnuMDI_Cascade_Click, [this] { cascadeViews(); });
+    add(keys::MinimiseAllViews, [this] { MinimiseAllViews(); });
+    add(keys::RestoreAllViews, [this] { RestoreAllViews(); });
+    add(keys::MDI_FocusBoardView, [this] { focusView(qs(kBoardView)); });
+    add(keys::MDI_FocusTestList, [this] { focusView(qs(kTestListView)); });
+    add(keys::MDI_FocusSignatureView, [this] { focusView(qs(kSignatureView)); });
+    add(keys::MDI_FocusCameraView, [this] { focusView(qs(kCameraView)); });
     if (schematicHooks_.boardHasPads && schematicHooks_.searchSchematicFile
         && schematicHooks_.openSchematic)
-        add("MDI_FocusSchematic_View", [this] { MDI_FocusSchematic_View(); });
-    add("ToggleCameraViewSize", [this] { ToggleCameraViewSize(); }, { "SC_ShowBackCamera" });
-    add("CameraOnOff",
+        add(keys::MDI_FocusSchematic_View, [this] { MDI_FocusSchematic_View(); });
+    add(keys::ToggleCameraViewSize, [this] { ToggleCameraViewSize(); }, { "SC_ShowBackCamera" });
+    add(keys::CameraOnOff,
         [this] {
             if (QAction* button = toolbarButton(toolbar_, QStringLiteral("MDI_Camera_On")))
                 CameraOnOff(button);
@@ -809,7 +794,7 @@ void MainWindow::registerOwnCommands()
                 CameraOnOff(off);
         },
         { "SC_DisconnectCameras", "SC_ConnectBackCamera" });
-    add("ShowConfiguration",
+    add(keys::ShowConfiguration,
         [this] {
             registry_.run("SC_DisconnectCameras");
             registry_.run("frmBRConfiguration");
@@ -818,18 +803,18 @@ void MainWindow::registerOwnCommands()
             UpdateExternalInstrumentsButton();
         },
         { "frmBRConfiguration" });
-    add("mnuMDI_Exit_Click", [this] { close(); });
-    add("MDI_ProcessPopupMenuSelection", [this] { MDI_ProcessPopupMenuSelection(); });
-    add("MDI_ClearSignatureSort_Checked_MenuItems",
+    add(keys::mnuMDI_Exit_Click, [this] { close(); });
+    add(keys::MDI_ProcessPopupMenuSelection, [this] { MDI_ProcessPopupMenuSelection(); });
+    add(keys::MDI_ClearSignatureSort_Checked_MenuItems,
         [this] { MDI_ClearSignatureSort_Checked_MenuItems(); });
-    const std::array<std::pair<const char*, const char*>, 7> marks = { {
-        { "MDI_CheckSignatureSortErrorMenuItem", "mnuPU_SV_SortByError" },
-        { "MDI_CheckSignatureSortJunctionMenuItem", "mnuPU_SV_SortByJunction" },
-        { "MDI_CheckSignatureSortLogicMenuItem", "mnuPU_SV_SortByLogic" },
-        { "MDI_CheckSignatureSortLowMenuItem", "mnuPU_SV_SortByLow" },
-        { "MDI_CheckSignatureSortMediumMenuItem", "mnuPU_SV_SortByMedium" },
-        { "MDI_CheckSignatureSortHighMenuItem", "mnuPU_SV_SortByHigh" },
-        { "MDI_CheckSignatureSortPinsMenuItem", "mnuPU_SV_SortByPins" },
+    const std::array<std::pair<std::string_view, const char*>, 7> marks = { {
+        { keys::MDI_CheckSignatureSortErrorMenuItem, "mnuPU_SV_SortByError" },
+        { keys::MDI_CheckSignatureSortJunctionMenuItem, "mnuPU_SV_SortByJunction" },
+        { keys::MDI_CheckSignatureSortLogicMenuItem, "mnuPU_SV_SortByLogic" },
+        { keys::MDI_CheckSignatureSortLowMenuItem, "mnuPU_SV_SortByLow" },
+        { keys::MDI_CheckSignatureSortMediumMenuItem, "mnuPU_SV_SortByMedium" },
+        { keys::MDI_CheckSignatureSortHighMenuItem, "mnuPU_SV_SortByHigh" },
+        { keys::MDI_CheckSignatureSortPinsMenuItem, "mnuPU_SV_SortByPins" },
     } };
     for (const auto& [key, item] : marks)
         add(key, [this, item = QString::fromLatin1(item)] { checkSignatureSortItem(item); });

@@ -115,7 +115,6 @@ private:
     void registerOwnCommands();
     void runMenuItem(const MenuNode& node);
     bool menuItemAvailable(const MenuNode& node) const;
-    void setWanted(QAction* action, bool enabled);
     void setMenuEnabled(const QString& name, bool enabled);
     void DisableTopMenus();
     void EnableTopMenus();

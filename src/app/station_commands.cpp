@@ -3,6 +3,7 @@
 #include "app/board_notes_dialog.h"
 #include "app/job_commands.h"
 #include "app/main_window.h"
+#include "app/main_window_keys.h"
 #include "app/settings_dialog.h"
 #include "app/window_layouts.h"
 #include "boardview/board_view_input.h"
@@ -15,6 +16,7 @@
 #include "prober/prober_state.h"
 #include "prober/prober_window.h"
 #include "signature/hmx.h"
+#include "testpoints/test_point_keys.h"
 #include "testpoints/ui/allocate_test_points_dialog.h"
 
 #include <QComboBox>
@@ -99,11 +101,11 @@ void registerStationCommands(MainWindow& window, CommandRegistry& registry)
     registerCadImportCommands(window, registry);
     installProber(window, registry);
     installJobCommands(window, registry);
-    registry.add("frmKTV_BoardNotes", [&window] {
+    registry.add(keys::frmKTV_BoardNotes, [&window] {
         BoardNotesDialog dialog(gBoardNotes, &window);
         dialog.exec();
     });
-    registry.add("BV_Allocate_TestPoints",
+    registry.add(keys::BV_Allocate_TestPoints,
         [&window, &registry] { BV_Allocate_TestPoints(&window, registry); });
     registry.add(
         "frmBRConfiguration", [&window, &registry] { showSettingsDialog(&window, registry); });

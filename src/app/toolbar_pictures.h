@@ -1,4 +1,5 @@
-// The pictures of the main window's image lists, drawn by the program itself.
+// The pictures of the main window's image lists: the toolbar's from its command rows, the traffic
+// lights drawn by the program itself.
 #pragma once
 
 #include "platform/toolbar_images.h"

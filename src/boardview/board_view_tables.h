@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "boardview/board_view_keys.h"
+#include "platform/command_row.h"
 #include "platform/toolbar_images.h"
 
 namespace ktv
@@ -15,10 +17,7 @@ namespace ktv
 
 struct BoardViewButton {
     int group; // runs of buttons between separators, counted from 1
-    std::string_view key;
-    std::string_view tooltip; // empty: none
-    std::string_view runs; // the command the button runs
-    std::string_view icon; // text of the button's picture
+    CommandRow command;
     std::int16_t direction = -1; // argument of the offset of selected test points, -1 none
 };
 
@@ -39,9 +38,6 @@ const BoardViewToolbar* boardViewToolbar(std::string_view name);
 // The first button of the toolbar whose key equals `key` exactly; nothing for any other key.
 const BoardViewButton* toolbarDispatch(std::string_view toolbar, std::string_view key);
 
-// The procedure that offsets the selected test points; its toolbar buttons carry the direction.
-inline constexpr std::string_view kOffsetSelectedTestPoints = "BV_Offset_Selected_TestPoints";
-
 // The pictures of one of the image lists (ilsToolBar, ilsManualProgramMode, ilsKeepOutMode,
 // ilsTestPointMode), one per key of its toolbar.
 ImageList boardViewImages(std::string_view imageList);
@@ -59,9 +55,9 @@ struct ModeControls {
     std::string_view toolbar;
 };
 inline constexpr std::array<ModeControls, 3> kModeControls = { {
-    { 1, "BV_ManualProgram_Mode", kManualProgramToolbar },
-    { 2, "BV_KeepOut_Mode", kKeepOutToolbar },
-    { 3, "BV_TestPoint_Mode", kTestPointToolbar },
+    { 1, keys::BV_ManualProgram_Mode, kManualProgramToolbar },
+    { 2, keys::BV_KeepOut_Mode, kKeepOutToolbar },
+    { 3, keys::BV_TestPoint_Mode, kTestPointToolbar },
 } };
 
 } // namespace ktv

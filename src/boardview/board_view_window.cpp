@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "boardview/board_view_input.h"
+#include "boardview/board_view_keys.h"
 #include "boardview/board_view_state.h"
 #include "boardview/board_view_tables.h"
 #include "boardview/drawing_engine.h"
@@ -37,18 +38,11 @@ namespace ktv
 namespace
 {
 
-    const char* const kWanted = "ktvWanted";
     constexpr double kTwipsPerInch = 1440.0;
 
     QString qs(std::string_view s)
     {
         return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
-    }
-
-    bool wanted(const QAction* action)
-    {
-        const QVariant v = action->property(kWanted);
-        return !v.isValid() || v.toBool();
     }
 
     const char* const kSelectionRefusedText
@@ -257,11 +251,10 @@ QToolBar* BoardView::createToolbar(std::string_view name)
             toolbar->addSeparator();
         group = row.group;
         // A button without a tooltip has no text either, so that none is shown.
-        QAction* button = toolbar->addAction(qs(row.tooltip));
-        setToolbarKey(button, qs(row.key));
-        button->setToolTip(qs(row.tooltip));
+        QAction* button = toolbar->addAction(QString());
+        bindCommandAction(button, row.command);
         connect(button, &QAction::triggered, this,
-            [this, name, key = qs(row.key)] { runToolbarButton(name, key); });
+            [this, name, key = qs(row.command.key)] { runToolbarButton(name, key); });
     }
     for (const ModeControls& mode : kModeControls)
         if (QAction* button = toolbarButton(toolbar, qs(mode.button)))
@@ -322,42 +315,42 @@ void BoardView::createControls()
 
 void BoardView::registerCommands()
 {
-    const auto add = [this](const char* key, std::function<void()> proc) {
+    const auto add = [this](std::string_view key, std::function<void()> proc) {
         registry_.add(key, std::move(proc));
         ownKeys_.emplace_back(key);
     };
-    add("BV_Initialise_BoardView", [this] { BV_Initialise_BoardView(); });
-    add("BV_Display_Extents", [this] { BV_Display_Extents(); });
-    add("BV_Display_GlobalToBoardView", [this] { BV_Display_GlobalToBoardView(); });
-    add("BV_Display_BoardView", [this] { BV_Display_BoardView(); });
-    add("BV_Switch_MainFormMode", [this] { BV_Switch_MainFormMode(); });
-    add("BV_ManualProgram_Mode", [this] { BV_ManualProgram_Mode(); });
-    add("BV_KeepOut_Mode", [this] { BV_KeepOut_Mode(); });
-    add("BV_TestPoint_Mode", [this] { BV_TestPoint_Mode(); });
-    add("BV_ManualProgram_Mode_Menu", [this] { BV_ManualProgram_Mode_Menu(); });
-    add("BV_KeepOut_Mode_Menu", [this] { BV_KeepOut_Mode_Menu(); });
-    add("BV_TestPoint_Mode_Menu", [this] { BV_TestPoint_Mode_Menu(); });
-    add("BV_Zoom_In", [this] { BV_Zoom_In(); });
-    add("BV_Zoom_Out", [this] { BV_Zoom_Out(); });
-    add("BV_Pan_Left", [this] { BV_Pan_Left(); });
-    add("BV_Pan_Right", [this] { BV_Pan_Right(); });
-    add("BV_Pan_Up", [this] { BV_Pan_Up(); });
-    add("BV_Pan_Down", [this] { BV_Pan_Down(); });
-    add("BV_Highlight_FirstNet", [this] { BV_Highlight_FirstNet(); });
-    add("BV_Highlight_SecondNet", [this] { BV_Highlight_SecondNet(); });
-    add("BV_Highlight_Clear", [this] { BV_Highlight_Clear(); });
-    add("BV_HighlightAllLayers_Toggle", [this] { BV_HighlightAllLayers_Toggle(); });
-    add("BV_Set_1stAlignmentPoint", [this] { setAlignmentPoint(1); });
-    add("BV_Set_2ndAlignmentPoint", [this] { setAlignmentPoint(2); });
-    add("BV_Set_3rdAlignmentPoint", [this] { setAlignmentPoint(3); });
-    add("BV_Clear_AlignmentPoints", [this] { BV_Clear_AlignmentPoints(); });
-    add("BV_Add_TestPoint", [this] { BV_Add_TestPoint(); });
-    add("BV_Delete_TestPoint", [this] { BV_Delete_TestPoint(); });
-    add("BV_RemoveComponent_TestPoint", [this] { BV_RemoveComponent_TestPoint(); });
-    add("BV_Offset_TestPoint", [this] { BV_Offset_TestPoint(); });
-    add("BV_Jog_TestPoint", [this] { BV_Jog_TestPoint(); });
-    add("BV_InJog_TestPoint", [this] { BV_InJog_TestPoint(); });
-    add("BV_UnJog_TestPoint", [this] { BV_UnJog_TestPoint(); });
+    add(keys::BV_Initialise_BoardView, [this] { BV_Initialise_BoardView(); });
+    add(keys::BV_Display_Extents, [this] { BV_Display_Extents(); });
+    add(keys::BV_Display_GlobalToBoardView, [this] { BV_Display_GlobalToBoardView(); });
+    add(keys::BV_Display_BoardView, [this] { BV_Display_BoardView(); });
+    add(keys::BV_Switch_MainFormMode, [this] { BV_Switch_MainFormMode(); });
+    add(keys::BV_ManualProgram_Mode, [this] { BV_ManualProgram_Mode(); });
+    add(keys::BV_KeepOut_Mode, [this] { BV_KeepOut_Mode(); });
+    add(keys::BV_TestPoint_Mode, [this] { BV_TestPoint_Mode(); });
+    add(keys::BV_ManualProgram_Mode_Menu, [this] { BV_ManualProgram_Mode_Menu(); });
+    add(keys::BV_KeepOut_Mode_Menu, [this] { BV_KeepOut_Mode_Menu(); });
+    add(keys::BV_TestPoint_Mode_Menu, [this] { BV_TestPoint_Mode_Menu(); });
+    add(keys::BV_Zoom_In, [this] { BV_Zoom_In(); });
+    add(keys::BV_Zoom_Out, [this] { BV_Zoom_Out(); });
+    add(keys::BV_Pan_Left, [this] { BV_Pan_Left(); });
+    add(keys::BV_Pan_Right, [this] { BV_Pan_Right(); });
+    add(keys::BV_Pan_Up, [this] { BV_Pan_Up(); });
+    add(keys::BV_Pan_Down, [this] { BV_Pan_Down(); });
+    add(keys::BV_Highlight_FirstNet, [this] { BV_Highlight_FirstNet(); });
+    add(keys::BV_Highlight_SecondNet, [this] { BV_Highlight_SecondNet(); });
+    add(keys::BV_Highlight_Clear, [this] { BV_Highlight_Clear(); });
+    add(keys::BV_HighlightAllLayers_Toggle, [this] { BV_HighlightAllLayers_Toggle(); });
+    add(keys::BV_Set_1stAlignmentPoint, [this] { setAlignmentPoint(1); });
+    add(keys::BV_Set_2ndAlignmentPoint, [this] { setAlignmentPoint(2); });
+    add(keys::BV_Set_3rdAlignmentPoint, [this] { setAlignmentPoint(3); });
+    add(keys::BV_Clear_AlignmentPoints, [this] { BV_Clear_AlignmentPoints(); });
+    add(keys::BV_Add_TestPoint, [this] { BV_Add_TestPoint(); });
+    add(keys::BV_Delete_TestPoint, [this] { BV_Delete_TestPoint(); });
+    add(keys::BV_RemoveComponent_TestPoint, [this] { BV_RemoveComponent_TestPoint(); });
+    add(keys::BV_Offset_TestPoint, [this] { BV_Offset_TestPoint(); });
+    add(keys::BV_Jog_TestPoint, [this] { BV_Jog_TestPoint(); });
+    add(keys::BV_InJog_TestPoint, [this] { BV_InJog_TestPoint(); });
+    add(keys::BV_UnJog_TestPoint, [this] { BV_UnJog_TestPoint(); });
 }
 
 void BoardView::refreshToolbarStates()
@@ -368,8 +361,9 @@ void BoardView::refreshToolbarStates()
             if (button->isSeparator())
                 continue;
             const BoardViewButton* row = toolbarDispatch(name, toolbarKey(button).toStdString());
-            const bool available = row && (row->direction >= 0 || registry_.isAvailable(row->runs));
-            button->setEnabled(wanted(button) && available);
+            const bool available
+                = row && (row->direction >= 0 || registry_.isAvailable(row->command.runs));
+            updateActionEnabled(button, available);
         }
     }
 }
@@ -382,7 +376,7 @@ void BoardView::runToolbarButton(std::string_view toolbar, const QString& key)
     if (row->direction >= 0)
         BV_Offset_Selected_TestPoints(row->direction);
     else
-        registry_.run(row->runs);
+        registry_.run(row->command.runs);
 }
 
 // ------------------------------------------------------------- initialisation and display
@@ -525,7 +519,7 @@ void BoardView::BV_Switch_MainFormMode()
         if (mode.mode == kManualProgramMode) {
             if (QAction* barcode
                 = toolbarButton(toolbar, QStringLiteral("BV_Manual_Program_Barcode")))
-                barcode->setProperty(kWanted, gCfgBarcodeReaderMounted != 0);
+                setActionWanted(barcode, gCfgBarcodeReaderMounted != 0);
             refreshToolbarStates();
             main->update();
         }

@@ -5,18 +5,21 @@
 namespace ktv
 {
 
-void CommandRegistry::add(const std::string& key, CommandProc proc, std::vector<std::string> needs)
+void CommandRegistry::add(std::string_view key, CommandProc proc, std::vector<std::string> needs)
 {
     if (key.empty() || !proc)
         return;
-    commands_[key] = Entry { std::move(proc), std::move(needs) };
+    commands_[std::string(key)] = Entry { std::move(proc), std::move(needs) };
     changed();
 }
 
-void CommandRegistry::remove(const std::string& key)
+void CommandRegistry::remove(std::string_view key)
 {
-    if (commands_.erase(key) > 0)
+    const auto it = commands_.find(key);
+    if (it != commands_.end()) {
+        commands_.erase(it);
         changed();
+    }
 }
 
 bool CommandRegistry::contains(std::string_view key) const

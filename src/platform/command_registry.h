@@ -23,8 +23,8 @@ class CommandRegistry
 public:
     // Registers (or replaces) the procedure of a key.  A command that builds on other commands
     // names them in `needs`: it is available only while all of them are.
-    void add(const std::string& key, CommandProc proc, std::vector<std::string> needs = {});
-    void remove(const std::string& key);
+    void add(std::string_view key, CommandProc proc, std::vector<std::string> needs = {});
+    void remove(std::string_view key);
     bool contains(std::string_view key) const;
     // Registered, and every key it needs is available.
     bool isAvailable(std::string_view key) const;

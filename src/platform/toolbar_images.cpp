@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QToolBar>
 #include <QVariant>
 
@@ -22,24 +24,26 @@ std::optional<int> ImageList::indexOf(const QString& key) const
     return std::nullopt;
 }
 
-QString toolbarKey(const QAction* button)
+QPixmap toolbarPicture(std::string_view resource, int size)
 {
-    return button ? button->data().toString() : QString();
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QSvgRenderer svg(toQString(resource));
+    if (!svg.isValid())
+        return pixmap;
+    QPainter painter(&pixmap);
+    svg.render(&painter);
+    return pixmap;
 }
 
-void setToolbarKey(QAction* button, const QString& key)
+ImageList imageListOf(const std::vector<const CommandRow*>& rows)
 {
-    button->setData(key);
-    button->setObjectName(key);
-}
-
-QAction* toolbarButton(const QToolBar* toolbar, const QString& key)
-{
-    for (QAction* button : toolbar->actions()) {
-        if (!button->isSeparator() && toolbarKey(button) == key)
-            return button;
+    ImageList images;
+    for (const CommandRow* row : rows) {
+        if (!row->picture.empty())
+            images.add(toQString(row->key), toolbarPicture(row->picture));
     }
-    return nullptr;
+    return images;
 }
 
 void GLB_BindToolbarImages(QToolBar* toolbar, const ImageList& images)

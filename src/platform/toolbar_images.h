@@ -2,9 +2,12 @@
 // so a picture belongs to a command by name and a toolbar is laid out without image indexes.
 #pragma once
 
+#include "platform/command_action.h"
+
 #include <QPixmap>
 #include <QString>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 class QAction;
@@ -32,12 +35,10 @@ private:
     std::vector<Entry> entries_;
 };
 
-// The command key of a toolbar button (empty for a separator).
-QString toolbarKey(const QAction* button);
-// Sets the key; the key is also the button's object name, so tests and the routing find it.
-void setToolbarKey(QAction* button, const QString& key);
-// The first button of the toolbar with that key, or nullptr.
-QAction* toolbarButton(const QToolBar* toolbar, const QString& key);
+// A picture resource (SVG) drawn at the toolbars' size.
+QPixmap toolbarPicture(std::string_view resource, int size = 24);
+// The image list of a table of rows: each row's picture under its key.
+ImageList imageListOf(const std::vector<const CommandRow*>& rows);
 
 // Every button takes the picture whose key equals its own (the later of two equal keys wins; a
 // button whose key has no picture keeps its picture); the two viewer-only layout buttons are

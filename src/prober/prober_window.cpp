@@ -4,6 +4,7 @@
 #include "prober/motion_binding.h"
 #include "prober/prober.h"
 #include "prober/prober_commands.h"
+#include "prober/prober_keys.h"
 #include "prober/prober_options_dialog.h"
 
 #include <QCoreApplication>
@@ -15,10 +16,10 @@ namespace ktv
 
 void registerProberCommands(CommandRegistry& registry, std::function<QWidget*()> dialogParent)
 {
-    registry.add("MDI_Prober_Home", [] { MDI_Prober_Home(); });
-    registry.add("MDI_Prober_FastHome", [] { MDI_Prober_FastHome(); });
-    registry.add("MDI_ToggleLaserPointer", [] { MDI_ToggleLaserPointer(); });
-    registry.add("MDI_Prober_Options", [dialogParent = std::move(dialogParent)] {
+    registry.add(keys::MDI_Prober_Home, [] { MDI_Prober_Home(); });
+    registry.add(keys::MDI_Prober_FastHome, [] { MDI_Prober_FastHome(); });
+    registry.add(keys::MDI_ToggleLaserPointer, [] { MDI_ToggleLaserPointer(); });
+    registry.add(keys::MDI_Prober_Options, [dialogParent = std::move(dialogParent)] {
         ProberOptionsDialog dialog(dialogParent ? dialogParent() : nullptr);
         dialog.exec();
     });

@@ -70,8 +70,8 @@ namespace
             };
             forEachMenuNode(menuBarTable(), collect);
             forEachMenuNode(popupMenuTable(), collect);
-            for (const auto& route : toolbarRoutes())
-                keys.emplace(route.runs);
+            for (const CommandRow* row : mainToolbarCommands())
+                keys.emplace(row->runs);
             for (const char* k :
                 { "SC_DisconnectCameras", "SC_ConnectBackCamera", "SC_ShowBackCamera" })
                 keys.emplace(k);
@@ -321,16 +321,17 @@ namespace
         EXPECT_EQ(toolbar->objectName(), QStringLiteral("tlbMain"));
         ASSERT_EQ(toolbar->actions().size(), static_cast<int>(mainToolbarTable().size()));
         EXPECT_EQ(mainToolbarTable().size(), 33u);
-        for (const auto& spec : mainToolbarTable()) {
-            if (spec.kind != ToolbarButtonSpec::Kind::Button || spec.key == "MDI_Camera_On")
+        for (const ToolbarItem& item : mainToolbarTable()) {
+            const CommandRow& row = item.command;
+            if (item.kind != ToolbarItem::Kind::Button || row.key == "MDI_Camera_On")
                 continue;
-            QAction* button = station.button(std::string(spec.key).c_str());
-            ASSERT_NE(button, nullptr) << spec.key;
-            EXPECT_EQ(button->toolTip().toStdString(), spec.tooltip);
-            EXPECT_FALSE(button->icon().isNull()) << spec.key;
+            QAction* button = station.button(std::string(row.key).c_str());
+            ASSERT_NE(button, nullptr) << row.key;
+            EXPECT_EQ(button->toolTip().toStdString(), row.tooltip);
+            EXPECT_FALSE(button->icon().isNull()) << row.key;
             station.log.clear();
             button->trigger();
-            EXPECT_EQ(station.log, Log { std::string(*toolbarTarget(spec.key)) }) << spec.key;
+            EXPECT_EQ(station.log, Log { std::string(*toolbarTarget(row.key)) }) << row.key;
         }
         EXPECT_EQ(toolbarTarget("MDI_Auto_Align"), "MDI_Prober_Auto_Align");
         EXPECT_EQ(toolbarTarget("MDI_Vorlo_Icon"), "ShowAboutBox");

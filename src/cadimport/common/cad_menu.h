@@ -29,6 +29,7 @@ struct CadMenuEntry {
     const char* control;
     CadMenuAction action;
     const char* reader; // procedure or form name
+    bool planned = false; // the reader (or its form) is not built yet
 };
 
 inline constexpr const char* kReadCadNetlistCaption = "Read CAD Netlist";

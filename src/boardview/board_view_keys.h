@@ -1,0 +1,44 @@
+// The command keys of the board view's procedures, used by its tables and its registrations.
+#pragma once
+
+#include <string_view>
+
+namespace ktv::keys
+{
+
+inline constexpr std::string_view BV_Initialise_BoardView = "BV_Initialise_BoardView";
+inline constexpr std::string_view BV_Display_Extents = "BV_Display_Extents";
+inline constexpr std::string_view BV_Display_GlobalToBoardView = "BV_Display_GlobalToBoardView";
+inline constexpr std::string_view BV_Display_BoardView = "BV_Display_BoardView";
+inline constexpr std::string_view BV_Switch_MainFormMode = "BV_Switch_MainFormMode";
+inline constexpr std::string_view BV_ManualProgram_Mode = "BV_ManualProgram_Mode";
+inline constexpr std::string_view BV_KeepOut_Mode = "BV_KeepOut_Mode";
+inline constexpr std::string_view BV_TestPoint_Mode = "BV_TestPoint_Mode";
+inline constexpr std::string_view BV_ManualProgram_Mode_Menu = "BV_ManualProgram_Mode_Menu";
+inline constexpr std::string_view BV_KeepOut_Mode_Menu = "BV_KeepOut_Mode_Menu";
+inline constexpr std::string_view BV_TestPoint_Mode_Menu = "BV_TestPoint_Mode_Menu";
+inline constexpr std::string_view BV_Zoom_In = "BV_Zoom_In";
+inline constexpr std::string_view BV_Zoom_Out = "BV_Zoom_Out";
+inline constexpr std::string_view BV_Pan_Left = "BV_Pan_Left";
+inline constexpr std::string_view BV_Pan_Right = "BV_Pan_Right";
+inline constexpr std::string_view BV_Pan_Up = "BV_Pan_Up";
+inline constexpr std::string_view BV_Pan_Down = "BV_Pan_Down";
+inline constexpr std::string_view BV_Highlight_FirstNet = "BV_Highlight_FirstNet";
+inline constexpr std::string_view BV_Highlight_SecondNet = "BV_Highlight_SecondNet";
+inline constexpr std::string_view BV_Highlight_Clear = "BV_Highlight_Clear";
+inline constexpr std::string_view BV_HighlightAllLayers_Toggle = "BV_HighlightAllLayers_Toggle";
+inline constexpr std::string_view BV_Set_1stAlignmentPoint = "BV_Set_1stAlignmentPoint";
+inline constexpr std::string_view BV_Set_2ndAlignmentPoint = "BV_Set_2ndAlignmentPoint";
+inline constexpr std::string_view BV_Set_3rdAlignmentPoint = "BV_Set_3rdAlignmentPoint";
+inline constexpr std::string_view BV_Clear_AlignmentPoints = "BV_Clear_AlignmentPoints";
+inline constexpr std::string_view BV_Add_TestPoint = "BV_Add_TestPoint";
+inline constexpr std::string_view BV_Delete_TestPoint = "BV_Delete_TestPoint";
+inline constexpr std::string_view BV_RemoveComponent_TestPoint = "BV_RemoveComponent_TestPoint";
+inline constexpr std::string_view BV_Offset_TestPoint = "BV_Offset_TestPoint";
+inline constexpr std::string_view BV_Jog_TestPoint = "BV_Jog_TestPoint";
+inline constexpr std::string_view BV_InJog_TestPoint = "BV_InJog_TestPoint";
+inline constexpr std::string_view BV_UnJog_TestPoint = "BV_UnJog_TestPoint";
+// Run by its toolbar buttons with their direction, not through the registry.
+inline constexpr std::string_view BV_Offset_Selected_TestPoints = "BV_Offset_Selected_TestPoints";
+
+} // namespace ktv::keys

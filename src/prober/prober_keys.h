@@ -1,0 +1,15 @@
+// The command keys of the prober's procedures, used by the main window's tables and the prober's
+// registrations.
+#pragma once
+
+#include <string_view>
+
+namespace ktv::keys
+{
+
+inline constexpr std::string_view MDI_Prober_Home = "MDI_Prober_Home";
+inline constexpr std::string_view MDI_Prober_FastHome = "MDI_Prober_FastHome";
+inline constexpr std::string_view MDI_ToggleLaserPointer = "MDI_ToggleLaserPointer";
+inline constexpr std::string_view MDI_Prober_Options = "MDI_Prober_Options";
+
+} // namespace ktv::keys
