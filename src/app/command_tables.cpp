@@ -1,5 +1,6 @@
 #include "app/command_tables.h"
 
+#include "app/job_command_keys.h"
 #include "app/main_window_keys.h"
 #include "boardview/board_view_keys.h"
 #include "cadimport/common/cad_menu.h"
@@ -106,30 +107,27 @@ namespace
     {
         std::vector<MenuNode> bar;
         bar.push_back(menu("mnuMDI_File", "&File",
-            { flagged(
-                  item("mnuMDI_NewBoard", "New Board", planned("MDI_NewBoard_WithConfirmation")),
+            { flagged(item("mnuMDI_NewBoard", "New Board", keys::MDI_NewBoard_WithConfirmation),
                   { "gZHeightLearned", 0 }),
-                flagged(
-                    item("mnuMDI_OpenKTVDatabase", "Open KTV Database",
-                        planned("MDI_Open_KTVDatabase"), planned("MDI_DisableOrEnableAutoAlign")),
+                flagged(item("mnuMDI_OpenKTVDatabase", "Open KTV Database",
+                            keys::MDI_Open_KTVDatabase, planned("MDI_DisableOrEnableAutoAlign")),
                     { "gZHeightLearned", 0 }),
-                item(
-                    "mnuMDI_SaveKTVDatabase", "Save KTV Database", planned("MDI_Save_KTVDatabase")),
+                item("mnuMDI_SaveKTVDatabase", "Save KTV Database", keys::MDI_Save_KTVDatabase),
                 sep(), readCadNetlistMenu(), sep(),
                 menu("mnuMDI_Import", "Import",
                     { item("mnuMDI_OpenMorlixDatabase", "Open Morlix Database",
                           planned("MDI_Open_MorlixDatabase")),
                         item("mnuMDI_OpenKTV700Version1_00Database",
                             "Open KTV700 Database - Version 1.00 ",
-                            planned("MDI_Open_KTVVersion1_00Database")),
+                            keys::MDI_Open_KTVVersion1_00Database),
                         item("mnuPU_TL_ImportCnt", "Import CNT", planned("TL_ImportCnt")) }),
                 menu("mnuMDI_Export", "Export",
                     { menu("mnuMDI_PCBManufacturingFormats", "PCB Manufacturing Formats",
                         { item("mnuMDI_ExportIPCD356", "IPC-D-356 Netlist",
                               planned("EXP_Write_IPCD356"), keys::BV_Display_Extents),
                             item("mnuMDI_VorloNOXT", "Vorlo NOXT", planned("MDI_VorloNOXT")) }) }),
-                sep(), item("mnuMDI_LoadSnapshot", "Load Snapshot", planned("MDI_LoadSnapshot")),
-                item("mnuMDI_SaveSnapshot", "Save Snapshot", planned("MDI_SaveSnapshot")), sep(),
+                sep(), item("mnuMDI_LoadSnapshot", "Load Snapshot", keys::MDI_LoadSnapshot),
+                item("mnuMDI_SaveSnapshot", "Save Snapshot", keys::MDI_SaveSnapshot), sep(),
                 item("mnuMDI_LinkSchematicFile", "Link Schematic File",
                     planned("MDI_LinkAndOpenSchematic")),
                 item("mnuMDI_BoardNotes", "Board Notes", keys::frmKTV_BoardNotes), sep(),
@@ -429,19 +427,16 @@ const std::vector<ToolbarItem>& mainToolbarTable()
     static const std::vector<ToolbarItem> table = {
         button({ .key = "MDI_NewBoard",
             .tooltip = "Start New Board",
-            .runs = "MDI_NewBoard_WithConfirmation",
-            .picture = ":/toolbar/new_board.svg",
-            .planned = true }),
+            .runs = keys::MDI_NewBoard_WithConfirmation,
+            .picture = ":/toolbar/new_board.svg" }),
         button({ .key = "MDI_Open_KTVDatabase",
             .tooltip = "Open KTV File",
-            .runs = "MDI_Open_KTVDatabase",
-            .picture = ":/toolbar/open_job.svg",
-            .planned = true }),
+            .runs = keys::MDI_Open_KTVDatabase,
+            .picture = ":/toolbar/open_job.svg" }),
         button({ .key = "MDI_Save_KTVDatabase",
             .tooltip = "Save KTV File",
-            .runs = "MDI_Save_KTVDatabase",
-            .picture = ":/toolbar/save_job.svg",
-            .planned = true }),
+            .runs = keys::MDI_Save_KTVDatabase,
+            .picture = ":/toolbar/save_job.svg" }),
         separator,
         button({ .key = "MDI_Prober_Align",
             .tooltip = "Align prober",

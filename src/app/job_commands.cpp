@@ -1,8 +1,11 @@
 #include "app/job_commands.h"
 
+#include "app/job_command_keys.h"
 #include "app/main_window.h"
+#include "app/main_window_keys.h"
 #include "app/snapshot_dialogs.h"
 #include "app/window_layouts.h"
+#include "boardview/board_view_keys.h"
 #include "boardview/board_view_window.h"
 #include "database/board_model.h"
 #include "database/board_reset.h"
@@ -395,7 +398,7 @@ namespace
 
         void initialiseBoardView() override
         {
-            if (registry_.run("BV_Initialise_BoardView"))
+            if (registry_.run(keys::BV_Initialise_BoardView))
                 return;
             rebuildLayerList(gBoardModel);
             for (AlignmentPoint& point : gBoardModel.ProberAlignment) {
@@ -416,10 +419,10 @@ namespace
                 layers->addItem(fromCp1252(item));
             layers->setCurrentIndex(layers->count() > 0 ? 0 : -1);
         }
-        void boardViewFromGlobals() override { registry_.run("BV_Display_GlobalToBoardView"); }
+        void boardViewFromGlobals() override { registry_.run(keys::BV_Display_GlobalToBoardView); }
         void boardViewExtents() override
         {
-            if (!registry_.run("BV_Display_Extents"))
+            if (!registry_.run(keys::BV_Display_Extents))
                 window_.setCaption(boardViewCaption(gJobPath));
         }
         void componentViewFromGlobals() override
@@ -427,7 +430,7 @@ namespace
             registry_.run("TL_Display_GlobalToComponentView");
         }
         void testListAllViews() override { registry_.run("TL_Display_AllViews"); }
-        void showBoardNotes() override { registry_.run("frmKTV_BoardNotes"); }
+        void showBoardNotes() override { registry_.run(keys::frmKTV_BoardNotes); }
         void openSchematic() override { registry_.run("MDI_OpenKTV_Schematic"); }
         void clearResults() override { registry_.run("TL_ClearResults"); }
         void setAutoAlignButtons(bool enable) override
@@ -483,21 +486,21 @@ namespace
         {
             if (installed() == &commands)
                 installed() = nullptr;
-            for (const std::string& key : keys)
+            for (const std::string& key : ownKeys)
                 registry_.remove(key);
         }
         JobCommandsHost(const JobCommandsHost&) = delete;
         JobCommandsHost& operator=(const JobCommandsHost&) = delete;
 
-        void add(const std::string& key, std::function<void()> proc)
+        void add(std::string_view key, std::function<void()> proc)
         {
             registry_.add(key, std::move(proc));
-            keys.push_back(key);
+            ownKeys.emplace_back(key);
         }
 
         RegistryJobViews views;
         JobCommands commands;
-        std::vector<std::string> keys;
+        std::vector<std::string> ownKeys;
 
     private:
         CommandRegistry& registry_;
@@ -509,13 +512,13 @@ JobCommands& installJobCommands(MainWindow& window, CommandRegistry& registry)
 {
     auto* host = new JobCommandsHost(window, registry);
     JobCommands& c = host->commands;
-    host->add("MDI_NewBoard", [&c] { c.MDI_NewBoard(); });
-    host->add("MDI_NewBoard_WithConfirmation", [&c] { c.MDI_NewBoard_WithConfirmation(); });
-    host->add("MDI_Open_KTVDatabase", [&c] { c.MDI_Open_KTVDatabase(); });
-    host->add("MDI_Save_KTVDatabase", [&c] { c.MDI_Save_KTVDatabase(); });
-    host->add("MDI_Open_KTVVersion1_00Database", [&c] { c.MDI_Open_KTVVersion1_00Database(); });
-    host->add("MDI_LoadSnapshot", [&c] { c.MDI_LoadSnapshot(gSnapshotPath); });
-    host->add("MDI_SaveSnapshot", [&c] { c.MDI_SaveSnapshot(gSnapshotPath); });
+    host->add(keys::MDI_NewBoard, [&c] { c.MDI_NewBoard(); });
+    host->add(keys::MDI_NewBoard_WithConfirmation, [&c] { c.MDI_NewBoard_WithConfirmation(); });
+    host->add(keys::MDI_Open_KTVDatabase, [&c] { c.MDI_Open_KTVDatabase(); });
+    host->add(keys::MDI_Save_KTVDatabase, [&c] { c.MDI_Save_KTVDatabase(); });
+    host->add(keys::MDI_Open_KTVVersion1_00Database, [&c] { c.MDI_Open_KTVVersion1_00Database(); });
+    host->add(keys::MDI_LoadSnapshot, [&c] { c.MDI_LoadSnapshot(gSnapshotPath); });
+    host->add(keys::MDI_SaveSnapshot, [&c] { c.MDI_SaveSnapshot(gSnapshotPath); });
     registry.bindFlag("gZHeightLearned", [](std::int16_t value) { gZHeightLearned = value; });
     SnapshotChooser::setBarcodeSource([] { return frmBRTestList.BarcodeResponse; });
     installed() = &c;

@@ -1,9 +1,11 @@
 #include "app/main_window.h"
 
+#include "app/camera_command_keys.h"
 #include "app/main_window_keys.h"
 #include "app/menu_state.h"
 #include "app/toolbar_pictures.h"
 #include "app/window_layouts.h"
+#include "boardview/board_view_keys.h"
 #include "database/model_keeper.h"
 #include "platform/command_guard.h"
 #include "platform/compat/numbers.h"
@@ -397,15 +399,15 @@ void MainWindow::CameraOnOff(QAction* button)
     const QString key = toolbarKey(button);
     QString next;
     QString tooltip;
-    const char* then = nullptr;
+    std::string_view then;
     if (key == QLatin1String("MDI_Camera_On")) {
         next = QStringLiteral("MDI_Camera_Off");
         tooltip = QStringLiteral("Switch Camera On");
-        then = "SC_DisconnectCameras";
+        then = keys::SC_DisconnectCameras;
     } else if (key == QLatin1String("MDI_Camera_Off")) {
         next = QStringLiteral("MDI_Camera_On");
         tooltip = QStringLiteral("Switch Camera OFF");
-        then = "SC_ConnectBackCamera";
+        then = keys::SC_ConnectBackCamera;
     } else {
         return;
     }
@@ -709,12 +711,12 @@ void MainWindow::RestoreAllViews()
 void MainWindow::ToggleCameraViewSize()
 {
     focusView(qs(kCameraView));
-    registry_.run("SC_ShowBackCamera");
+    registry_.run(keys::SC_ShowBackCamera);
     if (layoutMode_ == 0)
         DefaultLayout();
     else if (layoutMode_ == 1)
         LargeLayout();
-    registry_.run("BV_Display_Extents");
+    registry_.run(keys::BV_Display_Extents);
 }
 
 void MainWindow::focusView(const QString& name)
@@ -785,7 +787,8 @@ void MainWindow::registerOwnCommands()
     if (schematicHooks_.boardHasPads && schematicHooks_.searchSchematicFile
         && schematicHooks_.openSchematic)
         add(keys::MDI_FocusSchematic_View, [this] { MDI_FocusSchematic_View(); });
-    add(keys::ToggleCameraViewSize, [this] { ToggleCameraViewSize(); }, { "SC_ShowBackCamera" });
+    add(keys::ToggleCameraViewSize, [this] { ToggleCameraViewSize(); },
+        { std::string(keys::SC_ShowBackCamera) });
     add(keys::CameraOnOff,
         [this] {
             if (QAction* button = toolbarButton(toolbar_, QStringLiteral("MDI_Camera_On")))
@@ -793,13 +796,13 @@ void MainWindow::registerOwnCommands()
             else if (QAction* off = toolbarButton(toolbar_, QStringLiteral("MDI_Camera_Off")))
                 CameraOnOff(off);
         },
-        { "SC_DisconnectCameras", "SC_ConnectBackCamera" });
+        { std::string(keys::SC_DisconnectCameras), std::string(keys::SC_ConnectBackCamera) });
     add(keys::ShowConfiguration,
         [this] {
-            registry_.run("SC_DisconnectCameras");
+            registry_.run(keys::SC_DisconnectCameras);
             registry_.run("frmBRConfiguration");
-            registry_.run("SC_ConnectBackCamera");
-            registry_.run("SC_ShowCrossHair");
+            registry_.run(keys::SC_ConnectBackCamera);
+            registry_.run(keys::SC_ShowCrossHair);
             UpdateExternalInstrumentsButton();
         },
         { "frmBRConfiguration" });
