@@ -398,14 +398,7 @@ void BoardView::BV_Initialise_BoardView()
     gDisplayLayer = 1;
     ViewContext& v = gBoardViewContext;
     v.Picture = &board_;
-    v.LayerCodeThrough = gLayerCodeThrough;
-    v.LayerCodeTop = gLayerCodeTop;
-    v.LayerCodeBottom = gLayerCodeBottom;
-    v.ShowPads = gDisplayPads;
-    v.ShowTracks = gDisplayTracks;
-    v.ShowTestPoints = gDisplayTestPoints;
-    v.DisplayLayer = gDisplayLayer;
-    v.SolidPads = gDisplaySolidPads;
+    fillDisplayState(v, gBoardModel);
     v.HighlightAllLayers = 0;
 
     BV_Display_Extents();
@@ -440,14 +433,7 @@ void BoardView::BV_Display_Extents()
 void BoardView::BV_Display_GlobalToBoardView()
 {
     ViewContext& v = gBoardViewContext;
-    v.LayerCodeThrough = gLayerCodeThrough;
-    v.LayerCodeTop = gLayerCodeTop;
-    v.LayerCodeBottom = gLayerCodeBottom;
-    v.ShowPads = gDisplayPads;
-    v.ShowTestPoints = gDisplayTestPoints;
-    v.ShowTracks = gDisplayTracks;
-    v.DisplayLayer = gDisplayLayer;
-    v.SolidPads = gDisplaySolidPads;
+    fillDisplayState(v, gBoardModel);
     v.Highlight1 = gHighlightNet1;
     v.Highlight2 = gHighlightNet2;
     v.HighlightAllLayers = gHighlightAllLayers;

@@ -86,7 +86,7 @@ namespace
     public:
         Renderer(ViewContext& view, QPainter& painter, const PictureMapping& map, QRect bounds)
             : view_(view)
-            , model_(std::as_const(gBoardModel))
+            , model_(*view.Model)
             , map_(map)
             , batch_(painter, bounds)
         {
@@ -101,7 +101,8 @@ namespace
         void tableArea()
         {
             style_.width = 1;
-            rect(kTableArea, gCfgTableMinX, gCfgTableMinY, gCfgTableMaxX, gCfgTableMaxY);
+            const GlobalSettings& s = *view_.Settings;
+            rect(kTableArea, s.TableMinX, s.TableMinY, s.TableMaxX, s.TableMaxY);
             style_.width = 1;
         }
 
@@ -631,7 +632,7 @@ void GE_DrawComponentBox(ViewContext& view, double& xMin, double& xMax, double& 
 void GE_MarkPad(ViewContext& view, std::int32_t padIndex)
 {
     GE_Redraw(view);
-    const PadRecord& pad = std::as_const(gPadTable).at(padIndex);
+    const PadRecord& pad = view.Model->PadTable.at(padIndex);
     onPicture(view, [&](Renderer& r) { r.markPad(pad); });
     pictureOf(view).refresh();
 }
@@ -639,7 +640,7 @@ void GE_MarkPad(ViewContext& view, std::int32_t padIndex)
 void GE_MarkTestPoint(ViewContext& view, std::int32_t testPointIndex)
 {
     GE_Redraw(view);
-    const TestPointRecord& tp = std::as_const(gTestPointTable).at(testPointIndex);
+    const TestPointRecord& tp = view.Model->TestPointTable.at(testPointIndex);
     onPicture(view, [&](Renderer& r) { r.markTestPoint(tp); });
     pictureOf(view).refresh();
 }

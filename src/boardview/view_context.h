@@ -6,12 +6,17 @@
 
 #include "boardview/board_picture.h"
 #include "database/board_model.h"
+#include "database/settings.h"
 
 namespace ktv
 {
 
 struct ViewContext {
     BoardPicture* Picture = nullptr; // attached once by the owning window
+    // The board it shows and the settings of the table area: the program's own unless the owner
+    // points them elsewhere. The drawing engine reads them only through here.
+    const BoardModel* Model = &gBoardModel;
+    const GlobalSettings* Settings = &gGlobalSettings;
 
     // Extents of the data shown (thou).
     double DataXMin = 0, DataXMax = 0, DataYMin = 0, DataYMax = 0;
@@ -38,6 +43,10 @@ struct ViewContext {
     NetHighlight Highlight1, Highlight2;
     std::int16_t HighlightAllLayers = 0; // -1: highlighted tracks on every layer
 };
+
+// Copies what the board shows into the view: its layer codes, the kinds of data drawn, the
+// display layer and solid pads.
+void fillDisplayState(ViewContext& view, const BoardModel& model);
 
 // One record per picture, alive for the whole run.
 inline ViewContext gBoardViewContext; // the board view

@@ -114,7 +114,7 @@ namespace
 void GE_ComputeExtents(ViewContext& view)
 {
     setPointer(view, PointerShape::Hourglass);
-    const BoardModel& model = std::as_const(gBoardModel);
+    const BoardModel& model = *view.Model;
     Extents e;
     for (const PadRecord& pad : model.PadTable)
         e.add(pad.X, pad.Y);
@@ -138,7 +138,7 @@ void GE_ComputeComponentExtents(ViewContext& view)
     setPointer(view, PointerShape::Hourglass);
     const FixedText<20> name(view.HighlightComponent);
     Extents e;
-    for (const PadRecord& pad : std::as_const(gPadTable))
+    for (const PadRecord& pad : view.Model->PadTable)
         if (pad.Component == name)
             e.add(pad.X, pad.Y);
     e.store(view, 50);
@@ -260,10 +260,10 @@ void GE_CursorToWindowCentre(ViewContext& view, StatusPanels& statusBar)
 bool GE_SetHighlightNetFromCursor(ViewContext& view, NetHighlight& highlight)
 {
     const std::optional<std::int32_t> found
-        = QRY_FindNearestPadOnSide(gBoardModel, view.CursorX, view.CursorY, view.DisplayLayer);
+        = QRY_FindNearestPadOnSide(*view.Model, view.CursorX, view.CursorY, view.DisplayLayer);
     if (!found)
         return false;
-    const PadRecord& pad = std::as_const(gPadTable)[static_cast<std::size_t>(*found)];
+    const PadRecord& pad = view.Model->PadTable[static_cast<std::size_t>(*found)];
     highlight.NetNumber = pad.NetNumber;
     highlight.NetName = pad.NetName.str();
     highlight.X = toInt32(pad.X);

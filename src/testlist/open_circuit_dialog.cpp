@@ -107,14 +107,7 @@ void OpenCircuitDialog::drawComponent()
 {
     ViewContext& view = gOpenCircuitViewContext;
     view.Picture = &box_->picture();
-    view.LayerCodeThrough = gLayerCodeThrough;
-    view.LayerCodeTop = gLayerCodeTop;
-    view.LayerCodeBottom = gLayerCodeBottom;
-    view.ShowPads = gDisplayPads;
-    view.ShowTracks = gDisplayTracks;
-    view.ShowTestPoints = gDisplayTestPoints;
-    view.SolidPads = gDisplaySolidPads;
-    view.DisplayLayer = gDisplayLayer;
+    fillDisplayState(view, gBoardModel);
     view.HighlightAllLayers = 0;
     try {
         GE_ComputeComponentExtents(view);

@@ -9,7 +9,7 @@
 #include "platform/compat/operator_messages.h"
 
 using namespace ktv;
-using namespace ktv::testing;
+using namespace ktv::test;
 
 namespace
 {
@@ -238,6 +238,47 @@ TEST_F(Drawing, RendersIntoAnyPainterTarget)
     EXPECT_EQ(QColor(page.pixel(QPoint(100, 100) + px(500, 20))), QColor(0, 192, 0));
     EXPECT_EQ(QColor(page.pixel(50, 50)), QColor(Qt::white)) << "nothing outside the target";
     EXPECT_TRUE(picture.overlays().empty());
+}
+
+TEST_F(Drawing, DrawsTheModelAndTableAreaItsViewNames)
+{
+    // The fixture board moves into a model of its own; the program's model is left empty.
+    const BoardModel own = gBoardModel;
+    gBoardModel.reset();
+    GlobalSettings table = gGlobalSettings;
+    table.TableMinY = 100;
+    view.Model = &own;
+    view.Settings = &table;
+    GE_Redraw(view);
+    EXPECT_EQ(at(picture, px(500, 500)), QColor(0, 255, 0)) << "pad of the view's model";
+    EXPECT_EQ(at(picture, px(500, 100)), QColor(0, 192, 0)) << "table area of the view's settings";
+    EXPECT_EQ(at(picture, px(500, 20)), kBackground);
+}
+
+TEST(ViewContextDisplay, FilledFromTheBoard)
+{
+    BoardModel board;
+    board.LayerCodeThrough = "00";
+    board.LayerCodeTop = "01";
+    board.LayerCodeBottom = "04";
+    board.DisplayPads = 1;
+    board.DisplayTracks = 0;
+    board.DisplayTestPoints = 1;
+    board.DisplayLayer = 4;
+    board.DisplaySolidPads = 1;
+    ViewContext view;
+    view.HighlightAllLayers = -1;
+    fillDisplayState(view, board);
+    EXPECT_EQ(view.Model, &board);
+    EXPECT_EQ(view.LayerCodeThrough, "00");
+    EXPECT_EQ(view.LayerCodeTop, "01");
+    EXPECT_EQ(view.LayerCodeBottom, "04");
+    EXPECT_EQ(view.ShowPads, 1);
+    EXPECT_EQ(view.ShowTracks, 0);
+    EXPECT_EQ(view.ShowTestPoints, 1);
+    EXPECT_EQ(view.DisplayLayer, 4);
+    EXPECT_EQ(view.SolidPads, 1);
+    EXPECT_EQ(view.HighlightAllLayers, -1) << "highlights are not part of the display state";
 }
 
 // Writes the fixture board as the engine draws it, for a look by eye.
