@@ -2,8 +2,7 @@
 
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/paths.h"
-
-#include <dlfcn.h>
+#include "platform/compat/runtime_library.h"
 
 #include <optional>
 
@@ -16,7 +15,7 @@ namespace
         MotionFunctions bound;
         const MotionFunctions* override = nullptr;
         std::optional<std::filesystem::path> path;
-        void* handle = nullptr;
+        RuntimeLibrary library { "The motion library" };
         bool ok = false;
         bool disabled = false;
         KinetraxMessagePumpFn pump = nullptr;
@@ -40,24 +39,14 @@ namespace
     // Empty when every function was bound, else what went wrong.
     std::string bindLibrary(BindingState& s)
     {
-        const std::string path = (s.path ? *s.path : motionLibraryPath()).string();
-        if (s.handle == nullptr)
-            s.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (s.handle == nullptr) {
-            const char* why = ::dlerror();
-            return "The motion library could not be loaded:\r" + path + "\r" + (why ? why : "");
-        }
-        std::string missing;
+        if (std::string failure = s.library.load(s.path ? *s.path : motionLibraryPath());
+            !failure.empty())
+            return failure;
         MotionFunctions& f = s.bound;
-#define KTV_MOTION_BIND(name)                                                                      \
-    f.name = reinterpret_cast<decltype(f.name)>(::dlsym(s.handle, #name));                         \
-    if (f.name == nullptr)                                                                         \
-        missing += missing.empty() ? #name : ", " #name;
+#define KTV_MOTION_BIND(name) s.library.bind(#name, f.name);
         KTV_MOTION_FUNCTIONS(KTV_MOTION_BIND)
 #undef KTV_MOTION_BIND
-        if (!missing.empty())
-            return "The motion library " + path + " lacks the functions " + missing + ".";
-        return {};
+        return s.library.missingFunctions();
     }
 
     void connectHost(const MotionFunctions& f, KinetraxMessagePumpFn pump)
@@ -120,8 +109,7 @@ void rebindMotionLibrary(const std::filesystem::path& path)
 {
     BindingState& s = state();
     // A library once loaded stays in the process; only the binding is forgotten.
-    if (s.path != path)
-        s.handle = nullptr;
+    s.library.forgetUnless(path);
     s.path = path;
     s.bound = {};
     s.ok = false;

@@ -2,8 +2,7 @@
 
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/paths.h"
-
-#include <dlfcn.h>
+#include "platform/compat/runtime_library.h"
 
 namespace ktv
 {
@@ -13,7 +12,7 @@ namespace
     struct DriverState {
         TdxFunctions bound;
         const TdxFunctions* override = nullptr;
-        void* handle = nullptr;
+        RuntimeLibrary library { "The instrument driver" };
         bool ok = false;
     };
 
@@ -23,41 +22,25 @@ namespace
         return s;
     }
 
-    template <typename Fn>
-    bool bindOne(void* handle, const char* name, Fn& out, std::string& missing)
-    {
-        out = reinterpret_cast<Fn>(::dlsym(handle, name));
-        if (out == nullptr)
-            missing += missing.empty() ? name : std::string(", ") + name;
-        return out != nullptr;
-    }
-
     // Empty when every function was bound, else what went wrong.
     std::string bindLibrary(DriverState& s)
     {
-        const std::string path = instrumentDriverPath().string();
-        if (s.handle == nullptr)
-            s.handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (s.handle == nullptr) {
-            const char* why = ::dlerror();
-            return "The instrument driver could not be loaded:\r" + path + "\r" + (why ? why : "");
-        }
-        std::string missing;
+        if (std::string failure = s.library.load(instrumentDriverPath()); !failure.empty())
+            return failure;
         TdxFunctions& f = s.bound;
-        bindOne(s.handle, "TdxInitComms", f.InitComms, missing);
-        bindOne(s.handle, "TdxGetHardwarePresentFlag", f.GetHardwarePresentFlag, missing);
-        bindOne(s.handle, "TdxGetDllError", f.GetDllError, missing);
-        bindOne(s.handle, "TdxSetAsaHardware", f.SetAsaHardware, missing);
-        bindOne(s.handle, "TdxGetAsaChannelData", f.GetAsaChannelData, missing);
-        bindOne(s.handle, "TdxGetAsaOCRefData", f.GetAsaOCRefData, missing);
-        bindOne(s.handle, "TdxCalculateAsaDeviation", f.CalculateAsaDeviation, missing);
-        bindOne(s.handle, "TdxEnableBusTest", f.EnableBusTest, missing);
-        bindOne(s.handle, "TdxGetSingleBusValue", f.GetSingleBusValue, missing);
-        bindOne(s.handle, "TdxGetMultipleValue", f.GetMultipleValue, missing);
-        bindOne(s.handle, "TdxGetHardwareInfo", f.GetHardwareInfo, missing);
-        if (!missing.empty())
-            return "The instrument driver " + path + " lacks the functions " + missing + ".";
-        return {};
+        RuntimeLibrary& l = s.library;
+        l.bind("TdxInitComms", f.InitComms);
+        l.bind("TdxGetHardwarePresentFlag", f.GetHardwarePresentFlag);
+        l.bind("TdxGetDllError", f.GetDllError);
+        l.bind("TdxSetAsaHardware", f.SetAsaHardware);
+        l.bind("TdxGetAsaChannelData", f.GetAsaChannelData);
+        l.bind("TdxGetAsaOCRefData", f.GetAsaOCRefData);
+        l.bind("TdxCalculateAsaDeviation", f.CalculateAsaDeviation);
+        l.bind("TdxEnableBusTest", f.EnableBusTest);
+        l.bind("TdxGetSingleBusValue", f.GetSingleBusValue);
+        l.bind("TdxGetMultipleValue", f.GetMultipleValue);
+        l.bind("TdxGetHardwareInfo", f.GetHardwareInfo);
+        return l.missingFunctions();
     }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/compat/memory_advice.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/paths.h"
+#include "platform/compat/runtime_library.h"
 #include "platform/compat/safe_write.h"
 #include "platform/compat/splitters.h"
 #include "platform/compat/text_codec.h"
@@ -261,4 +262,36 @@ TEST(SafeWrite, ReplacesWholeOrKeepsOld)
     ASSERT_TRUE(writer.open(file) && writer.write("th") && writer.write("ird") && writer.commit());
     EXPECT_EQ(readWholeFile(file.string()).value(), "third");
     std::filesystem::remove_all(dir);
+}
+
+TEST(RuntimeLibrary, LoadsByAbsolutePathOnlyAndNamesWhatIsMissing)
+{
+    RuntimeLibrary relative("The test library");
+    EXPECT_EQ(relative.load("libkinetrax.so"),
+        "The test library could not be loaded:\rlibkinetrax.so\rThe path is not absolute.");
+    EXPECT_FALSE(relative.loaded());
+
+    RuntimeLibrary absent("The test library");
+    EXPECT_EQ(absent.load("/nonexistent/libnothing.so")
+                  .rfind("The test library could not be loaded:\r/nonexistent/libnothing.so\r", 0),
+        0u);
+    EXPECT_FALSE(absent.loaded());
+
+    const std::filesystem::path path = std::filesystem::path(KTV_BIN_DIR) / "libkinetrax.so";
+    RuntimeLibrary library("The motion library");
+    ASSERT_EQ(library.load(path), "");
+    ASSERT_TRUE(library.loaded());
+    int (*present)() = nullptr;
+    library.bind("ProberHome", present);
+    EXPECT_NE(present, nullptr);
+    EXPECT_EQ(library.missingFunctions(), "");
+    int (*missing)() = present;
+    library.bind("NoSuchFunction", missing);
+    library.bind("NorThisOne", missing);
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_EQ(library.missingFunctions(),
+        "The motion library " + path.string() + " lacks the functions NoSuchFunction, NorThisOne.");
+    // A second load keeps the library and starts a fresh list of what is missing.
+    EXPECT_EQ(library.load(path), "");
+    EXPECT_EQ(library.missingFunctions(), "");
 }
