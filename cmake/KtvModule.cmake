@@ -25,12 +25,13 @@ function(ktv_qt_pch_target)
   endif()
 endfunction()
 
-# Qt Widgets with automoc and the shared precompiled Qt header (NO_PCH: without it).
+# Qt Widgets with automoc and the shared precompiled Qt header (NO_PCH, or KTV_PCH off: without
+# it; every file includes what it uses, so both build).
 function(ktv_use_qt target)
   cmake_parse_arguments(Q "NO_PCH" "" "" ${ARGN})
   set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON)
   target_link_libraries(${target} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
-  if(NOT Q_NO_PCH)
+  if(KTV_PCH AND NOT Q_NO_PCH)
     ktv_qt_pch_target()
     target_precompile_headers(${target} REUSE_FROM ktv_qt_pch)
   endif()
@@ -69,11 +70,13 @@ function(ktv_bench name)
   endif()
 endfunction()
 
-# Adds every listed sub-folder that has a CMakeLists.txt, so folders can appear one by one.
-macro(ktv_add_present_subdirectories)
+# Adds every listed sub-folder; a listed folder without a CMakeLists.txt is a configure error, so
+# a misspelt or missing folder is never skipped.
+macro(ktv_add_subdirectories)
   foreach(dir ${ARGN})
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
-      add_subdirectory(${dir})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${dir} is listed but has no CMakeLists.txt")
     endif()
+    add_subdirectory(${dir})
   endforeach()
 endmacro()

@@ -1,5 +1,8 @@
 #include "boardview/board_picture.h"
 
+#include <QPaintEngine>
+#include <QPen>
+
 #include <algorithm>
 #include <cmath>
 
