@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace ktv::testsupport
+namespace ktv::test
 {
 
 class QtEnvironment : public ::testing::Environment
@@ -26,4 +26,4 @@ private:
 inline ::testing::Environment* const gQtEnvironment
     = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
-} // namespace ktv::testsupport
+} // namespace ktv::test

@@ -91,7 +91,7 @@ struct Scene {
         static const bool generated = (generateBoard(), true);
         (void)generated;
         view.Picture = &picture;
-        testing::showEverything(view);
+        test::showEverything(view);
         GE_ComputeExtents(view);
         view.ZoomXMin = view.DataXMin;
         view.ZoomXMax = view.DataXMax;

@@ -5,8 +5,8 @@
 // round trips, polling, acknowledgement and cache refresh).
 #include "motion/kinetrax.h"
 #include "motion/library_state.h"
-#include "motion/station_folder.h"
 #include "simulator/station_simulator.h"
+#include "temp_folder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -47,7 +47,7 @@ double simulatedSeconds(const ktv::sim::SimSettings& settings, double velocity, 
 void BM_Move100mmXY(benchmark::State& state)
 {
     const bool bothAxes = state.range(0) != 0;
-    ktv::test::ScopedStationFolder folder;
+    ktv::test::TempStationFolder folder;
     ktv::sim::SimSettings settings;
     settings.tcpPort = 0;
     settings.timeScale = 1.0;

@@ -3,11 +3,11 @@
 #include "app/prober_adjustment.h"
 #include "app/settings_dialog.h"
 #include "database/settings.h"
-#include "motion/station_folder.h"
 #include "platform/compat/operator_messages.h"
 #include "prober/fake_motion.h"
 #include "prober/prober.h"
 #include "prober/prober_state.h"
+#include "temp_folder.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -170,7 +170,7 @@ namespace
             button("cmdMoveToCyclinder")->click();
         }
 
-        test::ScopedStationFolder folder_;
+        test::TempStationFolder folder_;
         ScopedRecordingMessages messages_;
         MotionFunctions table_;
         CommandRegistry registry_;

@@ -9,13 +9,13 @@
 #include "database/process_state.h"
 #include "database/settings.h"
 #include "database/snapshots.h"
-#include "database/temp_station_folder.h"
 #include "database/version1_import.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/paths.h"
 #include "platform/file_dialogs.h"
 #include "prober/prober_state.h"
 #include "qt_test_environment.h"
+#include "temp_folder.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -167,7 +167,7 @@ namespace
             return psu;
         }
 
-        testing::TempStationFolder station;
+        test::TempStationFolder station;
         ScopedRecordingMessages messages;
         ScopedRecordingFileDialogs dialogs;
         RecordingViews views;

@@ -6,12 +6,12 @@
 #include "app/working_settings.h"
 #include "database/board_model.h"
 #include "database/settings.h"
-#include "motion/station_folder.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/safe_write.h"
 #include "prober/fake_motion.h"
 #include "prober/prober_state.h"
 #include "qt_test_environment.h"
+#include "temp_folder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -161,7 +161,7 @@ namespace
             button->click();
         }
 
-        test::ScopedStationFolder folder_;
+        test::TempStationFolder folder_;
         ScopedRecordingMessages messages_;
         std::string fileBefore_;
         CommandRegistry registry_;

@@ -22,13 +22,13 @@
 #include "database/board_reset.h"
 #include "database/process_state.h"
 #include "database/settings.h"
-#include "database/temp_station_folder.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/main_shell.h"
 #include "platform/toolbar_images.h"
+#include "temp_folder.h"
 
 using namespace ktv;
-using namespace ktv::testing;
+using namespace ktv::test;
 
 namespace
 {

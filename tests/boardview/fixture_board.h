@@ -14,7 +14,7 @@ inline void PrintTo(const QColor& c, std::ostream* os)
     *os << "(" << c.red() << ", " << c.green() << ", " << c.blue() << ")";
 }
 
-namespace ktv::testing
+namespace ktv::test
 {
 
 inline PadRecord pad(const char* component, double x, double y, std::int16_t shape, double sizeX,
@@ -100,4 +100,4 @@ inline QColor at(const BoardPicture& picture, QPoint p)
     return QColor(picture.composed().pixel(p));
 }
 
-} // namespace ktv::testing
+} // namespace ktv::test

@@ -8,7 +8,7 @@
 #include "database/process_state.h"
 
 using namespace ktv;
-using namespace ktv::testing;
+using namespace ktv::test;
 
 namespace
 {

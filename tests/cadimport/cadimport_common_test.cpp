@@ -8,6 +8,7 @@
 #include "cadimport/common/ui/ipc2581_handover.h"
 #include "cadimport/common/ui/qt_import_context.h"
 #include "platform/compat/numbers.h"
+#include "qt_test_environment.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -23,15 +24,6 @@ using namespace ktv;
 
 namespace
 {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "test";
-    static char* argv[] = { name, nullptr };
-    static QApplication* instance = new QApplication(argc, argv);
-    return *instance;
-}
 
 void addPad(GrowableTable<PadRecord>& pads, std::int32_t net, std::int16_t access = 0)
 {
@@ -198,7 +190,6 @@ TEST(CadMenu, TableNamesEveryItemOnce)
 
 TEST(QtImportContext, FillsTheLayerComboAndStatusBar)
 {
-    app();
     QWidget view;
     QStatusBar bar;
     QComboBox combo;
@@ -220,7 +211,6 @@ TEST(QtImportContext, FillsTheLayerComboAndStatusBar)
 
 TEST(Ipc2581HandOver, RunsTheConverterWithThePathAsOneArgument)
 {
-    app();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::filesystem::path folder = dir.path().toStdString();

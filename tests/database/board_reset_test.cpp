@@ -4,7 +4,7 @@
 #include "database/settings.h"
 
 #include "platform/compat/safe_write.h"
-#include "temp_station_folder.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +84,7 @@ protected:
         ASSERT_TRUE(writeFileAtomically(settingsFilePath(), text));
     }
 
-    ktv::testing::TempStationFolder station_;
+    ktv::test::TempStationFolder station_;
     RecordingServices services_;
 };
 

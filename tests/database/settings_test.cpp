@@ -3,7 +3,7 @@
 #include "platform/compat/line_reader.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/safe_write.h"
-#include "temp_station_folder.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +142,7 @@ protected:
         ASSERT_TRUE(writeFileAtomically(settingsFilePath(), text));
     }
 
-    ktv::testing::TempStationFolder station_;
+    ktv::test::TempStationFolder station_;
     const fs::path& home_ = station_.home();
     int missingCalls_ = 0;
 };

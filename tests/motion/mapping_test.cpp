@@ -4,7 +4,7 @@
 #include "motion/kinetrax.h"
 #include "motion/library_state.h"
 #include "motion/position_cache.h"
-#include "motion/station_folder.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ class Mapping : public ::testing::Test
 protected:
     void SetUp() override { reloadLibrary(); }
     void TearDown() override { reloadLibrary(); }
-    ktv::test::ScopedStationFolder folder_;
+    ktv::test::TempStationFolder folder_;
 };
 
 TEST(FiducialCorrection, WorkedExample)

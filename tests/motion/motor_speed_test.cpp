@@ -1,7 +1,7 @@
 // motor.speed: the default file, the line rules and the speed sets.
 #include "motion/motor_speed.h"
-#include "motion/station_folder.h"
 #include "platform/compat/operator_messages.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ std::string readFile(const std::filesystem::path& p)
 
 TEST(MotorSpeed, MissingFileGetsTheDefaultFileAndBuiltInValues)
 {
-    ktv::test::ScopedStationFolder folder;
+    ktv::test::TempStationFolder folder;
     const auto path = folder.station() / "motor.speed";
     const MotorSpeedSettings s = loadMotorSpeedSettings(path);
     EXPECT_EQ(readFile(path),
@@ -45,7 +45,7 @@ TEST(MotorSpeed, MissingFileGetsTheDefaultFileAndBuiltInValues)
 
 TEST(MotorSpeed, EmptyFileKeepsBuiltInValuesAndIsNotRewritten)
 {
-    ktv::test::ScopedStationFolder folder;
+    ktv::test::TempStationFolder folder;
     const auto path = folder.station() / "motor.speed";
     std::ofstream(path).close();
     const MotorSpeedSettings s = loadMotorSpeedSettings(path);
@@ -56,7 +56,7 @@ TEST(MotorSpeed, EmptyFileKeepsBuiltInValuesAndIsNotRewritten)
 
 TEST(MotorSpeed, UnreadableFileKeepsItsBytesAndTheOperatorIsTold)
 {
-    ktv::test::ScopedStationFolder folder;
+    ktv::test::TempStationFolder folder;
     const auto path = folder.station() / "motor.speed";
     const std::string own = "VelocityX=99\nParkPositionY=123.5\nDeviationX=0.5\n";
     std::ofstream(path, std::ios::binary) << own;

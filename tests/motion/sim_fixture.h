@@ -8,8 +8,8 @@
 // library, started afresh and loaded against the simulator.
 #pragma once
 
-#include "motion/station_folder.h"
 #include "simulator/station_simulator.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ protected:
 
     void SetUp() override
     {
-        folder_ = std::make_unique<ScopedStationFolder>();
+        folder_ = std::make_unique<TempStationFolder>();
         sim_ = std::make_unique<sim::StationSimulator>(simSettings());
         std::string error;
         ASSERT_TRUE(sim_->start(&error)) << error;
@@ -61,7 +61,7 @@ protected:
     std::filesystem::path stationFolder() const { return folder_->station(); }
 
 private:
-    std::unique_ptr<ScopedStationFolder> folder_;
+    std::unique_ptr<TempStationFolder> folder_;
     std::unique_ptr<sim::StationSimulator> sim_;
 };
 

@@ -30,7 +30,7 @@ namespace
 
     TEST(CameraBitmap, SnapshotIsWrittenAsBitmapAndReadsBackEqual)
     {
-        test::ScopedStationFolder folder;
+        test::TempStationFolder folder;
         auto system = std::make_shared<test::ScriptedCameraSystem>();
         system->width = 37; // rows padded to four bytes
         system->height = 21;
@@ -68,7 +68,7 @@ namespace
 
     TEST(CameraControlTest, SavingNeedsARunningCameraAndABitmapFormat)
     {
-        test::ScopedStationFolder folder;
+        test::TempStationFolder folder;
         auto system = std::make_shared<test::ScriptedCameraSystem>();
         CameraControl control(system);
         const auto file = paths::runtimeFolder() / "x.bmp";
@@ -284,7 +284,7 @@ namespace
 
     TEST(SimulatedCamerasOffline, NoSimulatorMeansNoCameras)
     {
-        test::ScopedStationFolder folder;
+        test::TempStationFolder folder;
         ads::PlcLinkSettings link;
         link.endpoint.tcpPort = 1; // nothing listens there
         link.endpoint.timeout = std::chrono::milliseconds(500);

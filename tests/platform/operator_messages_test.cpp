@@ -1,5 +1,6 @@
 #include "platform/compat/operator_messages.h"
 #include "platform/qt_operator_messages.h"
+#include "qt_test_environment.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -25,10 +26,6 @@ TEST(OperatorMessages, RecordsAndAnswersFromScript)
 
 TEST(OperatorMessages, QtBoxIsPlainTextWithDefaultButton)
 {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = { name, nullptr };
-    QApplication app(argc, argv);
     QtOperatorMessages qt;
     QString seenText;
     Qt::TextFormat seenFormat = Qt::AutoText;

@@ -2,7 +2,7 @@
 // loopback PLC link; the binding of the shared library by path, present and missing.
 #include "prober/linked_motion.h"
 #include "prober/recording_prober_port.h"
-#include "prober/test_app.h"
+#include "qt_test_environment.h"
 
 #include "database/settings.h"
 #include "platform/compat/operator_messages.h"
@@ -139,7 +139,6 @@ namespace
     {
         ASSERT_TRUE(PRB_LoadOperatingSystem(832, "", 0));
         ASSERT_TRUE(PRB_Configure());
-        test::testApp();
         QString shown;
         TrafficLightTimer light([&] { return shown; }, [&](const QString& key) { shown = key; });
         EXPECT_EQ(light.timer()->objectName(), "timCheckTrafficLight");

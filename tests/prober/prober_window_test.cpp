@@ -1,6 +1,6 @@
 // The prober options dialog and the prober commands of the main window's registry.
 #include "prober/fake_motion.h"
-#include "prober/test_app.h"
+#include "qt_test_environment.h"
 
 #include "database/process_state.h"
 #include "prober/prober_options_dialog.h"
@@ -27,7 +27,6 @@ namespace
 
     TEST(ProberOptions, ClosingStoresTheChoiceAndSwitchesTheOperateLamp)
     {
-        test::testApp();
         test::FakeMotionScope motion;
         gProberNoTracking = -1;
         gProberTrackCursor = 0;
@@ -78,7 +77,6 @@ namespace
 
     TEST(ProberCommands, RegisteredUnderTheirKeys)
     {
-        test::testApp();
         test::FakeMotionScope motion;
         CommandRegistry registry;
         registerProberCommands(registry, [] { return nullptr; });

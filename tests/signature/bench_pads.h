@@ -3,7 +3,7 @@
 
 #include "database/board_model.h"
 
-namespace ktv::testing
+namespace ktv::test
 {
 
 // A square pad of `size` thou, or a round one (its diameter as the X size alone) when `round`.
@@ -22,4 +22,4 @@ inline PadRecord benchPad(const char* net, const char* component, const char* pi
     return p;
 }
 
-} // namespace ktv::testing
+} // namespace ktv::test

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace ktv::testing
+namespace ktv::test
 {
 namespace
 {
@@ -90,4 +90,4 @@ ScopedFakeDriver::~ScopedFakeDriver()
     setInstrumentDriver(nullptr);
 }
 
-} // namespace ktv::testing
+} // namespace ktv::test

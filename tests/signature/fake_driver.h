@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace ktv::testing
+namespace ktv::test
 {
 
 struct FakeInstrument {
@@ -35,4 +35,4 @@ public:
     ScopedFakeDriver& operator=(const ScopedFakeDriver&) = delete;
 };
 
-} // namespace ktv::testing
+} // namespace ktv::test

@@ -17,8 +17,8 @@ namespace ktv
 namespace
 {
 
+    using test::fake;
     using ::testing::ElementsAre;
-    using testing::fake;
 
     class HmxWrappers : public ::testing::Test
     {
@@ -40,7 +40,7 @@ namespace
             gGlobalSettings = saved_;
         }
 
-        testing::ScopedFakeDriver driver_;
+        test::ScopedFakeDriver driver_;
         ScopedRecordingMessages messages_;
         std::vector<bool> light_;
         std::vector<std::chrono::milliseconds> waits_;

@@ -1,7 +1,7 @@
 // The instrument end to end: the program's wrappers bind libhmx.so from the program's library
 // folder, and the library asks the station simulator (over loopback) what the probe touches.
-#include "../database/temp_station_folder.h"
 #include "bench_pads.h"
+#include "temp_folder.h"
 
 #include "database/settings.h"
 #include "platform/compat/operator_messages.h"
@@ -33,7 +33,7 @@ namespace
     protected:
         static void SetUpTestSuite()
         {
-            station_ = new testing::TempStationFolder;
+            station_ = new test::TempStationFolder;
             sim::SimSettings settings;
             settings.tcpPort = 0;
             simulator_ = new sim::StationSimulator(settings);
@@ -44,8 +44,8 @@ namespace
                 "Host=127.0.0.1\r\nTcpPort=" + std::to_string(simulator_->port())
                     + "\r\nNetId=10.0.0.187.1.1\r\nAdsPort=801\r\n"));
             GrowableTable<PadRecord> pads;
-            pads.append(testing::benchPad("SENSE", "R1", "1", 1000, 1000));
-            pads.append(testing::benchPad("FEED", "R2", "1", 2000, 1000));
+            pads.append(test::benchPad("SENSE", "R1", "1", 1000, 1000));
+            pads.append(test::benchPad("FEED", "R2", "1", 2000, 1000));
             bench_ = std::make_shared<sim::Bench>();
             bench_->setBoard(pads);
             bench_->setPlacement({ -400.0, -200.0, 0.0 });
@@ -97,14 +97,14 @@ namespace
             return HMX_CalculateAsaDeviation(oc, reference, oc, current);
         }
 
-        static testing::TempStationFolder* station_;
+        static test::TempStationFolder* station_;
         static sim::StationSimulator* simulator_;
         static std::shared_ptr<sim::Bench> bench_;
         ScopedRecordingMessages messages_;
         GlobalSettings saved_;
     };
 
-    testing::TempStationFolder* InstrumentOnStation::station_ = nullptr;
+    test::TempStationFolder* InstrumentOnStation::station_ = nullptr;
     sim::StationSimulator* InstrumentOnStation::simulator_ = nullptr;
     std::shared_ptr<sim::Bench> InstrumentOnStation::bench_;
 

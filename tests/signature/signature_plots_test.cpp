@@ -166,7 +166,7 @@ namespace
             gTestPointTable.append(tp);
             ASIG_StoreAlternate(0, 0, kPairLearnt, 1);
             ASIG_StoreAlternate(0, 2, kPairCurrent, 1);
-            testing::fake().deviation = 7;
+            test::fake().deviation = 7;
         }
         ~AlternateView() override { gTestPointTable.clear(); }
 
@@ -178,7 +178,7 @@ namespace
             return nullptr;
         }
 
-        testing::ScopedFakeDriver driver_;
+        test::ScopedFakeDriver driver_;
     };
 
     TEST_F(AlternateView, ShowsEachPresentAlternateAgainstTheCurrentSignature)
@@ -200,7 +200,7 @@ namespace
         EXPECT_EQ(column<QLabel>(view, "lblRange", 1)->text(), "Range");
         EXPECT_EQ(column<QLabel>(view, "lblDeviation", 1)->text(), "Dev");
         EXPECT_TRUE(column<QLabel>(view, "picAS_Signature", 1)->pixmap().isNull());
-        EXPECT_EQ(testing::fake().calls.size(), 2u);
+        EXPECT_EQ(test::fake().calls.size(), 2u);
     }
 
     TEST_F(AlternateView, SlotZeroShowsOnlyComponentAndPin)
@@ -210,7 +210,7 @@ namespace
         view.AS_LoadSignatures();
         EXPECT_EQ(view.findChild<QLineEdit*>("txtComponent")->text().trimmed(), "U12");
         EXPECT_EQ(column<QLabel>(view, "lblRange", 0)->text(), "Range");
-        EXPECT_TRUE(testing::fake().calls.empty());
+        EXPECT_TRUE(test::fake().calls.empty());
     }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The station bench: a job database on the bed, its placement, injected faults, and what the
 // probe touches.
-#include "../database/temp_station_folder.h"
 #include "bench_pads.h"
+#include "temp_folder.h"
 
 #include "database/job_database.h"
 #include "platform/compat/safe_write.h"
@@ -23,11 +23,11 @@ namespace
         StationBench()
         {
             BoardModel board;
-            board.PadTable.append(testing::benchPad("A", "R1", "1", 1000, 1000, 40, true));
-            board.PadTable.append(testing::benchPad("B", "R1", "2", 1100, 1000, 40, true));
-            board.PadTable.append(testing::benchPad("B", "C1", "1", 1500, 1000, 40, true));
-            board.PadTable.append(testing::benchPad("A", "U1", "3", 2000, 1000, 40, true));
-            board.PadTable.append(testing::benchPad("N9", "R9", "1", 3000, 1000, 40, true));
+            board.PadTable.append(test::benchPad("A", "R1", "1", 1000, 1000, 40, true));
+            board.PadTable.append(test::benchPad("B", "R1", "2", 1100, 1000, 40, true));
+            board.PadTable.append(test::benchPad("B", "C1", "1", 1500, 1000, 40, true));
+            board.PadTable.append(test::benchPad("A", "U1", "3", 2000, 1000, 40, true));
+            board.PadTable.append(test::benchPad("N9", "R9", "1", 3000, 1000, 40, true));
             const auto folder = station_.home();
             EXPECT_TRUE(MDI_Write_KTVDatabase(board, folder / "bed.ktv").ok);
             EXPECT_TRUE(writeFileAtomically(folder / "bench.txt",
@@ -49,7 +49,7 @@ namespace
             return p.value_or(0);
         }
 
-        testing::TempStationFolder station_;
+        test::TempStationFolder station_;
         Bench bench_;
         std::vector<std::string> errors_;
     };

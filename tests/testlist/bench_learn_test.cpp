@@ -61,9 +61,9 @@ namespace
                 const std::string net = "N" + pin;
                 const std::string resistor = "R" + pin;
                 const double x = 2000 + 200 * p;
-                gPadTable.append(testing::benchPad(net.c_str(), "U1", pin.c_str(), x, 2000));
-                gPadTable.append(testing::benchPad(net.c_str(), resistor.c_str(), "1", x, 3000));
-                gPadTable.append(testing::benchPad("GND", resistor.c_str(), "2", x, 3200));
+                gPadTable.append(test::benchPad(net.c_str(), "U1", pin.c_str(), x, 2000));
+                gPadTable.append(test::benchPad(net.c_str(), resistor.c_str(), "1", x, 3000));
+                gPadTable.append(test::benchPad("GND", resistor.c_str(), "2", x, 3200));
                 TestPointRecord tp;
                 tp.NetName = net;
                 tp.Component = "U1";

@@ -21,9 +21,9 @@ namespace ktv
 namespace
 {
 
-    using testing::flatCurve;
-    using testing::risingCurve;
-    using testing::ScriptedInstrument;
+    using test::flatCurve;
+    using test::risingCurve;
+    using test::ScriptedInstrument;
     using Trace = std::vector<std::string>;
 
     // Reference 10 for the set-up Low/Medium: a flat 10 reads open, a rising curve from 100 passes

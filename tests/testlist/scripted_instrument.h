@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace ktv::testing
+namespace ktv::test
 {
 
 // A curve whose samples are all `value`.
@@ -85,4 +85,4 @@ private:
     int setupCalls = 0;
 };
 
-} // namespace ktv::testing
+} // namespace ktv::test

@@ -13,9 +13,9 @@ namespace ktv
 namespace
 {
 
-    using testing::flatCurve;
-    using testing::risingCurve;
-    using testing::ScriptedInstrument;
+    using test::flatCurve;
+    using test::risingCurve;
+    using test::ScriptedInstrument;
 
     constexpr std::int16_t kRange = kRangeLow;
     constexpr std::int16_t kFreq = kFrequencyMedium;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace ktv::testing
+namespace ktv::test
 {
 
 inline PadRecord allocationPad(const char* component, const char* pin, const char* net,
@@ -69,4 +69,4 @@ inline std::string crlfLines(std::initializer_list<std::string> lines)
     return text;
 }
 
-} // namespace ktv::testing
+} // namespace ktv::test

@@ -214,14 +214,14 @@ namespace
         const auto folder = std::filesystem::temp_directory_path()
             / ("ktv_allocation_dialog_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
-        testing::loadAllocationBoard(gPadTable);
+        test::loadAllocationBoard(gPadTable);
         gJobPath = (folder / "board.ktv").string();
         gTestPointTable.append(TestPointRecord {});
 
         AllocateTestPointsDialog dialog;
         QString opened;
         dialog.setReportOpener([&](const QString& path) { opened = path; });
-        dialog.setReportClock(testing::fixedStamp);
+        dialog.setReportClock(test::fixedStamp);
         child<QRadioButton>(dialog, "optOneTestPerNet")->click();
         child<QComboBox>(dialog, "cboTPSurface")->setCurrentIndex(0);
         child<QPushButton>(dialog, "cmdAllocateTestPoint")->click();

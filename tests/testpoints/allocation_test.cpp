@@ -22,7 +22,7 @@ namespace ktv
 namespace
 {
 
-    using testing::crlfLines;
+    using test::crlfLines;
 
     class RecordingStatus : public StatusPanel
     {
@@ -47,10 +47,10 @@ namespace
                     + ::testing::UnitTest::GetInstance()->current_test_info()->name());
             std::filesystem::remove_all(folder);
             std::filesystem::create_directories(folder / "jobs.v2");
-            testing::loadAllocationBoard(pads);
+            test::loadAllocationBoard(pads);
             job.pads = &pads;
             job.jobPath = (folder / "jobs.v2" / "board.rev.ktv").string();
-            job.clock = testing::fixedStamp;
+            job.clock = test::fixedStamp;
             job.status = &status;
             for (std::size_t s = 0; s < 5; ++s) {
                 job.properties.SigRangeBitmask[s] = 4;
@@ -286,7 +286,7 @@ namespace
     {
         AllocationOptions options;
         options.TPASurface = 2;
-        PadRecord pad = testing::allocationPad("VIA  ", "1", "N1", 0);
+        PadRecord pad = test::allocationPad("VIA  ", "1", "N1", 0);
         EXPECT_FALSE(TPA_IsEligible(pad, options));
         options.TPAEliminateViaPoints = 0;
         EXPECT_TRUE(TPA_IsEligible(pad, options));

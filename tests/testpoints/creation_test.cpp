@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace ktv;
-using namespace ktv::testing;
+using namespace ktv::test;
 
 namespace
 {

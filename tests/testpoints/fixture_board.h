@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace ktv::testing
+namespace ktv::test
 {
 
 inline PadRecord pad(const char* component, const char* pin, double x, double y,
@@ -108,4 +108,4 @@ public:
     void showText(const std::string& text) override { texts.push_back(text); }
 };
 
-} // namespace ktv::testing
+} // namespace ktv::test

@@ -7,7 +7,7 @@
 #include <functional>
 
 using namespace ktv;
-using namespace ktv::testing;
+using namespace ktv::test;
 
 namespace
 {
