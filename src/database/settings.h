@@ -100,16 +100,11 @@ inline GlobalSettings gGlobalSettings;
 inline std::int16_t gCfgLoaded = 0;
 
 // The process-wide names of the settings, one per key.
-inline std::int16_t& gCfgVideoControlEnabled = gGlobalSettings.VideoControlEnabled;
 inline std::int32_t& gCfgBackCameraIndex = gGlobalSettings.BackCameraIndex;
 inline std::int32_t& gCfgFrontCameraIndex = gGlobalSettings.FrontCameraIndex;
 inline std::int32_t& gCfgOffsetOpenCVX = gGlobalSettings.OffsetOpenCVX;
 inline std::int32_t& gCfgOffsetOpenCVY = gGlobalSettings.OffsetOpenCVY;
-inline std::int16_t& gCfgWaitBeforeTakeImage = gGlobalSettings.WaitBeforeTakeImage;
 inline std::int32_t& gCfgMaxDistanceX = gGlobalSettings.MaxDistanceX;
-inline std::int32_t& gCfgMaxDistanceY = gGlobalSettings.MaxDistanceY;
-inline std::string& gCfgPathToAutoAlignImages = gGlobalSettings.PathToAutoAlignImages;
-inline std::int32_t& gCfgImageWidth = gGlobalSettings.ImageWidth;
 inline std::int32_t& gCfgImageHeight = gGlobalSettings.ImageHeight;
 inline std::int32_t& gCfgCrosshairLength = gGlobalSettings.CrosshairLength;
 inline std::int32_t& gCfgTableMinX = gGlobalSettings.TableMinX;
@@ -118,8 +113,6 @@ inline std::int32_t& gCfgTableMaxX = gGlobalSettings.TableMaxX;
 inline std::int32_t& gCfgTableMaxY = gGlobalSettings.TableMaxY;
 inline double& gCfgCalibrationX = gGlobalSettings.CalibrationX;
 inline double& gCfgCalibrationY = gGlobalSettings.CalibrationY;
-inline std::int32_t& gCfgStepsPerInch = gGlobalSettings.StepsPerInch;
-inline std::int16_t& gCfgAutoHomeMode = gGlobalSettings.AutoHomeMode;
 inline std::int16_t& gCfgAlignBeforeTestAll = gGlobalSettings.AlignBeforeTestAll;
 inline std::int16_t& gCfgZCompression = gGlobalSettings.ZCompression;
 inline std::int16_t& gCfgLearnZHeight = gGlobalSettings.LearnZHeight;
@@ -160,12 +153,9 @@ inline std::int16_t& gCfgConfirmBeforeSavingDuplicateVendor
     = gGlobalSettings.ConfirmBeforeSavingDuplicateVendor;
 inline std::int16_t& gCfgConfirmBeforeSavingOpenCircuits
     = gGlobalSettings.ConfirmBeforeSavingOpenCircuits;
-inline std::int16_t& gCfgDisplaySummaryAfterTest = gGlobalSettings.DisplaySummaryAfterTest;
 inline std::string& gCfgCompanyName = gGlobalSettings.CompanyName;
 inline std::string& gCfgOperatorName = gGlobalSettings.OperatorName;
 inline std::string& gCfgBatchNumber = gGlobalSettings.BatchNumber;
-inline std::string& gCfgComment = gGlobalSettings.Comment;
-inline std::string& gCfgPathToReports = gGlobalSettings.PathToReports;
 inline std::int32_t& gCfgPrintSpecialReport = gGlobalSettings.PrintSpecialReport;
 inline std::string& gCfgSoftwareName = gGlobalSettings.SoftwareName;
 
