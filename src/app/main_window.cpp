@@ -800,12 +800,12 @@ void MainWindow::registerOwnCommands()
     add(keys::ShowConfiguration,
         [this] {
             registry_.run(keys::SC_DisconnectCameras);
-            registry_.run("frmBRConfiguration");
+            registry_.run(keys::frmBRConfiguration);
             registry_.run(keys::SC_ConnectBackCamera);
             registry_.run(keys::SC_ShowCrossHair);
             UpdateExternalInstrumentsButton();
         },
-        { "frmBRConfiguration" });
+        { std::string(keys::frmBRConfiguration) });
     add(keys::mnuMDI_Exit_Click, [this] { close(); });
     add(keys::MDI_ProcessPopupMenuSelection, [this] { MDI_ProcessPopupMenuSelection(); });
     add(keys::MDI_ClearSignatureSort_Checked_MenuItems,

@@ -43,5 +43,6 @@ inline constexpr std::string_view MDI_CheckSignatureSortHighMenuItem
 inline constexpr std::string_view MDI_CheckSignatureSortPinsMenuItem
     = "MDI_CheckSignatureSortPinsMenuItem";
 inline constexpr std::string_view frmKTV_BoardNotes = "frmKTV_BoardNotes";
+inline constexpr std::string_view frmBRConfiguration = "frmBRConfiguration";
 
 } // namespace ktv::keys

@@ -108,7 +108,7 @@ void registerStationCommands(MainWindow& window, CommandRegistry& registry)
     registry.add(keys::BV_Allocate_TestPoints,
         [&window, &registry] { BV_Allocate_TestPoints(&window, registry); });
     registry.add(
-        "frmBRConfiguration", [&window, &registry] { showSettingsDialog(&window, registry); });
+        keys::frmBRConfiguration, [&window, &registry] { showSettingsDialog(&window, registry); });
 }
 
 } // namespace ktv
