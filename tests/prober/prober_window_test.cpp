@@ -58,7 +58,6 @@ namespace
 
     TEST(ProberOptions, OpensLargeEnoughForItsTitleAndControls)
     {
-        test::testApp();
         test::FakeMotionScope motion;
         ProberOptionsDialog dialog;
         dialog.show();
