@@ -148,7 +148,7 @@ namespace
     TEST_F(AllocationDialogTest, APrechargeTheJunctionRangeCannotRaiseIsRefused)
     {
         ScopedRecordingMessages messages;
-        testing::loadAllocationBoard(gPadTable);
+        test::loadAllocationBoard(gPadTable);
         gSetASAPrecharge = 40;
         AllocateTestPointsDialog dialog;
         dialog.setReportOpener([](const QString&) {});
