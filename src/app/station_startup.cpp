@@ -18,6 +18,7 @@
 #include "platform/qt_operator_messages.h"
 #include "prober/prober_commands.h"
 #include "signature/hmx.h"
+#include "testlist/test_list_window.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -43,6 +44,8 @@ namespace
             { std::string(kCameraView), [](MainWindow& window) { openCameraView(window); } },
             { std::string(kBoardView),
                 [](MainWindow& window) { window.addChildView(new BoardView)->show(); } },
+            { std::string(kTestListView),
+                [](MainWindow& window) { window.addChildView(new TestListWindow)->show(); } },
         };
         return openers;
     }

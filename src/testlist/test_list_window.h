@@ -1,0 +1,110 @@
+// The test list frmBRTestList ("Test List"): the grid msgTestList of one row per component, the
+// toolbar tlbTestList, the component picture with its labels, the keyboard picture that takes the
+// list's keys, and the in-cell editor Text1. The window turns mouse and key events into the grid
+// helpers and registers its procedures (TL_...) with the command registry.
+#pragma once
+
+#include "boardview/board_picture.h"
+#include "platform/command_registry.h"
+#include "platform/toolbar_images.h"
+#include "testlist/flex_grid.h"
+
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QToolBar;
+
+namespace ktv
+{
+
+// The six row pictures of ilsTestIcons, image 1 first.
+std::vector<QPixmap> testListIcons();
+// The 24 keyed pictures of ilsToolBar.
+ImageList testListToolbarImages();
+
+class TestListWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TestListWindow(CommandRegistry& registry = commands(), QWidget* parent = nullptr);
+    ~TestListWindow() override;
+
+    FlexGridModel& grid() { return *grid_; }
+    QTableView* gridView() const { return view_; }
+    GridSelectionState& selection() { return state_; }
+    const BoardPicture& componentPicture() const { return picture_; }
+
+    // Public procedures.
+    void TL_Initialise_TestList();
+    void TL_Display_AllViews();
+    void TL_Display_GlobalToComponentView();
+    void TL_Select_Component(std::string& component);
+    void TL_Display_ComponentPin(double& dblMousePickX, double& dblMousePickY);
+    void TL_RefreshTestList(std::string& component);
+    void TL_SelectAllComponents();
+    void TL_SortByComponent();
+    void TL_SortByResult();
+    void TL_SortByResultDescending();
+    void TL_SortByCNT();
+    void TL_AsaView();
+
+    // Event handlers, also used by tests: mouse on grid row/column (row 0 the header), the keys of
+    // the keyboard picture, and the in-cell editor.
+    void gridMouseDown(int button, int shift, int row, int column);
+    void gridMouseUp(int button, const QPoint& globalPos);
+    void gridDoubleClick(int row);
+    void gridKeyPress(int charCode);
+    void listKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void TL_EditCell(int charCode);
+    void editorKeyDown(int key);
+    // The grid's current cell is about to change: commits an open edit.
+    void leaveCell();
+    bool editorOpen() const;
+    QLineEdit* editor() const { return editor_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void registerCommands();
+    void createToolbar();
+    void layoutControls();
+    void runToolbarButton(const QString& key);
+    void setCurrentRowKeepingEdit(int row);
+    void showStatus(const QString& text);
+    void drawComponentView();
+    void focusKeyboardPicture();
+    int toPixels(double twips) const;
+
+    CommandRegistry& registry_;
+    std::vector<std::string> ownKeys_;
+    int subscription_ = 0;
+    FlexGridModel* grid_ = nullptr;
+    QTableView* view_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QLabel* lblComponent_ = nullptr;
+    QLabel* lblPin_ = nullptr;
+    QLabel* lblPackage_ = nullptr;
+    QWidget* pictureWidget_ = nullptr;
+    QWidget* keyboard_ = nullptr;
+    QLineEdit* editor_ = nullptr;
+    BoardPicture picture_;
+    GridSelectionState state_;
+    QString EditOldComponent;
+    bool layingOut_ = false;
+};
+
+// The test list in use (the one the program shows), or nullptr.
+TestListWindow* testListWindow();
+
+} // namespace ktv
