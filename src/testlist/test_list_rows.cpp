@@ -23,7 +23,6 @@ namespace
         return QString::number(value);
     }
 
-
     // Position of the component's first test point, whole thou (halves to even).
     PathPoint firstPosition(const BoardModel& model, const FixedText<20>& component)
     {
