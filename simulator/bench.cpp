@@ -18,6 +18,7 @@ namespace
 
     constexpr double kCellThou = 100.0;
     constexpr double kMinHalfSizeThou = 5.0;
+    constexpr double kMostCellsOfAPad = 64;
 
     std::string pinKey(const std::string& component, const std::string& pin)
     {
@@ -47,6 +48,7 @@ void Bench::setBoard(const GrowableTable<PadRecord>& pads)
     std::lock_guard lock(mutex_);
     pads_.clear();
     grid_.clear();
+    largePads_.clear();
     netPads_.clear();
     pinNets_.clear();
     for (const PadRecord& r : pads) {
@@ -67,9 +69,12 @@ void Bench::setBoard(const GrowableTable<PadRecord>& pads)
         const double x1 = std::floor((p.x + p.halfX) / kCellThou);
         const double y0 = std::floor((p.y - p.halfY) / kCellThou);
         const double y1 = std::floor((p.y + p.halfY) / kCellThou);
-        for (double cx = x0; cx <= x1; ++cx)
-            for (double cy = y0; cy <= y1; ++cy)
-                grid_[cellOf((cx + 0.5) * kCellThou, (cy + 0.5) * kCellThou)].push_back(index);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMostCellsOfAPad || !std::isfinite(x1 - x0 + y1 - y0))
+            largePads_.push_back(index);
+        else
+            for (double cx = x0; cx <= x1; ++cx)
+                for (double cy = y0; cy <= y1; ++cy)
+                    grid_[cellOf((cx + 0.5) * kCellThou, (cy + 0.5) * kCellThou)].push_back(index);
         if (!p.net.empty())
             netPads_[p.net].push_back(index);
         pinNets_[pinKey(p.component, p.pin)] = p.net;
@@ -133,21 +138,23 @@ std::optional<std::size_t> Bench::padAt(double machineX, double machineY) const
     std::lock_guard lock(mutex_);
     double x = 0, y = 0;
     toBoard(machineX, machineY, x, y);
-    const auto cell = grid_.find(cellOf(x, y));
-    if (cell == grid_.end())
-        return std::nullopt;
     std::optional<std::size_t> best;
     double bestDistance = std::numeric_limits<double>::infinity();
-    for (const std::size_t i : cell->second) {
+    const auto consider = [&](std::size_t i) {
         const Pad& p = pads_[i];
         if (std::abs(x - p.x) > p.halfX || std::abs(y - p.y) > p.halfY)
-            continue;
+            return;
         const double d = std::hypot(x - p.x, y - p.y);
-        if (d < bestDistance) {
+        if (d < bestDistance || (d == bestDistance && best && i < *best)) {
             bestDistance = d;
             best = i;
         }
-    }
+    };
+    if (const auto cell = grid_.find(cellOf(x, y)); cell != grid_.end())
+        for (const std::size_t i : cell->second)
+            consider(i);
+    for (const std::size_t i : largePads_)
+        consider(i);
     return best;
 }
 

@@ -87,7 +87,10 @@ private:
 
     mutable std::mutex mutex_;
     std::vector<Pad> pads_;
+    // Pads by the grid cells their outline covers; pads that would cover more cells than a few
+    // are kept apart and looked at on every query, so no pad costs in proportion to its area.
     std::unordered_map<CellKey, std::vector<std::size_t>> grid_;
+    std::vector<std::size_t> largePads_;
     std::unordered_map<std::string, std::vector<std::size_t>> netPads_;
     std::unordered_map<std::string, std::string> pinNets_; // component and pin -> net
     BoardPlacement placement_;

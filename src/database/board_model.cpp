@@ -125,7 +125,14 @@ void rebuildLayerList(const std::string& through, const std::string& top, std::s
     const LayerCode used = highestUsedLayer(pads, tracks);
     if (used > Val(bottom))
         bottom = std::to_string(used);
-    list = layerListItems(through, top, toInt32(Val(bottom)));
+    // Layers up to the bottom code are offered, also empty ones, as far as the largest boards have
+    // layers; beyond that only up to the highest layer a pad or track lies on, so a bottom code
+    // that names no layer of the board (a damaged job file's "3000000") adds no million items.
+    constexpr double kLayersOfTheLargestBoards = 64;
+    double last = std::min(Val(bottom), std::max<double>(used, kLayersOfTheLargestBoards));
+    if (!(last > 0))
+        last = 0;
+    list = layerListItems(through, top, static_cast<std::int32_t>(last));
 }
 
 void rebuildLayerList(BoardModel& model)

@@ -339,7 +339,8 @@ std::vector<std::string> layerListItems(
 LayerCode highestUsedLayer(const GrowableTable<PadRecord>& pads, const TrackSegmentArrays& tracks);
 
 // The layer steps of setting up the board view for new data: raises `bottom` to the highest layer
-// the pads and tracks use where that exceeds it, and makes `list` the items up to the bottom code.
+// the pads and tracks use where that exceeds it, and makes `list` the items up to the bottom code,
+// but past 64 layers (more than the largest boards have) only as far as a pad or track lies.
 void rebuildLayerList(const std::string& through, const std::string& top, std::string& bottom,
     const GrowableTable<PadRecord>& pads, const TrackSegmentArrays& tracks,
     std::vector<std::string>& list);

@@ -28,6 +28,22 @@ std::string fixture(const std::string& name)
     return std::string(KTV_FIXTURES_DIR) + "/gencad/" + name;
 }
 
+std::string regressInput(const std::string& name)
+{
+    return std::string(KTV_SOURCE_DIR) + "/fuzz/regress/gencad/" + name;
+}
+
+std::string firstLine(const std::string& text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // The tables and board data that the passes make of a text; the tables refer to the read's text.
 struct PassResult {
     CadProgress progress;
@@ -194,7 +210,9 @@ TEST_F(GenCadReader, BoardOfTurnedMirroredAndFlippedPartsAndVias)
     EXPECT_EQ(context.boardViewRepaints, 0);
     // Once after each section pass, after the pins, the vias and the tracks.
     EXPECT_EQ(context.yields, 11);
-    EXPECT_TRUE(context.messages.shown().empty());
+    // The pad of 1200 thou left out is counted at the end of the read.
+    EXPECT_EQ(context.messages.texts(),
+        std::vector<std::string> { "1 pad was left out for being larger than 1000 thou." });
 }
 
 TEST_F(GenCadReader, ShuffledSectionsGiveTheSameTablesAndBoard)
@@ -260,7 +278,8 @@ TEST_F(GenCadReader, RefusedFileLeavesTheBoardAsItWas)
         const std::string path
             = c.text.empty() ? dir.filePath("missing.cad").toStdString() : write("bad.cad", c.text);
         EXPECT_FALSE(read(path));
-        EXPECT_EQ(context.messages.texts(), std::vector<std::string> { "GenCad File Not Opened." });
+        ASSERT_EQ(context.messages.texts().size(), 1u);
+        EXPECT_EQ(firstLine(context.messages.texts()[0]), "GenCad File Not Opened.");
         EXPECT_EQ(context.messages.shown()[0].buttons, MsgButtons::OK);
         EXPECT_EQ(context.statusText(), "");
         EXPECT_FALSE(context.busy());
@@ -406,7 +425,7 @@ TEST(GenCadTables, PadDefinitions)
         { "F5", 6, 8, 4 },
         { "R1", 1, 15, 15 },
         { "Q1", 6, 30, 40 },
-        { "E1", 6, 20000, 20000 },
+        { "E1", 6, 0, 0 },
         { "P1", 6, 40, 20 },
     };
     EXPECT_EQ(r.tables.Pads, expected);
@@ -415,11 +434,12 @@ TEST(GenCadTables, PadDefinitions)
 TEST(GenCadTables, SectionBoundaries)
 {
     PassResult r;
-    // An end marker before the start marker leaves the table empty; a section without its end
-    // marker runs to the end of the file; values of a component carry over to the next.
+    // An end marker before the start marker leaves the table empty; values of a component carry
+    // over to the next.
     runPasses("$ENDSIGNALS\n$SIGNALS\nSIGNAL A\nNODE U1 1\n$ENDSIGNALS\n"
               "$COMPONENTS\nCOMPONENT U1\nLAYER TOP\nROTATION 44.5\nSHAPE S 0 0\n"
-              "COMPONENT U2\nSHAPE S 0 0\nCOMPONENT U3\nROTATION 45.5\nSHAPE S 0 0\n",
+              "COMPONENT U2\nSHAPE S 0 0\nCOMPONENT U3\nROTATION 45.5\nSHAPE S 0 0\n"
+              "$ENDCOMPONENTS\n",
         r);
     EXPECT_TRUE(r.tables.Signals.empty());
     EXPECT_TRUE(r.tables.Nodes.empty());
@@ -474,4 +494,111 @@ TEST(GenCadTables, RoutesInAnyOrderGetTheFirstSignalOfTheirName)
     for (const PadRecord& pad : r.board().PadTable.records())
         viaNets.push_back(pad.NetNumber);
     EXPECT_EQ(viaNets, (std::vector<std::int32_t> { 4, 1, 2, 1, 9, 2 }));
+}
+
+TEST_F(GenCadReader, NegativeTurnsPlaceAsTheirPositiveAngle)
+{
+    ASSERT_TRUE(read(fixture("turns.cad")));
+    // Five components of two pins at the same place: -90 and 270, -135 and 225, -450 and 270.
+    ASSERT_EQ(board.PadTable.count(), 10);
+    const auto samePins = [&](int a, int b) {
+        for (int pin = 0; pin < 2; ++pin) {
+            SCOPED_TRACE("components " + std::to_string(a) + " and " + std::to_string(b));
+            const PadRecord& p = board.PadTable[a * 2 + pin];
+            const PadRecord& q = board.PadTable[b * 2 + pin];
+            EXPECT_EQ(p.X, q.X);
+            EXPECT_EQ(p.Y, q.Y);
+            EXPECT_EQ(p.FeatureSizeX, q.FeatureSizeX);
+            EXPECT_EQ(p.FeatureSizeY, q.FeatureSizeY);
+        }
+    };
+    samePins(0, 1);
+    samePins(2, 3);
+    samePins(4, 1);
+    // Turned by 270: pin 1 at offset (100, 30) lands at about (1030, 900), its 20 by 60 pad swapped
+    // once by the component; pin 2's own -90 swaps it back.
+    const auto at = turned(1000, 1000, 100, 30, 270);
+    EXPECT_NEAR(board.PadTable[0].X, at.first, 1e-9);
+    EXPECT_NEAR(board.PadTable[0].Y, at.second, 1e-9);
+    EXPECT_EQ(board.PadTable[0].FeatureSizeX, 60);
+    EXPECT_EQ(board.PadTable[0].FeatureSizeY, 20);
+    EXPECT_EQ(board.PadTable[1].FeatureSizeX, 20);
+    EXPECT_EQ(board.PadTable[1].FeatureSizeY, 60);
+    EXPECT_EQ(board.PadTable[1].FeatureRotation, 270);
+}
+
+TEST_F(GenCadReader, PolygonPadsAreSizedFromLinesArcsAndCircles)
+{
+    ASSERT_TRUE(read(fixture("arc_pads.cad")));
+    // Per component: a disc of two arcs, a ring of a circle, an oval of lines and arcs, a quarter
+    // disc; the 1500 thou plate is left out and counted.
+    const std::vector<std::pair<double, double>> sizes
+        = { { 60, 60 }, { 50, 50 }, { 70, 30 }, { 10, 10 } };
+    ASSERT_EQ(board.PadTable.count(), 8);
+    for (std::size_t i = 0; i < 8; ++i) {
+        SCOPED_TRACE("pad " + std::to_string(i));
+        EXPECT_NEAR(board.PadTable[i].FeatureSizeX, sizes[i % 4].first, 1e-9);
+        EXPECT_NEAR(board.PadTable[i].FeatureSizeY, sizes[i % 4].second, 1e-9);
+    }
+    EXPECT_EQ(context.messages.texts(),
+        std::vector<std::string> { "2 pads were left out for being larger than 1000 thou." });
+}
+
+TEST_F(GenCadReader, CutShortOrEmptyFilesAreRefusedWithTheirLine)
+{
+    ASSERT_TRUE(read(fixture("board.cad")));
+    const BoardModel before = board;
+    const std::string text = fileText(fixture("board.cad"));
+    const auto cutAfter = [&](const std::string& marker, std::size_t more) {
+        const std::size_t at = text.find(marker);
+        EXPECT_NE(at, std::string::npos) << marker;
+        return text.substr(0, at + more);
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        { "cut inside a route's LINE record", cutAfter("LINE 100 0 100 100", 12),
+            "Line 93: The LINE record has fewer than 5 fields." },
+        { "cut inside the routes", cutAfter("LINE 100 0 100 100", 19),
+            "Line 87: The $ROUTES section that starts here has no $ENDROUTES line." },
+        { "cut inside the signals", cutAfter("NODE U4 1", 9),
+            "Line 73: The $SIGNALS section that starts here has no $ENDSIGNALS line." },
+        { "no pads", fileText(fixture("no_pads.cad")), "No pads were found in the file." },
+        { "placement beyond a job file",
+            "$HEADER\nUNITS THOU\n$ENDHEADER\n$COMPONENTS\nLAYER TOP\nPLACE 3000000000 0\n"
+            "SHAPE S 0 0\n$ENDCOMPONENTS\n",
+            "Line 6: The position is beyond the coordinates a job file can hold." },
+        { "negative pad size", fileText(regressInput("negative_pad_size.cad")),
+            "Line 3: A size is negative or not a number." },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        context = RecordingImportContext();
+        EXPECT_FALSE(read(write("cut.cad", c.text)));
+        EXPECT_EQ(context.messages.texts(),
+            std::vector<std::string> { "GenCad File Not Opened.\n" + c.message });
+        EXPECT_TRUE(std::ranges::equal(board.PadTable.records(), before.PadTable.records()));
+        EXPECT_EQ(board.Tracks, before.Tracks);
+        EXPECT_EQ(board.JobPath, before.JobPath);
+    }
+}
+
+TEST_F(GenCadReader, KeptFaultInputsAreReadOrRefusedAsTheyShould)
+{
+    // A shape of many pins placed many times: refused before the pads are made.
+    EXPECT_FALSE(read(regressInput("pad_count_beyond_limit.cad")));
+    ASSERT_EQ(context.messages.texts().size(), 1u);
+    EXPECT_EQ(context.messages.texts()[0],
+        "GenCad File Not Opened.\nThe file would make 6000000 pads, more than the 5000000 the "
+        "station can handle.");
+    // One component name placed thousands of times with thousands of nodes, and vias that
+    // alternate between two padstacks of many entries: read in one pass each.
+    EXPECT_TRUE(read(regressInput("repeated_component_names.cad")));
+    EXPECT_EQ(board.PadTable.count(), 6000);
+    EXPECT_EQ(board.PadTable[5999].NetNumber, 1);
+    EXPECT_TRUE(read(regressInput("alternating_via_padstacks.cad")));
+    EXPECT_EQ(board.PadTable.count(), 6000);
 }

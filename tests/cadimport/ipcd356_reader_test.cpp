@@ -5,6 +5,7 @@
 #include "cadimport/neutral/neutral_readers.h"
 #include "database/board_model.h"
 #include "database/job_database.h"
+#include "platform/compat/line_reader.h"
 
 #include <QTemporaryDir>
 
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -89,8 +91,6 @@ const std::vector<ExpectedPad> kCustPads = {
     { "317", 10, "VORLO_SPNET10", "G1", "1", "GER_PACK1", 3, "P", 0, 600, 0, 1, 3, 3, 0 },
     { "327", 11, "VORLO_SPNET11", "G2", "1", "GER_PACK2", 0, "", 6, 700, 0, 1, 2, 0, 0 },
     { "367", 12, "VORLO_SPNET12", "J1", "1", "", 0, "", 1, 800, 0, 6, 2, 2, 0 },
-    // A record that ends after its pin: every further field reads as 0 or blank.
-    { "327", 1, "GND", "U7", "3", "", 0, "", 0, 0, 0, 10, 0, 0, 0 },
 };
 
 const std::vector<std::string> kStatusTexts = {
@@ -179,8 +179,9 @@ TEST_F(Ipcd356Reader, FailedReadLeavesTheLoadedBoardAsItWas)
         context.messages.clear();
         context.statusTexts.clear();
         EXPECT_FALSE(read(c.file));
-        ASSERT_EQ(
-            context.messages.texts(), std::vector<std::string> { " IPC-D-356 file not opened" });
+        ASSERT_EQ(context.messages.texts().size(), 1u);
+        EXPECT_EQ(context.messages.texts()[0].substr(0, context.messages.texts()[0].find('\n')),
+            " IPC-D-356 file not opened");
         EXPECT_EQ(context.messages.shown()[0].buttons, MsgButtons::OK);
         EXPECT_EQ(context.statusText(), c.lastStatus);
         EXPECT_FALSE(context.busy());
@@ -295,6 +296,8 @@ TEST(Ipcd356Tables, ShapeRulesInCustUnits)
         { "0000", "0000", "0000", "000", 10, 0, 0 }, // no size, no hole: a bare hole
         { "0040", "0000", "0000", "000", 1, 4, 4 }, // the hole gives both sizes
         { "0000", "0000", "0040", "000", 1, 4, 4 }, // only a Y size: round of that diameter
+        { "0032", "0060", "0000", "090", 1, 6, 0 }, // a round pad is not swapped when turned
+        { "0000", "0060", "0000", "270", 1, 6, 0 },
     };
     for (const Case& c : cases) {
         const std::string line = std::string("317NET              U1     1    D") + c.hole
@@ -307,5 +310,107 @@ TEST(Ipcd356Tables, ShapeRulesInCustUnits)
         EXPECT_EQ(pads[0].FeatureShape, c.shape) << line;
         EXPECT_EQ(pads[0].FeatureSizeX, c.x) << line;
         EXPECT_EQ(pads[0].FeatureSizeY, c.y) << line;
+    }
+}
+
+TEST_F(Ipcd356Reader, RoundPadsKeepTheirDiameterWhenTurned)
+{
+    ASSERT_TRUE(read("round_turned.ipc"));
+    expectPads(gPadTable,
+        {
+            { "317", 1, "GND", "U1", "1", "", 3, "P", 0, 100, 100, 1, 6, 0, 90 },
+            { "327", 1, "GND", "U1", "2", "", 0, "", 1, 200, 100, 1, 6, 0, 270 },
+            // A rectangle still turns.
+            { "327", 2, "VCC", "U2", "1", "", 0, "", 1, 300, 100, 6, 4, 6, 90 },
+            { "317", 2, "VCC", "U2", "2", "", 4, "P", 0, 400, 100, 1, 4, 4, 270 },
+        });
+}
+
+TEST_F(Ipcd356Reader, Cust1CountsInMillimetres)
+{
+    // 0.001 mm per unit: 25.4 mm is 1000 thou.
+    ASSERT_TRUE(read("cust1_mm.ipc"));
+    expectPads(gPadTable,
+        {
+            { "317", 1, "GND", "U1", "1", "", 31, "P", 0, 1000, 500, 1, 50, 0, 0 },
+            { "327", 2, "VCC", "U1", "2", "", 0, "", 1, -100, 0, 6, 20, 10, 0 },
+        });
+    EXPECT_DOUBLE_EQ(IP_IPCD356_ReadUnits(IP_IPCD356_ScanLines("P  UNITS CUST 1\n")), 0.03937);
+    EXPECT_DOUBLE_EQ(IP_IPCD356_ReadUnits(IP_IPCD356_ScanLines("P  UNITS CUST 0\n")), 0.1);
+    EXPECT_DOUBLE_EQ(IP_IPCD356_ReadUnits(IP_IPCD356_ScanLines("P  UNITS CUST 2\n")), 0.1);
+}
+
+TEST_F(Ipcd356Reader, FileCutShortIsRefusedWithItsLineOrWarned)
+{
+    ASSERT_TRUE(read("cust_crlf.ipc"));
+    const BoardModel before = gBoardModel;
+    std::string text = *readWholeFile(fixture("cust_crlf.ipc"));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const std::string& content) {
+        const std::string path = dir.filePath(QStringLiteral("cut.ipc")).toStdString();
+        std::ofstream(path, std::ios::binary) << content;
+        context.fileToChoose = path;
+        context.messages.clear();
+        return IP_IPCD356_ReadNetlist(context);
+    };
+    // Cut inside the record of line 7, before its Y field.
+    const std::size_t record = text.find("327GND              R1");
+    ASSERT_NE(record, std::string::npos);
+    EXPECT_FALSE(write(text.substr(0, record + 50)));
+    EXPECT_EQ(context.messages.texts(),
+        std::vector<std::string> {
+            " IPC-D-356 file not opened\nLine 7: The test record ends before its X and Y." });
+    EXPECT_TRUE(sameRecords(gPadTable, before.PadTable));
+    EXPECT_EQ(gJobPath, before.JobPath);
+
+    // Cut after a whole record: read, with a warning that the end record is missing.
+    EXPECT_TRUE(write(text.substr(0, text.find("\r\n", record) + 2)));
+    EXPECT_EQ(gPadTable.count(), 3);
+    ASSERT_EQ(context.messages.shown().size(), 1u);
+    EXPECT_EQ(
+        context.messages.texts()[0], "The file has no end record (999): it may be incomplete.");
+    EXPECT_EQ(context.messages.shown()[0].buttons, MsgButtons::OK);
+}
+
+TEST_F(Ipcd356Reader, RefusalSaysWhyAndWhere)
+{
+    struct Case {
+        const char* file;
+        const char* message;
+    };
+    for (const Case& c : {
+             Case { "no_units.ipc",
+                 " IPC-D-356 file not opened\nno units record of SI or CUST units" },
+             Case { "bad_field.ipc",
+                 " IPC-D-356 file not opened\nLine 3: A number of the test record is too large "
+                 "for its field." },
+         }) {
+        SCOPED_TRACE(c.file);
+        context.messages.clear();
+        EXPECT_FALSE(read(c.file));
+        EXPECT_EQ(context.messages.texts(), std::vector<std::string> { c.message });
+    }
+}
+
+TEST_F(Ipcd356Reader, ValuesAJobCannotHoldAreRefusedAtTheirLine)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath(QStringLiteral("far.ipc")).toStdString();
+    // An X beyond any number a job file holds; a negative size.
+    for (const char* record : {
+             "317GND              U1     1    D0032PA00X+9E99  Y+001000X0060Y0000R000",
+             "317GND              U1     1    D0000PA01X+001000Y+001000X-060Y0000R000",
+         }) {
+        SCOPED_TRACE(record);
+        std::ofstream(path, std::ios::binary) << "P  UNITS CUST 0\r\nC  x\r\n"
+                                              << record << "\r\n999\r\n";
+        context.fileToChoose = path;
+        context.messages.clear();
+        EXPECT_FALSE(IP_IPCD356_ReadNetlist(context));
+        ASSERT_EQ(context.messages.texts().size(), 1u);
+        EXPECT_EQ(
+            context.messages.texts()[0].substr(0, 35), " IPC-D-356 file not opened\nLine 3: ");
     }
 }

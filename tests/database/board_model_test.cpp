@@ -115,5 +115,26 @@ namespace
         EXPECT_EQ(m.LayerCodeTop, "2");
     }
 
+    TEST(BoardModel, LayerListStopsAtTheLayersTheBoardUses)
+    {
+        // A job whose last layer item names a layer far beyond any pad or track: the list goes as
+        // far as the largest boards' layers, or the highest layer used when that is further.
+        BoardModel m;
+        m.LayerList = { "1", "3000000" };
+        ASSERT_TRUE(layerCodesFromLayerList(m));
+        rebuildLayerList(m);
+        ASSERT_EQ(m.LayerList.size(), 64u);
+        EXPECT_EQ(m.LayerList.back(), "64");
+
+        PadRecord p;
+        p.Access = 100;
+        m.PadTable.append(p);
+        m.LayerList = { "1", "3000000" };
+        ASSERT_TRUE(layerCodesFromLayerList(m));
+        rebuildLayerList(m);
+        ASSERT_EQ(m.LayerList.size(), 100u);
+        EXPECT_EQ(m.LayerList.back(), "100");
+    }
+
 } // namespace
 } // namespace ktv

@@ -1,10 +1,37 @@
 #include "cadimport/common/board_builders.h"
 
+#include "cadimport/common/cad_read.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+
 namespace ktv
 {
 
+namespace
+{
+    // A position the job file can hold: a finite number that rounds into 32 bits.
+    bool fitsPosition(double v)
+    {
+        return std::isfinite(v) && std::abs(v) <= std::numeric_limits<std::int32_t>::max();
+    }
+    // A size the job file can hold: finite, not negative, rounding into 16 bits.
+    bool fitsSize(double v)
+    {
+        return std::isfinite(v) && v >= 0 && v <= std::numeric_limits<std::int16_t>::max();
+    }
+} // namespace
+
 void appendPad(GrowableTable<PadRecord>& pads, const PadFields& f)
 {
+    if (!fitsPosition(f.X) || !fitsPosition(f.Y))
+        throw CadFileRefused("A pad lies beyond the coordinates a job file can hold.");
+    if (!fitsSize(f.FeatureSizeX) || !fitsSize(f.FeatureSizeY))
+        throw CadFileRefused("A pad size is negative, not a number or too large for a job file.");
+    if (pads.count() >= kCadPadLimit)
+        throw CadFileRefused("The file makes more than " + std::to_string(kCadPadLimit)
+            + " pads, more than the station can handle.");
     pads.appendInPlace([&](PadRecord& pad) {
         pad.OpCode = f.OpCode;
         pad.NetNumber = f.NetNumber;

@@ -49,7 +49,8 @@ struct PadFields {
     std::int16_t PadCodeNumber = 0;
 };
 
-// Appends one pad, filled in place as one change of the table:
+// Appends one pad, filled in place as one change of the table. A position or size that a job file
+// cannot hold (sizes below 0 included) and a pad beyond kCadPadLimit refuse the file:
 //     appendPad(pads, { .NetNumber = net, .Component = "U1", .Pin = "1", .X = x, .Y = y });
 void appendPad(GrowableTable<PadRecord>& pads, const PadFields& pad);
 

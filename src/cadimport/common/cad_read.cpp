@@ -3,6 +3,8 @@
 #include "cadimport/common/line_ends.h"
 #include "platform/compat/numbers.h"
 
+#include <algorithm>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -48,6 +50,9 @@ CadReadResult readCad(const CadTextReader& reader, std::string_view text, CadPro
         }
         CadRead read(progress, text);
         reader.passes(read);
+        // An empty board would replace the one shown with nothing to see or probe.
+        if (read.board.PadTable.count() == 0)
+            throw CadFileRefused("No pads were found in the file.");
         if (!texts.singlePinText.empty()) {
             read.status(texts.singlePinText);
             IP_AddSinglePinNets(read.board.PadTable, read.singlePinStart);
@@ -59,7 +64,17 @@ CadReadResult readCad(const CadTextReader& reader, std::string_view text, CadPro
         result.board = std::move(read.board);
         result.warnings = std::move(read.warnings);
     } catch (const CadFileRefused& refused) {
-        result.refusal = { refused.what(), refused.line() };
+        std::size_t line = refused.line();
+        if (line == 0 && refused.at() && refused.at() >= text.data()
+            && refused.at() <= text.data() + text.size())
+            line = lineNumberAt(text, static_cast<std::size_t>(refused.at() - text.data()));
+        result.refusal = { refused.what(), line };
+    } catch (const OverflowError&) {
+        result.refusal = { "A number is too large for its field.", 0 };
+    } catch (const SubscriptError&) {
+        result.refusal = { "A line holds more fields than the reader takes.", 0 };
+    } catch (const std::bad_alloc&) {
+        result.refusal = { "There is not enough memory for the board.", 0 };
     } catch (const std::exception& error) {
         result.refusal = { error.what(), 0 };
     }
@@ -77,9 +92,22 @@ void applyCadBoard(CadBoardData&& board, BoardModel& target)
     target.DisplayLayer = board.DisplayLayer;
 }
 
-std::string cadRefusalMessage(const CadReaderTexts& texts, const CadRefusal& /*refusal*/)
+std::string cadRefusalMessage(const CadReaderTexts& texts, const CadRefusal& refusal)
 {
-    return texts.failureText;
+    std::string message = texts.failureText + "\n";
+    if (refusal.line > 0)
+        message += "Line " + std::to_string(refusal.line) + ": ";
+    return message + refusal.reason;
+}
+
+std::size_t lineNumberAt(std::string_view text, std::size_t offset)
+{
+    std::size_t line = 1;
+    const std::size_t end = std::min(offset, text.size());
+    for (std::size_t i = 0; i < end; ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+            ++line;
+    return line;
 }
 
 } // namespace ktv

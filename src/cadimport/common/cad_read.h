@@ -24,8 +24,9 @@
 namespace ktv
 {
 
-// Raised by a reader that refuses the file: why, and the line of the file it stopped at (counted
-// from 1; 0 when no single line is at fault).
+// Raised by a reader that refuses the file: why, and where in the file it stopped, as a line
+// number (counted from 1; 0 when no single line is at fault) or as a view into the text of the
+// read, whose line readCad works out.
 class CadFileRefused : public std::runtime_error
 {
 public:
@@ -34,11 +35,22 @@ public:
         , line_(line)
     {
     }
+    CadFileRefused(const std::string& reason, std::string_view at)
+        : std::runtime_error(reason)
+        , at_(at.data())
+    {
+    }
     std::size_t line() const { return line_; }
+    const char* at() const { return at_; }
 
 private:
-    std::size_t line_;
+    std::size_t line_ = 0;
+    const char* at_ = nullptr;
 };
+
+// The most pads a read may build: far above the largest boards, low enough that a file which
+// would make more is refused before the memory is taken.
+inline constexpr std::int32_t kCadPadLimit = 5'000'000;
 
 // What a read reports while it runs; by default nothing.
 class CadProgress
@@ -112,14 +124,18 @@ struct CadReadResult {
 };
 
 // Runs the reader over the text: the CR LF copy when its lines end in LF alone, the passes, the
-// single-pin nets and the layer list. Every failure of the passes becomes a refusal.
+// single-pin nets and the layer list. Every failure of the passes becomes a refusal, and so does a
+// read that builds no pads.
 CadReadResult readCad(const CadTextReader& reader, std::string_view text, CadProgress& progress);
 
 // Moves the pads, tracks, layer codes, layer list and displayed layer of a read into `target`.
 void applyCadBoard(CadBoardData&& board, BoardModel& target);
 
-// The message of a refused file: the reader's failure text.
+// The message of a refused file: the reader's failure text, and under it the line and the reason.
 std::string cadRefusalMessage(const CadReaderTexts& texts, const CadRefusal& refusal);
+
+// The line (from 1) of the character at `offset` of the text; lines end at CR, LF or CR LF.
+std::size_t lineNumberAt(std::string_view text, std::size_t offset);
 
 // Gives every pad without a net (NetNumber 0) the number `start` + its position and the name
 // "VORLO_SPNET" followed by that number.

@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <span>
+#include <string>
 
 namespace ktv
 {
@@ -65,12 +67,15 @@ namespace
 
     // Converts to thou and appends one pad, unless it is larger than 1000 thou either way or lies
     // on no layer of the board.
-    void IP_GenCad_AddPad(GrowableTable<PadRecord>& pads, double factor, const PadValues& v)
+    // Returns false for a pad left out for its size.
+    bool IP_GenCad_AddPad(GrowableTable<PadRecord>& pads, double factor, const PadValues& v)
     {
         const double sizeX = factor * v.sizeX;
         const double sizeY = factor * v.sizeY;
-        if (sizeX > kLargestPad || sizeY > kLargestPad || v.access == kNoLayer)
-            return;
+        if (sizeX > kLargestPad || sizeY > kLargestPad)
+            return false;
+        if (v.access == kNoLayer)
+            return true;
         const std::int16_t hole = toInt16(factor * v.drill);
         appendPad(pads,
             { .OpCode = "317",
@@ -88,6 +93,7 @@ namespace
                 .FeatureSizeX = sizeX,
                 .FeatureSizeY = sizeY,
                 .FeatureRotation = v.rotation });
+        return true;
     }
 
     void IP_GenCad_AddTrack(TrackSegmentArrays& tracks, double factor, std::int32_t net,
@@ -164,6 +170,33 @@ namespace
         bool known_ = false;
     };
 
+    // The nets of the pins of every component name, each group's pin map made once however often
+    // its name comes again.
+    class ComponentNets
+    {
+    public:
+        explicit ComponentNets(const GenCadTables& tables)
+            : tables_(tables)
+            , groups_(
+                  tables.index.nodeGroupStart.empty() ? 0 : tables.index.nodeGroupStart.size() - 1)
+        {
+        }
+        const ComponentNodes& of(std::int32_t group)
+        {
+            if (group < 0)
+                return none_;
+            std::unique_ptr<ComponentNodes>& nodes = groups_[static_cast<std::size_t>(group)];
+            if (!nodes)
+                nodes = std::make_unique<ComponentNodes>(tables_, group);
+            return *nodes;
+        }
+
+    private:
+        const GenCadTables& tables_;
+        std::vector<std::unique_ptr<ComponentNodes>> groups_;
+        ComponentNodes none_ { tables_, -1 };
+    };
+
     // Node groups of component names. Components mostly come in the order of their nodes, so the
     // group after the one last found is compared before the index is asked.
     class ComponentGroups
@@ -226,8 +259,8 @@ namespace
     {
     public:
         explicit Turn(std::int16_t degrees)
-            : cos_(std::cos(degrees * 0.0174533))
-            , sin_(std::sin(degrees * 0.0174533))
+            : cos_(std::cos(IP_GenCad_NormalAngle(degrees) * 0.0174533))
+            , sin_(std::sin(IP_GenCad_NormalAngle(degrees) * 0.0174533))
         {
         }
         void apply(double& x, double& y) const
@@ -428,9 +461,15 @@ void IP_GenCad_RotateOffset(std::int16_t degrees, double& x, double& y)
     Turn(degrees).apply(x, y);
 }
 
+std::int16_t IP_GenCad_NormalAngle(std::int16_t degrees)
+{
+    return static_cast<std::int16_t>((degrees % 360 + 360) % 360);
+}
+
 void IP_GenCad_SwapRotatedSize(
     std::int16_t degrees, double& sizeX, double& sizeY, std::int16_t shape)
 {
+    degrees = IP_GenCad_NormalAngle(degrees);
     if ((degrees == 90 || degrees == 270) && shape == kRectangle)
         std::swap(sizeX, sizeY);
 }
@@ -466,9 +505,10 @@ void IP_GenCad_BuildLayers(GenCadTables& tables)
         tables.index.layerCode.try_emplace(layer.Name, layer.Code);
 }
 
-void IP_GenCad_BuildPadsAndComponents(
+std::size_t IP_GenCad_BuildPadsAndComponents(
     const GenCadTables& tables, CadBoardData& board, CadProgress& progress)
 {
+    std::size_t tooLarge = 0;
     const double factor = tables.UnitFactor;
     GrowableTable<PadRecord>& pads = board.PadTable;
     std::size_t pins = 0;
@@ -476,8 +516,12 @@ void IP_GenCad_BuildPadsAndComponents(
         if (const auto it = tables.index.shapePins.find(c.Shape);
             it != tables.index.shapePins.end())
             pins += it->second.size();
-    pads.reserve(
-        static_cast<std::int32_t>(std::min<std::size_t>(pins + tables.Vias.size(), INT32_MAX - 1)));
+    // A shape of many pins placed many times could make more pads than any board has: refused
+    // before the room for them is taken.
+    if (pins + tables.Vias.size() > static_cast<std::size_t>(kCadPadLimit))
+        throw CadFileRefused("The file would make " + std::to_string(pins + tables.Vias.size())
+            + " pads, more than the " + std::to_string(kCadPadLimit) + " the station can handle.");
+    pads.reserve(static_cast<std::int32_t>(pins + tables.Vias.size()));
 
     std::vector<PinPad> pinPads;
     pinPads.reserve(tables.ShapePins.size());
@@ -485,13 +529,16 @@ void IP_GenCad_BuildPadsAndComponents(
         pinPads.push_back(pinPadOf(tables, p));
 
     ComponentGroups groupOf(tables);
+    ComponentNets componentNets(tables);
     for (const GenCadComponent& c : tables.Components) {
         const auto shapePins = tables.index.shapePins.find(c.Shape);
         if (shapePins == tables.index.shapePins.end())
             continue;
-        const ComponentNodes nets(tables, groupOf(c.Name));
+        const ComponentNodes& nets = componentNets.of(groupOf(c.Name));
         const bool flipped = c.Flip == "FLIP";
-        const Turn turn(c.Rotation);
+        // A turn of any sign counts as its angle modulo 360: -90 places as 270.
+        const std::int16_t rotation = IP_GenCad_NormalAngle(c.Rotation);
+        const Turn turn(rotation);
         for (const std::int32_t pinIndex : shapePins->second) {
             const GenCadShapePin& p = tables.ShapePins[static_cast<std::size_t>(pinIndex)];
             const PinPad& pad = pinPads[static_cast<std::size_t>(pinIndex)];
@@ -514,28 +561,35 @@ void IP_GenCad_BuildPadsAndComponents(
                 y = -y;
             if (c.Mirror == "MIRRORY")
                 x = -x;
-            if (c.Rotation > 0) {
+            if (rotation > 0) {
                 turn.apply(x, y);
-                IP_GenCad_SwapRotatedSize(c.Rotation, v.sizeX, v.sizeY, v.shape);
+                IP_GenCad_SwapRotatedSize(rotation, v.sizeX, v.sizeY, v.shape);
             }
-            if (p.Rotation > 0)
-                IP_GenCad_SwapRotatedSize(p.Rotation, v.sizeX, v.sizeY, v.shape);
+            IP_GenCad_SwapRotatedSize(p.Rotation, v.sizeX, v.sizeY, v.shape);
             v.x = c.X + x;
             v.y = c.Y + y;
-            v.rotation = p.Rotation;
-            IP_GenCad_AddPad(pads, factor, v);
+            v.rotation = IP_GenCad_NormalAngle(p.Rotation);
+            try {
+                tooLarge += IP_GenCad_AddPad(pads, factor, v) ? 0 : 1;
+            } catch (const CadFileRefused& refused) {
+                throw CadFileRefused(std::string(refused.what()) + " (component "
+                    + std::string(c.Name) + ", pin " + std::string(p.Pin) + ")");
+            }
         }
     }
     progress.yield();
 
     RouteNets netOfRoute(tables);
     LastAnswer<std::int32_t> routeNet;
-    LastAnswer<ViaPadstack> padstackOf;
+    // Each padstack is looked into once, however the vias alternate between them.
+    std::unordered_map<std::string_view, ViaPadstack> padstacks;
     for (const GenCadVia& via : tables.Vias) {
-        const ViaPadstack& padstack = padstackOf(via.Padstack, [&](std::string_view name) {
-            return ViaPadstack { IP_GenCad_IsPadName(tables, name),
-                IP_GenCad_IsThroughPadstack(tables, name), padOfReference(tables, name, "ALL") };
-        });
+        auto [known, added] = padstacks.try_emplace(via.Padstack);
+        if (added)
+            known->second = ViaPadstack { IP_GenCad_IsPadName(tables, via.Padstack),
+                IP_GenCad_IsThroughPadstack(tables, via.Padstack),
+                padOfReference(tables, via.Padstack, "ALL") };
+        const ViaPadstack& padstack = known->second;
         PadValues v;
         const std::string_view layer = via.Layer;
         if (layer == "TOP" || layer == "BOTTOM") {
@@ -568,9 +622,10 @@ void IP_GenCad_BuildPadsAndComponents(
             v.sizeX = padstack.pad->SizeX;
             v.sizeY = padstack.pad->SizeY;
         }
-        IP_GenCad_AddPad(pads, factor, v);
+        tooLarge += IP_GenCad_AddPad(pads, factor, v) ? 0 : 1;
     }
     progress.yield();
+    return tooLarge;
 }
 
 void IP_GenCad_BuildTracks(const GenCadTables& tables, CadBoardData& board, CadProgress& progress)

@@ -2,6 +2,7 @@
 #include "cadimport/neutral/gencad_tables.h"
 
 #include <optional>
+#include <string>
 
 namespace ktv
 {
@@ -40,12 +41,16 @@ void IP_GenCad_ReadPasses(CadRead& read, GenCadTables& tables)
     read.status("11/14 - Building Layers...");
     IP_GenCad_BuildLayers(tables);
     read.status("12/14 - Building Pads & Components...");
-    IP_GenCad_BuildPadsAndComponents(tables, read.board, progress);
+    const std::size_t tooLarge = IP_GenCad_BuildPadsAndComponents(tables, read.board, progress);
     read.status("13/14 - Building Tracks...");
     IP_GenCad_BuildTracks(tables, read.board, progress);
     read.status("Finalising...");
     IP_GenCad_AddSinglePinNets(tables, read.board);
     IP_GenCad_FillLayerCombo(tables, read.board);
+    if (tooLarge > 0)
+        read.warnings.push_back(std::to_string(tooLarge)
+            + (tooLarge == 1 ? " pad was" : " pads were")
+            + " left out for being larger than 1000 thou.");
 }
 
 const CadTextReader& gencadReader()

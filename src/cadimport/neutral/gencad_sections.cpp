@@ -10,6 +10,8 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <numbers>
+#include <string>
 
 namespace ktv
 {
@@ -101,9 +103,12 @@ namespace
         std::size_t take()
         {
             if (atEnd())
-                throw CadFileRefused("the file ends inside a record");
+                throw CadFileRefused("The file ends inside a record.", lines_.size());
+            last_ = pos_;
             return pos_++;
         }
+        // The line number (from 1) of the line taken last.
+        std::size_t lineNumber() const { return last_ + 1; }
         // The fields of line i; valid until the next call.
         const Line& split(std::size_t i)
         {
@@ -116,6 +121,7 @@ namespace
     private:
         const GenCadLines& lines_;
         std::size_t pos_ = 0;
+        std::size_t last_ = 0;
         GenCadFields fields_;
     };
 
@@ -146,9 +152,57 @@ namespace
                 return;
             if (!entered)
                 continue;
-            if (!handle(cursor.split(i), cursor))
-                return;
+            // A record the reader cannot take refuses the file at the line it stopped at.
+            try {
+                if (!handle(cursor.split(i), cursor))
+                    return;
+            } catch (const OverflowError&) {
+                throw CadFileRefused("A number is too large for its field.", cursor.lineNumber());
+            } catch (const CadFileRefused& refused) {
+                if (refused.line() > 0)
+                    throw;
+                throw CadFileRefused(refused.what(), cursor.lineNumber());
+            }
         }
+        // A file cut short: what the section would have held after this point is lost.
+        throw CadFileRefused("The " + std::string(startMarker) + " section that starts here has no "
+                + std::string(endMarker) + " line.",
+            first + 1);
+    }
+
+    // Refuses a record of fewer fields than it needs.
+    void need(const Line& line, int fields)
+    {
+        if (line.count < fields)
+            throw CadFileRefused("The " + std::string(line.keyword()) + " record has fewer than "
+                + std::to_string(fields) + " fields.");
+    }
+
+    // A position in file units that a job file can hold once converted to thou.
+    double position(std::string_view field, double factor)
+    {
+        const double v = Val(field);
+        if (!std::isfinite(v) || std::abs(v * factor) > std::numeric_limits<std::int32_t>::max())
+            throw CadFileRefused("The position is beyond the coordinates a job file can hold.");
+        return v;
+    }
+
+    // A size in file units: finite and not negative.
+    double size(std::string_view field)
+    {
+        const double v = Val(field);
+        if (!std::isfinite(v) || v < 0)
+            throw CadFileRefused("A size is negative or not a number.");
+        return v;
+    }
+
+    // A drill or width in file units that the 16-bit field of a job file can hold.
+    double smallValue(std::string_view field, double factor)
+    {
+        const double v = Val(field);
+        if (!std::isfinite(v) || std::abs(v * factor) > std::numeric_limits<std::int16_t>::max())
+            throw CadFileRefused("A drill or width is too large for a job file.");
+        return v;
     }
 
     // The number of lines from a section's start marker to its end marker or the end of the file:
@@ -161,10 +215,6 @@ namespace
         return first < end ? end - first : 0;
     }
 
-    double number(std::string_view field)
-    {
-        return Val(field);
-    }
     std::int16_t number16(std::string_view field)
     {
         return toInt16(Val(field));
@@ -182,10 +232,12 @@ namespace
                });
     }
 
-    GenCadSegment segmentOf(const Line& line)
+    // Fields 2 to 5 of a LINE or ARC row; `factor` checks them as board positions.
+    GenCadSegment segmentOf(const Line& line, double factor)
     {
-        return { number(line.field(2)), number(line.field(3)), number(line.field(4)),
-            number(line.field(5)) };
+        need(line, 5);
+        return { position(line.field(2), factor), position(line.field(3), factor),
+            position(line.field(4), factor), position(line.field(5), factor) };
     }
 
     void addPadDefinition(
@@ -243,9 +295,15 @@ GenCadLines::GenCadLines(std::string_view text)
     while (const auto line = reader.next()) {
         lines_.push_back(*line);
         // Checks the length and the number of fields; a marker line is split again for its keyword.
-        if (line->size() > kShortLine)
-            splitLine(*line, ' ', [](std::string_view) {});
-        markers_.push_back(markerOf(*line));
+        try {
+            if (line->size() > kShortLine)
+                splitLine(*line, ' ', [](std::string_view) {});
+            markers_.push_back(markerOf(*line));
+        } catch (const OverflowError&) {
+            throw CadFileRefused("The line is longer than 32767 characters.", lines_.size());
+        } catch (const SubscriptError&) {
+            throw CadFileRefused("The line holds more than 100 fields.", lines_.size());
+        }
     }
     firstLines_.fill(lines_.size());
     for (std::size_t i = lines_.size(); i-- > 0;)
@@ -277,7 +335,7 @@ double IP_GenCad_UnitFactor(std::string_view unitName, std::int32_t count)
 {
     const auto perCount = [&](double thouPerUnit) {
         if (count == 0)
-            throw CadFileRefused("unit count 0");
+            throw CadFileRefused("The unit count is 0.");
         return (1.0 / count) * thouPerUnit;
     };
     if (unitName == "INCH")
@@ -307,20 +365,68 @@ void IP_GenCad_ReadHeader(const GenCadLines& lines, GenCadTables& tables)
     });
 }
 
-std::pair<double, double> IP_GenCad_PolygonSize(const std::vector<GenCadSegment>& segments)
+void GenCadExtents::point(double x, double y)
 {
-    double maxX = -10000, minX = 10000, maxY = -10000, minY = 10000;
-    const auto widen = [&](double x, double y) {
-        maxX = std::max(maxX, x);
-        minX = std::min(minX, x);
-        maxY = std::max(maxY, y);
-        minY = std::min(minY, y);
-    };
-    for (const GenCadSegment& s : segments) {
-        widen(s.X1, s.Y1);
-        widen(s.X2, s.Y2);
+    if (empty_) {
+        minX_ = maxX_ = x;
+        minY_ = maxY_ = y;
+        empty_ = false;
+        return;
     }
-    return { std::abs(maxX - minX), std::abs(maxY - minY) };
+    minX_ = std::min(minX_, x);
+    maxX_ = std::max(maxX_, x);
+    minY_ = std::min(minY_, y);
+    maxY_ = std::max(maxY_, y);
+}
+
+void GenCadExtents::line(const GenCadSegment& s)
+{
+    point(s.X1, s.Y1);
+    point(s.X2, s.Y2);
+}
+
+void GenCadExtents::arc(const GenCadSegment& s, double centreX, double centreY)
+{
+    const double radius = std::hypot(s.X1 - centreX, s.Y1 - centreY);
+    if (s.X1 == s.X2 && s.Y1 == s.Y2) {
+        circle(centreX, centreY, radius);
+        return;
+    }
+    line(s);
+    // The points of the circle at 0, 90, 180 and 270 degrees that the arc passes on its way
+    // counter-clockwise from its start to its end.
+    constexpr double kFullTurn = 2 * std::numbers::pi;
+    const double start = std::atan2(s.Y1 - centreY, s.X1 - centreX);
+    double sweep = std::atan2(s.Y2 - centreY, s.X2 - centreX) - start;
+    if (sweep <= 0)
+        sweep += kFullTurn;
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const double angle = quarter * std::numbers::pi / 2;
+        double from = angle - start;
+        while (from < 0)
+            from += kFullTurn;
+        if (from <= sweep)
+            point(centreX + radius * std::cos(angle), centreY + radius * std::sin(angle));
+    }
+}
+
+void GenCadExtents::circle(double centreX, double centreY, double radius)
+{
+    point(centreX - radius, centreY - radius);
+    point(centreX + radius, centreY + radius);
+}
+
+void GenCadExtents::rectangle(double x, double y, double width, double height)
+{
+    point(x, y);
+    point(x + width, y + height);
+}
+
+std::pair<double, double> GenCadExtents::size() const
+{
+    if (empty_)
+        return { 0, 0 };
+    return { maxX_ - minX_, maxY_ - minY_ };
 }
 
 std::pair<double, double> IP_GenCad_FingerSize(const GenCadSegment& side, const GenCadSegment& arc)
@@ -336,13 +442,14 @@ void IP_GenCad_ReadPads(const GenCadLines& lines, GenCadTables& tables)
 {
     constexpr std::int16_t kRound = 1;
     constexpr std::int16_t kRectangle = 6;
+    const double factor = tables.UnitFactor;
     GenCadText name;
     GenCadText shape;
-    std::vector<GenCadSegment> polygon;
+    GenCadExtents polygon;
     const auto completePolygon = [&] {
-        const auto [sizeX, sizeY] = IP_GenCad_PolygonSize(polygon);
+        const auto [sizeX, sizeY] = polygon.size();
         addPadDefinition(tables, name, kRectangle, sizeX, sizeY);
-        polygon.clear();
+        polygon = GenCadExtents {};
     };
 
     // One line of the current pad's geometry.
@@ -353,31 +460,47 @@ void IP_GenCad_ReadPads(const GenCadLines& lines, GenCadTables& tables)
             // and the first arc.
             if (keyword == "LINE" || keyword == "ARC") {
                 const bool sideFirst = keyword == "LINE";
-                const GenCadSegment first = segmentOf(line);
-                const GenCadSegment second = segmentOf(cursor.next());
+                const GenCadSegment first = segmentOf(line, factor);
+                const GenCadSegment second = segmentOf(cursor.next(), factor);
                 cursor.next();
                 cursor.next();
                 const auto [sizeX, sizeY] = sideFirst ? IP_GenCad_FingerSize(first, second)
                                                       : IP_GenCad_FingerSize(second, first);
                 addPadDefinition(tables, name, kRectangle, sizeX, sizeY);
             } else if (keyword == "RECTANGLE") {
+                need(line, 5);
                 addPadDefinition(
-                    tables, name, kRectangle, number(line.field(4)), number(line.field(5)));
+                    tables, name, kRectangle, size(line.field(4)), size(line.field(5)));
             }
         } else if (shape == "ROUND") {
             // A CIRCLE line: centre X, centre Y, radius. A round pad is as high as it is wide.
-            const double diameter = 2 * number(line.field(4));
+            need(line, 4);
+            const double diameter = 2 * size(line.field(4));
             addPadDefinition(tables, name, kRound, diameter, diameter);
         } else if (shape == "RECTANGULAR") {
-            addPadDefinition(
-                tables, name, kRectangle, number(line.field(4)), number(line.field(5)));
+            need(line, 5);
+            addPadDefinition(tables, name, kRectangle, size(line.field(4)), size(line.field(5)));
         } else if (shape == "LINE") {
             // 25 thou square whatever the geometry says.
-            const double size = 25 / tables.UnitFactor;
-            addPadDefinition(tables, name, kRectangle, size, size);
+            const double side = 25 / tables.UnitFactor;
+            addPadDefinition(tables, name, kRectangle, side, side);
         } else if (shape == "POLYGON") {
-            if (keyword == "LINE")
-                polygon.push_back(segmentOf(line));
+            // The outline's extents, whatever rows draw it.
+            if (keyword == "LINE") {
+                polygon.line(segmentOf(line, factor));
+            } else if (keyword == "ARC") {
+                need(line, 7);
+                polygon.arc(segmentOf(line, factor), position(line.field(6), factor),
+                    position(line.field(7), factor));
+            } else if (keyword == "CIRCLE") {
+                need(line, 4);
+                polygon.circle(position(line.field(2), factor), position(line.field(3), factor),
+                    size(line.field(4)));
+            } else if (keyword == "RECTANGLE") {
+                need(line, 5);
+                polygon.rectangle(position(line.field(2), factor), position(line.field(3), factor),
+                    size(line.field(4)), size(line.field(5)));
+            }
         }
         // Other pad shapes (ANNULAR, BULLET, HEXAGON, OCTAGON ...) get no definition.
     };
@@ -393,12 +516,16 @@ void IP_GenCad_ReadPads(const GenCadLines& lines, GenCadTables& tables)
         shape = tables.stripped(line.field(3));
         // The line after a PAD line is its first geometry line, unless it ends the section.
         const Line& first = cursor.next();
-        if (first.keyword() == "$ENDPADS")
+        if (first.keyword() == "$ENDPADS") {
+            if (shape == "POLYGON")
+                completePolygon();
+            shape = {};
             return false;
+        }
         geometry(first, cursor);
         return true;
     });
-    // The section has ended (at its end marker or at the end of the file) with a polygon pending.
+    // The section has ended at its end marker with a polygon pending.
     if (shape == "POLYGON")
         completePolygon();
 }
@@ -410,9 +537,11 @@ void IP_GenCad_ReadPadstacks(const GenCadLines& lines, GenCadTables& tables)
     scanSection(lines, "$PADSTACKS", "$ENDPADSTACKS", [&](const Line& line, LineCursor&) {
         const std::string_view keyword = line.keyword();
         if (keyword == "PADSTACK") {
+            need(line, 2);
             padstack = tables.stripped(line.field(2));
-            drill = number(line.field(3));
+            drill = smallValue(line.field(3), tables.UnitFactor);
         } else if (keyword == "PAD") {
+            need(line, 3);
             tables.Padstacks.push_back({ padstack, drill, tables.stripped(line.field(2)),
                 asWritten(line.field(3)), number16(line.field(4)), asWritten(line.field(5)) });
         }
@@ -428,10 +557,11 @@ void IP_GenCad_ReadShapes(const GenCadLines& lines, GenCadTables& tables)
         if (keyword == "SHAPE") {
             shape = tables.stripped(line.field(2));
         } else if (keyword == "PIN") {
-            tables.ShapePins.push_back(
-                { shape, tables.stripped(line.field(2)), tables.stripped(line.field(3)),
-                    number(line.field(4)), number(line.field(5)), tables.stripped(line.field(6)),
-                    number16(line.field(7)), asWritten(line.field(8)) });
+            need(line, 5);
+            tables.ShapePins.push_back({ shape, tables.stripped(line.field(2)),
+                tables.stripped(line.field(3)), position(line.field(4), tables.UnitFactor),
+                position(line.field(5), tables.UnitFactor), tables.stripped(line.field(6)),
+                number16(line.field(7)), asWritten(line.field(8)) });
         }
         return true;
     });
@@ -448,8 +578,9 @@ void IP_GenCad_ReadComponents(const GenCadLines& lines, GenCadTables& tables)
         } else if (keyword == "DEVICE") {
             current.Device = tables.stripped(line.field(2));
         } else if (keyword == "PLACE") {
-            current.X = number(line.field(2));
-            current.Y = number(line.field(3));
+            need(line, 3);
+            current.X = position(line.field(2), tables.UnitFactor);
+            current.Y = position(line.field(3), tables.UnitFactor);
         } else if (keyword == "LAYER") {
             current.Layer = tables.stripped(line.field(2));
         } else if (keyword == "ROTATION") {
@@ -475,6 +606,7 @@ void IP_GenCad_ReadSignals(const GenCadLines& lines, GenCadTables& tables)
             tables.Signals.push_back(
                 { signal, static_cast<std::int32_t>(tables.Signals.size() + 1) });
         } else if (keyword == "NODE") {
+            need(line, 3);
             tables.Nodes.push_back({ signal, tables.stripped(line.field(2)),
                 tables.stripped(line.field(3)), static_cast<std::int32_t>(tables.Signals.size()) });
         }
@@ -486,8 +618,11 @@ void IP_GenCad_ReadTracks(const GenCadLines& lines, GenCadTables& tables)
 {
     scanSection(lines, "$TRACKS", "$ENDTRACKS", [&](const Line& line, LineCursor&) {
         // The name keeps its quotes here, while a route's TRACK loses them.
-        if (line.keyword() == "TRACK")
-            tables.Tracks.push_back({ asWritten(line.field(2)), number(line.field(3)) });
+        if (line.keyword() == "TRACK") {
+            need(line, 3);
+            tables.Tracks.push_back(
+                { asWritten(line.field(2)), smallValue(line.field(3), tables.UnitFactor) });
+        }
         return true;
     });
 }
@@ -508,12 +643,14 @@ void IP_GenCad_ReadRoutes(const GenCadLines& lines, GenCadTables& tables)
         } else if (keyword == "LAYER") {
             layer = tables.stripped(line.field(2));
         } else if (keyword == "LINE") {
-            const GenCadSegment s = segmentOf(line);
+            const GenCadSegment s = segmentOf(line, tables.UnitFactor);
             tables.RouteSegments.push_back({ net, track, layer, s.X1, s.Y1, s.X2, s.Y2 });
         } else if (keyword == "VIA") {
-            tables.Vias.push_back({ tables.stripped(line.field(2)), number(line.field(3)),
-                number(line.field(4)), asWritten(line.field(5)), number(line.field(6)),
-                asWritten(line.field(7)), net });
+            need(line, 4);
+            tables.Vias.push_back(
+                { tables.stripped(line.field(2)), position(line.field(3), tables.UnitFactor),
+                    position(line.field(4), tables.UnitFactor), asWritten(line.field(5)),
+                    smallValue(line.field(6), tables.UnitFactor), asWritten(line.field(7)), net });
         }
         return true;
     });

@@ -246,12 +246,28 @@ void IP_GenCad_ReadRoutes(const GenCadLines& lines, GenCadTables& tables);
 // USERM or USERMM count of 0.
 double IP_GenCad_UnitFactor(std::string_view unitName, std::int32_t count);
 
-// Size of a polygon pad from its LINE segments (X1, Y1, X2, Y2): the extent of their end points
-// within bounds that start at -10000 and 10000 file units.
+// The extents of a pad's outline: every point, line, arc and circle widens them.
 struct GenCadSegment {
     double X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
 };
-std::pair<double, double> IP_GenCad_PolygonSize(const std::vector<GenCadSegment>& segments);
+class GenCadExtents
+{
+public:
+    void point(double x, double y);
+    void line(const GenCadSegment& s);
+    // An arc counter-clockwise from (X1, Y1) to (X2, Y2) about the centre; a full circle when the
+    // two ends meet.
+    void arc(const GenCadSegment& s, double centreX, double centreY);
+    void circle(double centreX, double centreY, double radius);
+    void rectangle(double x, double y, double width, double height);
+    // Width and height; 0 by 0 when nothing widened them.
+    std::pair<double, double> size() const;
+
+private:
+    bool empty_ = true;
+    double minX_ = 0, maxX_ = 0, minY_ = 0, maxY_ = 0;
+};
+
 // Size of a finger pad from its first straight side and its first arc (X1, Y1, X2, Y2 of each):
 // the straight length by the width; 0 by 0 for a slanted side.
 std::pair<double, double> IP_GenCad_FingerSize(const GenCadSegment& side, const GenCadSegment& arc);
@@ -262,7 +278,8 @@ std::pair<double, double> IP_GenCad_FingerSize(const GenCadSegment& side, const 
 void IP_GenCad_IndexTables(GenCadTables& tables);
 
 void IP_GenCad_BuildLayers(GenCadTables& tables);
-void IP_GenCad_BuildPadsAndComponents(
+// Returns how many pads were left out for being larger than 1000 thou.
+std::size_t IP_GenCad_BuildPadsAndComponents(
     const GenCadTables& tables, CadBoardData& board, CadProgress& progress);
 void IP_GenCad_BuildTracks(const GenCadTables& tables, CadBoardData& board, CadProgress& progress);
 // First net number of the pads without a net: above every signal number of the file.
@@ -286,8 +303,10 @@ bool IP_GenCad_IsPadName(const GenCadTables& tables, std::string_view name);
 bool IP_GenCad_IsThroughPadstack(const GenCadTables& tables, std::string_view padstack);
 double IP_GenCad_TrackWidthOf(const GenCadTables& tables, std::string_view name); // (0)
 
-// Geometry of a pin: the offset turned counter-clockwise (degrees, with the angle factor
-// 0.0174533 per degree); the sizes of a rectangle (shape 6) exchanged for a turn of 90 or 270.
+// Geometry of a pin: the offset turned counter-clockwise (degrees of any sign, taken modulo 360,
+// with the angle factor 0.0174533 per degree); the sizes of a rectangle (shape 6) exchanged for a
+// turn of 90 or 270.
+std::int16_t IP_GenCad_NormalAngle(std::int16_t degrees); // 0 .. 359
 void IP_GenCad_RotateOffset(std::int16_t degrees, double& x, double& y);
 void IP_GenCad_SwapRotatedSize(
     std::int16_t degrees, double& sizeX, double& sizeY, std::int16_t shape);

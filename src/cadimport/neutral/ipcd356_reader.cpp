@@ -51,6 +51,8 @@ Ipcd356Lines IP_IPCD356_ScanLines(std::string_view text)
         }
         if (ipcd356::isTestRecord(*line))
             found.testRecords.push_back(*line);
+        else if (ipcd356::isEndRecord(*line))
+            found.endRecord = true;
         else if (ipcd356::isLongNameRecord(*line))
             found.longNames.push_back(*line);
     }
@@ -113,16 +115,16 @@ std::int32_t IP_IPCD356_NetNumberOf(const Ipcd356Tables& tables, std::string_vie
     return it == tables.Nets.end() ? 0 : it->second;
 }
 
-void IP_IPCD356_ReadPads(const Ipcd356Lines& lines, const std::vector<Ipcd356RecordNet>& nets,
-    double factor, GrowableTable<PadRecord>& pads)
+namespace
 {
-    using ipcd356::fieldValue;
-    int pseudoComponent = 1;
-    pads.reserve(pads.count() + static_cast<std::int32_t>(lines.testRecords.size()));
-    for (std::size_t i = 0; i < lines.testRecords.size(); ++i) {
-        const ipcd356::TestRecord r = ipcd356::splitTestRecord(lines.testRecords[i]);
-        const std::string_view netName = nets[i].name;
-        const std::int32_t netNumber = nets[i].number;
+    // Appends the pad of one test record.
+    void readPad(std::string_view line, const Ipcd356RecordNet& net, double factor,
+        int& pseudoComponent, GrowableTable<PadRecord>& pads)
+    {
+        using ipcd356::fieldValue;
+        const ipcd356::TestRecord r = ipcd356::splitTestRecord(line);
+        const std::string_view netName = net.name;
+        const std::int32_t netNumber = net.number;
 
         std::string_view component = r.refDes;
         std::string_view pin = r.pin;
@@ -166,7 +168,8 @@ void IP_IPCD356_ReadPads(const Ipcd356Lines& lines, const std::vector<Ipcd356Rec
             if (sizeX == 0)
                 sizeX = sizeY;
         }
-        if (rotation == 90 || rotation == 270)
+        // A round pad has the same diameter whichever way it is turned.
+        if ((rotation == 90 || rotation == 270) && shape != kRound)
             std::swap(sizeX, sizeY);
 
         appendPad(pads,
@@ -185,6 +188,28 @@ void IP_IPCD356_ReadPads(const Ipcd356Lines& lines, const std::vector<Ipcd356Rec
                 .FeatureSizeX = static_cast<double>(sizeX),
                 .FeatureSizeY = static_cast<double>(sizeY),
                 .FeatureRotation = rotation });
+    }
+} // namespace
+
+void IP_IPCD356_ReadPads(const Ipcd356Lines& lines, const std::vector<Ipcd356RecordNet>& nets,
+    double factor, GrowableTable<PadRecord>& pads)
+{
+    int pseudoComponent = 1;
+    if (lines.testRecords.size() > static_cast<std::size_t>(kCadPadLimit))
+        throw CadFileRefused("The file holds more than " + std::to_string(kCadPadLimit)
+            + " test records, more than the station can handle.");
+    pads.reserve(pads.count() + static_cast<std::int32_t>(lines.testRecords.size()));
+    for (std::size_t i = 0; i < lines.testRecords.size(); ++i) {
+        const std::string_view line = lines.testRecords[i];
+        if (line.size() < ipcd356::kTestRecordLength)
+            throw CadFileRefused("The test record ends before its X and Y.", line);
+        try {
+            readPad(line, nets[i], factor, pseudoComponent, pads);
+        } catch (const OverflowError&) {
+            throw CadFileRefused("A number of the test record is too large for its field.", line);
+        } catch (const CadFileRefused& refused) {
+            throw CadFileRefused(refused.what(), line);
+        }
     }
 }
 
@@ -211,6 +236,8 @@ void IP_IPCD356_ReadPasses(CadRead& read)
     IP_IPCD356_ReadPads(lines, nets, factor, read.board.PadTable);
 
     read.singlePinStart = tables.NetCount + 1;
+    if (!lines.endRecord)
+        read.warnings.push_back("The file has no end record (999): it may be incomplete.");
 }
 
 const CadTextReader& ipcd356Reader()

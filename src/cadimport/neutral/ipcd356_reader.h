@@ -34,6 +34,7 @@ struct Ipcd356Lines {
     std::string_view unitsRecord; // the first units record, empty when none
     std::vector<std::string_view> longNames; // NNAME parameter records, in file order
     std::vector<std::string_view> testRecords; // test records, in file order
+    bool endRecord = false; // the file holds its end record "999"
 };
 Ipcd356Lines IP_IPCD356_ScanLines(std::string_view text);
 

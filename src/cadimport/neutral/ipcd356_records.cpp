@@ -35,6 +35,11 @@ bool isLongNameRecord(std::string_view line)
     return !line.empty() && line[0] == 'P' && column(line, 4, 5) == "NNAME";
 }
 
+bool isEndRecord(std::string_view line)
+{
+    return line.substr(0, 3) == "999";
+}
+
 bool isUnitsRecord(std::string_view line)
 {
     return line.find("P  UNITS") != std::string_view::npos;
@@ -44,8 +49,13 @@ double unitFactorOf(std::string_view unitsLine)
 {
     if (unitsLine.find("SI") != std::string_view::npos)
         return 0.03937;
-    if (unitsLine.find("CUST") != std::string_view::npos)
+    if (const std::size_t cust = unitsLine.find("CUST"); cust != std::string_view::npos) {
+        // IPC-D-356A: CUST 0 and CUST 2 count in 0.0001 inch, CUST 1 in 0.001 mm.
+        const std::string_view after = trimBlanks(unitsLine.substr(cust + 4));
+        if (!after.empty() && after.front() == '1')
+            return 0.03937;
         return 0.1;
+    }
     return 0.0;
 }
 

@@ -15,13 +15,17 @@ std::string_view column(std::string_view line, std::size_t first, std::size_t le
 std::string_view columnsFrom(std::string_view line, std::size_t first);
 
 // Test record: column 1 is "3" and column 3 is "7" (317, 327, 367 ...).
+// The columns a test record needs: up to the end of its Y field.
+inline constexpr std::size_t kTestRecordLength = 57;
 bool isTestRecord(std::string_view line);
 // Long net name parameter record: column 1 "P", columns 4-8 "NNAME".
 bool isLongNameRecord(std::string_view line);
+// End record: "999".
+bool isEndRecord(std::string_view line);
 // Units parameter record: the line contains "P  UNITS".
 bool isUnitsRecord(std::string_view line);
-// Thou per file unit of a units record: SI (micrometres) 0.03937, else CUST (0.0001 inch) 0.1,
-// else 0 (units the reader does not know).
+// Thou per file unit of a units record: SI (micrometres) 0.03937, else CUST 1 (0.001 mm) 0.03937,
+// other CUST (0.0001 inch) 0.1, else 0 (units the reader does not know).
 double unitFactorOf(std::string_view unitsLine);
 
 // The fields of one test record.
