@@ -1,5 +1,6 @@
 #include "app/command_tables.h"
 
+#include "app/export_command_keys.h"
 #include "app/job_command_keys.h"
 #include "app/main_window_keys.h"
 #include "boardview/board_view_keys.h"
@@ -123,9 +124,9 @@ namespace
                         item("mnuPU_TL_ImportCnt", "Import CNT", planned("TL_ImportCnt")) }),
                 menu("mnuMDI_Export", "Export",
                     { menu("mnuMDI_PCBManufacturingFormats", "PCB Manufacturing Formats",
-                        { item("mnuMDI_ExportIPCD356", "IPC-D-356 Netlist",
-                              planned("EXP_Write_IPCD356"), keys::BV_Display_Extents),
-                            item("mnuMDI_VorloNOXT", "Vorlo NOXT", planned("MDI_VorloNOXT")) }) }),
+                        { item("mnuMDI_ExportIPCD356", "IPC-D-356 Netlist", keys::EXP_Write_IPCD356,
+                              keys::BV_Display_Extents),
+                            item("mnuMDI_VorloNOXT", "Vorlo NOXT", keys::MDI_VorloNOXT) }) }),
                 sep(), item("mnuMDI_LoadSnapshot", "Load Snapshot", keys::MDI_LoadSnapshot),
                 item("mnuMDI_SaveSnapshot", "Save Snapshot", keys::MDI_SaveSnapshot), sep(),
                 item("mnuMDI_LinkSchematicFile", "Link Schematic File",

@@ -1,6 +1,7 @@
 #include "app/station_commands.h"
 
 #include "app/board_notes_dialog.h"
+#include "app/export_commands.h"
 #include "app/job_commands.h"
 #include "app/main_window.h"
 #include "app/main_window_keys.h"
@@ -101,6 +102,7 @@ void registerStationCommands(MainWindow& window, CommandRegistry& registry)
     registerCadImportCommands(window, registry);
     installProber(window, registry);
     installJobCommands(window, registry);
+    registerExportCommands(window, registry);
     registry.add(keys::frmKTV_BoardNotes, [&window] {
         BoardNotesDialog dialog(gBoardNotes, &window);
         dialog.exec();
