@@ -16,7 +16,6 @@ namespace ktv
 
 class NoxtExportDialog : public QDialog
 {
-    Q_OBJECT
 public:
     // Loads the defaults and the saved entries of `settingsFile`.
     NoxtExportDialog(const BoardModel& board, LayerCode displayLayer,
