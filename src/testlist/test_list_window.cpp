@@ -543,14 +543,7 @@ void TestListWindow::TL_Initialise_TestList()
 {
     ViewContext& v = gComponentViewContext;
     v.Picture = &picture_;
-    v.LayerCodeThrough = gLayerCodeThrough;
-    v.LayerCodeTop = gLayerCodeTop;
-    v.LayerCodeBottom = gLayerCodeBottom;
-    v.ShowPads = gDisplayPads;
-    v.ShowTracks = gDisplayTracks;
-    v.ShowTestPoints = gDisplayTestPoints;
-    v.SolidPads = gDisplaySolidPads;
-    v.DisplayLayer = gDisplayLayer;
+    fillDisplayState(v, gBoardModel);
     v.HighlightAllLayers = 0;
     gTestPointsChanged = -1;
     TL_Display_AllViews();
@@ -559,14 +552,7 @@ void TestListWindow::TL_Initialise_TestList()
 void TestListWindow::TL_Display_GlobalToComponentView()
 {
     ViewContext& v = gComponentViewContext;
-    v.LayerCodeThrough = gLayerCodeThrough;
-    v.LayerCodeTop = gLayerCodeTop;
-    v.LayerCodeBottom = gLayerCodeBottom;
-    v.ShowPads = gDisplayPads;
-    v.ShowTracks = gDisplayTracks;
-    v.ShowTestPoints = gDisplayTestPoints;
-    v.SolidPads = gDisplaySolidPads;
-    v.DisplayLayer = gDisplayLayer;
+    fillDisplayState(v, gBoardModel);
     v.Highlight1 = gHighlightNet1;
     v.Highlight2 = gHighlightNet2;
     v.HighlightAllLayers = gHighlightAllLayers;
