@@ -1,4 +1,5 @@
 #include "app/command_tables.h"
+#include "app/help_command_keys.h"
 
 #include "app/export_command_keys.h"
 #include "app/job_command_keys.h"
@@ -304,13 +305,12 @@ namespace
                 windowList() }));
 
         bar.push_back(menu("mnuMDI_Help", "&Help",
-            { item("mnuMDI_HelpContents", "KTV730 Help", planned("ShowHelpContents")), sep(),
+            { item("mnuMDI_HelpContents", "KTV730 Help", keys::ShowHelpContents), sep(),
                 menu("mnuMDI_License", "License",
-                    { item("mnuMDI_LicenceAgreement", "License Agreement",
-                        planned("frmKTV_AboutLegal")) }),
-                sep(),
-                item("mnuMDI_HelpAboutVorlo", "About KTV730 Software", planned("ShowAboutBox")),
-                item("mnuMDI_VisitWebsite", "Visit www.vorlo.com", planned("VisitWebsite")) }));
+                    { item(
+                        "mnuMDI_LicenceAgreement", "License Agreement", keys::frmKTV_AboutLegal) }),
+                sep(), item("mnuMDI_HelpAboutVorlo", "About KTV730 Software", keys::ShowAboutBox),
+                item("mnuMDI_VisitWebsite", "Visit www.vorlo.com", keys::VisitWebsite) }));
         return bar;
     }
 
@@ -534,14 +534,12 @@ const std::vector<ToolbarItem>& mainToolbarTable()
         separator,
         button({ .key = "MDI_TouchScreen_View",
             .tooltip = "Open the touch view",
-            .runs = "MDI_TouchScreen_View",
-            .picture = ":/toolbar/touch_view.svg",
-            .planned = true }),
+            .runs = keys::MDI_TouchScreen_View,
+            .picture = ":/toolbar/touch_view.svg" }),
         { T::Placeholder, { .key = "place" } },
         button({ .key = "MDI_Vorlo_Icon",
-            .runs = "ShowAboutBox",
-            .picture = ":/toolbar/about.svg",
-            .planned = true }),
+            .runs = keys::ShowAboutBox,
+            .picture = ":/toolbar/about.svg" }),
     };
     return table;
 }

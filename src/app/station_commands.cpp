@@ -2,6 +2,7 @@
 
 #include "app/board_notes_dialog.h"
 #include "app/export_commands.h"
+#include "app/help_commands.h"
 #include "app/job_commands.h"
 #include "app/main_window.h"
 #include "app/main_window_keys.h"
@@ -103,6 +104,7 @@ void registerStationCommands(MainWindow& window, CommandRegistry& registry)
     installProber(window, registry);
     installJobCommands(window, registry);
     registerExportCommands(window, registry);
+    installHelpCommands(window, registry);
     registry.add(keys::frmKTV_BoardNotes, [&window] {
         BoardNotesDialog dialog(gBoardNotes, &window);
         dialog.exec();
