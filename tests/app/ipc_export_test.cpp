@@ -7,10 +7,10 @@
 #include "cadimport/common/cad_read.h"
 #include "cadimport/neutral/ipcd356_reader.h"
 #include "database/board_model.h"
-#include "database/temp_station_folder.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/file_dialogs.h"
 #include "qt_test_environment.h"
+#include "temp_folder.h"
 
 #include <QAction>
 
@@ -157,7 +157,7 @@ namespace
             gJobPath = (station.home() / "Board1.ktv").string();
             registerStationCommands(window, registry);
         }
-        testing::TempStationFolder station;
+        ktv::test::TempStationFolder station;
         ScopedRecordingMessages messages;
         ScopedRecordingFileDialogs dialogs;
         CommandRegistry registry;

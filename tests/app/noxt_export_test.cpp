@@ -6,10 +6,10 @@
 #include "app/station_commands.h"
 #include "boardview/view_context.h"
 #include "database/board_model.h"
-#include "database/temp_station_folder.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/file_dialogs.h"
 #include "qt_test_environment.h"
+#include "temp_folder.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -99,7 +99,7 @@ namespace
             return script;
         }
 
-        testing::TempStationFolder station;
+        ktv::test::TempStationFolder station;
         ScopedRecordingMessages messages;
         BoardModel board;
     };
