@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "database/binary_io.h"
+#include "database/job_file_sections.h"
 #include "platform/compat/line_reader.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/operator_messages.h"
@@ -17,8 +18,7 @@ namespace ktv
 namespace
 {
 
-    constexpr std::size_t kNameWidth = 25;
-    constexpr std::string_view kEndKey = "-999999";
+    using namespace jobfile;
     constexpr std::size_t kSlotFileSize = 412;
     constexpr std::size_t kAlternateFileSize = 1012;
     constexpr std::size_t kTrackElementFileSize = 5 * 4 + 3 * 2;
@@ -44,15 +44,6 @@ namespace
             m.ProberSafeFlyHeight = ProberSafeFlyHeight;
         }
     };
-
-    // A key's value: 16-bit, 32-bit, a coordinate kept as double and stored as 32-bit, or a text.
-    using ValueRef
-        = std::variant<std::int16_t*, std::int32_t*, double*, FixedText<100>*, FixedText<1000>*>;
-    struct KeyedValue {
-        std::string key;
-        ValueRef value;
-    };
-    using KeyList = std::vector<KeyedValue>;
 
     KeyList boardNotesKeys(KeyedValues& v)
     {
@@ -282,57 +273,6 @@ namespace
     }
 
     // ---- reading -------------------------------------------------------------------------------
-
-    // A refused file: the message and why.
-    struct RefusedFile {
-        std::string detail;
-    };
-
-    std::string readName(ByteReader& r)
-    {
-        return std::string(trimBlanks(r.take(kNameWidth)));
-    }
-
-    void readKeyed(ByteReader& r, const KeyList& keys)
-    {
-        for (;;) {
-            const std::string key = readName(r);
-            if (key == kEndKey)
-                return;
-            for (const auto& [name, value] : keys) {
-                if (name != key)
-                    continue;
-                std::visit(
-                    [&](auto* p) {
-                        using T = std::remove_pointer_t<decltype(p)>;
-                        if constexpr (std::is_same_v<T, std::int16_t>)
-                            *p = r.i16();
-                        else if constexpr (std::is_same_v<T, std::int32_t>)
-                            *p = r.i32();
-                        else if constexpr (std::is_same_v<T, double>)
-                            *p = r.i32();
-                        else
-                            r.text(*p);
-                    },
-                    value);
-                break;
-            }
-            // A key the section does not know has no value: the next bytes are the next key.
-        }
-    }
-
-    // The upper bound of a table whose n + 1 elements of `elementSize` bytes must still be in the
-    // file.
-    std::int32_t readUpperBound(ByteReader& r, std::size_t elementSize, const char* what)
-    {
-        const std::int32_t n = r.i32();
-        if (n < 0)
-            throw RefusedFile { std::string("negative count in section ") + what };
-        if ((static_cast<std::uint64_t>(n) + 1) * elementSize > r.remaining())
-            throw RefusedFile { std::string("count beyond the end of the file in section ")
-                + what };
-        return n;
-    }
 
     template <class T, class Fields>
     GrowableTable<T> readTable(ByteReader& r, std::size_t size, const char* what, Fields fields)

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "database/binary_io.h"
+#include "database/job_file_sections.h"
 #include "platform/compat/line_reader.h"
 
 namespace ktv
@@ -14,33 +15,10 @@ namespace ktv
 namespace
 {
 
-    constexpr std::size_t kNameWidth = 25;
-    constexpr std::string_view kEndKey = "-999999";
+    using namespace jobfile;
     constexpr std::size_t kSlotFileSize = 412;
     constexpr std::size_t kTrackElementFileSize = 5 * 4 + 3 * 2;
     constexpr std::size_t kFrameFileSize = 54;
-
-    // A file the import refuses, and why.
-    struct RefusedFile {
-        std::string detail;
-    };
-
-    std::string readName(ByteReader& r)
-    {
-        std::string_view name = r.take(kNameWidth);
-        const auto first = name.find_first_not_of(' ');
-        if (first == std::string_view::npos)
-            return {};
-        const auto last = name.find_last_not_of(' ');
-        return std::string(name.substr(first, last - first + 1));
-    }
-
-    using ValueRef = std::variant<std::int16_t*, std::int32_t*, double*, FixedText<100>*>;
-    struct KeyedValue {
-        std::string key;
-        ValueRef value;
-    };
-    using KeyList = std::vector<KeyedValue>;
 
     KeyList allocationKeys(Version1Job& j)
     {
@@ -83,43 +61,6 @@ namespace
             { "Prober Learnt Board Hgt", &learntBoardHeight },
             { "Prober Safe Fly Height", &j.ProberSafeFlyHeight },
         };
-    }
-
-    void readKeyed(ByteReader& r, const KeyList& keys)
-    {
-        for (std::string key = readName(r); key != kEndKey; key = readName(r)) {
-            for (const auto& [name, value] : keys) {
-                if (name != key)
-                    continue;
-                std::visit(
-                    [&](auto* p) {
-                        using T = std::remove_pointer_t<decltype(p)>;
-                        if constexpr (std::is_same_v<T, std::int16_t>)
-                            *p = r.i16();
-                        else if constexpr (std::is_same_v<T, std::int32_t>)
-                            *p = r.i32();
-                        else if constexpr (std::is_same_v<T, double>)
-                            *p = r.i32();
-                        else
-                            r.text(*p);
-                    },
-                    value);
-                break;
-            }
-            // A key the section does not know has no value: the next bytes are the next key.
-        }
-    }
-
-    // The upper bound of a table whose n + 1 elements must still be in the file.
-    std::int32_t readUpperBound(ByteReader& r, std::size_t elementSize, const char* what)
-    {
-        const std::int32_t n = r.i32();
-        if (n < 0)
-            throw RefusedFile { std::string("negative count in section ") + what };
-        if ((static_cast<std::uint64_t>(n) + 1) * elementSize > r.remaining())
-            throw RefusedFile { std::string("count beyond the end of the file in section ")
-                + what };
-        return n;
     }
 
     // Fields of a fixed-layout record, read by offset.
