@@ -7,6 +7,7 @@
 #include "boardview/board_view_keys.h"
 #include "cadimport/common/cad_menu.h"
 #include "prober/prober_keys.h"
+#include "signature/signature_view_keys.h"
 #include "testpoints/test_point_keys.h"
 
 #include <algorithm>
@@ -368,22 +369,19 @@ namespace
                 directItem("mnuPU_TL_Find", "Find  -  [Ctrl + F]", planned("TL_Find")),
                 directItem("mnuPU_TL_FindAgain", "Find Next  -  [F3]", planned("TL_FindNext")) }));
         popups.push_back(menu("mnuPU_SV_PopUp", "PopUp_SignatureView",
-            { popupItem("mnuPU_SV_SortByJunction", "Sort by Junction",
-                  planned("SV_SortByJunctionRange"), true),
+            { popupItem("mnuPU_SV_SortByJunction", "Sort by Junction", keys::SV_SortByJunctionRange,
+                  true),
+                popupItem("mnuPU_SV_SortByLogic", "Sort by Logic", keys::SV_SortByLogicRange, true),
+                popupItem("mnuPU_SV_SortByLow", "Sort by Low", keys::SV_SortByLowRange, true),
                 popupItem(
-                    "mnuPU_SV_SortByLogic", "Sort by Logic", planned("SV_SortByLogicRange"), true),
-                popupItem("mnuPU_SV_SortByLow", "Sort by Low", planned("SV_SortByLowRange"), true),
-                popupItem("mnuPU_SV_SortByMedium", "Sort By Medium",
-                    planned("SV_SortByMediumRange"), true),
+                    "mnuPU_SV_SortByMedium", "Sort By Medium", keys::SV_SortByMediumRange, true),
+                popupItem("mnuPU_SV_SortByHigh", "Sort By High", keys::SV_SortByHighRange, true),
+                popupItem("mnuPU_SV_SortByError", "Sort by Error", keys::SV_SortByDeviation, true),
+                popupItem("mnuPU_SV_SortByPins", "Sort by Pins", keys::SV_SortByPins, true),
                 popupItem(
-                    "mnuPU_SV_SortByHigh", "Sort By High", planned("SV_SortByHighRange"), true),
-                popupItem(
-                    "mnuPU_SV_SortByError", "Sort by Error", planned("SV_SortByDeviation"), true),
-                popupItem("mnuPU_SV_SortByPins", "Sort by Pins", planned("SV_SortByPins"), true),
-                popupItem("mnuPU_SV_GoToSelectedPin", "Go to Selected Pin",
-                    planned("SV_GoToSelectedPin")),
+                    "mnuPU_SV_GoToSelectedPin", "Go to Selected Pin", keys::SV_GoToSelectedPin),
                 popupItem("mnuPU_SV_ViewAlternateSignatures", "View Alternate Signatures",
-                    planned("SV_ViewAlternateSignatures")) }));
+                    keys::SV_ViewAlternateSignatures) }));
         return popups;
     }
 

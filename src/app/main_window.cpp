@@ -217,6 +217,12 @@ void MainWindow::setMenuEnabled(const QString& name, bool enabled)
         if (action->objectName() == name)
             setActionWanted(action, enabled);
     }
+    // The views switch the entries of their own popup menus.
+    for (const auto& [caption, popup] : popups_) {
+        for (QAction* action : popup->actions())
+            if (action->objectName() == name)
+                setActionWanted(action, enabled);
+    }
 }
 
 void MainWindow::setMenuItemEnabled(const QString& name, bool enabled)
@@ -265,7 +271,8 @@ void MainWindow::refreshEnabledStates()
     for (const auto& [caption, popup] : popups_) {
         for (QAction* action : popup->actions()) {
             if (!action->isSeparator())
-                action->setEnabled(registry_.isAvailable(action->data().toString().toStdString()));
+                updateActionEnabled(
+                    action, registry_.isAvailable(action->data().toString().toStdString()));
         }
     }
     for (QAction* button : toolbar_->actions()) {

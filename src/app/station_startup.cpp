@@ -18,6 +18,7 @@
 #include "platform/qt_operator_messages.h"
 #include "prober/prober_commands.h"
 #include "signature/hmx.h"
+#include "signature/view/signature_view_window.h"
 #include "testlist/test_list_window.h"
 
 #include <QApplication>
@@ -46,6 +47,8 @@ namespace
                 [](MainWindow& window) { window.addChildView(new BoardView)->show(); } },
             { std::string(kTestListView),
                 [](MainWindow& window) { window.addChildView(new TestListWindow)->show(); } },
+            { std::string(kSignatureView),
+                [](MainWindow& window) { window.addChildView(new SignatureViewWindow)->show(); } },
         };
         return openers;
     }

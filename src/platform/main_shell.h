@@ -37,8 +37,9 @@ public:
 
     virtual void MDI_DisableOrEnableAutoAlignToolBarButton(bool enable) = 0;
 
-    // Enables or disables a menu item or submenu of the menu bar by its object name (the board
-    // view's editing modes); an item whose command is not available stays disabled.
+    // Enables or disables a menu item or submenu of the menu bar or an entry of a popup menu by
+    // its object name (the board view's editing modes, the signature view's popup); an item whose
+    // command is not available stays disabled.
     virtual void setMenuItemEnabled(const QString& name, bool enabled) = 0;
 
     // The frame's caption.

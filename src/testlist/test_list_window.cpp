@@ -8,6 +8,7 @@
 #include "platform/compat/operator_messages.h"
 #include "platform/main_shell.h"
 #include "platform/qt_operator_messages.h"
+#include "signature/signature_view_keys.h"
 #include "testlist/run_state.h"
 #include "testlist/test_list_rows.h"
 
@@ -591,7 +592,8 @@ void TestListWindow::TL_Display_AllViews()
     lblPackage_->setText(qs(v.HighlightPackage));
     lblPin_->clear();
     drawComponentView();
-    registry_.run("SV_DisplaySignatures");
+    // The signature view reads the component from the view context.
+    registry_.run(keys::SV_DisplaySignatures);
     registry_.run("BV_Display_BoardView");
 }
 
@@ -677,6 +679,8 @@ void TestListWindow::TL_Display_ComponentPin(double& dblMousePickX, double& dblM
         }
         registry_.run("BV_Display_BoardView");
     }
+    // The signature view marks the pin's signatures; it reads the pin from the view context.
+    registry_.run(keys::SV_HighlightPinSignatures);
 }
 
 void TestListWindow::TL_RefreshTestList(std::string& component)

@@ -10,6 +10,7 @@
 #include "database/board_model.h"
 #include "platform/compat/operator_messages.h"
 #include "qt_test_environment.h"
+#include "signature/view/signature_view_window.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,7 @@ namespace
         MainWindow window(registry);
         registerStationCommands(window, registry);
         window.addChildView(new BoardView(registry));
+        window.addChildView(new SignatureViewWindow(registry));
 
         const std::vector<NamedKey> keys = keysOfTheTables();
         EXPECT_GT(keys.size(), 250u);

@@ -488,6 +488,24 @@ namespace
         EXPECT_TRUE(station.item("mnuPU_SV_SortByJunction")->isChecked());
     }
 
+    TEST(PopupMenus, AViewSwitchesTheEntriesOfItsPopup)
+    {
+        Station station;
+        QAction* low = station.item("mnuPU_SV_SortByLow");
+        ASSERT_NE(low, nullptr);
+        EXPECT_TRUE(low->isEnabled());
+        station.window->setMenuItemEnabled(QStringLiteral("mnuPU_SV_SortByLow"), false);
+        EXPECT_FALSE(low->isEnabled());
+        // A change of the registry keeps the view's choice.
+        station.record("SomeNewCommand");
+        EXPECT_FALSE(low->isEnabled());
+        station.window->setMenuItemEnabled(QStringLiteral("mnuPU_SV_SortByLow"), true);
+        EXPECT_TRUE(low->isEnabled());
+        // An entry whose command is not registered stays off.
+        station.registry.remove("SV_SortByLowRange");
+        EXPECT_FALSE(low->isEnabled());
+    }
+
     // --------------------------------------------------------------- layouts on the window
 
     // Shows the window with an outer size of that many twips (the frame included).
