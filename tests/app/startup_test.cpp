@@ -254,18 +254,24 @@ namespace
         in.outerHeight = pixelsToTwips(window.frameGeometry().height(), dpi);
         in.cameraWidth = toInt32(pixelsToTwips(camera->width(), dpi));
         in.cameraHeight = toInt32(pixelsToTwips(camera->height(), dpi));
+        QMdiSubWindow* signature = window.childView(QString::fromLatin1(kSignatureView.data()));
+        ASSERT_NE(signature, nullptr);
+        EXPECT_TRUE(signature->isVisible());
         const LayoutPlan plan = planDefaultLayout(in);
-        bool placed = false;
+        int placed = 0;
         for (const ViewPlacement& step : plan.steps) {
-            if (step.view != kBoardView)
+            QMdiSubWindow* sub = step.view == kBoardView
+                ? board
+                : (step.view == kSignatureView ? signature : nullptr);
+            if (!sub)
                 continue;
-            placed = true;
-            EXPECT_EQ(board->geometry(),
+            ++placed;
+            EXPECT_EQ(sub->geometry(),
                 QRect(twipsToPixels(step.rect.left, dpi), twipsToPixels(step.rect.top, dpi),
                     twipsToPixels(step.rect.width, dpi), twipsToPixels(step.rect.height, dpi)));
         }
         EXPECT_TRUE(plan.complete);
-        EXPECT_TRUE(placed);
+        EXPECT_EQ(placed, 2);
         EXPECT_EQ(window.layoutMode(), 0);
 
         // A move inside the table area goes through.
