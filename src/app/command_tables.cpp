@@ -4,6 +4,7 @@
 #include "app/export_command_keys.h"
 #include "app/job_command_keys.h"
 #include "app/main_window_keys.h"
+#include "app/schematic_command_keys.h"
 #include "boardview/board_view_keys.h"
 #include "cadimport/common/cad_menu.h"
 #include "prober/prober_keys.h"
@@ -132,7 +133,7 @@ namespace
                 sep(), item("mnuMDI_LoadSnapshot", "Load Snapshot", keys::MDI_LoadSnapshot),
                 item("mnuMDI_SaveSnapshot", "Save Snapshot", keys::MDI_SaveSnapshot), sep(),
                 item("mnuMDI_LinkSchematicFile", "Link Schematic File",
-                    planned("MDI_LinkAndOpenSchematic")),
+                    keys::MDI_LinkAndOpenSchematic),
                 item("mnuMDI_BoardNotes", "Board Notes", keys::frmKTV_BoardNotes), sep(),
                 item("mnuMDI_PrintSignatures", "Print Signatures", planned("TL_Print")),
                 item("mnuMDI_PrintReport", "Print Report", planned("frmKTV_PrintReport"),
@@ -351,9 +352,9 @@ namespace
                 popupItem(
                     "mnuPU_BV_SelectComponent", "Select Component", planned("BV_SelectComponent")),
                 popupItem("mnuPU_BV_FindComponentOnSchematic", "Find Component on Schematic",
-                    planned("BV_FindComponentOnSchematic")),
+                    keys::BV_FindComponentOnSchematic),
                 popupItem("mnuPU_BV_FindNetNameOnSchematic", "Find Net Name on Schematic",
-                    planned("BV_FindNetNameOnSchematic")) }));
+                    keys::BV_FindNetNameOnSchematic) }));
         popups.push_back(menu("mnuPU_TL_Popup", "PopUp_TestList",
             { popupItem("mnuPU_TL_SetAsaProperties", "Set Test Properties",
                   planned("TL_SetAsaProperties")),
@@ -480,8 +481,7 @@ const std::vector<ToolbarItem>& mainToolbarTable()
         button({ .key = "MDI_Schematic_View",
             .tooltip = "Focus Schematic View",
             .runs = keys::MDI_FocusSchematic_View,
-            .picture = ":/toolbar/schematic_view.svg",
-            .planned = true }),
+            .picture = ":/toolbar/schematic_view.svg" }),
         button({ .key = "MDI_Camera_View",
             .tooltip = "Focus Camera View",
             .runs = keys::MDI_FocusCameraView,

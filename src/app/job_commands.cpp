@@ -3,6 +3,7 @@
 #include "app/job_command_keys.h"
 #include "app/main_window.h"
 #include "app/main_window_keys.h"
+#include "app/schematic_command_keys.h"
 #include "app/snapshot_dialogs.h"
 #include "app/window_layouts.h"
 #include "boardview/board_view_keys.h"
@@ -431,7 +432,7 @@ namespace
         }
         void testListAllViews() override { registry_.run("TL_Display_AllViews"); }
         void showBoardNotes() override { registry_.run(keys::frmKTV_BoardNotes); }
-        void openSchematic() override { registry_.run("MDI_OpenKTV_Schematic"); }
+        void openSchematic() override { registry_.run(keys::MDI_OpenKTV_Schematic); }
         void clearResults() override { registry_.run("TL_ClearResults"); }
         void setAutoAlignButtons(bool enable) override
         {

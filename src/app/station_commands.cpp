@@ -6,6 +6,7 @@
 #include "app/job_commands.h"
 #include "app/main_window.h"
 #include "app/main_window_keys.h"
+#include "app/schematic_commands.h"
 #include "app/settings_dialog.h"
 #include "app/window_layouts.h"
 #include "boardview/board_view_input.h"
@@ -81,6 +82,11 @@ namespace
     {
     public:
         void clearBoardViewSelection() override { clearSelectionWindow(gBoardViewContext); }
+        void unloadSchematicWindow() override
+        {
+            if (SchematicCommands* schematic = installedSchematicCommands())
+                schematic->unloadSchematicWindow();
+        }
     };
 
 } // namespace
@@ -103,6 +109,7 @@ void registerStationCommands(MainWindow& window, CommandRegistry& registry)
     registerCadImportCommands(window, registry);
     installProber(window, registry);
     installJobCommands(window, registry);
+    installSchematicCommands(window, registry);
     registerExportCommands(window, registry);
     installHelpCommands(window, registry);
     registry.add(keys::frmKTV_BoardNotes, [&window] {

@@ -34,6 +34,16 @@ namespace
         return entries.join(QStringLiteral(";;"));
     }
 
+    // The dialog's starting point: the file name within the starting folder.
+    QString startPath(const FileDialogOptions& options)
+    {
+        const QString name = QFile::decodeName(options.fileName.c_str());
+        if (options.folder.empty())
+            return name;
+        const QString folder = QFile::decodeName(options.folder.c_str());
+        return name.isEmpty() ? folder : folder + QLatin1Char('/') + name;
+    }
+
     std::optional<std::string> chosen(const QString& path)
     {
         if (path.isEmpty())
@@ -76,15 +86,15 @@ std::optional<std::string> RecordingFileDialogs::save(const FileDialogOptions& o
 
 std::optional<std::string> QtFileDialogs::open(const FileDialogOptions& options)
 {
-    return chosen(QFileDialog::getOpenFileName(parent_, fromCp1252(options.title),
-        QFile::decodeName(options.fileName.c_str()), nameFilters(options.filter)));
+    return chosen(QFileDialog::getOpenFileName(
+        parent_, fromCp1252(options.title), startPath(options), nameFilters(options.filter)));
 }
 
 std::optional<std::string> QtFileDialogs::save(const FileDialogOptions& options)
 {
-    return chosen(QFileDialog::getSaveFileName(parent_, fromCp1252(options.title),
-        QFile::decodeName(options.fileName.c_str()), nameFilters(options.filter), nullptr,
-        QFileDialog::DontConfirmOverwrite));
+    return chosen(
+        QFileDialog::getSaveFileName(parent_, fromCp1252(options.title), startPath(options),
+            nameFilters(options.filter), nullptr, QFileDialog::DontConfirmOverwrite));
 }
 
 } // namespace ktv

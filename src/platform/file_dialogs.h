@@ -19,6 +19,8 @@ struct FileDialogOptions {
     std::string title;
     std::string filter;
     std::string fileName;
+    // The folder the dialog starts in (empty: the dialog's own choice).
+    std::string folder;
 };
 
 enum class FileDialogMode { Open, Save };
