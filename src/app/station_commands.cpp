@@ -13,6 +13,7 @@
 #include "boardview/view_navigation.h"
 #include "cadimport/common/ui/cad_menu_item.h"
 #include "cadimport/common/ui/qt_import_context.h"
+#include "cadimport/native/native_readers.h"
 #include "cadimport/neutral/neutral_readers.h"
 #include "database/board_model.h"
 #include "prober/prober.h"
@@ -50,6 +51,7 @@ namespace
 void registerCadImportCommands(MainWindow& window, CommandRegistry& registry)
 {
     registerNeutralReaders();
+    registerNativeReaders();
     for (const CadMenuEntry& entry : cadNetlistMenu()) {
         const std::string key(cadMenuKey(entry));
         switch (entry.action) {

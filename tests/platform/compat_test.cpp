@@ -189,6 +189,15 @@ TEST(Splitters, FieldsAndCounts)
             EXPECT_EQ(gTokens[k + 1], c.fields[k]) << c.line;
         for (std::size_t k = c.fields.size() + 1; k < gTokens.size(); ++k)
             EXPECT_TRUE(gTokens[k].empty());
+
+        // The views split the same fields.
+        FieldViews views;
+        views.split(c.line, c.sep, c.sep == ',');
+        ASSERT_EQ(views.fieldCount(), static_cast<int>(c.fields.size())) << c.line;
+        for (std::size_t k = 0; k < c.fields.size(); ++k)
+            EXPECT_EQ(views.field(static_cast<int>(k) + 1), c.fields[k]) << c.line;
+        EXPECT_TRUE(views.field(views.fieldCount() + 1).empty());
+        EXPECT_TRUE(views.field(0).empty());
     }
 }
 
@@ -208,6 +217,12 @@ TEST(Splitters, FiveHundredFieldLimit)
 
     gTokenLine = std::string(32768, 'x');
     EXPECT_THROW(GLB_SplitLineAtBlanks(), OverflowError);
+
+    FieldViews views;
+    views.splitAtCommas(line);
+    EXPECT_EQ(views.fieldCount(), 500);
+    EXPECT_THROW(views.splitAtCommas(line + ",f501"), SubscriptError);
+    EXPECT_THROW(views.splitAtBlanks(std::string(32768, 'x')), OverflowError);
 }
 
 TEST(Splitters, FileNameFromPath)

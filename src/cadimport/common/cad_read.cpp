@@ -68,7 +68,7 @@ CadReadResult readCad(const CadTextReader& reader, std::string_view text, CadPro
         if (line == 0 && refused.at() && refused.at() >= text.data()
             && refused.at() <= text.data() + text.size())
             line = lineNumberAt(text, static_cast<std::size_t>(refused.at() - text.data()));
-        result.refusal = { refused.what(), line };
+        result.refusal = { refused.what(), line, refused.isWarning() };
     } catch (const OverflowError&) {
         result.refusal = { "A number is too large for its field.", 0 };
     } catch (const SubscriptError&) {
@@ -94,6 +94,8 @@ void applyCadBoard(CadBoardData&& board, BoardModel& target)
 
 std::string cadRefusalMessage(const CadReaderTexts& texts, const CadRefusal& refusal)
 {
+    if (refusal.warning)
+        return refusal.reason;
     std::string message = texts.failureText + "\n";
     if (refusal.line > 0)
         message += "Line " + std::to_string(refusal.line) + ": ";

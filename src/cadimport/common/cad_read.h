@@ -43,9 +43,20 @@ public:
     std::size_t line() const { return line_; }
     const char* at() const { return at_; }
 
+    // A refusal whose reason is the whole message to the operator, shown as a warning in place of
+    // the reader's failure text (a file of a version the reader does not read).
+    static CadFileRefused warning(const std::string& message)
+    {
+        CadFileRefused refused(message);
+        refused.warning_ = true;
+        return refused;
+    }
+    bool isWarning() const { return warning_; }
+
 private:
     std::size_t line_ = 0;
     const char* at_ = nullptr;
+    bool warning_ = false;
 };
 
 // The most pads a read may build: far above the largest boards, low enough that a file which
@@ -113,6 +124,7 @@ struct CadTextReader {
 struct CadRefusal {
     std::string reason;
     std::size_t line = 0; // 0: no single line
+    bool warning = false; // the reason is the whole message, shown as a warning
 };
 
 // The board data of a read, or why there is none.
@@ -131,7 +143,8 @@ CadReadResult readCad(const CadTextReader& reader, std::string_view text, CadPro
 // Moves the pads, tracks, layer codes, layer list and displayed layer of a read into `target`.
 void applyCadBoard(CadBoardData&& board, BoardModel& target);
 
-// The message of a refused file: the reader's failure text, and under it the line and the reason.
+// The message of a refused file: the reader's failure text, and under it the line and the reason;
+// for a warning the reason alone.
 std::string cadRefusalMessage(const CadReaderTexts& texts, const CadRefusal& refusal);
 
 // The line (from 1) of the character at `offset` of the text; lines end at CR, LF or CR LF.

@@ -78,8 +78,8 @@ bool IP_ReadCadFile(ImportContext& context, const CadTextReader& reader, BoardMo
         context.setBusy(false);
         if (texts.clearStatusOnFailure)
             context.setStatusText("");
-        context.showMessage(
-            { cadRefusalMessage(texts, result.refusal), {}, MsgIcon::None, MsgButtons::OK, 1 });
+        context.showMessage({ cadRefusalMessage(texts, result.refusal), {},
+            result.refusal.warning ? MsgIcon::Exclamation : MsgIcon::None, MsgButtons::OK, 1 });
         return false;
     }
     IP_CommitCadBoard(std::move(*result.board), *path, context, target);

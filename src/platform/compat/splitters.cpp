@@ -5,6 +5,30 @@
 namespace ktv
 {
 
+namespace
+{
+    constexpr std::size_t kMaxLineLength = 32767;
+
+    // The one splitting rule: calls `store` with each field of `text` in order. An empty field
+    // is stored only when `keepEmpty` (an empty last field never is).
+    template <class Store>
+    void forEachField(std::string_view text, char separator, bool keepEmpty, Store&& store)
+    {
+        if (text.size() > kMaxLineLength)
+            throw OverflowError();
+        std::size_t start = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != separator)
+                continue;
+            if (keepEmpty || i > start)
+                store(text.substr(start, i - start));
+            start = i + 1;
+        }
+        if (start < text.size())
+            store(text.substr(start));
+    }
+} // namespace
+
 TokenTable gTokenTable;
 std::string& gTokenLine = gTokenTable.line;
 std::array<std::string, TokenTable::kMaxFields + 1>& gTokens = gTokenTable.tokens;
@@ -29,21 +53,24 @@ void TokenTable::store(std::string& field)
 
 void TokenTable::split(std::string_view text, char separator, bool keepEmpty)
 {
-    std::string field;
     count = 1;
     for (auto& t : tokens)
         t.clear();
-    if (text.size() > 32767)
-        throw OverflowError();
-    for (char c : text) {
-        if (c != separator) {
-            field.push_back(c);
-        } else if (keepEmpty || !field.empty()) {
-            store(field);
-        }
-    }
-    if (!field.empty())
+    std::string field;
+    forEachField(text, separator, keepEmpty, [&](std::string_view f) {
+        field.assign(f);
         store(field);
+    });
+}
+
+void FieldViews::split(std::string_view text, char separator, bool keepEmpty)
+{
+    count_ = 0;
+    forEachField(text, separator, keepEmpty, [&](std::string_view f) {
+        if (count_ >= TokenTable::kMaxFields)
+            throw SubscriptError();
+        fields_[static_cast<std::size_t>(++count_)] = f;
+    });
 }
 
 void GLB_SplitLineAtBlanks()

@@ -38,6 +38,29 @@ private:
     void store(std::string& field);
 };
 
+// The fields of one line as views into it, split by the same rules as TokenTable: for readers
+// that split every line of a large file and keep nothing of it but what they store.
+class FieldViews
+{
+public:
+    // The same separators and limits as TokenTable: a line longer than 32767 characters raises
+    // OverflowError, a 501st field SubscriptError.
+    void splitAtBlanks(std::string_view text) { split(text, ' ', false); }
+    void splitAtCommas(std::string_view text) { split(text, ',', true); }
+    void split(std::string_view text, char separator, bool keepEmpty);
+
+    // Field k (1-based) or the empty text past the last field.
+    std::string_view field(int k) const
+    {
+        return k >= 1 && k <= count_ ? fields_[static_cast<std::size_t>(k)] : std::string_view {};
+    }
+    int fieldCount() const { return count_; }
+
+private:
+    std::array<std::string_view, TokenTable::kMaxFields + 1> fields_ {};
+    int count_ = 0;
+};
+
 // The process-wide line and field table of the module GLOBAL (user-interface thread only).
 extern TokenTable gTokenTable;
 extern std::string& gTokenLine;

@@ -1,0 +1,21 @@
+#include "cadimport/native/native_readers.h"
+
+#include "cadimport/common/cad_menu.h"
+#include "cadimport/native/boardmaker_reader.h"
+#include "cadimport/native/fabmaster_archive_reader.h"
+#include "cadimport/native/fabmaster_pins_reader.h"
+#include "cadimport/native/theda_reader.h"
+
+namespace ktv
+{
+
+void registerNativeReaders()
+{
+    registerCadReader("IP_Boardmaker_ReadJig", IP_Boardmaker_ReadJig);
+    registerCadReader("IP_FabMaster_ReadPartsPinsList", IP_FabMaster_ReadPartsPinsList);
+    registerCadReader("IP_FabMaster_ReadArchive", IP_FabMaster_ReadArchive);
+    registerCadReader("IP_Theda_ReadTL", IP_Theda_ReadTL);
+    registerCadReader("IP_Theda_ReadTLv6", IP_Theda_ReadTLv6);
+}
+
+} // namespace ktv

@@ -1,0 +1,89 @@
+// Small pieces the native readers share: the net-name table of the list readers, field tests and
+// the refusal of a line whose numbers do not fit their fields.
+#pragma once
+
+#include "cadimport/common/cad_read.h"
+#include "platform/compat/numbers.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace ktv::native
+{
+
+// A text as a fixed-width field of `width` characters holds it: cut, without its trailing blanks.
+inline std::string_view storedText(std::string_view text, std::size_t width)
+{
+    text = text.substr(0, width);
+    const auto last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view {} : text.substr(0, last + 1);
+}
+
+// True when `field` in upper case is `keyword` (an upper-case ASCII word).
+inline bool isKeyword(std::string_view field, std::string_view keyword)
+{
+    if (field.size() != keyword.size())
+        return false;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        char c = field[i];
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+        if (c != keyword[i])
+            return false;
+    }
+    return true;
+}
+
+// True when `text` begins with `prefix` (an upper-case ASCII text) in any case.
+inline bool beginsWithKeyword(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && isKeyword(text.substr(0, prefix.size()), prefix);
+}
+
+// Net names numbered 1, 2, 3 ... in order of first appearance, compared as a 50-character field
+// holds them (case matters). The names are views into the text of the read.
+class NetNameTable
+{
+public:
+    static constexpr std::size_t kNameWidth = 50;
+
+    // Enters the name when it is new.
+    void add(std::string_view name)
+    {
+        if (numbers_.try_emplace(storedText(name, kNameWidth), count_ + 1).second)
+            ++count_;
+    }
+    // The number of the name, 0 when it was never entered.
+    std::int32_t find(std::string_view name) const
+    {
+        const auto it = numbers_.find(storedText(name, kNameWidth));
+        return it == numbers_.end() ? 0 : it->second;
+    }
+    std::int32_t count() const { return count_; }
+
+private:
+    std::unordered_map<std::string_view, std::int32_t> numbers_;
+    std::int32_t count_ = 0;
+};
+
+// Runs `read` for the line numbered `line`; a number too large for its field, a line of more
+// fields than the splitter takes and a refusal without a line refuse the file at that line.
+template <class Read> void readLine(std::size_t line, Read&& read)
+{
+    try {
+        read();
+    } catch (const OverflowError&) {
+        throw CadFileRefused("A number is too large for its field, or the line is too long.", line);
+    } catch (const SubscriptError&) {
+        throw CadFileRefused("The line holds more than 500 fields.", line);
+    } catch (const CadFileRefused& refused) {
+        if (refused.line() != 0 || refused.at() || refused.isWarning())
+            throw;
+        throw CadFileRefused(refused.what(), line);
+    }
+}
+
+} // namespace ktv::native
