@@ -21,6 +21,9 @@ namespace
         Target { "numbers", numbers },
         Target { "ipcd356", ipcd356 },
         Target { "gencad", gencad },
+        Target { "theda", theda },
+        Target { "boardmaker", boardmaker },
+        Target { "fabmaster", fabmaster },
     };
 } // namespace
 

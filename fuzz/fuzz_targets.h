@@ -9,6 +9,11 @@
 #include <span>
 #include <string_view>
 
+namespace ktv
+{
+struct CadTextReader;
+}
+
 namespace ktv::fuzz
 {
 
@@ -46,5 +51,12 @@ void instrumentNode(Bytes input);
 void numbers(Bytes input);
 void ipcd356(Bytes input);
 void gencad(Bytes input);
+void theda(Bytes input);
+void boardmaker(Bytes input);
+void fabmaster(Bytes input);
+
+// Reads the input as a CAD file through readCad and checks what every read must give: a refusal
+// with a reason, or board data the station and the simulator's bench can hold.
+void readCadText(const CadTextReader& reader, Bytes input);
 
 } // namespace ktv::fuzz

@@ -13,32 +13,29 @@
 namespace ktv::fuzz
 {
 
-namespace
+void readCadText(const CadTextReader& reader, Bytes input)
 {
-    void readCadText(const CadTextReader& reader, Bytes input)
-    {
-        CadProgress quiet;
-        CadReadResult result = readCad(reader, asText(input), quiet);
-        if (!result) {
-            require(!result.refusal.reason.empty(), "a file refused without a reason");
-            (void)cadRefusalMessage(reader.texts, result.refusal);
-            return;
-        }
-        const CadBoardData& board = *result.board;
-        for (const PadRecord& pad : board.PadTable) {
-            require(std::isfinite(pad.X) && std::isfinite(pad.Y), "a pad position not finite");
-            require(std::isfinite(pad.FeatureSizeX) && pad.FeatureSizeX >= 0
-                    && std::isfinite(pad.FeatureSizeY) && pad.FeatureSizeY >= 0,
-                "a pad size negative or not finite");
-        }
-        require(board.LayerList.size() <= std::size_t(std::numeric_limits<LayerCode>::max()),
-            "the layer list holds more items than there are layer codes");
-        sim::Bench bench;
-        bench.setBoard(board.PadTable);
-        BoardModel model;
-        applyCadBoard(std::move(*result.board), model);
+    CadProgress quiet;
+    CadReadResult result = readCad(reader, asText(input), quiet);
+    if (!result) {
+        require(!result.refusal.reason.empty(), "a file refused without a reason");
+        (void)cadRefusalMessage(reader.texts, result.refusal);
+        return;
     }
-} // namespace
+    const CadBoardData& board = *result.board;
+    for (const PadRecord& pad : board.PadTable) {
+        require(std::isfinite(pad.X) && std::isfinite(pad.Y), "a pad position not finite");
+        require(std::isfinite(pad.FeatureSizeX) && pad.FeatureSizeX >= 0
+                && std::isfinite(pad.FeatureSizeY) && pad.FeatureSizeY >= 0,
+            "a pad size negative or not finite");
+    }
+    require(board.LayerList.size() <= std::size_t(std::numeric_limits<LayerCode>::max()),
+        "the layer list holds more items than there are layer codes");
+    sim::Bench bench;
+    bench.setBoard(board.PadTable);
+    BoardModel model;
+    applyCadBoard(std::move(*result.board), model);
+}
 
 void ipcd356(Bytes input)
 {

@@ -1,0 +1,243 @@
+// Import of generated native CAD files of 200,000 pins each (Theda TL, BoardMaker jig, FabMaster
+// parts-pins list and archive), each next to `wc -l` on the same file.
+#include "cadimport/common/import_context.h"
+#include "cadimport/native/boardmaker_reader.h"
+#include "cadimport/native/fabmaster_archive_reader.h"
+#include "cadimport/native/fabmaster_pins_reader.h"
+#include "cadimport/native/theda_reader.h"
+#include "database/board_model.h"
+#include "generated_file.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+namespace
+{
+
+constexpr int kPins = 200000;
+constexpr int kPinsPerPart = 20;
+constexpr int kParts = kPins / kPinsPerPart;
+constexpr int kPinsPerNet = 4;
+
+template <class... Args> void add(std::string& text, const char* format, Args... args)
+{
+    char line[200];
+    std::snprintf(line, sizeof line, format, args...);
+    text += line;
+    text += "\r\n";
+}
+
+// Parts in a grid, their pins in two rows; four pins to a net, one pin in fifty unconnected.
+double partX(int part)
+{
+    return (part % 100) * 1.5;
+}
+double partY(int part)
+{
+    return (part / 100) * 1.2;
+}
+int netOf(int pin)
+{
+    return pin % 50 == 49 ? -1 : pin / kPinsPerNet;
+}
+
+std::string generateJig()
+{
+    std::string text = "X,Y,Ref,Pin,Net\r\n";
+    for (int i = 0; i < kPins; ++i) {
+        const int part = i / kPinsPerPart, pin = i % kPinsPerPart;
+        add(text, "%.3f,%.3f,U%d,%d,%s%d", 1 + partX(part) + (pin % 10) * 0.1,
+            1 + partY(part) + (pin / 10) * 0.5, part, pin + 1, netOf(i) < 0 ? "NC" : "NET",
+            netOf(i) < 0 ? i : netOf(i));
+    }
+    return text;
+}
+
+std::string generateAsc()
+{
+    std::string text = "FABMASTER PARTS PINS LIST\r\nBoard : bench\r\n\r\nUnits : MM units\r\n"
+                       "\r\nPIN NAME X Y SIDE NET\r\n----\r\n";
+    for (int part = 0; part < kParts; ++part) {
+        add(text, "PART U%d SOIC20", part);
+        for (int pin = 0; pin < kPinsPerPart; ++pin) {
+            const int i = part * kPinsPerPart + pin;
+            add(text, "%d %d %.3f %.3f %d %s%d", pin + 1, pin + 1, partX(part) + (pin % 10) * 0.1,
+                partY(part) + (pin / 10) * 0.5, 1 + part % 2, netOf(i) < 0 ? "(NC)" : "NET",
+                netOf(i) < 0 ? 0 : netOf(i));
+        }
+    }
+    return text;
+}
+
+// Coordinates in thou; every net routed with one track of three points on layer 1, 3 or 2.
+std::string generateFar()
+{
+    std::string text = "FABMASTER ARCHIVE\r\n:SECTION PARTS 1\r\n(PART)\r\n";
+    for (int part = 0; part < kParts; ++part)
+        add(text, "(%d \"U%d\" \"IC\" \"LOGIC\" \"SO20\" ((%d %d)) (%s[0]) (T))", part + 1, part,
+            static_cast<int>(partX(part) * 40), static_cast<int>(partY(part) * 40),
+            part % 4 == 1 ? "900" : "0");
+    text += ":EOSECTION\r\n:SECTION PAD_STACKS 1\r\n(1 24 (2 30\r\n:EOSECTION\r\n";
+    text += ":SECTION NETS 1\r\n";
+    for (int net = 0; net < kPins / kPinsPerNet; ++net)
+        add(text, "(N %d \"NET%d\")", net + 1, net);
+    text += ":EOSECTION\r\n:SECTION PACKAGE 1\r\n((\"SO20.pkg\" 20\r\n";
+    for (int pin = 1; pin <= kPinsPerPart; ++pin)
+        add(text, pin % 2 ? "(%d ((BLOCK[0]-12 -30 12 30)" : "(%d 1 0((0 0))", pin);
+    text += ":EOSECTION\r\n:SECTION FABXYDATA 1\r\n";
+    for (int i = 0; i < kPins; ++i) {
+        const int part = i / kPinsPerPart, pin = i % kPinsPerPart;
+        add(text, "(%d %d %d %d %d %s )", static_cast<int>(partX(part) * 40) + (pin % 10) * 4,
+            static_cast<int>(partY(part) * 40) + (pin / 10) * 20, netOf(i) < 0 ? 0 : netOf(i) + 1,
+            part + 1, pin + 1, part % 2 ? "BPIN" : "TPIN");
+    }
+    text += ":EOSECTION\r\n:SECTION LAYERS 1\r\n";
+    for (int net = 0; net < kPins / kPinsPerNet; ++net) {
+        const int x = (net * 37) % 6000, y = (net * 53) % 4800;
+        add(text, "((%d %d((TRACK 8((%d %d)(%d", net + 1, 1 + net % 3, x, y, x + 100);
+        add(text, "%d)(%d %d)))", y, x + 100, y + 60);
+    }
+    text += ":EOSECTION\r\n";
+    return text;
+}
+
+// Inches; parts of twenty pins, one routed line and one via per net, nets of four pins.
+std::string generateTl()
+{
+    std::string text = "!TL 1 SOFTWARE_REVISION : = 5.0.0;\r\n!TL UNIT : = INCH;\r\n"
+                       "!TL 2 . LINE_PENS\r\n!TL 2 . . 1 0.008;\r\n!TL 2 . !..FIN_LINE_PENS;\r\n"
+                       "!TL 3 . SHAPE[ 1\r\n!TL 3 . . IDENTIFIER = \"R\";\r\n"
+                       "!TL 3 . . . FILLED_RECTANGLE : CORNERS = -0.012 -0.03\r\n"
+                       "!TL 3 . . . . 0.012 0.03\r\n!TL 3 . !..FIN_SHAPE[\r\n"
+                       "!TL 4 . PADSTACK[ 1\r\n!TL 4 . . IDENTIFIER = \"P\";\r\n"
+                       "!TL 4 . . . . SHAPE_ID = \"R\";\r\n!TL 4 . !..FIN_PADSTACK[\r\n"
+                       "!TL 5 LAYER_STRUCTURE\r\n!TL 5 . TOP 1 0\r\n!TL 5 . INNER 1 0\r\n"
+                       "!TL 5 . BOTTOM 1 0\r\n!TL 5 @..FIN_LAYER_STRUCTURE;\r\n";
+    for (int part = 0; part < kParts; ++part) {
+        add(text, "!TL 6 . COMPONENT[ %d", part);
+        add(text, "!TL 6 . . REFERENCE_DESIGNATOR = \"U%d\";", part);
+        add(text, "!TL 6 . . LAYER = %s;", part % 2 ? "BOTTOM" : "TOP");
+        add(text, "!TL 6 . . ROTATION = %d;", (part % 4) * 90);
+        add(text, "!TL 6 . . LOCATION = ( %.3f %.3f );", partX(part), partY(part));
+        for (int pin = 0; pin < kPinsPerPart; ++pin) {
+            add(text, "!TL 6 . . . . PIN[ %d", pin + 1);
+            add(text, "!TL 6 . . . . . IDENTIFIER = \"%d\";", pin + 1);
+            add(text, "!TL 6 . . . . . CONTACTED = LAYER %s ;", part % 2 ? "BOTTOM" : "TOP");
+            add(text, "!TL 6 . . . . . LOCATION = ( %.3f %.3f );", (pin % 10) * 0.05,
+                (pin / 10) * 0.3);
+            text += "!TL 6 . . . . . PADSTACK_ID = \"P\";\r\n!TL 6 . . . . !..FIN_PIN[\r\n";
+        }
+        text += "!TL 6 . !..FIN_COMPONENT[\r\n";
+    }
+    const int nets = kPins / kPinsPerNet;
+    for (int net = 0; net < nets; ++net) {
+        const double x = (net * 37) % 6000 / 40.0, y = (net * 53) % 4800 / 40.0;
+        add(text, "!TL 7 . SIGNAL[ %d", net + 1);
+        add(text, "!TL 7 . . IDENTIFIER = \"NET%d\";", net);
+        text += "!TL 7 . . TRACES\r\n!TL 7 . . . LAYER = INNER;\r\n!TL 7 . . . LINE_PEN = 1;\r\n";
+        add(text, "!TL 7 . . . LINE : POINTS = %.3f %.3f", x, y);
+        add(text, "!TL 7 . . . . %.3f %.3f", x + 0.1, y);
+        add(text, "!TL 7 . . . . %.3f %.3f . ];", x + 0.1, y + 0.06);
+        text += "!TL 7 . . !..FIN_TRACES;\r\n!TL 7 . . VIAS\r\n";
+        add(text, "!TL 7 . . . . LOCATION = ( %.3f %.3f )", x + 0.1, y + 0.06);
+        text += "!TL 7 . . . . PADSTACK_ID = \"P\";\r\n!TL 7 . . . @..FIN_VIA[\r\n"
+                "!TL 7 . . !..FIN_VIAS;\r\n!TL 7 . !..FIN_SIGNAL[\r\n";
+    }
+    for (int net = 0; net < nets; ++net) {
+        add(text, "!TL 8 . NET[ %d", net + 1);
+        add(text, "!TL 8 . . IDENTIFIER = \"NET%d\";", net);
+        text += "!TL 8 . . REFERENCE_DESIGNATOR PIN\r\n!TL 8 . . ---- ----\r\n";
+        for (int k = 0; k < kPinsPerNet; ++k) {
+            const int i = net * kPinsPerNet + k;
+            if (netOf(i) >= 0)
+                add(text, "!TL 8 . . [U%d] [%d]", i / kPinsPerPart, i % kPinsPerPart + 1);
+        }
+        text += "!TL 8 . . #----\r\n!TL 8 . !..FIN_NET[\r\n";
+    }
+    return text;
+}
+
+GeneratedCadFile& jigFile()
+{
+    static GeneratedCadFile file("board.jig", generateJig());
+    return file;
+}
+GeneratedCadFile& ascFile()
+{
+    static GeneratedCadFile file("board.asc", generateAsc());
+    return file;
+}
+GeneratedCadFile& farFile()
+{
+    static GeneratedCadFile file("board.far", generateFar());
+    return file;
+}
+GeneratedCadFile& tlFile()
+{
+    static GeneratedCadFile file("board.tl", generateTl());
+    return file;
+}
+
+void runImport(
+    benchmark::State& state, bool (*reader)(ktv::ImportContext&), const std::string& path)
+{
+    for (auto _ : state) {
+        ktv::RecordingImportContext context;
+        context.fileToChoose = path;
+        if (!reader(context))
+            state.SkipWithError(context.messages.texts().empty()
+                    ? "import failed"
+                    : context.messages.texts().front().c_str());
+        benchmark::DoNotOptimize(ktv::gPadTable.count());
+    }
+    state.counters["pads"] = ktv::gPadTable.count();
+    state.counters["segments"] = ktv::gTracks.count();
+}
+
+void BM_ImportBoardMakerJig(benchmark::State& state)
+{
+    runImport(state, ktv::IP_Boardmaker_ReadJig, jigFile().path);
+}
+BENCHMARK(BM_ImportBoardMakerJig)->Unit(benchmark::kMillisecond);
+void BM_WcLJig(benchmark::State& state)
+{
+    runWcL(state, jigFile().path);
+}
+BENCHMARK(BM_WcLJig)->Unit(benchmark::kMillisecond);
+
+void BM_ImportFabMasterPartsPinsList(benchmark::State& state)
+{
+    runImport(state, ktv::IP_FabMaster_ReadPartsPinsList, ascFile().path);
+}
+BENCHMARK(BM_ImportFabMasterPartsPinsList)->Unit(benchmark::kMillisecond);
+void BM_WcLAsc(benchmark::State& state)
+{
+    runWcL(state, ascFile().path);
+}
+BENCHMARK(BM_WcLAsc)->Unit(benchmark::kMillisecond);
+
+void BM_ImportFabMasterArchive(benchmark::State& state)
+{
+    runImport(state, ktv::IP_FabMaster_ReadArchive, farFile().path);
+}
+BENCHMARK(BM_ImportFabMasterArchive)->Unit(benchmark::kMillisecond);
+void BM_WcLFar(benchmark::State& state)
+{
+    runWcL(state, farFile().path);
+}
+BENCHMARK(BM_WcLFar)->Unit(benchmark::kMillisecond);
+
+void BM_ImportThedaTL(benchmark::State& state)
+{
+    runImport(state, ktv::IP_Theda_ReadTL, tlFile().path);
+}
+BENCHMARK(BM_ImportThedaTL)->Unit(benchmark::kMillisecond);
+void BM_WcLTl(benchmark::State& state)
+{
+    runWcL(state, tlFile().path);
+}
+BENCHMARK(BM_WcLTl)->Unit(benchmark::kMillisecond);
+
+} // namespace
