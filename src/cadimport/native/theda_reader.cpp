@@ -124,19 +124,20 @@ namespace
 
         std::size_t line() const { return lines_.lineNumber(); }
 
-        bool nextLineOrEnd()
+        bool nextLineOrEnd(bool split = true)
         {
             const auto text = lines_.next();
             if (!text)
                 return false;
             text_ = *text;
-            fields_.splitAtBlanks(text_);
+            if (split)
+                fields_.splitAtBlanks(text_);
             return true;
         }
         // The next line inside a block that opened at line `opened`.
-        void nextLine(const char* block, std::size_t opened)
+        void nextLine(const char* block, std::size_t opened, bool split = true)
         {
-            if (!nextLineOrEnd())
+            if (!nextLineOrEnd(split))
                 throw CadFileRefused("The file ends inside the " + std::string(block)
                         + " block of line " + std::to_string(opened) + ".",
                     line());
@@ -579,7 +580,8 @@ namespace
         void entryTable()
         {
             const std::size_t opened = line();
-            nextLine("REFERENCE_DESIGNATOR", opened);
+            // The heading of the table is passed over as it stands.
+            nextLine("REFERENCE_DESIGNATOR", opened, false);
             for (;;) {
                 nextLine("REFERENCE_DESIGNATOR", opened);
                 if (f(5).starts_with("#----"))
