@@ -35,11 +35,16 @@ void loadBoard(ktv::BoardModel& model, int others)
 {
     model.reset();
     model.TestPointTable.reserve(others + 2000);
+    const auto add = [&model](int i, const char* pin) {
+        std::string name = std::to_string(i);
+        name.insert(name.begin(), 'R');
+        ktv::svfixture::addTestPoint(model, name, pin, { {} });
+    };
     for (int i = 0; i < others / 2; ++i)
-        ktv::svfixture::addTestPoint(model, "R" + std::to_string(i), "1", { {} });
+        add(i, "1");
     ktv::svfixture::addPins(model, "U1", 2000);
     for (int i = others / 2; i < others; ++i)
-        ktv::svfixture::addTestPoint(model, "R" + std::to_string(i), "2", { {} });
+        add(i, "2");
 }
 
 void BM_SignatureViewPageDown(benchmark::State& state)

@@ -337,7 +337,7 @@ void SignatureView::SV_HighlightPinSignatures(const std::string& pin)
 
 void SignatureView::SV_DisplayFirstSignaturePin(std::string& pin)
 {
-    pin = padText(pin, kNameWidth);
+    pin.resize(kNameWidth, ' '); // padded with blanks or cut
     for (std::int32_t p = 0; p < SignatureCount; ++p) {
         if (list_.SV_GetSignaturePin(p) == pin) {
             setValue(p + 1);

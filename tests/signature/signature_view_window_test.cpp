@@ -307,9 +307,9 @@ namespace
         double x = 1100, y = 1000;
         testList->TL_Display_ComponentPin(x, y);
         EXPECT_EQ(marked(), "2 2 ");
-        // The next row: its signatures, none marked.
-        std::string r1 = "R1";
-        testList->TL_Select_Component(r1);
+        // Other rows by key: their signatures, none marked.
+        testList->listKeyDown(Qt::Key_End, Qt::NoModifier);
+        testList->listKeyDown(Qt::Key_Home, Qt::NoModifier);
         EXPECT_EQ(window->windowTitle(), "Signature View - [R1]");
         EXPECT_EQ(marked(), "");
         // A click on a thumbnail shows its pin in the test list, which marks it here.
