@@ -63,9 +63,15 @@ void IP_Boardmaker_ReadPasses(CadRead& read)
     native::NetNameTable nets;
 
     read.status("Loading Netlist : Reading Net Names...");
-    forEachPin(read.text(), [&](const JigPin& pin) { nets.add(pin.net); });
+    std::int32_t pinCount = 0;
+    forEachPin(read.text(), [&](const JigPin& pin) {
+        nets.add(pin.net);
+        if (pinCount < kCadPadLimit)
+            ++pinCount;
+    });
 
     GrowableTable<PadRecord>& pads = read.board.PadTable;
+    pads.reserve(pinCount);
     forEachPin(read.text(), [&](const JigPin& pin) {
         appendPad(pads,
             { .NetNumber = nets.find(pin.net),

@@ -488,6 +488,11 @@ void IP_FabMaster_ReadArchivePlacement(CadRead& read, const FabMasterTables& tab
     FieldViews fields;
     LineReader lines(read.text());
     CadBoardData& board = read.board;
+    // Room for one pad per pin or via record.
+    std::int32_t records = 0;
+    for (const std::string_view type : { "PIN ", "VIA ", "pin ", "via " })
+        records += native::countUpTo(read.text(), type, kCadPadLimit - records);
+    board.PadTable.reserve(records);
     while (const auto line = lines.next()) {
         if (native::beginsWithKeyword(*line, ":SECTION FABXYDATA 1")) {
             SectionLines section(lines, "FABXYDATA");

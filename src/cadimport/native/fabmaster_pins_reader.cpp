@@ -65,12 +65,15 @@ void IP_FabMaster_ReadPinsPasses(CadRead& read)
     read.status("Loading Netlist : Reading Net Names...");
     LineReader lines(read.text());
     const double factor = readHeading(lines);
+    std::int32_t pinCount = 0;
     while (const auto line = lines.next()) {
         native::readLine(lines.lineNumber(), [&] {
             fields.splitAtBlanks(*line);
             const std::string_view net = fields.field(6);
             if (!net.empty() && !isNoConnect(net))
                 nets.add(net);
+            if (fields.fieldCount() == 6 && pinCount < kCadPadLimit)
+                ++pinCount;
         });
     }
 
@@ -80,6 +83,7 @@ void IP_FabMaster_ReadPinsPasses(CadRead& read)
     readHeading(lines);
     std::string_view component;
     GrowableTable<PadRecord>& pads = read.board.PadTable;
+    pads.reserve(pinCount);
     while (const auto line = lines.next()) {
         native::readLine(lines.lineNumber(), [&] {
             fields.splitAtBlanks(*line);

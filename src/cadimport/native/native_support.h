@@ -69,6 +69,16 @@ private:
     std::int32_t count_ = 0;
 };
 
+// How often `word` occurs in `text`, counted up to `limit`: the room a read reserves for its pads.
+inline std::int32_t countUpTo(std::string_view text, std::string_view word, std::int32_t limit)
+{
+    std::int32_t count = 0;
+    for (std::size_t at = text.find(word); at != std::string_view::npos && count < limit;
+         at = text.find(word, at + word.size()))
+        ++count;
+    return count;
+}
+
 // Runs `read` for the line numbered `line`; a number too large for its field, a line of more
 // fields than the splitter takes and a refusal without a line refuse the file at that line.
 template <class Read> void readLine(std::size_t line, Read&& read)
