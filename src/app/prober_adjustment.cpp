@@ -2,6 +2,7 @@
 
 #include "database/settings.h"
 #include "platform/compat/operator_messages.h"
+#include "prober/jog_panel_widget.h"
 #include "prober/motion_binding.h"
 #include "prober/prober.h"
 #include "prober/prober_state.h"
@@ -40,79 +41,19 @@ std::optional<AdjustmentOffset> adjustmentAfterMeasurement(
 
 AdjustmentReadout adjustmentReadout(ReadoutUnit unit, double xMm, double yMm)
 {
-    auto text = [](double v) { return QString::number(v, 'g', 15).toStdString(); };
-    switch (unit) {
-    case ReadoutUnit::Machine:
-        return { text(xMm), text(yMm), "mach" };
-    case ReadoutUnit::Millimetres:
-        return { text(PRB_MmToMils(xMm) * 0.0254), text(PRB_MmToMils(yMm) * 0.0254), "mm" };
-    case ReadoutUnit::Inches:
-        return { text(PRB_MmToMils(xMm) * 0.001), text(PRB_MmToMils(yMm) * 0.001), "inch" };
-    case ReadoutUnit::Mils:
-        break;
-    }
-    return { text(PRB_MmToMils(xMm)), text(PRB_MmToMils(yMm)), "mils" };
+    return jogReadout(unit, xMm, yMm);
 }
 
 std::vector<std::pair<int, int>> jogSteps(const JogKeys& keys)
 {
     std::vector<std::pair<int, int>> steps;
-    if (!keys.ctrl)
-        return steps;
-    if (keys.up)
-        steps.emplace_back(0, 1);
-    if (keys.down)
-        steps.emplace_back(0, -1);
-    if (keys.left)
-        steps.emplace_back(-1, 0);
-    if (keys.right)
-        steps.emplace_back(1, 0);
+    for (const int code : jogKeyCodes(keys))
+        steps.push_back(jogDelta(code));
     return steps;
 }
 
 namespace
 {
-
-    // The arrow keys the application has seen pressed and not yet released.
-    class HeldArrowKeys : public QObject
-    {
-    public:
-        explicit HeldArrowKeys(QObject* parent)
-            : QObject(parent)
-        {
-            qApp->installEventFilter(this);
-        }
-        ~HeldArrowKeys() override { qApp->removeEventFilter(this); }
-
-        JogKeys keys() const
-        {
-            JogKeys k;
-            k.ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
-            k.up = held_.count(Qt::Key_Up) != 0;
-            k.down = held_.count(Qt::Key_Down) != 0;
-            k.left = held_.count(Qt::Key_Left) != 0;
-            k.right = held_.count(Qt::Key_Right) != 0;
-            return k;
-        }
-
-    protected:
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-                const auto* key = static_cast<QKeyEvent*>(event);
-                if (event->type() == QEvent::KeyPress)
-                    held_.insert(key->key());
-                else if (!key->isAutoRepeat())
-                    held_.erase(key->key());
-            } else if (event->type() == QEvent::ApplicationDeactivate) {
-                held_.clear();
-            }
-            return QObject::eventFilter(watched, event);
-        }
-
-    private:
-        std::set<int> held_;
-    };
 
     // The two instruction pictures ("cal1", "cal2"): the cylinder seen from above with the camera's
     // cross-hair off its centre, and centred on it.
@@ -243,7 +184,7 @@ AdjustmentTab::AdjustmentTab(QTabWidget* tabs, CommandRegistry& registry, QWidge
         cmdMoveToCyclinder_, &QPushButton::clicked, this, &AdjustmentTab::cmdMoveToCyclinder_Click);
     connect(cmdJoystickSave_, &QPushButton::clicked, this, &AdjustmentTab::cmdJoystickSave_Click);
 
-    auto* held = new HeldArrowKeys(this);
+    auto* held = new HeldJogKeys(this);
     heldKeys_ = held;
     jogKeys_ = [held] { return held->keys(); };
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/command_registry.h"
+#include "prober/jog_panel.h"
 
 #include <QWidget>
 
@@ -40,24 +41,11 @@ struct AdjustmentOffset {
 std::optional<AdjustmentOffset> adjustmentAfterMeasurement(
     AdjustmentOffset current, double x, double y, double nominalX, double nominalY);
 
-// The read-out of the prober position in a unit, with the unit's label.
-enum class ReadoutUnit { Machine, Mils, Inches, Millimetres };
-struct AdjustmentReadout {
-    std::string x;
-    std::string y;
-    std::string unit;
-    bool operator==(const AdjustmentReadout&) const = default;
-};
+// The read-out of the prober position in a unit, with the unit's label: the jog panel's.
+using ReadoutUnit = JogUnit;
+using AdjustmentReadout = JogReadout;
 AdjustmentReadout adjustmentReadout(ReadoutUnit unit, double xMm, double yMm);
 
-// The keys held down now.
-struct JogKeys {
-    bool ctrl = false;
-    bool up = false;
-    bool down = false;
-    bool left = false;
-    bool right = false;
-};
 // The one-mil steps (dx, dy) of one read-out tick, in the order Up, Down, Left, Right; none
 // without Ctrl.
 std::vector<std::pair<int, int>> jogSteps(const JogKeys& keys);

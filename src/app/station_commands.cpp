@@ -1,5 +1,6 @@
 #include "app/station_commands.h"
 
+#include "app/alignment_commands.h"
 #include "app/board_notes_dialog.h"
 #include "app/export_commands.h"
 #include "app/help_commands.h"
@@ -110,6 +111,7 @@ void registerStationCommands(MainWindow& window, CommandRegistry& registry)
 {
     registerCadImportCommands(window, registry);
     installProber(window, registry);
+    installAlignmentCommands(window, registry);
     installJobCommands(window, registry);
     installSchematicCommands(window, registry);
     registerExportCommands(window, registry);

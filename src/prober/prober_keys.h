@@ -11,5 +11,8 @@ inline constexpr std::string_view MDI_Prober_Home = "MDI_Prober_Home";
 inline constexpr std::string_view MDI_Prober_FastHome = "MDI_Prober_FastHome";
 inline constexpr std::string_view MDI_ToggleLaserPointer = "MDI_ToggleLaserPointer";
 inline constexpr std::string_view MDI_Prober_Options = "MDI_Prober_Options";
+inline constexpr std::string_view MDI_Prober_Align = "MDI_Prober_Align";
+inline constexpr std::string_view MDI_Prober_Auto_Align = "MDI_Prober_Auto_Align";
+inline constexpr std::string_view MDI_DisableOrEnableAutoAlign = "MDI_DisableOrEnableAutoAlign";
 
 } // namespace ktv::keys

@@ -37,6 +37,10 @@ inline std::int32_t gProbeDown = 0;
 // new board from the menu sets it back to 0.
 inline std::int16_t gZHeightLearned = 0;
 
+// The height of the board surface the alignment measured last (library Z units); 0 at start-up,
+// kept in memory only.
+inline std::int32_t gBoardZ = 0;
+
 // The operator's choice of the laser-pointer button.
 inline std::int16_t gLaserPointerOn = 0;
 

@@ -1,0 +1,82 @@
+#include "prober/alignment_dialog.h"
+
+#include "platform/qt_operator_messages.h"
+#include "prober/jog_panel_widget.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ktv
+{
+
+AlignmentDialog::AlignmentDialog(AlignmentServices& services, QWidget* parent)
+    : QDialog(parent)
+    , jog_(new JogPanelWidget(this, JogMapping::Restore, true))
+    , alignment_(services, gBoardModel, [this](bool on) { jog_->setTimersRunning(on); })
+{
+    setObjectName(QStringLiteral("frmBRProberAlignment"));
+    setWindowTitle(QStringLiteral("Align Board"));
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(jog_);
+
+    txtAlignmentPointDescription_ = new QLineEdit(this);
+    txtAlignmentPointDescription_->setObjectName(QStringLiteral("txtAlignmentPointDescription"));
+    txtAlignmentPointDescription_->setMaxLength(100);
+    layout->addWidget(txtAlignmentPointDescription_);
+
+    auto* buttons = new QHBoxLayout;
+    cmdAutoAlign_ = new QPushButton(QStringLiteral("Auto Align"), this);
+    cmdAutoAlign_->setObjectName(QStringLiteral("cmdAutoAlign"));
+    cmdAutoAlign_->setAutoDefault(false);
+    cmdCancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel_->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel_->setAutoDefault(false);
+    buttons->addWidget(cmdAutoAlign_);
+    buttons->addStretch();
+    buttons->addWidget(cmdCancel_);
+    layout->addLayout(buttons);
+    // Enter saves the point.
+    jog_->saveButton()->setDefault(true);
+
+    connect(txtAlignmentPointDescription_, &QLineEdit::textEdited, this,
+        [this](const QString& text) { alignment_.setDescription(toCp1252(text)); });
+    connect(
+        jog_, &JogPanelWidget::saveRequested, this, [this] { alignment_.cmdJoystickSave_Click(); });
+    connect(
+        jog_, &JogPanelWidget::backRequested, this, [this] { alignment_.cmdJoystickLeft_Click(); });
+    connect(jog_, &JogPanelWidget::joystickFailed, this, [this] { reject(); });
+    connect(
+        cmdAutoAlign_, &QPushButton::clicked, this, [this] { alignment_.cmdAutoAlign_Click(); });
+    connect(cmdCancel_, &QPushButton::clicked, this, [this] { alignment_.cmdCancel_Click(); });
+
+    alignment_.setViewListener([this] { refresh(); }, [this] { reject(); });
+    alignment_.Form_Load();
+    refresh();
+}
+
+AlignmentDialog::~AlignmentDialog()
+{
+    alignment_.Form_Unload();
+}
+
+void AlignmentDialog::done(int result)
+{
+    alignment_.Form_Unload();
+    QDialog::done(result);
+}
+
+void AlignmentDialog::refresh()
+{
+    jog_->instruction()->setText(QString::fromStdString(alignment_.instruction()));
+    const QString note = fromCp1252(alignment_.description());
+    if (txtAlignmentPointDescription_->text() != note)
+        txtAlignmentPointDescription_->setText(note);
+    cmdAutoAlign_->setEnabled(alignment_.autoAlignEnabled());
+    repaint();
+}
+
+} // namespace ktv

@@ -1,0 +1,544 @@
+#include "prober/board_alignment.h"
+
+#include "database/process_state.h"
+#include "database/settings.h"
+#include "platform/compat/numbers.h"
+#include "platform/compat/operator_messages.h"
+#include "platform/compat/paths.h"
+#include "prober/prober.h"
+#include "prober/prober_state.h"
+
+#include <system_error>
+
+namespace ktv
+{
+namespace
+{
+
+    bool fileExists(const std::filesystem::path& path)
+    {
+        std::error_code error;
+        return std::filesystem::is_regular_file(path, error);
+    }
+
+    bool folderExists(const std::filesystem::path& path)
+    {
+        std::error_code error;
+        return std::filesystem::is_directory(path, error);
+    }
+
+    // A note without its surrounding blanks; a note never written holds NUL characters, which
+    // count as blanks too.
+    std::string trimmedNote(std::string_view text)
+    {
+        const auto blank = [](char c) { return c == ' ' || c == '\0'; };
+        std::size_t first = 0;
+        std::size_t last = text.size();
+        while (first < last && blank(text[first]))
+            ++first;
+        while (last > first && blank(text[last - 1]))
+            --last;
+        return std::string(text.substr(first, last - first));
+    }
+
+    // The alignment commands must not start again from inside their own message loop.
+    bool gAlignmentRunning = false;
+
+    class RunOnce
+    {
+    public:
+        RunOnce()
+            : first_(!gAlignmentRunning)
+        {
+            gAlignmentRunning = true;
+        }
+        ~RunOnce()
+        {
+            if (first_)
+                gAlignmentRunning = false;
+        }
+        RunOnce(const RunOnce&) = delete;
+        RunOnce& operator=(const RunOnce&) = delete;
+        explicit operator bool() const { return first_; }
+
+    private:
+        bool first_;
+    };
+
+} // namespace
+
+std::filesystem::path alignmentImageFolder(
+    const std::string& jobPath, const std::string& configuredFolder)
+{
+    const std::filesystem::path job(jobPath);
+    const std::string name = paths::completeBaseName(job) + "_KTV_AL_Images";
+    if (!configuredFolder.empty())
+        return std::filesystem::path(configuredFolder) / name;
+    return job.parent_path() / name;
+}
+
+std::string alignmentImageName(int point)
+{
+    return "AlignPoint" + std::to_string(point) + ".bmp";
+}
+
+bool autoAlignImagesPresent(const std::filesystem::path& folder)
+{
+    return folderExists(folder) && fileExists(folder / alignmentImageName(1))
+        && fileExists(folder / alignmentImageName(2));
+}
+
+bool allAlignmentImagesPresent(const std::filesystem::path& folder)
+{
+    return autoAlignImagesPresent(folder) && fileExists(folder / alignmentImageName(3));
+}
+
+bool alignmentPointsDefined(const BoardModel& model)
+{
+    for (const AlignmentPoint& p : model.ProberAlignment)
+        if (p.X == 0 && p.Y == 0)
+            return false;
+    return true;
+}
+
+void shiftBoard(BoardModel& model, double dx, double dy)
+{
+    for (PadRecord& pad : model.PadTable.records()) {
+        pad.X += dx;
+        pad.Y += dy;
+    }
+    TrackSegmentArrays& t = model.Tracks;
+    for (std::int32_t i = 0; i < t.count(); ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        t.TrackX1[at] = toInt32(t.TrackX1[at] + dx);
+        t.TrackY1[at] = toInt32(t.TrackY1[at] + dy);
+        t.TrackX2[at] = toInt32(t.TrackX2[at] + dx);
+        t.TrackY2[at] = toInt32(t.TrackY2[at] + dy);
+    }
+    for (TestPointRecord& point : model.TestPointTable.records()) {
+        point.X += dx;
+        point.Y += dy;
+    }
+    for (AlignmentPoint& p : model.ProberAlignment) {
+        p.X += dx;
+        p.Y += dy;
+    }
+}
+
+ProberFiducialSet fiducialSet(const BoardModel& model, std::int32_t boardZ)
+{
+    ProberFiducialSet set {};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const AlignmentPoint& p = model.ProberAlignment[i];
+        set.Points[i]
+            = ProberPosition { PRB_MilsToMm(p.X), PRB_MilsToMm(p.Y), double(p.Z), 0, 0, 0 };
+        set.Points[i + 3] = ProberPosition { PRB_MilsToMm(p.MachineX), PRB_MilsToMm(p.MachineY),
+            double(boardZ), 0, 0, 0 };
+    }
+    return set;
+}
+
+// ------------------------------------------------------------------------------ the dialog
+
+BoardAlignment::BoardAlignment(
+    AlignmentServices& services, BoardModel& model, std::function<void(bool)> setTimers)
+    : services_(services)
+    , model_(model)
+    , jog_(std::move(setTimers))
+{
+}
+
+void BoardAlignment::setViewListener(std::function<void()> changed, std::function<void()> close)
+{
+    changed_ = std::move(changed);
+    close_ = std::move(close);
+}
+
+void BoardAlignment::changed()
+{
+    if (changed_)
+        changed_();
+}
+
+void BoardAlignment::Form_Load()
+{
+    prepare(false);
+}
+
+void BoardAlignment::AL_PrepareAlignment()
+{
+    prepare(true);
+}
+
+void BoardAlignment::prepare(bool createFolder)
+{
+    loaded_ = true;
+    closed_ = false;
+    AL_InitMachinePoints();
+    // The tracking choice found at the start is the one put back at the end, however often the
+    // alignment starts again from point 1 meanwhile.
+    if (!trackCursorKept_) {
+        trackCursor_ = gProberTrackCursor;
+        trackCursorKept_ = true;
+    }
+    gProberTrackCursor = 0;
+    PRB_UpdateTestingLight();
+    PRB_EnableFiducialOffsets(0);
+    model_.BoardNotAligned = -1;
+    current_ = 1;
+    folder_ = alignmentImageFolder(model_.JobPath, gGlobalSettings.PathToAutoAlignImages);
+    if (folderExists(folder_)) {
+        autoAlignEnabled_ = autoAlignImagesPresent(folder_);
+    } else {
+        autoAlignEnabled_ = false;
+        if (createFolder) {
+            std::error_code error;
+            std::filesystem::create_directories(folder_, error);
+        }
+    }
+    AL_GoToAlignPoint();
+}
+
+void BoardAlignment::AL_InitMachinePoints()
+{
+    bool anyZero = false;
+    for (const AlignmentPoint& p : model_.ProberAlignment)
+        anyZero = anyZero || p.MachineX == 0 || p.MachineY == 0;
+    if (!anyZero)
+        return;
+    for (AlignmentPoint& p : model_.ProberAlignment) {
+        p.MachineX = p.X;
+        p.MachineY = p.Y;
+    }
+}
+
+void BoardAlignment::AL_GoToAlignPoint()
+{
+    AlignmentPoint& p = point(current_);
+    instruction_ = "Align on Point " + std::to_string(current_);
+    services_.showPointOnBoardView(p.X, p.Y);
+    const std::string note = trimmedNote(p.Desc.view());
+    description_ = note.empty() ? std::string(kDefaultAlignmentNote) : note;
+    changed();
+    PRB_ParkZ();
+    jog_.stop();
+    services_.switchCameraBack();
+    // The mapping is off: this is a machine position. A refused move has shown its message and
+    // the operator jogs from where the prober is.
+    PRB_MoveXY(PRB_MilsToMm(p.MachineX), PRB_MilsToMm(p.MachineY));
+    jog_.start();
+}
+
+void BoardAlignment::AL_SavePointImage()
+{
+    std::error_code error;
+    if (!folderExists(folder_))
+        std::filesystem::create_directories(folder_, error);
+    services_.saveBackCameraImage(folder_ / alignmentImageName(current_));
+    const bool all = allAlignmentImagesPresent(folder_);
+    autoAlignEnabled_ = all;
+    services_.setAutoAlignButtons(all);
+    changed();
+}
+
+void BoardAlignment::cmdJoystickSave_Click()
+{
+    if (current_ < 1 || current_ > 3)
+        return;
+    AL_SavePointImage();
+    AL_SavePointAndAdvance();
+    if (current_ == 3) {
+        autoAlignEnabled_ = false;
+        services_.setAutoAlignButtons(false);
+        changed();
+    }
+}
+
+void BoardAlignment::AL_SavePointAndAdvance()
+{
+    const int n = current_;
+    jog_.stop();
+    ProberPosition position {};
+    PRB_GetPosition(position);
+    point(n).MachineX = PRB_MmToMils(position.X);
+    point(n).MachineY = PRB_MmToMils(position.Y);
+    if (n == 1) {
+        AL_ShiftBoard();
+        current_ = 2;
+    } else if (n == 2) {
+        current_ = 3;
+    } else {
+        if (gGlobalSettings.RfHeadMounted == 0
+            && (gGlobalSettings.LearnZHeight == 0 || gZHeightLearned == 0)) {
+            gZHeightLearned = 1;
+            AL_TouchBoardZ();
+        }
+        AL_ComputeFiducialOffsets();
+    }
+
+    std::string note = trimmedNote(description_);
+    if (note.size() > 100)
+        note.resize(100);
+    if (note.rfind("*** ", 0) == 0)
+        note.clear();
+    point(n).Desc = note;
+
+    if (n < 3) {
+        AL_GoToAlignPoint();
+        return;
+    }
+    bool missing = false;
+    for (const AlignmentPoint& p : model_.ProberAlignment)
+        missing = missing || trimmedNote(p.Desc.view()).empty();
+    if (missing) {
+        showMessage(kMsgAlignmentNotesMissing, MsgButtons::OK, MsgIcon::Exclamation);
+        changed();
+    }
+    model_.BoardNotAligned = 0;
+    current_ = 0;
+    cmdCancel_Click();
+}
+
+void BoardAlignment::AL_ShiftBoard()
+{
+    if (undo_ && !undo_->shifted)
+        keepCoordinates(*undo_);
+    const AlignmentPoint& p = point(1);
+    shiftBoard(model_, p.MachineX - p.X, p.MachineY - p.Y);
+}
+
+void BoardAlignment::AL_TouchBoardZ()
+{
+    services_.switchCameraFront();
+    services_.pumpMessages();
+    PRB_EnableProbeOffset(1);
+    const AlignmentPoint& p = point(3);
+    PRB_MoveXY(PRB_MilsToMm(p.MachineX), PRB_MilsToMm(p.MachineY));
+    PRB_TouchZ(-1, 0, 0);
+    ProberPosition position {};
+    PRB_GetPosition(position);
+    gBoardZ = toInt32(position.Z);
+    PRB_ParkZ();
+    services_.switchCameraBack();
+    services_.pumpMessages();
+    PRB_EnableProbeOffset(0);
+    PRB_MoveXY(PRB_MilsToMm(p.MachineX), PRB_MilsToMm(p.MachineY));
+}
+
+void BoardAlignment::AL_ComputeFiducialOffsets()
+{
+    auto& points = model_.ProberAlignment;
+    if (points[0].Z == 0 && points[1].Z == 0 && points[2].Z == 0)
+        for (AlignmentPoint& p : points)
+            p.Z = gBoardZ;
+    PRB_SetFiducialOffsets(fiducialSet(model_, gBoardZ));
+    PRB_EnableFiducialOffsets(1);
+}
+
+void BoardAlignment::cmdJoystickLeft_Click()
+{
+    AL_BackToFirstPoint();
+}
+
+void BoardAlignment::AL_BackToFirstPoint()
+{
+    if (current_ != 2 && current_ != 3)
+        return;
+    current_ = 1;
+    AL_GoToAlignPoint();
+}
+
+void BoardAlignment::cmdCancel_Click()
+{
+    closed_ = true;
+    if (close_)
+        close_();
+}
+
+void BoardAlignment::Form_Unload()
+{
+    if (!loaded_)
+        return;
+    loaded_ = false;
+    jog_.stop();
+    if (trackCursorKept_) {
+        gProberTrackCursor = trackCursor_;
+        trackCursorKept_ = false;
+    }
+    PRB_UpdateTestingLight();
+    current_ = 0;
+}
+
+bool BoardAlignment::cmdAutoAlign_Click()
+{
+    if (AL_AutoAlignProber(true))
+        return true;
+    showMessage(kMsgProberNotAligned, MsgButtons::OK, MsgIcon::Critical);
+    return false;
+}
+
+bool BoardAlignment::AL_AutoAlignProber(bool viewDialogWindow)
+{
+    const std::int16_t trackCursor = gProberTrackCursor;
+    gProberTrackCursor = 0;
+    if (!viewDialogWindow) {
+        undo_.emplace();
+        undo_->points = model_.ProberAlignment;
+        undo_->boardNotAligned = model_.BoardNotAligned;
+        undo_->mappingOn = PRB_FiducialOffsetsEnabled();
+        undo_->boardZ = gBoardZ;
+        undo_->zHeightLearned = gZHeightLearned;
+        // The tracking choice is this call's to put back.
+        trackCursor_ = trackCursor;
+        trackCursorKept_ = true;
+        AL_PrepareAlignment();
+    }
+    jog_.stop();
+
+    // All three images or none: an alignment from the first two would map by a third point
+    // measured at another time.
+    bool aligned = allAlignmentImagesPresent(folder_);
+    for (int image = 1; aligned && image <= 3; ++image) {
+        aligned = services_.autoAlign(folder_ / alignmentImageName(image));
+        if (!aligned)
+            break;
+        AL_SavePointAndAdvance();
+        jog_.stop();
+    }
+    // The last point ends the alignment; anything less is a failure.
+    aligned = aligned && model_.BoardNotAligned == 0 && current_ == 0;
+
+    if (viewDialogWindow && !aligned) {
+        AL_PrepareAlignment();
+        jog_.start();
+    }
+    if (!viewDialogWindow) {
+        if (!aligned)
+            restore(*undo_);
+        undo_.reset();
+        Form_Unload();
+    }
+    gProberTrackCursor = trackCursor;
+    return aligned;
+}
+
+void BoardAlignment::keepCoordinates(Restore& r) const
+{
+    r.shifted = true;
+    const auto& pads = std::as_const(model_.PadTable).records();
+    r.pads.reserve(pads.size());
+    for (const PadRecord& pad : pads)
+        r.pads.emplace_back(pad.X, pad.Y);
+    const auto& points = std::as_const(model_.TestPointTable).records();
+    r.testPoints.reserve(points.size());
+    for (const TestPointRecord& p : points)
+        r.testPoints.emplace_back(p.X, p.Y);
+    const TrackSegmentArrays& t = model_.Tracks;
+    r.tracks.reserve(static_cast<std::size_t>(t.count()) * 4);
+    for (std::int32_t i = 0; i < t.count(); ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        r.tracks.insert(
+            r.tracks.end(), { t.TrackX1[at], t.TrackY1[at], t.TrackX2[at], t.TrackY2[at] });
+    }
+}
+
+void BoardAlignment::restore(const Restore& r)
+{
+    if (r.shifted) {
+        auto pads = model_.PadTable.records();
+        for (std::size_t i = 0; i < pads.size() && i < r.pads.size(); ++i)
+            std::tie(pads[i].X, pads[i].Y) = r.pads[i];
+        auto points = model_.TestPointTable.records();
+        for (std::size_t i = 0; i < points.size() && i < r.testPoints.size(); ++i)
+            std::tie(points[i].X, points[i].Y) = r.testPoints[i];
+        TrackSegmentArrays& t = model_.Tracks;
+        for (std::size_t i = 0;
+             i < static_cast<std::size_t>(t.count()) && 4 * i + 3 < r.tracks.size(); ++i) {
+            t.TrackX1[i] = r.tracks[4 * i];
+            t.TrackY1[i] = r.tracks[4 * i + 1];
+            t.TrackX2[i] = r.tracks[4 * i + 2];
+            t.TrackY2[i] = r.tracks[4 * i + 3];
+        }
+    }
+    model_.ProberAlignment = r.points;
+    model_.BoardNotAligned = r.boardNotAligned;
+    gBoardZ = r.boardZ;
+    gZHeightLearned = r.zHeightLearned;
+    // The library's fiducials change only when an alignment completes; the mapping by them goes
+    // back on when it was on.
+    PRB_EnableFiducialOffsets(r.mappingOn ? 1 : 0);
+}
+
+// ------------------------------------------------------------------------ main window commands
+
+void MDI_Prober_Align(AlignmentServices& services, BoardModel& model)
+{
+    RunOnce once;
+    if (!once)
+        return;
+    gBusyAligning = -1;
+    PRB_UpdateTestingLight();
+    if (!PRB_CheckSafetyCircuit()) {
+        // The lamp goes out again: nothing is being aligned.
+        gBusyAligning = 0;
+        PRB_UpdateTestingLight();
+        return;
+    }
+    if (alignmentPointsDefined(model)) {
+        services.showAlignmentDialog();
+        gBusyAligning = 0;
+        PRB_UpdateTestingLight();
+        services.testListAllViews();
+        return;
+    }
+    showMessage(kMsgAlignmentPointsNotDefined, MsgButtons::OK, MsgIcon::Critical);
+    gBusyAligning = 0;
+    PRB_UpdateTestingLight();
+}
+
+bool MDI_Prober_Auto_Align_SelectOpenManualAlign(
+    AlignmentServices& services, bool openManualAlignAfterFail, BoardModel& model)
+{
+    bool aligned = false;
+    {
+        RunOnce once;
+        if (!once)
+            return false;
+        gBusyAligning = -1;
+        PRB_UpdateTestingLight();
+        if (!PRB_CheckSafetyCircuit()) {
+            gBusyAligning = 0;
+            PRB_UpdateTestingLight();
+            return false;
+        }
+        if (!alignmentPointsDefined(model)) {
+            showMessage(kMsgAlignmentPointsNotDefined, MsgButtons::OK, MsgIcon::Critical);
+            gBusyAligning = 0;
+            PRB_UpdateTestingLight();
+            return false;
+        }
+        BoardAlignment alignment(services, model);
+        aligned = alignment.AL_AutoAlignProber(false);
+        gBusyAligning = 0;
+        PRB_UpdateTestingLight();
+    }
+    if (!aligned && openManualAlignAfterFail)
+        MDI_Prober_Align(services, model);
+    return aligned;
+}
+
+void MDI_Prober_Auto_Align(AlignmentServices& services, BoardModel& model)
+{
+    MDI_Prober_Auto_Align_SelectOpenManualAlign(services, true, model);
+}
+
+bool MDI_DisableOrEnableAutoAlign(AlignmentServices& services, BoardModel& model)
+{
+    const bool available = autoAlignImagesPresent(
+        alignmentImageFolder(model.JobPath, gGlobalSettings.PathToAutoAlignImages));
+    services.setAutoAlignButtons(available);
+    services.pumpMessages();
+    return available;
+}
+
+} // namespace ktv

@@ -1,0 +1,174 @@
+// Board alignment: ties the board data to the machine's frame through the three alignment points.
+// For each point the prober brings the back camera over the point's expected position, the
+// operator centres the cross-hair with the jog panel and saves (storing a camera image of the
+// point); the first point translates the board data by its measured offset, the last measures the
+// board height and hands the three pairs of board and machine positions to the motion library.
+// With the stored images a later alignment runs without the operator (auto-alignment).
+//
+// BoardAlignment is the alignment dialog frmBRProberAlignment without its window: the dialog
+// (alignment_dialog.h) shows it, and the automatic path runs it without showing anything.
+#pragma once
+
+#include "database/board_model.h"
+#include "motion/kinetrax.h"
+#include "prober/jog_panel.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ktv
+{
+
+inline constexpr const char* kMsgAlignmentPointsNotDefined
+    = "Alignment Points have not been defined.  Please use the Set Alignment Point options before "
+      "using Align Board.";
+inline constexpr const char* kMsgAlignmentNotesMissing
+    = "Prober Alignment Point Descriptions have not been entered.  This may cause a problem with "
+      "future Alignment.";
+inline constexpr const char* kMsgProberNotAligned = "Prober not aligned, please try it manually!";
+inline constexpr const char* kDefaultAlignmentNote
+    = "*** DELETE THIS NOTE ***  Please enter a descriptive note for the Alignment Point";
+
+// The folder of the job's alignment images: the job's file name up to its extension followed by
+// "_KTV_AL_Images", beside the job or, when the setting names one, in that folder.
+std::filesystem::path alignmentImageFolder(
+    const std::string& jobPath, const std::string& configuredFolder);
+// "AlignPoint1.bmp" to "AlignPoint3.bmp".
+std::string alignmentImageName(int point);
+// The folder exists and holds the images of points 1 and 2.
+bool autoAlignImagesPresent(const std::filesystem::path& folder);
+// The folder exists and holds the images of all three points.
+bool allAlignmentImagesPresent(const std::filesystem::path& folder);
+// Each of the three points has X or Y other than zero.
+bool alignmentPointsDefined(const BoardModel& model);
+// Moves every pad, track segment, test point and the three alignment points by (dx, dy) thou;
+// track ends are whole thou, rounded half to even.
+void shiftBoard(BoardModel& model, double dx, double dy);
+// The set the library maps by: the three board points, then the three measured ones (mm).
+ProberFiducialSet fiducialSet(const BoardModel& model, std::int32_t boardZ);
+
+// What the alignment asks of the other windows of the program.
+class AlignmentServices
+{
+public:
+    virtual ~AlignmentServices() = default;
+    // Puts the board view's cursor on a board point, centres the view on it and redraws it.
+    virtual void showPointOnBoardView(double x, double y) = 0;
+    virtual void switchCameraBack() = 0;
+    virtual void switchCameraFront() = 0;
+    // Saves the back camera's present picture as a bitmap; false (with its message shown) when it
+    // could not.
+    virtual bool saveBackCameraImage(const std::filesystem::path& file) = 0;
+    // The test list's and the main window's auto-align buttons.
+    virtual void setAutoAlignButtons(bool enable) = 0;
+    virtual void pumpMessages() = 0;
+    // The auto-align loop on one reference image.
+    virtual bool autoAlign(const std::filesystem::path& reference) = 0;
+    // Shows the alignment dialog modally and returns when it has closed.
+    virtual void showAlignmentDialog() = 0;
+    // The test list's TL_Display_AllViews.
+    virtual void testListAllViews() = 0;
+};
+
+class BoardAlignment
+{
+public:
+    // `setTimers` runs the dialog's jog-panel timers (nothing without a window).
+    BoardAlignment(AlignmentServices& services, BoardModel& model = gBoardModel,
+        std::function<void(bool)> setTimers = {});
+
+    // The dialog's start (Form_Load); the same without creating the image folder.
+    void Form_Load();
+    void Form_Unload();
+    void AL_PrepareAlignment();
+
+    void cmdJoystickSave_Click();
+    void cmdJoystickLeft_Click();
+    // The dialog's "Auto Align" button: false after the message shown.
+    bool cmdAutoAlign_Click();
+    void cmdCancel_Click();
+
+    // The auto-alignment of the three stored images; True only when all three points aligned.
+    // Without the dialog (`viewDialogWindow` false) a failure leaves the board data, the
+    // alignment points, the mapping and the not-aligned flag as they were before the call.
+    bool AL_AutoAlignProber(bool viewDialogWindow);
+
+    JogPanel& jogPanel() { return jog_; }
+    int currentPoint() const { return current_; }
+    const std::filesystem::path& imageFolder() const { return folder_; }
+
+    // What the dialog shows.
+    const std::string& instruction() const { return instruction_; }
+    const std::string& description() const { return description_; }
+    void setDescription(std::string text) { description_ = std::move(text); }
+    bool autoAlignEnabled() const { return autoAlignEnabled_; }
+    // Set once the alignment has closed the dialog (finished or cancelled).
+    bool closed() const { return closed_; }
+    // Called after each change of what the dialog shows; `close` when the dialog should close.
+    void setViewListener(std::function<void()> changed, std::function<void()> close);
+
+private:
+    void AL_GoToAlignPoint();
+    void AL_SavePointAndAdvance();
+    void prepare(bool createFolder);
+    void AL_InitMachinePoints();
+    void AL_SavePointImage();
+    void AL_ShiftBoard();
+    void AL_TouchBoardZ();
+    void AL_ComputeFiducialOffsets();
+    void AL_BackToFirstPoint();
+    void changed();
+    AlignmentPoint& point(int n)
+    {
+        return model_.ProberAlignment.at(static_cast<std::size_t>(n - 1));
+    }
+
+    // What a failed automatic alignment puts back.
+    struct Restore {
+        std::array<AlignmentPoint, 3> points;
+        std::int16_t boardNotAligned = -1;
+        bool mappingOn = false;
+        std::int32_t boardZ = 0;
+        std::int16_t zHeightLearned = 0;
+        // Coordinates before the first point translated the board, when it did.
+        bool shifted = false;
+        std::vector<std::pair<double, double>> pads;
+        std::vector<std::pair<double, double>> testPoints;
+        std::vector<std::int32_t> tracks; // X1, Y1, X2, Y2 of each segment
+    };
+    void keepCoordinates(Restore& restore) const;
+    void restore(const Restore& restore);
+
+    AlignmentServices& services_;
+    BoardModel& model_;
+    JogPanel jog_;
+    int current_ = 0;
+    std::int16_t trackCursor_ = 0;
+    std::filesystem::path folder_;
+    std::string instruction_ = "Operator Instruction";
+    std::string description_;
+    bool autoAlignEnabled_ = false;
+    bool closed_ = false;
+    bool loaded_ = false;
+    bool trackCursorKept_ = false;
+    std::optional<Restore> undo_;
+    std::function<void()> changed_;
+    std::function<void()> close_;
+};
+
+// The main window's alignment commands.
+void MDI_Prober_Align(AlignmentServices& services, BoardModel& model = gBoardModel);
+// The auto-alignment without the dialog; on failure, the manual alignment when
+// `openManualAlignAfterFail`. True when the board was aligned.
+bool MDI_Prober_Auto_Align_SelectOpenManualAlign(
+    AlignmentServices& services, bool openManualAlignAfterFail, BoardModel& model = gBoardModel);
+void MDI_Prober_Auto_Align(AlignmentServices& services, BoardModel& model = gBoardModel);
+// Whether the job's images allow auto-alignment; both auto-align buttons are set to it.
+bool MDI_DisableOrEnableAutoAlign(AlignmentServices& services, BoardModel& model = gBoardModel);
+
+} // namespace ktv

@@ -1,0 +1,204 @@
+#include "prober/jog_panel_widget.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <array>
+#include <tuple>
+
+namespace ktv
+{
+
+HeldJogKeys::HeldJogKeys(QObject* parent)
+    : QObject(parent)
+{
+    if (qApp)
+        qApp->installEventFilter(this);
+}
+
+HeldJogKeys::~HeldJogKeys()
+{
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+JogKeys HeldJogKeys::keys() const
+{
+    JogKeys k;
+    k.ctrl = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    k.up = held_.count(Qt::Key_Up) != 0;
+    k.down = held_.count(Qt::Key_Down) != 0;
+    k.left = held_.count(Qt::Key_Left) != 0;
+    k.right = held_.count(Qt::Key_Right) != 0;
+    return k;
+}
+
+bool HeldJogKeys::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress)
+            held_.insert(key->key());
+        else if (!key->isAutoRepeat())
+            held_.erase(key->key());
+    } else if (event->type() == QEvent::ApplicationDeactivate) {
+        // A key released while another program had the focus is never seen.
+        held_.clear();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+JogPanelWidget::JogPanelWidget(QWidget* parent, JogMapping mapping, bool pumpFirst)
+    : QWidget(parent)
+    , panel_([this](bool on) { setTimersRunning(on); }, mapping)
+    , pumpFirst_(pumpFirst)
+{
+    setObjectName(QStringLiteral("JogPanel"));
+    auto* layout = new QGridLayout(this);
+    auto label = [](const char* name, const char* caption, QWidget* parent) {
+        auto* l = new QLabel(QString::fromLatin1(caption), parent);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    auto button = [this](const char* name, const char* caption) {
+        auto* b = new QPushButton(QString::fromLatin1(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+
+    auto* distance = new QGroupBox(QStringLiteral("Distance From Origin"), this);
+    distance->setObjectName(QStringLiteral("fraDistanceFrom"));
+    auto* dist = new QGridLayout(distance);
+    txtOriginX_ = new QLineEdit(distance);
+    txtOriginX_->setObjectName(QStringLiteral("txtOriginX"));
+    txtOriginY_ = new QLineEdit(distance);
+    txtOriginY_->setObjectName(QStringLiteral("txtOriginY"));
+    lblOriginXUnits_ = label("lblOriginXUnits", "mm", distance);
+    lblOriginYUnits_ = label("lblOriginYUnits", "mm", distance);
+    dist->addWidget(label("lblOriginX", "X", distance), 0, 0);
+    dist->addWidget(txtOriginX_, 0, 1);
+    dist->addWidget(lblOriginXUnits_, 0, 2);
+    dist->addWidget(label("lblOriginY", "Y", distance), 1, 0);
+    dist->addWidget(txtOriginY_, 1, 1);
+    dist->addWidget(lblOriginYUnits_, 1, 2);
+    layout->addWidget(distance, 0, 0);
+
+    auto* units = new QGroupBox(QStringLiteral("Units"), this);
+    units->setObjectName(QStringLiteral("fraUnits"));
+    auto* unitLayout = new QVBoxLayout(units);
+    const std::array<std::tuple<const char*, const char*, JogUnit>, 4> options = { {
+        { "optMillimetres", "Millimetres", JogUnit::Millimetres },
+        { "optInches", "Inches", JogUnit::Inches },
+        { "optMils", "Mils", JogUnit::Mils },
+        { "optMachine", "Machine", JogUnit::Machine },
+    } };
+    for (const auto& [name, caption, u] : options) {
+        auto* option = new QRadioButton(QString::fromLatin1(caption), units);
+        option->setObjectName(QString::fromLatin1(name));
+        option->setChecked(u == JogUnit::Millimetres);
+        unitLayout->addWidget(option);
+        connect(option, &QRadioButton::clicked, this, [this, u = u] { setUnit(u); });
+    }
+    layout->addWidget(units, 0, 1);
+
+    auto* legend = new QGridLayout;
+    cmdJoystickLeft_ = button("cmdJoystickLeft", "<<");
+    cmdJoystickSave_ = button("cmdJoystickSave", "Save");
+    cmdJoystickRight_ = button("cmdJoystickRight", ">>");
+    cmdJoystickRight_->setEnabled(false);
+    legend->addWidget(cmdJoystickLeft_, 0, 0);
+    legend->addWidget(cmdJoystickSave_, 0, 1);
+    legend->addWidget(cmdJoystickRight_, 0, 2);
+    legend->addWidget(label("lblJoystickLeft", "<<", this), 1, 0);
+    legend->addWidget(label("lblJoystickSave", "Save", this), 1, 1);
+    legend->addWidget(label("lblJoystickRight", ">>", this), 1, 2);
+    layout->addLayout(legend, 1, 0, 1, 2);
+
+    lblOperatorInstruction_ = label("lblOperatorInstruction", "Operator Instruction", this);
+    layout->addWidget(lblOperatorInstruction_, 2, 0, 1, 2);
+
+    timJoyStick_ = new QTimer(this);
+    timJoyStick_->setObjectName(QStringLiteral("timJoyStick"));
+    timJoyStick_->setInterval(120);
+    timStatus_ = new QTimer(this);
+    timStatus_->setObjectName(QStringLiteral("timStatus"));
+    timStatus_->setInterval(250);
+    connect(timJoyStick_, &QTimer::timeout, this, &JogPanelWidget::timJoyStick_Timer);
+    connect(timStatus_, &QTimer::timeout, this, &JogPanelWidget::timStatus_Timer);
+    connect(cmdJoystickSave_, &QPushButton::clicked, this, &JogPanelWidget::saveRequested);
+    connect(cmdJoystickLeft_, &QPushButton::clicked, this, &JogPanelWidget::backRequested);
+
+    auto* held = new HeldJogKeys(this);
+    jogKeys_ = [held] { return held->keys(); };
+}
+
+JogPanelWidget::~JogPanelWidget() = default;
+
+void JogPanelWidget::setJogKeySource(std::function<JogKeys()> source)
+{
+    jogKeys_ = std::move(source);
+}
+
+void JogPanelWidget::setUnit(JogUnit unit)
+{
+    unit_ = unit;
+}
+
+void JogPanelWidget::setTimersRunning(bool on)
+{
+    if (on) {
+        timStatus_->start();
+        timJoyStick_->start();
+    } else {
+        timStatus_->stop();
+        timJoyStick_->stop();
+    }
+}
+
+void JogPanelWidget::timJoyStick_Timer()
+{
+    if (pumpFirst_) {
+        QCoreApplication::processEvents();
+        // The panel may have been stopped by what ran meanwhile.
+        if (!timJoyStick_->isActive())
+            return;
+    }
+    const auto action = panel_.joystickTick();
+    if (!action) {
+        // Error 6000: the wrapper has shown why; the dialog closes without a second message.
+        setTimersRunning(false);
+        emit joystickFailed();
+        return;
+    }
+    if (*action == JoystickAction::Save)
+        emit saveRequested();
+    else if (*action == JoystickAction::Back)
+        emit backRequested();
+}
+
+void JogPanelWidget::timStatus_Timer()
+{
+    if (pumpFirst_) {
+        QCoreApplication::processEvents();
+        if (!timStatus_->isActive())
+            return;
+    }
+    const JogReadout readout = panel_.readout(unit_);
+    txtOriginX_->setText(QString::fromStdString(readout.x));
+    txtOriginY_->setText(QString::fromStdString(readout.y));
+    lblOriginXUnits_->setText(QString::fromStdString(readout.unit));
+    lblOriginYUnits_->setText(QString::fromStdString(readout.unit));
+    if (jogKeys_)
+        panel_.pollJogKeys(jogKeys_());
+}
+
+} // namespace ktv

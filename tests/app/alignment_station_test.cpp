@@ -1,0 +1,303 @@
+// Board alignment on the simulated station: a bench board placed a few millimetres off and turned
+// by about a degree; the alignment by hand through "Align Board" and the jog panel, the automatic
+// alignment through "Auto Align" from the images the first one stored, and a failing automatic
+// alignment that leaves the board as it was.
+#include "prober/linked_motion.h"
+#include "qt_test_environment.h"
+#include "temp_folder.h"
+
+#include "app/alignment_commands.h"
+#include "app/camera_commands.h"
+#include "app/main_window.h"
+#include "app/touch_screen_view.h"
+#include "database/process_state.h"
+#include "database/settings.h"
+#include "platform/camera/station_cameras.h"
+#include "platform/compat/operator_messages.h"
+#include "prober/alignment_dialog.h"
+#include "prober/camera_view.h"
+#include "prober/jog_panel_widget.h"
+#include "prober/prober.h"
+#include "prober/prober_commands.h"
+#include "prober/prober_keys.h"
+#include "prober/prober_state.h"
+#include "simulator/bench.h"
+#include "simulator/bench_cameras.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+
+namespace ktv
+{
+namespace
+{
+
+    // The three alignment points of the bench board (thou) and the fourth corner.
+    constexpr double kPoints[4][2] = { { 300, 300 }, { 3300, 300 }, { 300, 2300 }, { 3300, 2300 } };
+
+    // A board whose alignment points and corners each lie in a small cluster of pads and tracks,
+    // enough for the camera pictures to be told apart.
+    BoardModel benchBoard()
+    {
+        BoardModel board;
+        std::uint32_t seed = 7301;
+        auto next = [&seed](int range) {
+            seed = seed * 1664525u + 1013904223u;
+            return int((seed >> 8) % std::uint32_t(range));
+        };
+        int pin = 0;
+        for (const auto& centre : kPoints) {
+            PadRecord pad;
+            pad.Component = "U1";
+            pad.NetName = "N" + std::to_string(pin);
+            pad.Pin = std::to_string(++pin);
+            pad.X = centre[0];
+            pad.Y = centre[1];
+            pad.FeatureShape = 2;
+            pad.FeatureSizeX = pad.FeatureSizeY = 24;
+            board.PadTable.append(pad);
+            for (int i = 0; i < 14; ++i) {
+                PadRecord near = pad;
+                ++pin;
+                near.Pin = std::to_string(pin);
+                near.NetName = "N" + std::to_string(pin);
+                near.X = centre[0] + next(150) - 75;
+                near.Y = centre[1] + next(150) - 75;
+                near.FeatureShape = next(2) == 0 ? 2 : 6;
+                near.FeatureSizeX = 8 + next(22);
+                near.FeatureSizeY = 8 + next(22);
+                board.PadTable.append(near);
+            }
+            for (int i = 0; i < 6; ++i) {
+                const int x1 = int(centre[0]) + next(160) - 80;
+                const int y1 = int(centre[1]) + next(160) - 80;
+                const bool across = next(2) == 0;
+                board.Tracks.append(
+                    1, x1, y1, across ? x1 + 60 : x1, across ? y1 : y1 + 60, 1, 6, 0);
+            }
+        }
+        for (std::size_t i = 0; i < 3; ++i) {
+            board.ProberAlignment[i].X = kPoints[i][0];
+            board.ProberAlignment[i].Y = kPoints[i][1];
+        }
+        TestPointRecord tp;
+        tp.Component = "U1";
+        tp.Pin = "1";
+        tp.X = kPoints[0][0];
+        tp.Y = kPoints[0][1];
+        board.TestPointTable.append(tp);
+        return board;
+    }
+
+    class AlignmentStation : public test::ProberStationFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            test::ProberStationFixture::SetUp();
+            if (HasFatalFailure())
+                return;
+            gGlobalSettings = {};
+            applyFactoryValues(gGlobalSettings);
+            gGlobalSettings.WaitBeforeTakeImage = 0;
+            gGlobalSettings.LearnZHeight = 0;
+            gZHeightLearned = 0;
+            gBoardZ = 0;
+            gProberTrackCursor = 0;
+            gCameraSystemReady = 0;
+            gBackCameraStarted = 0;
+            gFrontCameraStarted = 0;
+
+            gBoardModel = benchBoard();
+            gBoardModel.JobPath = (jobs_.path() / "Bench.ktv").string();
+            bench_ = std::make_shared<sim::Bench>();
+            bench_->setBoard(gBoardModel);
+            bench_->setPlacement({ 2.0, 1.5, 1.0 });
+            sim::attachBench(sim(), bench_);
+            sim::attachBenchCameras(sim(), bench_);
+
+            MDI_Prober_Initialise();
+            window_ = std::make_unique<MainWindow>(registry_);
+            openCameraView(*window_, registry_, camera::makeStationCameraSystem());
+            installAlignmentCommands(*window_, registry_);
+            ASSERT_TRUE(messages_.shown().empty()) << messages_.texts().front();
+        }
+        void TearDown() override
+        {
+            window_.reset();
+            gBoardModel = BoardModel {};
+            gGlobalSettings = {};
+            test::ProberStationFixture::TearDown();
+        }
+
+        // Where the gantry is, in the bench board's own coordinates (thou).
+        std::pair<double, double> gantryOnBoard()
+        {
+            const auto [mx, my] = sim().withModel([](sim::MachineModel& m) {
+                return std::pair { m.axis(sim::AxisId::X).position,
+                    m.axis(sim::AxisId::Y).position };
+            });
+            double bx = 0, by = 0;
+            bench_->toBoard(mx, my, bx, by);
+            return { bx, by };
+        }
+
+        // The operator: jogs the camera over a point of the bench board, one mil at a time, as
+        // near as the steps get, and saves it with a note.
+        void centreAndSave(AlignmentDialog& dialog, int point)
+        {
+            double mx = 0, my = 0;
+            bench_->toMachine(kPoints[point - 1][0], kPoints[point - 1][1], mx, my);
+            ProberPosition at {};
+            ASSERT_TRUE(PRB_GetPosition(at));
+            const long nx = std::lround(PRB_MmToMils(mx) - PRB_MmToMils(at.X));
+            const long ny = std::lround(PRB_MmToMils(my) - PRB_MmToMils(at.Y));
+            JogPanel& jog = dialog.jogPanel()->panel();
+            for (long i = 0; i < std::labs(nx); ++i)
+                jog.jogStep(nx > 0 ? kJogRight : kJogLeft);
+            for (long i = 0; i < std::labs(ny); ++i)
+                jog.jogStep(ny > 0 ? kJogUp : kJogDown);
+            dialog.alignment().setDescription("Corner " + std::to_string(point));
+            dialog.jogPanel()->saveButton()->click();
+        }
+
+        // Runs `key` while an operator watches for the alignment dialog and works it with
+        // `operate`; false when the dialog showed up and nobody was expected to work it.
+        bool runWithOperator(std::string_view key, std::function<void(AlignmentDialog&)> operate)
+        {
+            bool seen = false;
+            bool busy = false;
+            QTimer watcher;
+            watcher.setInterval(5);
+            QObject::connect(&watcher, &QTimer::timeout, [&] {
+                auto* dialog = qobject_cast<AlignmentDialog*>(QApplication::activeModalWidget());
+                if (!dialog || busy || seen)
+                    return;
+                busy = true;
+                seen = true;
+                if (operate)
+                    operate(*dialog);
+                else
+                    dialog->reject();
+                busy = false;
+            });
+            watcher.start();
+            registry_.run(key);
+            return operate || !seen;
+        }
+
+        void alignByHand()
+        {
+            ASSERT_TRUE(runWithOperator(keys::MDI_Prober_Align, [this](AlignmentDialog& dialog) {
+                EXPECT_EQ(dialog.objectName(), "frmBRProberAlignment");
+                EXPECT_EQ(dialog.windowTitle(), "Align Board");
+                for (int point = 1; point <= 3; ++point) {
+                    EXPECT_EQ(dialog.alignment().currentPoint(), point);
+                    EXPECT_EQ(dialog.alignment().instruction(),
+                        "Align on Point " + std::to_string(point));
+                    centreAndSave(dialog, point);
+                }
+            }));
+            ASSERT_EQ(gBoardNotAligned, 0);
+        }
+
+        // Drives the prober to each corner of the board data as the program now has it and
+        // gives how far from the bench pad the camera ends (thou, the larger axis).
+        std::vector<double> cornerErrors()
+        {
+            std::vector<double> errors;
+            for (std::size_t corner = 0; corner < 4; ++corner) {
+                const PadRecord& pad = gBoardModel.PadTable[corner * 15];
+                EXPECT_TRUE(PRB_MoveXY(PRB_MilsToMm(pad.X), PRB_MilsToMm(pad.Y)));
+                const auto [bx, by] = gantryOnBoard();
+                errors.push_back(
+                    std::max(std::abs(bx - kPoints[corner][0]), std::abs(by - kPoints[corner][1])));
+            }
+            return errors;
+        }
+
+        test::TempFolder jobs_;
+        CommandRegistry registry_;
+        std::unique_ptr<MainWindow> window_;
+        std::shared_ptr<sim::Bench> bench_;
+        ScopedRecordingMessages messages_;
+    };
+
+    TEST_F(AlignmentStation, ByHandAndThenAutomaticallyAfterTheBoardMoved)
+    {
+        const double padBefore = gBoardModel.PadTable[0].X;
+        alignByHand();
+        EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
+        EXPECT_TRUE(PRB_FiducialOffsetsEnabled());
+        EXPECT_EQ(gZHeightLearned, 1);
+        EXPECT_NE(gBoardZ, 0);
+        // Every alignment Z was 0: they all became the measured board height.
+        EXPECT_EQ(gBoardModel.ProberAlignment[2].Z, gBoardZ);
+        EXPECT_EQ(gBoardModel.ProberAlignment[1].Desc.trimmed(), "Corner 2");
+        // The first point moved the board data by its measured offset.
+        EXPECT_NEAR(gBoardModel.PadTable[0].X - padBefore,
+            gBoardModel.ProberAlignment[0].MachineX - padBefore, 1e-9);
+        const auto folder = alignmentImageFolder(gBoardModel.JobPath, "");
+        EXPECT_EQ(folder, jobs_.path() / "Bench_KTV_AL_Images");
+        EXPECT_TRUE(allAlignmentImagesPresent(folder));
+        EXPECT_TRUE(IsAutoAlignActive(*window_));
+        for (const double error : cornerErrors())
+            EXPECT_LE(error, 1.0);
+
+        // The board is put down again half a millimetre away.
+        bench_->setPlacement({ 2.4, 1.2, 1.0 });
+        gBoardNotAligned = -1;
+        ASSERT_TRUE(runWithOperator(keys::MDI_Prober_Auto_Align, {}))
+            << "the automatic alignment failed and opened the dialog";
+        EXPECT_EQ(gBoardNotAligned, 0);
+        EXPECT_TRUE(PRB_FiducialOffsetsEnabled());
+        EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
+        for (const double error : cornerErrors())
+            EXPECT_LE(error, 1.0);
+    }
+
+    TEST_F(AlignmentStation, AFailedAutomaticAlignmentLeavesTheBoardAsItWas)
+    {
+        // The board lies where its data says: the points are saved as the prober finds them.
+        bench_->setPlacement({ 0.0, 0.0, 0.0 });
+        alignByHand();
+        // Point 1 still matches; the picture of point 2 shows nothing to measure.
+        const auto folder = alignmentImageFolder(gBoardModel.JobPath, "");
+        {
+            camera::Frame grey;
+            grey.width = 1024;
+            grey.height = 768;
+            grey.bgr.assign(std::size_t(1024 * 768 * 3), 90);
+            std::ofstream(folder / alignmentImageName(2), std::ios::binary)
+                << camera::encodeBitmap(grey);
+        }
+        const BoardModel before = gBoardModel;
+        StationAlignmentServices services(*window_, registry_);
+        EXPECT_FALSE(MDI_Prober_Auto_Align_SelectOpenManualAlign(services, false));
+        EXPECT_EQ(gBoardModel.PadTable[0], before.PadTable[0]);
+        EXPECT_EQ(gBoardModel.Tracks, before.Tracks);
+        EXPECT_EQ(gBoardModel.TestPointTable[0].X, before.TestPointTable[0].X);
+        EXPECT_EQ(gBoardModel.ProberAlignment, before.ProberAlignment);
+        EXPECT_EQ(gBoardNotAligned, 0);
+        EXPECT_TRUE(PRB_FiducialOffsetsEnabled());
+        EXPECT_EQ(gBusyAligning, 0);
+        // The mapping by the first alignment still brings the corners onto the bench pads.
+        for (const double error : cornerErrors())
+            EXPECT_LE(error, 1.0);
+
+        // A missing third image: not aligned, and nothing moved.
+        std::filesystem::remove(folder / alignmentImageName(3));
+        EXPECT_FALSE(MDI_Prober_Auto_Align_SelectOpenManualAlign(services, false));
+        EXPECT_EQ(gBoardModel.ProberAlignment, before.ProberAlignment);
+        EXPECT_EQ(gBoardNotAligned, 0);
+    }
+
+} // namespace
+} // namespace ktv
