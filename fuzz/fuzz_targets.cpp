@@ -24,6 +24,7 @@ namespace
         Target { "theda", theda },
         Target { "boardmaker", boardmaker },
         Target { "fabmaster", fabmaster },
+        Target { "hyperlynx", hyperlynx },
     };
 } // namespace
 

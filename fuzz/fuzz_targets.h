@@ -58,5 +58,6 @@ void fabmaster(Bytes input);
 // Reads the input as a CAD file through readCad and checks what every read must give: a refusal
 // with a reason, or board data the station and the simulator's bench can hold.
 void readCadText(const CadTextReader& reader, Bytes input);
+void hyperlynx(Bytes input);
 
 } // namespace ktv::fuzz

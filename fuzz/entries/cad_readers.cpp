@@ -3,6 +3,7 @@
 // simulator's bench then take.
 #include "cadimport/common/cad_read.h"
 #include "cadimport/neutral/gencad_reader.h"
+#include "cadimport/neutral/hyperlynx_reader.h"
 #include "cadimport/neutral/ipcd356_reader.h"
 #include "fuzz/fuzz_targets.h"
 #include "simulator/bench.h"
@@ -45,6 +46,11 @@ void ipcd356(Bytes input)
 void gencad(Bytes input)
 {
     readCadText(gencadReader(), input);
+}
+
+void hyperlynx(Bytes input)
+{
+    readCadText(hyperlynxReader(), input);
 }
 
 } // namespace ktv::fuzz

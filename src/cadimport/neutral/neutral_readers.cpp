@@ -2,6 +2,7 @@
 
 #include "cadimport/common/cad_menu.h"
 #include "cadimport/neutral/gencad_reader.h"
+#include "cadimport/neutral/hyperlynx_reader.h"
 #include "cadimport/neutral/ipcd356_reader.h"
 
 namespace ktv
@@ -12,6 +13,7 @@ void registerNeutralReaders()
     registerCadReader("IP_IPCD356_ReadNetlist", IP_IPCD356_ReadNetlist);
     registerCadReader(
         "IP_GenCad_ReadGenCAD", static_cast<bool (*)(ImportContext&)>(IP_GenCad_ReadGenCAD));
+    registerCadReader("IP_Hyperlynx_ReadHYP", IP_Hyperlynx_ReadHYP);
 }
 
 } // namespace ktv
