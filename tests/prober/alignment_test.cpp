@@ -409,5 +409,177 @@ namespace
         EXPECT_FALSE(alignmentPointsDefined(model));
     }
 
+    // ------------------------------------------------------------ the alignment's steps
+
+    // The other windows, as the alignment sees them: camera pictures written as small files,
+    // buttons and calls recorded.
+    class RecordingServices : public AlignmentServices
+    {
+    public:
+        void showPointOnBoardView(double x, double y) override { shown.emplace_back(x, y); }
+        void switchCameraBack() override { calls.push_back("back"); }
+        void switchCameraFront() override { calls.push_back("front"); }
+        bool saveBackCameraImage(const std::filesystem::path& file) override
+        {
+            std::ofstream(file) << "BM";
+            calls.push_back("image " + file.filename().string());
+            return true;
+        }
+        void setAutoAlignButtons(bool enable) override { buttons.push_back(enable); }
+        void pumpMessages() override { }
+        bool autoAlign(const std::filesystem::path&) override { return false; }
+        void showAlignmentDialog() override { ++dialogs; }
+        void testListAllViews() override { calls.push_back("TL_Display_AllViews"); }
+
+        std::vector<std::pair<double, double>> shown;
+        std::vector<std::string> calls;
+        std::vector<bool> buttons;
+        int dialogs = 0;
+    };
+
+    class AlignmentSteps : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            gGlobalSettings = {};
+            gGlobalSettings.TableMaxX = 17250;
+            gGlobalSettings.TableMaxY = 11500;
+            gZHeightLearned = 0;
+            gBoardZ = 0;
+            gBusyAligning = 0;
+            // The fake library reports the position it was last sent to.
+            table = FakeMotion::table();
+            table.ProberGetPosition = [](ProberPosition* p) {
+                *p = {};
+                p->X = FakeMotion::lastX;
+                p->Y = FakeMotion::lastY;
+            };
+            setMotionLibrary(&table);
+            model.JobPath = (folder.path() / "Board7.ktv").string();
+            for (std::size_t i = 0; i < 3; ++i) {
+                model.ProberAlignment[i].X = 1000.0 + 2000.0 * double(i == 1);
+                model.ProberAlignment[i].Y = 1000.0 + 1500.0 * double(i == 2);
+            }
+        }
+        void TearDown() override { gGlobalSettings = {}; }
+
+        test::FakeMotionScope motion;
+        MotionFunctions table;
+        test::TempFolder folder;
+        BoardModel model;
+        RecordingServices services;
+        ScopedRecordingMessages messages;
+    };
+
+    TEST_F(AlignmentSteps, ThreeSavesAlignTheBoardAndADefaultNoteIsStoredEmpty)
+    {
+        BoardAlignment alignment(services, model);
+        alignment.Form_Load();
+        EXPECT_EQ(alignment.currentPoint(), 1);
+        EXPECT_EQ(alignment.instruction(), "Align on Point 1");
+        EXPECT_EQ(alignment.description(), kDefaultAlignmentNote);
+        EXPECT_FALSE(alignment.autoAlignEnabled());
+        EXPECT_EQ(model.BoardNotAligned, -1);
+        // A first alignment expects each point at its board position.
+        EXPECT_DOUBLE_EQ(FakeMotion::lastX, PRB_MilsToMm(1000));
+        alignment.cmdJoystickSave_Click();
+        alignment.setDescription("  Fiducial near U7  ");
+        alignment.cmdJoystickSave_Click();
+        EXPECT_EQ(alignment.currentPoint(), 3);
+        alignment.cmdJoystickSave_Click();
+        EXPECT_EQ(alignment.currentPoint(), 0);
+        EXPECT_TRUE(alignment.closed());
+        EXPECT_EQ(model.BoardNotAligned, 0);
+        EXPECT_EQ(model.ProberAlignment[0].Desc.trimmed(), "");
+        EXPECT_EQ(model.ProberAlignment[1].Desc.trimmed(), "Fiducial near U7");
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text, kMsgAlignmentNotesMissing);
+        EXPECT_EQ(callsNamed("ProberSetFiducialOffsets").size(), 1u);
+        EXPECT_EQ(
+            callsNamed("ProberEnableFiducialOffsets").back(), "ProberEnableFiducialOffsets(1)");
+        EXPECT_EQ(callsNamed("ProberTouchZ").size(), 1u);
+        EXPECT_EQ(gZHeightLearned, 1);
+        // All three images were stored: both buttons on after the third, off after the second.
+        EXPECT_EQ(services.buttons, (std::vector<bool> { false, false, false, true }));
+        EXPECT_TRUE(allAlignmentImagesPresent(folder.path() / "Board7_KTV_AL_Images"));
+    }
+
+    TEST_F(AlignmentSteps, WhenTheBoardHeightIsMeasured)
+    {
+        struct Case {
+            std::int16_t learnZHeight;
+            std::int16_t alreadyLearned;
+            std::int16_t rfHead;
+            std::size_t touches;
+        };
+        const Case cases[] = {
+            { 0, 1, 0, 1 }, // every alignment
+            { 1, 0, 0, 1 }, // the first of the job
+            { 1, 1, 0, 0 }, { 0, 0, 1, 0 }, // never with the RF head
+        };
+        for (const Case& c : cases) {
+            FakeMotion::calls.clear();
+            gGlobalSettings.LearnZHeight = c.learnZHeight;
+            gGlobalSettings.RfHeadMounted = c.rfHead;
+            gZHeightLearned = c.alreadyLearned;
+            BoardAlignment alignment(services, model);
+            alignment.Form_Load();
+            for (int i = 0; i < 3; ++i)
+                alignment.cmdJoystickSave_Click();
+            EXPECT_EQ(callsNamed("ProberTouchZ").size(), c.touches)
+                << c.learnZHeight << c.alreadyLearned << c.rfHead;
+        }
+    }
+
+    TEST_F(AlignmentSteps, BackGoesToPointOneAndTheImagesDecideAutoAlign)
+    {
+        const auto images = folder.path() / "Board7_KTV_AL_Images";
+        std::filesystem::create_directories(images);
+        for (int n : { 1, 2 })
+            std::ofstream(images / alignmentImageName(n)) << "BM";
+        BoardAlignment alignment(services, model);
+        alignment.Form_Load();
+        EXPECT_TRUE(alignment.autoAlignEnabled());
+        alignment.cmdJoystickLeft_Click();
+        EXPECT_EQ(alignment.currentPoint(), 1);
+        alignment.cmdJoystickSave_Click();
+        alignment.cmdJoystickLeft_Click();
+        EXPECT_EQ(alignment.currentPoint(), 1);
+        EXPECT_EQ(alignment.instruction(), "Align on Point 1");
+        // The automatic path needs all three images: without the third it moves nothing.
+        FakeMotion::calls.clear();
+        EXPECT_FALSE(alignment.cmdAutoAlign_Click());
+        EXPECT_EQ(messages.shown().back().text, kMsgProberNotAligned);
+        EXPECT_EQ(alignment.currentPoint(), 1);
+        EXPECT_TRUE(MDI_DisableOrEnableAutoAlign(services, model));
+        EXPECT_EQ(services.buttons.back(), true);
+    }
+
+    TEST_F(AlignmentSteps, CommandsRefuseUndefinedPointsAndAnOpenSafetyCircuit)
+    {
+        model.ProberAlignment[2] = {};
+        MDI_Prober_Align(services, model);
+        EXPECT_EQ(services.dialogs, 0);
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text, kMsgAlignmentPointsNotDefined);
+        EXPECT_EQ(gBusyAligning, 0);
+        EXPECT_FALSE(MDI_Prober_Auto_Align_SelectOpenManualAlign(services, true, model));
+        EXPECT_EQ(services.dialogs, 0);
+
+        model.ProberAlignment[2].X = 5;
+        // The lid is open and cannot be reset.
+        FakeMotion::inputs = 0x800;
+        FakeMotion::results["ProberResetSafetyCircuit"] = 0;
+        MDI_Prober_Align(services, model);
+        EXPECT_EQ(services.dialogs, 0);
+        EXPECT_EQ(gBusyAligning, 0);
+
+        FakeMotion::inputs = 0;
+        MDI_Prober_Align(services, model);
+        EXPECT_EQ(services.dialogs, 1);
+        EXPECT_EQ(services.calls.back(), "TL_Display_AllViews");
+    }
+
 } // namespace
 } // namespace ktv
