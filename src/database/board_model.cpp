@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -123,13 +124,22 @@ void rebuildLayerList(const std::string& through, const std::string& top, std::s
     std::vector<std::string>& list)
 {
     const LayerCode used = highestUsedLayer(pads, tracks);
-    if (used > Val(bottom))
+    // A bottom code too large to read as a number names no layer of any board: only the cap
+    // below bounds the list then.
+    double bottomLayer = std::numeric_limits<double>::infinity();
+    try {
+        bottomLayer = Val(bottom);
+    } catch (const OverflowError&) {
+    }
+    if (used > bottomLayer) {
         bottom = std::to_string(used);
+        bottomLayer = used;
+    }
     // Layers up to the bottom code are offered, also empty ones, as far as the largest boards have
     // layers; beyond that only up to the highest layer a pad or track lies on, so a bottom code
     // that names no layer of the board (a damaged job file's "3000000") adds no million items.
     constexpr double kLayersOfTheLargestBoards = 64;
-    double last = std::min(Val(bottom), std::max<double>(used, kLayersOfTheLargestBoards));
+    double last = std::min(bottomLayer, std::max<double>(used, kLayersOfTheLargestBoards));
     if (!(last > 0))
         last = 0;
     list = layerListItems(through, top, static_cast<std::int32_t>(last));
@@ -149,6 +159,8 @@ bool layerCodesFromLayerList(BoardModel& model)
     LayerCode display = 0;
     try {
         display = toInt16(Val(model.LayerList.front()));
+        // The bottom code is read as a number wherever layers are counted or drawn.
+        (void)toInt32(Val(model.LayerList.back()));
     } catch (const OverflowError&) {
         return false;
     }

@@ -349,7 +349,8 @@ void rebuildLayerList(BoardModel& model);
 
 // After an open: LayerCodeTop and LayerCodeBottom become the first and last item of the layer
 // list and DisplayLayer the first item's number. False, with nothing changed, when the list is
-// empty (or its first item's number does not fit a layer code).
+// empty, its first item's number does not fit a layer code or its last item's number does not
+// fit 32 bits.
 bool layerCodesFromLayerList(BoardModel& model);
 
 // The process-wide board model and its parts under their process-wide names.

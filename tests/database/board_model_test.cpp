@@ -136,5 +136,26 @@ namespace
         EXPECT_EQ(m.LayerList.back(), "100");
     }
 
+    TEST(BoardModel, LayerItemsTooLargeForANumberAreRefused)
+    {
+        // A last layer item too large to read, or to count layers with, refuses the list as a
+        // first item beyond the layer codes does; nothing of the model changes.
+        for (const char* last : { "1e999", "1e10", "-1e10" }) {
+            SCOPED_TRACE(last);
+            BoardModel m;
+            m.LayerList = { "1", last };
+            EXPECT_FALSE(layerCodesFromLayerList(m));
+            EXPECT_EQ(m.LayerCodeTop, "01");
+            EXPECT_EQ(m.LayerCodeBottom, "02");
+        }
+        // A bottom code that cannot be read bounds the rebuilt list no further than the layers in
+        // use do.
+        BoardModel m;
+        m.LayerCodeBottom = "1e999";
+        rebuildLayerList(m);
+        ASSERT_EQ(m.LayerList.size(), 64u);
+        EXPECT_EQ(m.LayerList.back(), "64");
+    }
+
 } // namespace
 } // namespace ktv
