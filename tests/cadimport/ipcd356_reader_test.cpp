@@ -398,19 +398,21 @@ TEST_F(Ipcd356Reader, ValuesAJobCannotHoldAreRefusedAtTheirLine)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const std::string path = dir.filePath(QStringLiteral("far.ipc")).toStdString();
-    // An X beyond any number a job file holds; a negative size.
-    for (const char* record : {
-             "317GND              U1     1    D0032PA00X+9E99  Y+001000X0060Y0000R000",
-             "317GND              U1     1    D0000PA01X+001000Y+001000X-060Y0000R000",
-         }) {
-        SCOPED_TRACE(record);
-        std::ofstream(path, std::ios::binary) << "P  UNITS CUST 0\r\nC  x\r\n"
-                                              << record << "\r\n999\r\n";
-        context.fileToChoose = path;
-        context.messages.clear();
-        EXPECT_FALSE(IP_IPCD356_ReadNetlist(context));
-        ASSERT_EQ(context.messages.texts().size(), 1u);
-        EXPECT_EQ(
-            context.messages.texts()[0].substr(0, 35), " IPC-D-356 file not opened\nLine 3: ");
-    }
+    // An X beyond any number a job file holds; a negative size. A file of bare line feeds is read
+    // from a prepared copy, in which the refusal finds its line too.
+    for (const char* end : { "\r\n", "\n" })
+        for (const char* record : {
+                 "317GND              U1     1    D0032PA00X+9E99  Y+001000X0060Y0000R000",
+                 "317GND              U1     1    D0000PA01X+001000Y+001000X-060Y0000R000",
+             }) {
+            SCOPED_TRACE(record);
+            std::ofstream(path, std::ios::binary)
+                << "P  UNITS CUST 0" << end << "C  x" << end << record << end << "999" << end;
+            context.fileToChoose = path;
+            context.messages.clear();
+            EXPECT_FALSE(IP_IPCD356_ReadNetlist(context));
+            ASSERT_EQ(context.messages.texts().size(), 1u);
+            EXPECT_EQ(
+                context.messages.texts()[0].substr(0, 35), " IPC-D-356 file not opened\nLine 3: ");
+        }
 }

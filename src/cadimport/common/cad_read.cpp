@@ -41,8 +41,9 @@ CadReadResult readCad(const CadTextReader& reader, std::string_view text, CadPro
 {
     const CadReaderTexts& texts = reader.texts;
     CadReadResult result;
+    // Outlives the read: a refusal finds its line in the text it was read from.
+    std::string copy;
     try {
-        std::string copy;
         if (!fileHasCR(text)) {
             progress.status(texts.preparingText);
             copy = normaliseLineEnds(text);

@@ -59,9 +59,16 @@ private:
     bool warning_ = false;
 };
 
-// The most pads a read may build: far above the largest boards, low enough that a file which
-// would make more is refused before the memory is taken.
-inline constexpr std::int32_t kCadPadLimit = 5'000'000;
+// The most pads a read may build: five times the largest boards the station is made for, low
+// enough that a file which would make more is refused before the memory is taken and that a board
+// of this many pads still opens in seconds, the simulator's bench included. The fuzz programs
+// read with a smaller limit, so that their time bound catches work that grows faster than the
+// pads rather than the plain work of a board at the limit.
+#ifdef KTV_FUZZ_PAD_LIMIT
+inline constexpr std::int32_t kCadPadLimit = KTV_FUZZ_PAD_LIMIT;
+#else
+inline constexpr std::int32_t kCadPadLimit = 500'000;
+#endif
 
 // What a read reports while it runs; by default nothing.
 class CadProgress
