@@ -18,7 +18,15 @@ namespace
 
     constexpr double kCellThou = 100.0;
     constexpr double kMinHalfSizeThou = 5.0;
-    constexpr double kMostCellsOfAPad = 64;
+    constexpr std::int64_t kMostCellsOfAPad = 64;
+
+    // Half a pad's size, at least the smallest pad the needle can find and at most what covers
+    // the bench's whole reach (a size that is not a number counts as the smallest).
+    double halfSizeOf(double size)
+    {
+        const double half = std::abs(size) / 2;
+        return half >= kMinHalfSizeThou ? std::min(half, 2 * kBenchReachThou) : kMinHalfSizeThou;
+    }
 
     std::string pinKey(const std::string& component, const std::string& pin)
     {
@@ -36,21 +44,45 @@ namespace
 
 } // namespace
 
-Bench::CellKey Bench::cellOf(double x, double y)
+Bench::CellKey Bench::cellOf(std::int64_t cx, std::int64_t cy)
 {
-    const auto cx = static_cast<std::int64_t>(std::floor(x / kCellThou));
-    const auto cy = static_cast<std::int64_t>(std::floor(y / kCellThou));
     return (cx << 32) ^ (cy & 0xFFFFFFFF);
+}
+
+std::int64_t Bench::cellIndex(double v)
+{
+    return static_cast<std::int64_t>(std::floor(v / kCellThou));
+}
+
+bool Bench::withinReach(double x, double y)
+{
+    return std::abs(x) <= kBenchReachThou && std::abs(y) <= kBenchReachThou;
 }
 
 void Bench::setBoard(const GrowableTable<PadRecord>& pads)
 {
+    auto artwork = std::make_shared<const BoardArtwork>(pads, TrackSegmentArrays {});
     std::lock_guard lock(mutex_);
+    loadPads(pads);
+    artwork_ = std::move(artwork);
+}
+
+void Bench::setBoard(const BoardModel& board)
+{
+    auto artwork = std::make_shared<const BoardArtwork>(board.PadTable, board.Tracks);
+    std::lock_guard lock(mutex_);
+    loadPads(board.PadTable);
+    artwork_ = std::move(artwork);
+}
+
+void Bench::loadPads(const GrowableTable<PadRecord>& pads)
+{
     pads_.clear();
     grid_.clear();
     largePads_.clear();
     netPads_.clear();
     pinNets_.clear();
+    pads_.reserve(static_cast<std::size_t>(pads.count()));
     for (const PadRecord& r : pads) {
         if (r.Status == kKeepOutStatus)
             continue;
@@ -62,33 +94,37 @@ void Bench::setBoard(const GrowableTable<PadRecord>& pads)
         p.y = r.Y;
         // A round pad gives its diameter as the X size alone.
         const double sizeY = r.FeatureSizeY != 0 ? r.FeatureSizeY : r.FeatureSizeX;
-        p.halfX = std::max(kMinHalfSizeThou, std::abs(r.FeatureSizeX) / 2);
-        p.halfY = std::max(kMinHalfSizeThou, std::abs(sizeY) / 2);
+        p.halfX = halfSizeOf(r.FeatureSizeX);
+        p.halfY = halfSizeOf(sizeY);
         const std::size_t index = pads_.size();
-        const double x0 = std::floor((p.x - p.halfX) / kCellThou);
-        const double x1 = std::floor((p.x + p.halfX) / kCellThou);
-        const double y0 = std::floor((p.y - p.halfY) / kCellThou);
-        const double y1 = std::floor((p.y + p.halfY) / kCellThou);
-        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMostCellsOfAPad || !std::isfinite(x1 - x0 + y1 - y0))
-            largePads_.push_back(index);
-        else
-            for (double cx = x0; cx <= x1; ++cx)
-                for (double cy = y0; cy <= y1; ++cy)
-                    grid_[cellOf((cx + 0.5) * kCellThou, (cy + 0.5) * kCellThou)].push_back(index);
+        // A pad whose centre lies beyond the bench's reach is never under the needle; it still
+        // belongs to its net.
+        if (withinReach(p.x, p.y)) {
+            const std::int64_t x0 = cellIndex(std::max(p.x - p.halfX, -kBenchReachThou));
+            const std::int64_t x1 = cellIndex(std::min(p.x + p.halfX, kBenchReachThou));
+            const std::int64_t y0 = cellIndex(std::max(p.y - p.halfY, -kBenchReachThou));
+            const std::int64_t y1 = cellIndex(std::min(p.y + p.halfY, kBenchReachThou));
+            if ((x1 - x0 + 1) * (y1 - y0 + 1) > kMostCellsOfAPad)
+                largePads_.push_back(index);
+            else
+                for (std::int64_t cx = x0; cx <= x1; ++cx)
+                    for (std::int64_t cy = y0; cy <= y1; ++cy)
+                        grid_[cellOf(cx, cy)].push_back(index);
+        }
         if (!p.net.empty())
             netPads_[p.net].push_back(index);
         pinNets_[pinKey(p.component, p.pin)] = p.net;
         pads_.push_back(std::move(p));
     }
-    artwork_ = std::make_shared<const BoardArtwork>(pads, TrackSegmentArrays {});
 }
 
-void Bench::setBoard(const BoardModel& board)
+std::size_t Bench::indexEntries() const
 {
-    setBoard(board.PadTable);
-    auto artwork = std::make_shared<const BoardArtwork>(board.PadTable, board.Tracks);
     std::lock_guard lock(mutex_);
-    artwork_ = std::move(artwork);
+    std::size_t entries = largePads_.size();
+    for (const auto& [cell, padsThere] : grid_)
+        entries += padsThere.size();
+    return entries + (artwork_ ? artwork_->indexEntries() : 0);
 }
 
 std::shared_ptr<const BoardArtwork> Bench::artwork() const
@@ -150,9 +186,10 @@ std::optional<std::size_t> Bench::padAt(double machineX, double machineY) const
             best = i;
         }
     };
-    if (const auto cell = grid_.find(cellOf(x, y)); cell != grid_.end())
-        for (const std::size_t i : cell->second)
-            consider(i);
+    if (withinReach(x, y))
+        if (const auto cell = grid_.find(cellOf(cellIndex(x), cellIndex(y))); cell != grid_.end())
+            for (const std::size_t i : cell->second)
+                consider(i);
     for (const std::size_t i : largePads_)
         consider(i);
     return best;

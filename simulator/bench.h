@@ -53,6 +53,9 @@ public:
     void setBoard(const GrowableTable<PadRecord>& pads);
     // The board's pads and, for the cameras, its tracks.
     void setBoard(const BoardModel& board);
+    // The entries of the position look-ups (pads by grid cell, the large pads, the cameras' copper
+    // by cell): a measure of what a board takes to hold, whatever the size of its pads.
+    std::size_t indexEntries() const;
     // What the cameras see of the board.
     std::shared_ptr<const BoardArtwork> artwork() const;
     void setPlacement(const BoardPlacement& placement);
@@ -80,7 +83,11 @@ private:
         double halfX = 0, halfY = 0; // thou
     };
     using CellKey = std::int64_t;
-    static CellKey cellOf(double x, double y);
+    static CellKey cellOf(std::int64_t cx, std::int64_t cy);
+    // The grid column or row of a board coordinate within the bench's reach.
+    static std::int64_t cellIndex(double v);
+    static bool withinReach(double x, double y);
+    void loadPads(const GrowableTable<PadRecord>& pads);
     const InjectedFault* faultAt(
         const std::string& component, const std::string& pin, FaultKind kind) const;
     hmx::NodeCircuit netNode(const std::string& net, bool followShorts) const;
@@ -89,6 +96,7 @@ private:
     std::vector<Pad> pads_;
     // Pads by the grid cells their outline covers; pads that would cover more cells than a few
     // are kept apart and looked at on every query, so no pad costs in proportion to its area.
+    // Pads whose centre lies beyond kBenchReachThou are in neither.
     std::unordered_map<CellKey, std::vector<std::size_t>> grid_;
     std::vector<std::size_t> largePads_;
     std::unordered_map<std::string, std::vector<std::size_t>> netPads_;

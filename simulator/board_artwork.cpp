@@ -17,6 +17,24 @@ namespace
     constexpr std::uint32_t kTrackBit = 0x80000000u;
     // A view wider than this many cells looks at every item instead of the grid.
     constexpr double kMaxViewCells = 4096;
+    // An item whose box covers more cells than this is kept in the list of large items.
+    constexpr std::int64_t kMostCellsOfAnItem = 64;
+
+    bool withinReach(double x, double y)
+    {
+        return std::abs(x) <= kBenchReachThou && std::abs(y) <= kBenchReachThou;
+    }
+
+    // A pixel column or row from a position in pixels, held to lo..hi (a position that is not a
+    // number gives lo).
+    int pixelWithin(double v, int lo, int hi)
+    {
+        if (!(v > lo))
+            return lo;
+        if (!(v < hi))
+            return hi;
+        return static_cast<int>(v);
+    }
 
     void put(std::uint8_t* p, const std::uint8_t* colour)
     {
@@ -36,14 +54,20 @@ BoardArtwork::BoardArtwork(const GrowableTable<PadRecord>& pads, const TrackSegm
         maxX = std::max(maxX, x1);
         maxY = std::max(maxY, y1);
     };
+    pads_.reserve(std::size_t(pads.count()));
     for (const PadRecord& r : pads) {
-        if (!std::isfinite(r.X) || !std::isfinite(r.Y))
+        if (!withinReach(r.X, r.Y))
             continue;
         Pad p;
         p.x = r.X;
         p.y = r.Y;
-        const double sx = std::isfinite(r.FeatureSizeX) ? std::abs(r.FeatureSizeX) : 0;
-        const double sy = std::isfinite(r.FeatureSizeY) ? std::abs(r.FeatureSizeY) : 0;
+        // A pad larger than the whole reach (an infinite one too) covers all of it; a size that
+        // is not a number counts as none.
+        const auto sizeOf = [](double v) {
+            return std::isnan(v) ? 0.0 : std::min(std::abs(v), 4 * kBenchReachThou);
+        };
+        const double sx = sizeOf(r.FeatureSizeX);
+        const double sy = sizeOf(r.FeatureSizeY);
         const bool holeOnly = r.FeatureShape == 10;
         p.round = r.FeatureShape == 1 || (r.FeatureShape != 2 && r.FeatureShape != 6 && sy == 0);
         p.halfX = sx / 2;
@@ -72,6 +96,8 @@ BoardArtwork::BoardArtwork(const GrowableTable<PadRecord>& pads, const TrackSegm
         t.y1 = tracks.TrackY1[k];
         t.x2 = tracks.TrackX2[k];
         t.y2 = tracks.TrackY2[k];
+        if (!withinReach(t.x1, t.y1) || !withinReach(t.x2, t.y2))
+            continue;
         t.half = std::max(std::abs(double(tracks.TrackWidth[k])) / 2, kMinTrackHalfThou);
         const double x0 = std::min(t.x1, t.x2) - t.half, x1 = std::max(t.x1, t.x2) + t.half;
         const double y0 = std::min(t.y1, t.y2) - t.half, y1 = std::max(t.y1, t.y2) + t.half;
@@ -89,13 +115,28 @@ BoardArtwork::BoardArtwork(const GrowableTable<PadRecord>& pads, const TrackSegm
 
 void BoardArtwork::index(double x0, double y0, double x1, double y1, std::uint32_t item)
 {
-    const auto cx0 = std::int64_t(std::floor(x0 / kCellThou));
-    const auto cx1 = std::int64_t(std::floor(x1 / kCellThou));
-    const auto cy0 = std::int64_t(std::floor(y0 / kCellThou));
-    const auto cy1 = std::int64_t(std::floor(y1 / kCellThou));
+    // Items have their centre or ends within the reach and no larger size than covers it all, so
+    // their boxes lie within four times the reach.
+    const auto cell = [](double v) {
+        return std::int64_t(
+            std::floor(std::clamp(v, -4 * kBenchReachThou, 4 * kBenchReachThou) / kCellThou));
+    };
+    const auto cx0 = cell(x0), cx1 = cell(x1), cy0 = cell(y0), cy1 = cell(y1);
+    if ((cx1 - cx0 + 1) * (cy1 - cy0 + 1) > kMostCellsOfAnItem) {
+        largeItems_.push_back(item);
+        return;
+    }
     for (auto cx = cx0; cx <= cx1; ++cx)
         for (auto cy = cy0; cy <= cy1; ++cy)
             grid_[cellOf(cx, cy)].push_back(item);
+}
+
+std::size_t BoardArtwork::indexEntries() const
+{
+    std::size_t entries = largeItems_.size();
+    for (const auto& [key, items] : grid_)
+        entries += items.size();
+    return entries;
 }
 
 void BoardArtwork::paint(std::uint8_t* bgr, int width, int height, const PixelMap& m,
@@ -104,7 +145,8 @@ void BoardArtwork::paint(std::uint8_t* bgr, int width, int height, const PixelMa
     if (empty() || width <= 0 || height <= 0)
         return;
     const double det = m.colX * m.rowY - m.rowX * m.colY;
-    if (!std::isfinite(det) || std::abs(det) < 1e-12)
+    if (!std::isfinite(det) || std::abs(det) < 1e-12 || !std::isfinite(m.x0)
+        || !std::isfinite(m.y0))
         return;
     const std::size_t stride = std::size_t(width) * 3;
 
@@ -148,6 +190,7 @@ void BoardArtwork::paint(std::uint8_t* bgr, int width, int height, const PixelMa
             for (auto cy = std::int64_t(cy0); cy <= std::int64_t(cy1); ++cy)
                 if (const auto it = grid_.find(cellOf(cx, cy)); it != grid_.end())
                     items.insert(items.end(), it->second.begin(), it->second.end());
+        items.insert(items.end(), largeItems_.begin(), largeItems_.end());
         std::sort(items.begin(), items.end());
         items.erase(std::unique(items.begin(), items.end()), items.end());
     }
@@ -166,10 +209,10 @@ void BoardArtwork::paint(std::uint8_t* bgr, int width, int height, const PixelMa
                 r0 = std::min(r0, r);
                 r1 = std::max(r1, r);
             }
-        const int colFrom = int(std::max(0.0, std::floor(c0)));
-        const int colTo = int(std::min(double(width - 1), std::ceil(c1)));
-        const int rowFrom = int(std::max(0.0, std::floor(r0)));
-        const int rowTo = int(std::min(double(height - 1), std::ceil(r1)));
+        const int colFrom = pixelWithin(std::floor(c0), 0, width);
+        const int colTo = pixelWithin(std::ceil(c1), -1, width - 1);
+        const int rowFrom = pixelWithin(std::floor(r0), 0, height);
+        const int rowTo = pixelWithin(std::ceil(r1), -1, height - 1);
         for (int row = rowFrom; row <= rowTo; ++row) {
             int from = colFrom, to = colTo;
             narrow(row, from, to);
@@ -203,8 +246,8 @@ void BoardArtwork::paint(std::uint8_t* bgr, int width, int height, const PixelMa
                 double a = (lo - v0) / k, b = (hi - v0) / k;
                 if (a > b)
                     std::swap(a, b);
-                from = int(std::max(double(from), std::ceil(a)));
-                to = int(std::min(double(to), std::floor(b)));
+                from = pixelWithin(std::ceil(a), from, to + 1);
+                to = pixelWithin(std::floor(b), from - 1, to);
             };
             clip(rx * nx + ry * ny, m.colX * nx + m.colY * ny, -t.half, t.half);
             clip(rx * ux + ry * uy, m.colX * ux + m.colY * uy, -t.half, length + t.half);

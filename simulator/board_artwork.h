@@ -13,6 +13,11 @@
 namespace ktv::sim
 {
 
+// How far from the board's origin the bench holds copper (thou), some 250 m: beyond any table.
+// Copper further out is never under the needle or in a camera's view, and every coordinate the
+// bench works with stays well inside the range of its grid.
+inline constexpr double kBenchReachThou = 1.0e7;
+
 // Colours of the board, blue-green-red.
 struct ArtworkColours {
     std::uint8_t mask[3] = { 34, 102, 22 };
@@ -42,6 +47,9 @@ public:
         return !empty() && x >= minX_ && x <= maxX_ && y >= minY_ && y <= maxY_;
     }
 
+    // The entries of the copper's grid of cells and of its list of large items.
+    std::size_t indexEntries() const;
+
     // Paints the solder mask and the copper into a blue-green-red image (rows from the top);
     // pixels off the board keep what they hold.
     void paint(std::uint8_t* bgr, int width, int height, const PixelMap& map,
@@ -64,12 +72,15 @@ private:
     {
         return (cx << 32) ^ (cy & 0xFFFFFFFF);
     }
-    // Enters item `index` (tracks have the top bit set) in every cell its box touches.
+    // Enters item `index` (tracks have the top bit set) in every cell its box touches, or, where
+    // that is more than a few cells, in the list of large items.
     void index(double x0, double y0, double x1, double y1, std::uint32_t item);
 
     std::vector<Pad> pads_;
     std::vector<Track> tracks_;
     std::unordered_map<CellKey, std::vector<std::uint32_t>> grid_;
+    // Items looked at by every paint, so that no item costs in proportion to its area.
+    std::vector<std::uint32_t> largeItems_;
     double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
 };
 
