@@ -78,6 +78,16 @@ namespace
         return rest.substr(0, std::min(rest.find(')'), rest.size()));
     }
 
+    // The first blank-separated field of a line: enough to know its keyword.
+    std::string_view firstField(std::string_view line)
+    {
+        const auto start = line.find_first_not_of(" \t");
+        if (start == std::string_view::npos)
+            return {};
+        const auto end = line.find_first_of(" \t", start);
+        return line.substr(start, end == std::string_view::npos ? end : end - start);
+    }
+
     // A line of the text with its number.
     struct TextLine {
         std::string_view text;
@@ -217,8 +227,7 @@ namespace
         for (std::size_t i = 0; i < lines.size(); ++i) {
             tables.line = lines[i].number;
             const std::string_view line = lines[i].text;
-            const std::vector<std::string_view> fields = IP_Hyperlynx_Fields(line);
-            const std::string_view first = fields.empty() ? std::string_view {} : fields[0];
+            const std::string_view first = firstField(line);
             if (startsWithNoCase(trimmed(line), "{END}"))
                 tables.endRecord = true;
             if (startsWithNoCase(line, "{UNITS")) {
@@ -268,6 +277,7 @@ namespace
     void readPass2(CadRead& read, const std::vector<TextLine>& lines, Tables& tables)
     {
         GrowableTable<PadRecord>& pads = read.board.PadTable;
+        std::vector<std::string_view> fields;
         std::int32_t netNumber = 0;
         std::string_view netName;
         std::string buffer;
@@ -285,17 +295,15 @@ namespace
                 netNumber = it == tables.nets.end() ? 0 : it->second;
                 continue;
             }
-            const std::vector<std::string_view> first = IP_Hyperlynx_Fields(line);
-            if (first.empty())
-                continue;
-            const bool via = equalsNoCase(first[0], "(VIA");
-            const bool pin = equalsNoCase(first[0], "(PIN");
-            const bool seg = equalsNoCase(first[0], "(SEG");
+            const std::string_view first = firstField(line);
+            const bool via = equalsNoCase(first, "(VIA");
+            const bool pin = equalsNoCase(first, "(PIN");
+            const bool seg = equalsNoCase(first, "(SEG");
             if (!via && !pin && !seg)
                 continue;
             const std::size_t number = lines[i].number;
             const std::string_view record = joinedRecord(lines, i, buffer);
-            const std::vector<std::string_view> fields = IP_Hyperlynx_Fields(record);
+            IP_Hyperlynx_Fields(record, fields);
             const double f = tables.factor;
             if (seg) {
                 const auto whole = [&](std::string_view key, std::size_t position) {
@@ -392,6 +400,13 @@ namespace
 std::vector<std::string_view> IP_Hyperlynx_Fields(std::string_view line)
 {
     std::vector<std::string_view> fields;
+    IP_Hyperlynx_Fields(line, fields);
+    return fields;
+}
+
+void IP_Hyperlynx_Fields(std::string_view line, std::vector<std::string_view>& fields)
+{
+    fields.clear();
     std::size_t i = 0;
     while (i < line.size()) {
         if (line[i] == ' ' || line[i] == '\t') {
@@ -410,7 +425,6 @@ std::vector<std::string_view> IP_Hyperlynx_Fields(std::string_view line)
             throw CadFileRefused("A line holds more than 500 fields.");
         fields.push_back(line.substr(start, i - start));
     }
-    return fields;
 }
 
 std::string_view IP_Hyperlynx_KeyedValue(std::string_view field)

@@ -25,6 +25,8 @@ struct HyperlynxPadstack {
 
 // The fields of one line: cut at blanks outside double quotes, at most 500 of them.
 std::vector<std::string_view> IP_Hyperlynx_Fields(std::string_view line);
+// The same into `fields`, which a caller reading many lines reuses.
+void IP_Hyperlynx_Fields(std::string_view line, std::vector<std::string_view>& fields);
 // The text after the first "=" of a field (the whole field without one), without the closing ")"
 // of its record and without the double quotes around it.
 std::string_view IP_Hyperlynx_KeyedValue(std::string_view field);
