@@ -25,6 +25,7 @@ namespace
         Target { "boardmaker", boardmaker },
         Target { "fabmaster", fabmaster },
         Target { "hyperlynx", hyperlynx },
+        Target { "txf", txf },
     };
 } // namespace
 

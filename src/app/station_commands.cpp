@@ -16,6 +16,7 @@
 #include "cadimport/common/ui/qt_import_context.h"
 #include "cadimport/native/native_readers.h"
 #include "cadimport/neutral/neutral_readers.h"
+#include "cadimport/txf/txf_reader.h"
 #include "database/board_model.h"
 #include "prober/prober.h"
 #include "prober/prober_state.h"
@@ -53,6 +54,7 @@ void registerCadImportCommands(MainWindow& window, CommandRegistry& registry)
 {
     registerNeutralReaders();
     registerNativeReaders();
+    registerTxfReaders();
     for (const CadMenuEntry& entry : cadNetlistMenu()) {
         const std::string key(cadMenuKey(entry));
         switch (entry.action) {

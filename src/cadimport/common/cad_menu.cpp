@@ -42,7 +42,7 @@ const std::vector<CadMenuEntry>& cadNetlistMenu()
         { "Read Mentor Boardstation", "mnuMDI_MentorBoardstation", "Mentor Routes File",
             "mnuMDI_RoutesFile", A::Reader, "IP_Mentor_ReadRoutesFile", true },
         { "Read Mentor Integra", "mnuMDI_MentorIntegra", "Integra TXF Format",
-            "mnuMDI_IntegraTXFFormat", A::Reader, "IP_TopCADV5_ReadTXF", true },
+            "mnuMDI_IntegraTXFFormat", A::Reader, "IP_TopCADV5_ReadTXF" },
         { "Read OrCAD", "mnuMDI_OrCAD", "GenCAD CAD File", "mnuMDI_OrCADGenCADCADFile", A::Reader,
             "IP_GenCad_ReadGenCAD" },
         { "Read PADS PowerPCB", "mnuMDI_PADSPowerPCB", "PADS PowerPCB HyperLynx",

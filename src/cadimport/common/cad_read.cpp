@@ -45,7 +45,8 @@ CadReadResult readCad(const CadTextReader& reader, std::string_view text, CadPro
     std::string copy;
     try {
         if (!fileHasCR(text)) {
-            progress.status(texts.preparingText);
+            if (!texts.preparingText.empty())
+                progress.status(texts.preparingText);
             copy = normaliseLineEnds(text);
             text = copy;
         }
@@ -69,7 +70,7 @@ CadReadResult readCad(const CadTextReader& reader, std::string_view text, CadPro
         if (line == 0 && refused.at() && refused.at() >= text.data()
             && refused.at() <= text.data() + text.size())
             line = lineNumberAt(text, static_cast<std::size_t>(refused.at() - text.data()));
-        result.refusal = { refused.what(), line, refused.isWarning() };
+        result.refusal = { refused.what(), line, refused.isWarning(), refused.isNotice() };
     } catch (const OverflowError&) {
         result.refusal = { "A number is too large for its field.", 0 };
     } catch (const SubscriptError&) {
@@ -93,11 +94,15 @@ void applyCadBoard(CadBoardData&& board, BoardModel& target)
     target.DisplayLayer = board.DisplayLayer;
 }
 
-std::string cadRefusalMessage(const CadReaderTexts& texts, const CadRefusal& refusal)
+std::string cadRefusalMessage(
+    const CadReaderTexts& texts, const CadRefusal& refusal, std::string_view file)
 {
     if (refusal.warning)
         return refusal.reason;
-    std::string message = texts.failureText + "\n";
+    std::string message = texts.failureText;
+    if (texts.failureNamesFile)
+        message += file;
+    message += "\n";
     if (refusal.line > 0)
         message += "Line " + std::to_string(refusal.line) + ": ";
     return message + refusal.reason;

@@ -52,11 +52,20 @@ public:
         return refused;
     }
     bool isWarning() const { return warning_; }
+    // A warning shown with the information icon.
+    static CadFileRefused notice(const std::string& message)
+    {
+        CadFileRefused refused = warning(message);
+        refused.notice_ = true;
+        return refused;
+    }
+    bool isNotice() const { return notice_; }
 
 private:
     std::size_t line_ = 0;
     const char* at_ = nullptr;
     bool warning_ = false;
+    bool notice_ = false;
 };
 
 // The most pads a read may build: five times the largest boards the station is made for, low
@@ -86,7 +95,8 @@ struct CadReaderTexts {
     std::string dialogTitle;
     std::string filter;
     std::string failureText; // the first line of the message of a refused file
-    std::string preparingText; // status while the CR LF copy is made
+    bool failureNamesFile = false; // the file's path follows the failure text
+    std::string preparingText; // status while the CR LF copy is made; empty: none shown
     std::string singlePinText; // status of the single-pin step; empty: the reader has none
     std::string layerListText; // status of the layer-list step
     bool repaintBeforeRead = true; // the board view is redrawn before the read starts
@@ -132,6 +142,7 @@ struct CadRefusal {
     std::string reason;
     std::size_t line = 0; // 0: no single line
     bool warning = false; // the reason is the whole message, shown as a warning
+    bool notice = false; // a warning shown with the information icon
 };
 
 // The board data of a read, or why there is none.
@@ -150,9 +161,10 @@ CadReadResult readCad(const CadTextReader& reader, std::string_view text, CadPro
 // Moves the pads, tracks, layer codes, layer list and displayed layer of a read into `target`.
 void applyCadBoard(CadBoardData&& board, BoardModel& target);
 
-// The message of a refused file: the reader's failure text, and under it the line and the reason;
-// for a warning the reason alone.
-std::string cadRefusalMessage(const CadReaderTexts& texts, const CadRefusal& refusal);
+// The message of a refused file: the reader's failure text (followed by the file's path when the
+// reader names it), and under it the line and the reason; for a warning the reason alone.
+std::string cadRefusalMessage(
+    const CadReaderTexts& texts, const CadRefusal& refusal, std::string_view file = {});
 
 // The line (from 1) of the character at `offset` of the text; lines end at CR, LF or CR LF.
 std::size_t lineNumberAt(std::string_view text, std::size_t offset);

@@ -78,8 +78,11 @@ bool IP_ReadCadFile(ImportContext& context, const CadTextReader& reader, BoardMo
         context.setBusy(false);
         if (texts.clearStatusOnFailure)
             context.setStatusText("");
-        context.showMessage({ cadRefusalMessage(texts, result.refusal), {},
-            result.refusal.warning ? MsgIcon::Exclamation : MsgIcon::None, MsgButtons::OK, 1 });
+        const MsgIcon icon = !result.refusal.warning ? MsgIcon::None
+            : result.refusal.notice                  ? MsgIcon::Information
+                                                     : MsgIcon::Exclamation;
+        context.showMessage(
+            { cadRefusalMessage(texts, result.refusal, *path), {}, icon, MsgButtons::OK, 1 });
         return false;
     }
     IP_CommitCadBoard(std::move(*result.board), *path, context, target);

@@ -1,0 +1,506 @@
+// The section passes of the TXF reader: each walks the lines from the first for its own section
+// and copies what it reads into the working tables. A line a pass cannot read refuses the file
+// with the pass's text, the reason and the line.
+#include "cadimport/txf/txf_tables.h"
+
+#include "platform/compat/numbers.h"
+#include "platform/compat/text_codec.h"
+
+#include <string>
+#include <utility>
+
+namespace ktv
+{
+
+namespace
+{
+
+    bool isBraceLine(const TxfWords& w)
+    {
+        return w.word(1) == "{" || w.word(1) == "}";
+    }
+
+    // Runs `pass`; a line it cannot read refuses the file with `failure` in front of the reason.
+    template <class Pass> void trapped(const char* failure, const TxfCursor& cursor, Pass&& pass)
+    {
+        try {
+            pass();
+        } catch (const TxfFailure& f) {
+            throw CadFileRefused(failure + std::string(f.what()), cursor.lineNumber());
+        } catch (const OverflowError&) {
+            throw CadFileRefused(
+                failure + std::string("A number is too large for its field."), cursor.lineNumber());
+        }
+    }
+
+    // The walk that most passes share. Lines before the start keyword are passed over; the
+    // start keyword's line is replaced at once by the line after it, and from there on every
+    // line goes to `handle(cursor, words)`, which returns false where the section ends. With
+    // `progress`, lines "{" and "}" are passed over and the lines of the section count as
+    // progress.
+    template <class Handle>
+    void sectionPass(const TxfLines& lines, const char* failure, std::string_view start,
+        TxfProgress* progress, Handle&& handle)
+    {
+        TxfCursor cursor(lines);
+        trapped(failure, cursor, [&] {
+            bool found = false;
+            while (!cursor.atEnd()) {
+                TxfWords w = cursor.next();
+                if (progress && isBraceLine(w))
+                    continue;
+                if (w.word(1) == start) {
+                    w = cursor.next();
+                    found = true;
+                }
+                if (!found)
+                    continue;
+                if (progress)
+                    progress->tick();
+                if (!handle(cursor, w))
+                    break;
+            }
+        });
+    }
+
+    std::string text(std::string_view prefix, const std::string& value)
+    {
+        std::string s(prefix);
+        s += value;
+        return s;
+    }
+
+} // namespace
+
+void IP_TopCADV5_CheckVersion(const TxfLines& lines, TxfTables& tables)
+{
+    sectionPass(lines, "Error Checking Version ", "header", nullptr,
+        [&](const TxfCursor& cursor, const TxfWords& w) {
+            const std::string_view k = w.word(1);
+            if (IP_TopCADV5_IsSectionKeyword(k, TxfLevel::Top))
+                return false;
+            if (k == "unit") {
+                tables.Unit = IP_TopCADV5_GetValueText(w);
+                tables.UnitLine = cursor.lineNumber();
+            } else if (k == "version") {
+                tables.Version = IP_TopCADV5_GetValueText(w);
+            }
+            return true;
+        });
+}
+
+void IP_TopCADV5_CheckVersionGate(const TxfTables& tables)
+{
+    if (Val(std::string_view(tables.Version).substr(0, 1)) == 5)
+        return;
+    throw CadFileRefused::notice("Attempting to read a version " + cp1252ToUtf8(tables.Version)
+        + " txf file.\r\nThis Input Processor only supports version 5.00 txf files");
+}
+
+void IP_TopCADV5_ReadComponentList(const TxfLines& lines, TxfTables& tables, TxfProgress& progress)
+{
+    static constexpr std::string_view kText = "1/10 -  Gathering Components: ";
+    progress.step(std::string(kText));
+    struct Marks {
+        bool block = false, din = false, shape = false;
+        bool name = false, pivot = false, rotation = false, layer = false;
+    } m;
+    auto& t = tables.Components;
+    sectionPass(lines, "Error Building Component List ", "component_list", &progress,
+        [&](TxfCursor& cursor, TxfWords w) {
+            if (!m.block && IP_TopCADV5_IsSectionKeyword(w.word(1), TxfLevel::Top))
+                return false;
+            if (w.word(1) == "component") {
+                // A block left incomplete is written over, its marks with it.
+                m = {};
+                m.block = true;
+                t.spare().Line = cursor.lineNumber();
+                w = cursor.next();
+            }
+            if (!m.block)
+                return true;
+            const std::string_view k = w.word(1);
+            TxfComponent& c = t.spare();
+            if (k == "din") {
+                c.Designator = IP_TopCADV5_GetValueText(w);
+                m.din = true;
+            } else if (k == "shape") {
+                m.shape = true;
+            } else if (m.din && m.shape) {
+                if (k == "name") {
+                    c.ShapeName = IP_TopCADV5_GetValueText(w);
+                    m.name = true;
+                } else if (k == "pivot") {
+                    c.Pivot = IP_TopCADV5_GetPoint(w);
+                    m.pivot = true;
+                } else if (k == "rotation") {
+                    c.Rotation = IP_TopCADV5_GetReal(w);
+                    m.rotation = true;
+                } else if (k == "layer") {
+                    c.Layer = IP_TopCADV5_GetInteger(w);
+                    m.layer = true;
+                }
+            }
+            if (m.name && m.pivot && m.rotation && m.layer) {
+                progress.record([&] { return text(kText, c.Designator); });
+                t.grow();
+                m = {};
+            }
+            return true;
+        });
+}
+
+void IP_TopCADV5_ReadShapeDefinitions(
+    const TxfLines& lines, TxfTables& tables, TxfProgress& progress)
+{
+    progress.step("2/10 -  Gathering Shape Definitions:");
+    auto& t = tables.Shapes;
+    sectionPass(lines, "Error Building Parts/Pins List ", "shape_definitions", &progress,
+        [&](TxfCursor& cursor, TxfWords w) {
+            const std::string_view k = w.word(1);
+            if (IP_TopCADV5_IsSectionKeyword(k, TxfLevel::Top))
+                return false;
+            if (k == "shape") {
+                t.start();
+            } else if (k == "name") {
+                t.last().Name = IP_TopCADV5_GetValueText(w);
+            } else if (k == "pin") {
+                // "pin", a line passed over, then pivot, rotation, name and padstack in this
+                // order, each where it stands; the first line out of order ends the pin
+                // unstored.
+                cursor.skip();
+                w = cursor.next();
+                TxfShape& shape = t.last();
+                TxfShapePin& pin = shape.Pins.back();
+                if (w.word(1) == "pivot") {
+                    pin.Pivot = IP_TopCADV5_GetPoint(w);
+                    w = cursor.next();
+                }
+                if (w.word(1) == "rotation") {
+                    pin.Rotation = IP_TopCADV5_GetReal(w);
+                    w = cursor.next();
+                }
+                if (w.word(1) == "name") {
+                    pin.PinName = IP_TopCADV5_GetValueText(w);
+                    w = cursor.next();
+                }
+                if (w.word(1) == "padstack") {
+                    pin.PadstackName = IP_TopCADV5_GetValueText(w);
+                    progress.record(
+                        [&] { return text("2/10 -  Gathering Shape Definitions: ", shape.Name); });
+                    shape.Pins.emplace_back();
+                }
+            }
+            return true;
+        });
+}
+
+void IP_TopCADV5_ReadPadstackList(const TxfLines& lines, TxfTables& tables, TxfProgress& progress)
+{
+    static constexpr std::string_view kText = "3/10 -  Gathering PadStack Information: ";
+    progress.step(std::string(kText));
+    auto& t = tables.Padstacks;
+    bool nameTaken = false;
+    // The pad being read; what a pad left incomplete took stays until a later pad completes it.
+    TxfPadstackPad pad;
+    bool padName = false, firstLayer = false, lastLayer = false;
+    sectionPass(lines, "Error building PadStack list: ", "padstack_list", &progress,
+        [&](TxfCursor& cursor, TxfWords w) {
+            const std::string_view k = w.word(1);
+            if (IP_TopCADV5_IsSectionKeyword(k, TxfLevel::Top))
+                return false;
+            if (k == "padstack") {
+                if (t.started)
+                    progress.record([&] { return text("Gathering PadStacks: ", t.last().Name); });
+                t.start();
+                nameTaken = false;
+            } else if (k == "name") {
+                if (!nameTaken)
+                    t.last().Name = IP_TopCADV5_GetValueText(w);
+                nameTaken = true;
+            } else if (k == "pad") {
+                cursor.skip();
+                w = cursor.next();
+                if (w.word(1) == "name") {
+                    pad.PadName = IP_TopCADV5_GetValueText(w);
+                    padName = true;
+                    w = cursor.next();
+                }
+                if (w.word(1) == "first_layer") {
+                    cursor.skip();
+                    w = cursor.next();
+                    if (w.word(1) == "soldermask" || w.word(1) == "track") {
+                        pad.FirstLayer = IP_TopCADV5_GetInteger(w);
+                        firstLayer = true;
+                        cursor.skip();
+                        w = cursor.next();
+                    }
+                }
+                if (w.word(1) == "last_layer") {
+                    cursor.skip();
+                    w = cursor.next();
+                    if (w.word(1) == "supply" || w.word(1) == "track"
+                        || w.word(1) == "soldermask") {
+                        pad.LastLayer = IP_TopCADV5_GetInteger(w);
+                        lastLayer = true;
+                    }
+                }
+                if (padName && firstLayer && lastLayer) {
+                    TxfPadstack& padstack = t.last();
+                    padstack.Pads.back() = pad;
+                    progress.record([&] { return text(kText, padstack.Name); });
+                    padstack.Pads.emplace_back();
+                    padName = firstLayer = lastLayer = false;
+                }
+            }
+            return true;
+        });
+}
+
+void IP_TopCADV5_ReadPadParameters(const TxfLines& lines, TxfTables& tables, TxfProgress& progress)
+{
+    static constexpr std::string_view kText = "4/10 -  Gathering Pads: ";
+    progress.step(std::string(kText));
+    auto& t = tables.PadParameters;
+    std::string padName;
+    bool placed = false;
+    bool contact = false; // not reset between records
+    sectionPass(lines, "Error building PadParameter list: ", "pad_parameter", &progress,
+        [&](const TxfCursor& cursor, const TxfWords& w) {
+            const std::string_view k = w.word(1);
+            if (IP_TopCADV5_IsSectionKeyword(k, TxfLevel::Second))
+                return false;
+            if (k == "name") {
+                padName = IP_TopCADV5_GetValueText(w);
+            } else if (k == "place_comp" || k == "place_solder") {
+                if (t.started)
+                    progress.record([&] { return text(kText, t.last().Name); });
+                t.start();
+                TxfPadParameter& record = t.last();
+                record.Name = padName;
+                record.Placement = k;
+                record.Line = cursor.lineNumber();
+                placed = true;
+            } else if (placed) {
+                TxfPadParameter& record = t.last();
+                if (k == "contact")
+                    contact = true;
+                else if (k == "no_contact")
+                    contact = false;
+                else if (k == "smd_pad")
+                    record.PadType = contact ? "smd_contact_pad" : "smd_pad";
+                else if (k == "std_pad")
+                    record.PadType = "std_pad";
+                else if (k == "diameter")
+                    record.Diameter = IP_TopCADV5_GetReal(w);
+                else if (k == "start")
+                    record.Start = IP_TopCADV5_GetPoint(w);
+                else if (k == "end")
+                    record.End = IP_TopCADV5_GetPoint(w);
+            }
+            return true;
+        });
+}
+
+void IP_TopCADV5_ReadNetList(const TxfLines& lines, TxfTables& tables, TxfProgress& progress)
+{
+    static constexpr std::string_view kText = "5/10 -  Gathering Nets: ";
+    progress.step(std::string(kText));
+    auto& t = tables.Nets;
+    bool nameTaken = false;
+    bool pinList = false;
+    sectionPass(lines, "Error building NetList: ", "net_list", &progress,
+        [&](const TxfCursor&, const TxfWords& w) {
+            const std::string_view k = w.word(1);
+            if (IP_TopCADV5_IsSectionKeyword(k, TxfLevel::Top))
+                return false;
+            if (k == "net") {
+                t.start();
+                nameTaken = false;
+                pinList = false;
+            } else if (k == "name" && !nameTaken) {
+                t.last().Name = IP_TopCADV5_GetValueText(w);
+                nameTaken = true;
+            } else if (k == "pin_list") {
+                pinList = true;
+            } else if (pinList && k == "din") {
+                t.last().Pins.back().Designator = IP_TopCADV5_GetValueText(w);
+            } else if (pinList && k == "name") {
+                TxfNet& net = t.last();
+                net.Pins.back().PinName = IP_TopCADV5_GetValueText(w);
+                progress.record([&] { return text(kText, net.Name); });
+                net.Pins.emplace_back();
+            }
+            return true;
+        });
+    for (std::size_t i = 0; i < t.items.size(); ++i)
+        t.items[i].Number = toInt32(static_cast<double>(i) + 1);
+    progress.yield();
+}
+
+void IP_TopCADV5_ReadViaDefinitions(const TxfLines& lines, TxfTables& tables, TxfProgress& progress)
+{
+    progress.step("7/10 -  Checking Global Via definitions... ");
+    auto& t = tables.ViaDefinitions;
+    TxfCursor cursor(lines);
+    trapped("Error Getting Via Diameter ", cursor, [&] {
+        bool globalData = false;
+        bool viaParameter = false;
+        while (!cursor.atEnd()) {
+            TxfWords w = cursor.next();
+            if (w.word(1) == "global_data") {
+                globalData = true;
+                w = cursor.next();
+            }
+            if (w.word(1) == "via_parameter") {
+                viaParameter = true;
+                w = cursor.next();
+            }
+            if (!globalData || !viaParameter)
+                continue;
+            const std::string_view k = w.word(1);
+            if (IP_TopCADV5_IsSectionKeyword(k, TxfLevel::Either))
+                break;
+            if (k == "via")
+                t.start();
+            else if (k == "name")
+                t.last().Name = IP_TopCADV5_GetValueText(w);
+            else if (k == "diameter")
+                t.last().Diameter = IP_TopCADV5_GetReal(w);
+        }
+    });
+}
+
+void IP_TopCADV5_ReadTracksAndVias(const TxfLines& lines, TxfTables& tables, TxfProgress& progress)
+{
+    static constexpr std::string_view kText = "7/10 -  Gathering Tracks and Vias on net: ";
+    progress.step(std::string(kText));
+    auto& tracks = tables.Tracks;
+    auto& vias = tables.Vias;
+    TxfCursor cursor(lines);
+    trapped("Error building Track List: ", cursor, [&] {
+        bool layout = false;
+        bool netList = false;
+        std::string net;
+        bool track = false, via = false, layerBlock = false;
+        bool start = false, end = false, width = false, layer = false;
+        while (!cursor.atEnd()) {
+            TxfWords w = cursor.next();
+            if (isBraceLine(w))
+                continue;
+            if (w.word(1) == "layout") {
+                layout = true;
+                w = cursor.next();
+            }
+            if (w.word(1) == "net_list") {
+                netList = true;
+                w = cursor.next();
+            }
+            if (!layout || !netList)
+                continue;
+            progress.tick();
+            const std::string_view k = w.word(1);
+            if (IP_TopCADV5_IsSectionKeyword(k, TxfLevel::Top))
+                break;
+            TxfTrack& segment = tracks.spare();
+            if (k == "name" && !via) {
+                net = IP_TopCADV5_GetValueText(w);
+                start = end = width = layer = false;
+            }
+            if (k == "track" && !via)
+                track = true;
+            if (track) {
+                if (k == "start") {
+                    segment.Start = IP_TopCADV5_GetPoint(w);
+                    start = true;
+                } else if (k == "end") {
+                    segment.End = IP_TopCADV5_GetPoint(w);
+                    end = true;
+                } else if (k == "width" && !via) {
+                    segment.Width = IP_TopCADV5_GetReal(w);
+                    width = true;
+                }
+                // The layer of a segment is the "track" line of the layer block after it.
+                if (k == "layer") {
+                    layerBlock = true;
+                } else if (layerBlock) {
+                    if (k == "track") {
+                        segment.Layer = IP_TopCADV5_GetInteger(w);
+                        layer = true;
+                    } else {
+                        layerBlock = false;
+                        layer = false;
+                    }
+                }
+            }
+            if (k == "via") {
+                via = true;
+                track = false;
+            }
+            if (via) {
+                if (k == "coor") {
+                    vias.spare().Position = IP_TopCADV5_GetPoint(w);
+                } else if (k == "name") {
+                    TxfVia& v = vias.spare();
+                    v.Name = IP_TopCADV5_GetValueText(w);
+                    v.NetName = net;
+                    v.Line = cursor.lineNumber();
+                    vias.grow();
+                    via = false;
+                }
+            }
+            if (start && end && width && layer) {
+                if (net != "...undef" && net != "$MEASURE") {
+                    segment.NetName = net;
+                    segment.Line = cursor.lineNumber();
+                    progress.record([&] { return text(kText, net); });
+                    tracks.grow();
+                }
+                start = end = width = layer = false;
+            }
+        }
+    });
+}
+
+void IP_TopCADV5_ReadLayers(const TxfLines& lines, TxfTables& tables, TxfProgress& progress)
+{
+    static constexpr std::string_view kText = "8/10 -  Gathering Layers: ";
+    static constexpr const char* kFailure = "Error building layer list: ";
+    progress.step(std::string(kText));
+    TxfSpareTable<TxfLayer> t;
+    bool trackId = false, type = false, name = false, order = false;
+    sectionPass(
+        lines, kFailure, "layer_parameter", &progress, [&](const TxfCursor&, const TxfWords& w) {
+            const std::string_view k = w.word(1);
+            if (IP_TopCADV5_IsSectionKeyword(k, TxfLevel::Second))
+                return false;
+            TxfLayer& l = t.spare();
+            if (k == "track") {
+                l.TrackId = IP_TopCADV5_GetInteger(w);
+                trackId = true;
+            } else if (k == "typ") {
+                l.Type = IP_TopCADV5_GetInteger(w);
+                type = true;
+            } else if (k == "name") {
+                l.Name = IP_TopCADV5_GetValueText(w);
+                name = true;
+            } else if (k == "layer_order") {
+                l.Order = IP_TopCADV5_GetInteger(w);
+                order = true;
+            }
+            if (trackId && type && name && order) {
+                progress.record([&] { return text(kText, l.Name); });
+                t.grow();
+                trackId = type = name = order = false;
+            }
+            return true;
+        });
+    if (t.items.size() == 1)
+        throw CadFileRefused(std::string(kFailure)
+            + "No layer of the layer_parameter block has its track, typ, name and "
+              "layer_order.");
+    t.items.pop_back();
+    tables.Layers = std::move(t.items);
+}
+
+} // namespace ktv
