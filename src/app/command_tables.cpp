@@ -192,14 +192,14 @@ namespace
             { item("mnuBV_Rotate", "Rotate Data", planned("BV_Rotate")),
                 item("mnuBV_Mirror", "Mirror Data", planned("BV_Mirror")),
                 item("mnuBV_Move", "Move Data", planned("BV_Move_All")), sep(),
-                item("mnuBV_RemoveCADData", "Remove Data", planned("BV_RemoveCadData")),
-                item("mnuBV_RenameVias", "Rename Vias", planned("BV_RenameVias")), sep(),
+                item("mnuBV_RemoveCADData", "Remove Data", keys::BV_RemoveCadData),
+                item("mnuBV_RenameVias", "Rename Vias", keys::BV_RenameVias), sep(),
                 item("mnuBV_CreateComponentName", "Create Component Name - [N]",
-                    planned("BV_Create_Component")),
+                    keys::BV_Create_Component),
                 item("mnuBV_LoadComponentPins", "Load Component Pins - [L]",
-                    planned("BV_Load_ComponentPins")),
+                    keys::BV_Load_ComponentPins),
                 item("mnuBV_AddSeriesofPins", "Add Series of Pins - [S]",
-                    planned("BV_Add_SeriesofPins")) }));
+                    keys::BV_Add_SeriesofPins) }));
 
         bar.push_back(menu("mnuBV_ManualProgramming", "&Manual Programming",
             { item("mnuBV_Manual_Program_Align", "Manual Program - Align",
@@ -229,16 +229,15 @@ namespace
 
         bar.push_back(menu("mnuBV_KeepOutAreas", "&Keep Out Areas",
             { item("mnuBV_AdvancedKeepOutOptions", "Advanced Keep Out Options",
-                  planned("BV_Advanced_KeepOutOptions")),
+                  keys::BV_Advanced_KeepOutOptions),
                 sep(),
-                item(
-                    "mnuBV_AddKeepOutPoint", "Add Keep Out Point - [A]", planned("BV_Add_KeepOut")),
+                item("mnuBV_AddKeepOutPoint", "Add Keep Out Point - [A]", keys::BV_Add_KeepOut),
                 item("mnuBV_DeleteKeepOutPoint", "Delete Keep Out Point - [D]",
-                    planned("BV_Delete_KeepOut")),
+                    keys::BV_Delete_KeepOut),
                 item("mnuBV_AddKeepOutComponent", "Add Keep Out Component - [C]",
-                    planned("BV_AddComponent_KeepOut")),
+                    keys::BV_AddComponent_KeepOut),
                 item("mnuBV_RemoveKeepOutComponent", "Remove Keep Out Component - [R]",
-                    planned("BV_RemoveComponent_KeepOut")) },
+                    keys::BV_RemoveComponent_KeepOut) },
             keys::BV_KeepOut_Mode_Menu));
 
         bar.push_back(menu("mnuBV_TestPoints", "&Test Points",

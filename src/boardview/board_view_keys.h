@@ -38,6 +38,17 @@ inline constexpr std::string_view BV_Offset_TestPoint = "BV_Offset_TestPoint";
 inline constexpr std::string_view BV_Jog_TestPoint = "BV_Jog_TestPoint";
 inline constexpr std::string_view BV_InJog_TestPoint = "BV_InJog_TestPoint";
 inline constexpr std::string_view BV_UnJog_TestPoint = "BV_UnJog_TestPoint";
+inline constexpr std::string_view BV_Add_KeepOut = "BV_Add_KeepOut";
+inline constexpr std::string_view BV_Delete_KeepOut = "BV_Delete_KeepOut";
+inline constexpr std::string_view BV_AddComponent_KeepOut = "BV_AddComponent_KeepOut";
+inline constexpr std::string_view BV_RemoveComponent_KeepOut = "BV_RemoveComponent_KeepOut";
+inline constexpr std::string_view BV_Advanced_KeepOutOptions = "BV_Advanced_KeepOutOptions";
+inline constexpr std::string_view BV_RenameVias = "BV_RenameVias";
+inline constexpr std::string_view BV_Create_Component = "BV_Create_Component";
+inline constexpr std::string_view BV_Load_ComponentPins = "BV_Load_ComponentPins";
+inline constexpr std::string_view BV_Add_SeriesofPins = "BV_Add_SeriesofPins";
+inline constexpr std::string_view BV_ESC_Cancel = "BV_ESC_Cancel";
+inline constexpr std::string_view BV_RemoveCadData = "BV_RemoveCadData";
 // Run by its toolbar buttons with their direction, not through the registry.
 inline constexpr std::string_view BV_Offset_Selected_TestPoints = "BV_Offset_Selected_TestPoints";
 

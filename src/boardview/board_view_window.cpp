@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,11 +19,14 @@
 #include <cmath>
 #include <utility>
 
+#include "boardview/board_edit_dialogs.h"
 #include "boardview/board_view_input.h"
 #include "boardview/board_view_keys.h"
 #include "boardview/board_view_state.h"
 #include "boardview/board_view_tables.h"
 #include "boardview/drawing_engine.h"
+#include "boardview/enhance_data.h"
+#include "boardview/keep_out.h"
 #include "boardview/mouse_wheel_hook.h"
 #include "database/board_query.h"
 #include "database/settings.h"
@@ -47,6 +51,10 @@ namespace
 
     const char* const kSelectionRefusedText
         = "This action cannot be performed if a selection window is active.";
+    const char* const kKeepOutSelectionRefusedText
+        = "This action cannot be performed while there is a selection window active.";
+    const char* const kRemoveNeedsSelectionText
+        = "This action is available when a selection window is active in the Board View";
 
 } // namespace
 
@@ -158,24 +166,9 @@ public:
             gBoardViewContext.Picture->setPointer(
                 wait ? PointerShape::Hourglass : PointerShape::Arrow);
     }
-    // The test points strictly inside the window, on the display layer or, after an all-layers
-    // removal of CAD data, on any side; the others keep their order.
     void removeTestPointsInWindow() override
     {
-        const ViewContext& v = gBoardViewContext;
-        const bool allLayers = gRemoveAllLayers == -1;
-        auto records = gTestPointTable.records();
-        const auto kept
-            = std::stable_partition(records.begin(), records.end(), [&](const TestPointRecord& tp) {
-                  const bool inside
-                      = v.BandX1 < tp.X && tp.X < v.BandX2 && v.BandY1 < tp.Y && tp.Y < v.BandY2;
-                  return !(inside && (allLayers || tp.Access == v.DisplayLayer));
-              });
-        const auto count = static_cast<std::int32_t>(kept - records.begin());
-        if (count == gTestPointTable.count())
-            return;
-        gTestPointTable.resizeUpperBound(count);
-        gTestPointTable.spare() = TestPointRecord {};
+        removeTestPointsInArea(gBoardModel, removalAreaOf(*this));
     }
 
 private:
@@ -351,6 +344,17 @@ void BoardView::registerCommands()
     add(keys::BV_Jog_TestPoint, [this] { BV_Jog_TestPoint(); });
     add(keys::BV_InJog_TestPoint, [this] { BV_InJog_TestPoint(); });
     add(keys::BV_UnJog_TestPoint, [this] { BV_UnJog_TestPoint(); });
+    add(keys::BV_Add_KeepOut, [this] { BV_Add_KeepOut(); });
+    add(keys::BV_Delete_KeepOut, [this] { BV_Delete_KeepOut(); });
+    add(keys::BV_AddComponent_KeepOut, [this] { BV_AddComponent_KeepOut(); });
+    add(keys::BV_RemoveComponent_KeepOut, [this] { BV_RemoveComponent_KeepOut(); });
+    add(keys::BV_Advanced_KeepOutOptions, [this] { BV_Advanced_KeepOutOptions(); });
+    add(keys::BV_RenameVias, [this] { BV_RenameVias(); });
+    add(keys::BV_Create_Component, [this] { BV_Create_Component(); });
+    add(keys::BV_Load_ComponentPins, [this] { BV_Load_ComponentPins(); });
+    add(keys::BV_Add_SeriesofPins, [this] { BV_Add_SeriesofPins(); });
+    add(keys::BV_ESC_Cancel, [this] { BV_ESC_Cancel(); });
+    add(keys::BV_RemoveCadData, [this] { BV_RemoveCadData(); });
 }
 
 void BoardView::refreshToolbarStates()
@@ -722,6 +726,105 @@ void BoardView::BV_InJog_TestPoint()
 void BoardView::BV_UnJog_TestPoint()
 {
     inWindowOrAtCursor(TP_UnJog_QueryTestPoints, TP_UnJog_SelectedTestPoint, false);
+}
+
+// -------------------------------------------------------------------- keep-out commands
+
+void BoardView::BV_Add_KeepOut()
+{
+    keepOutInWindowOrAtCursor(KO_Add_KeepOutInBox, KO_Add_KeepOut);
+}
+
+void BoardView::BV_Delete_KeepOut()
+{
+    keepOutInWindowOrAtCursor(KO_Delete_KeepOutInBox, KO_Delete_KeepOut);
+}
+
+void BoardView::keepOutInWindowOrAtCursor(KeepOutEdit inWindow, KeepOutEdit atCursor)
+{
+    (gBoardViewContext.SelectionActive != 0 ? inWindow : atCursor)(*editView_);
+    listRefresh();
+}
+
+void BoardView::BV_AddComponent_KeepOut()
+{
+    if (refusedWithSelection(kKeepOutSelectionRefusedText))
+        return;
+    KO_AddComponent_KeepOut(*editView_);
+    listRefresh();
+}
+
+void BoardView::BV_RemoveComponent_KeepOut()
+{
+    if (refusedWithSelection(kKeepOutSelectionRefusedText))
+        return;
+    KO_RemoveComponent_KeepOut(*editView_);
+    listRefresh();
+}
+
+void BoardView::BV_Advanced_KeepOutOptions()
+{
+    showKeepOutOptions(this, [] { GE_Redraw(gBoardViewContext); });
+}
+
+// ------------------------------------------------------------ editing of the CAD data
+
+void BoardView::BV_RenameVias()
+{
+    ED_Rename_Vias(*editView_);
+    gTestPointsChanged = -1;
+    listRefresh();
+}
+
+void BoardView::BV_Create_Component()
+{
+    ED_Create_Component(this);
+}
+
+void BoardView::BV_Load_ComponentPins()
+{
+    ED_Load_ComponentPins(*editView_, *panels_, gCreateComponentName, gCreateComponentPackage);
+    listRefresh();
+}
+
+void BoardView::BV_Add_SeriesofPins()
+{
+    ED_Add_SeriesOfPins(*editView_, *panels_, gCreateComponentName, gCreateComponentPackage,
+        gSeriesFirstPad, gSeriesLastPad);
+    listRefresh();
+}
+
+void BoardView::BV_ESC_Cancel()
+{
+    ED_ESC_Cancel(*panels_);
+    listRefresh();
+}
+
+void BoardView::BV_RemoveCadData()
+{
+    if (removingCadData_)
+        return;
+    if (gBoardViewContext.SelectionActive == 0) {
+        showMessage(kRemoveNeedsSelectionText, MsgButtons::OK, MsgIcon::Information);
+        return;
+    }
+    // Events run after the dialog; a second removal must not start meanwhile.
+    const QScopedValueRollback busy(removingCadData_, true);
+    showDeleteCadDataConfirm(this);
+    QCoreApplication::processEvents();
+    if (gRemoveCadDataCancelled != 0)
+        return;
+    editView_->setWaitPointer(true);
+    try {
+        ED_Remove_CadData(*editView_, *panels_);
+        gTestPointsChanged = -1;
+        BV_Display_BoardView();
+        listRefresh();
+    } catch (...) {
+        editView_->setWaitPointer(false);
+        throw;
+    }
+    editView_->setWaitPointer(false);
 }
 
 // ------------------------------------------------------------------------------ input

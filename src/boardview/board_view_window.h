@@ -90,6 +90,21 @@ public:
     void BV_InJog_TestPoint();
     void BV_UnJog_TestPoint();
 
+    // Keep-out commands.
+    void BV_Add_KeepOut();
+    void BV_Delete_KeepOut();
+    void BV_AddComponent_KeepOut();
+    void BV_RemoveComponent_KeepOut();
+    void BV_Advanced_KeepOutOptions();
+
+    // Editing and removal of the CAD data.
+    void BV_RenameVias();
+    void BV_Create_Component();
+    void BV_Load_ComponentPins();
+    void BV_Add_SeriesofPins();
+    void BV_ESC_Cancel();
+    void BV_RemoveCadData();
+
     // Input.
     void MouseWheel(int keyState, int rotation, int x, int y);
     void SetRelativeOrigin();
@@ -124,6 +139,8 @@ private:
     void pan(void (*move)(ViewContext&));
     using TestPointEdit = void (*)(TestPointEditView&, StatusPanel&);
     void inWindowOrAtCursor(TestPointEdit inWindow, TestPointEdit atCursor, bool changed);
+    using KeepOutEdit = void (*)(TestPointEditView&);
+    void keepOutInWindowOrAtCursor(KeepOutEdit inWindow, KeepOutEdit atCursor);
     void listRefresh();
     void updateFaultLabels();
     bool refusedWithSelection(const char* message);
@@ -142,6 +159,7 @@ private:
     std::unique_ptr<Panels> panels_;
     std::unique_ptr<EditView> editView_;
     bool placingCursor_ = false;
+    bool removingCadData_ = false;
 };
 
 } // namespace ktv
