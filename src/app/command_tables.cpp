@@ -169,7 +169,7 @@ namespace
                 item("mnuBV_Pan_Right", "Pan Right - [Right]", keys::BV_Pan_Right),
                 item("mnuBV_Pan_Up", "Pan Up - [Up]", keys::BV_Pan_Up),
                 item("mnuBV_Pan_Down", "Pan Down - [Down]", keys::BV_Pan_Down), sep(),
-                item("mnuBV_Mirror_All", "Mirror All - [Space]", planned("BV_Mirror_All")),
+                item("mnuBV_Mirror_All", "Mirror All - [Space]", keys::BV_Mirror_All),
                 item("mnuBV_Display_Options", "Display Options", planned("BV_Display_Options")),
                 sep(), item("mnuBV_Query_Pad", "Query Pad - [P]", planned("BV_Query_Pad")),
                 item("mnuBV_Query_TestPoint", "Query Test Point - [T]",
@@ -189,9 +189,9 @@ namespace
                 item("mnuBV_Net_Information", "Net Information", planned("BV_Net_Information")) }));
 
         bar.push_back(menu("mnuBV_EnhanceData", "&Enhance Data",
-            { item("mnuBV_Rotate", "Rotate Data", planned("BV_Rotate")),
-                item("mnuBV_Mirror", "Mirror Data", planned("BV_Mirror")),
-                item("mnuBV_Move", "Move Data", planned("BV_Move_All")), sep(),
+            { item("mnuBV_Rotate", "Rotate Data", keys::BV_Rotate),
+                item("mnuBV_Mirror", "Mirror Data", keys::BV_Mirror),
+                item("mnuBV_Move", "Move Data", keys::BV_Move_All), sep(),
                 item("mnuBV_RemoveCADData", "Remove Data", keys::BV_RemoveCadData),
                 item("mnuBV_RenameVias", "Rename Vias", keys::BV_RenameVias), sep(),
                 item("mnuBV_CreateComponentName", "Create Component Name - [N]",
@@ -258,7 +258,7 @@ namespace
 
         bar.push_back(menu("mnuBV_StepandRepeat", "&Step and Repeat",
             { item("mnuBV_StepandRepeatTestData", "Step and Repeat Test Data",
-                planned("BV_StepAndRepeat")) }));
+                keys::BV_StepAndRepeat) }));
 
         bar.push_back(menu("mnuTL_TestList", "Test&List",
             { item("mnuTL_SetAsaProperties", "Set Test Properties", planned("TL_SetAsaProperties")),

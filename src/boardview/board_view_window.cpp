@@ -5,8 +5,10 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFont>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,9 +19,11 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "boardview/board_edit_dialogs.h"
+#include "boardview/board_transforms.h"
 #include "boardview/board_view_input.h"
 #include "boardview/board_view_keys.h"
 #include "boardview/board_view_state.h"
@@ -28,6 +32,7 @@
 #include "boardview/enhance_data.h"
 #include "boardview/keep_out.h"
 #include "boardview/mouse_wheel_hook.h"
+#include "boardview/step_and_repeat_dialog.h"
 #include "database/board_query.h"
 #include "database/settings.h"
 #include "platform/compat/numbers.h"
@@ -355,6 +360,11 @@ void BoardView::registerCommands()
     add(keys::BV_Add_SeriesofPins, [this] { BV_Add_SeriesofPins(); });
     add(keys::BV_ESC_Cancel, [this] { BV_ESC_Cancel(); });
     add(keys::BV_RemoveCadData, [this] { BV_RemoveCadData(); });
+    add(keys::BV_Mirror_All, [this] { BV_Mirror_All(); });
+    add(keys::BV_Mirror, [this] { BV_Mirror(); });
+    add(keys::BV_Move_All, [this] { BV_Move_All(); });
+    add(keys::BV_Rotate, [this] { BV_Rotate(); });
+    add(keys::BV_StepAndRepeat, [this] { BV_StepAndRepeat(); });
 }
 
 void BoardView::refreshToolbarStates()
@@ -825,6 +835,59 @@ void BoardView::BV_RemoveCadData()
         throw;
     }
     editView_->setWaitPointer(false);
+}
+
+// --------------------------------------------------- transformations and step and repeat
+
+namespace
+{
+
+    // An input box: the answer, or nothing after Cancel.
+    std::optional<std::string> askText(
+        QWidget* parent, const char* title, const char* prompt, const char* answer)
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(parent, QString::fromLatin1(title),
+            QString::fromLatin1(prompt), QLineEdit::Normal, QString::fromLatin1(answer), &ok);
+        if (!ok)
+            return std::nullopt;
+        return toCp1252(text);
+    }
+
+} // namespace
+
+void BoardView::BV_Mirror_All()
+{
+    ED_Mirror_All(gBoardViewContext);
+    listRefresh();
+}
+
+void BoardView::BV_Mirror()
+{
+    ED_Mirror(
+        gBoardViewContext, *editView_, askText(this, "Mirror Data", "Specify Mirror Axis", "X"));
+    listRefresh();
+}
+
+void BoardView::BV_Move_All()
+{
+    ED_Move_All(*editView_, *panels_, gMoveAllReferencePad);
+    listRefresh();
+}
+
+void BoardView::BV_Rotate()
+{
+    ED_Rotate(gBoardViewContext, *editView_,
+        askText(this, "Rotate Data", "Specify Rotation Angle", "90"));
+    listRefresh();
+}
+
+void BoardView::BV_StepAndRepeat()
+{
+    showStepAndRepeat(this);
+    gTestPointsChanged = -1;
+    BV_Display_Extents();
+    listRefresh();
 }
 
 // ------------------------------------------------------------------------------ input

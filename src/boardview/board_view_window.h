@@ -105,6 +105,13 @@ public:
     void BV_ESC_Cancel();
     void BV_RemoveCadData();
 
+    // Transformations of the whole board and step and repeat.
+    void BV_Mirror_All();
+    void BV_Mirror();
+    void BV_Move_All();
+    void BV_Rotate();
+    void BV_StepAndRepeat();
+
     // Input.
     void MouseWheel(int keyState, int rotation, int x, int y);
     void SetRelativeOrigin();

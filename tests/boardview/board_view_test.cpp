@@ -453,8 +453,9 @@ TEST_F(BoardViewTest, ToolbarsCarryTheirKeysAndOnlyBuiltCommandsAreEnabled)
     EXPECT_EQ(zoom->toolTip(), QStringLiteral("Zoom In - [+]"));
     EXPECT_FALSE(zoom->icon().isNull());
     EXPECT_TRUE(zoom->isEnabled());
-    EXPECT_FALSE(toolbarButton(main, QStringLiteral("BV_Mirror_All"))->isEnabled());
-    EXPECT_FALSE(registry.contains("BV_Mirror_All"));
+    EXPECT_TRUE(toolbarButton(main, QStringLiteral("BV_Mirror_All"))->isEnabled());
+    EXPECT_FALSE(toolbarButton(main, QStringLiteral("BV_Query_Pad"))->isEnabled());
+    EXPECT_FALSE(registry.contains("BV_Query_Pad"));
     auto* manual = view->findChild<QToolBar*>(QStringLiteral("tlbManualProgramMode"));
     EXPECT_EQ(
         toolbarButton(manual, QStringLiteral("BV_Manual_Program_Custom"))->toolTip(), QString());
