@@ -26,6 +26,8 @@ namespace
         Target { "fabmaster", fabmaster },
         Target { "hyperlynx", hyperlynx },
         Target { "txf", txf },
+        Target { "cadence", cadence },
+        Target { "morlix", morlix },
     };
 } // namespace
 

@@ -55,6 +55,8 @@ void theda(Bytes input);
 void boardmaker(Bytes input);
 void fabmaster(Bytes input);
 void txf(Bytes input);
+void cadence(Bytes input);
+void morlix(Bytes input);
 
 // Reads the input as a CAD file through readCad and checks what every read must give: a refusal
 // with a reason, or board data the station and the simulator's bench can hold.

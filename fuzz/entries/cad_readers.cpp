@@ -2,40 +2,96 @@
 // with a reason or gives board data the station can hold, which the board model and the
 // simulator's bench then take.
 #include "cadimport/common/cad_read.h"
+#include "cadimport/neutral/cadence_reader.h"
 #include "cadimport/neutral/gencad_reader.h"
 #include "cadimport/neutral/hyperlynx_reader.h"
 #include "cadimport/neutral/ipcd356_reader.h"
+#include "cadimport/neutral/morlix_database.h"
 #include "fuzz/fuzz_targets.h"
 #include "simulator/bench.h"
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string_view>
+#include <utility>
 
 namespace ktv::fuzz
 {
 
+namespace
+{
+    void requireHoldablePads(const GrowableTable<PadRecord>& pads)
+    {
+        for (const PadRecord& pad : pads) {
+            require(std::isfinite(pad.X) && std::isfinite(pad.Y), "a pad position not finite");
+            require(std::isfinite(pad.FeatureSizeX) && pad.FeatureSizeX >= 0
+                    && std::isfinite(pad.FeatureSizeY) && pad.FeatureSizeY >= 0,
+                "a pad size negative or not finite");
+        }
+    }
+
+    // What every read must give: a refusal with a reason, or board data the board model and the
+    // simulator's bench take.
+    void checkRead(const CadReaderTexts& texts, CadReadResult result)
+    {
+        if (!result) {
+            require(!result.refusal.reason.empty(), "a file refused without a reason");
+            (void)cadRefusalMessage(texts, result.refusal);
+            return;
+        }
+        const CadBoardData& board = *result.board;
+        requireHoldablePads(board.PadTable);
+        require(board.LayerList.size() <= std::size_t(std::numeric_limits<LayerCode>::max()),
+            "the layer list holds more items than there are layer codes");
+        sim::Bench bench;
+        bench.setBoard(board.PadTable);
+        BoardModel model;
+        applyCadBoard(std::move(*result.board), model);
+    }
+} // namespace
+
 void readCadText(const CadTextReader& reader, Bytes input)
 {
     CadProgress quiet;
-    CadReadResult result = readCad(reader, asText(input), quiet);
+    checkRead(reader.texts, readCad(reader, asText(input), quiet));
+}
+
+// The Cadence pair: the pads file, and after the first NUL byte the tracks report.
+void cadence(Bytes input)
+{
+    const std::string_view text = asText(input);
+    const std::size_t split = text.find('\0');
+    std::optional<std::string_view> tracks;
+    if (split != std::string_view::npos)
+        tracks = text.substr(split + 1);
+    CadProgress quiet;
+    CadReadResult result = readCadence(text.substr(0, split), tracks, quiet);
+    if (result) {
+        const TrackSegmentArrays& segments = result.board->Tracks;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(segments.count()); ++i)
+            require(segments.TrackNet[i] != 0, "a track segment without a net");
+    }
+    checkRead(cadencePadsTexts(), std::move(result));
+}
+
+void morlix(Bytes input)
+{
+    MorlixReadResult result = readMorlixDatabase(asText(input));
     if (!result) {
-        require(!result.refusal.reason.empty(), "a file refused without a reason");
-        (void)cadRefusalMessage(reader.texts, result.refusal);
+        require(!result.refusal.reason.empty(), "a database refused without a reason");
         return;
     }
-    const CadBoardData& board = *result.board;
-    for (const PadRecord& pad : board.PadTable) {
-        require(std::isfinite(pad.X) && std::isfinite(pad.Y), "a pad position not finite");
-        require(std::isfinite(pad.FeatureSizeX) && pad.FeatureSizeX >= 0
-                && std::isfinite(pad.FeatureSizeY) && pad.FeatureSizeY >= 0,
-            "a pad size negative or not finite");
-    }
-    require(board.LayerList.size() <= std::size_t(std::numeric_limits<LayerCode>::max()),
-        "the layer list holds more items than there are layer codes");
+    MorlixDatabase& database = *result.database;
+    requireHoldablePads(database.board.PadTable);
+    require(database.TestPoints.count() <= kMorlixTestPointLimit, "too many test points");
+    for (const TestPointRecord& point : database.TestPoints)
+        require(std::isfinite(point.X) && std::isfinite(point.Y), "a test point not finite");
     sim::Bench bench;
-    bench.setBoard(board.PadTable);
+    bench.setBoard(database.board.PadTable);
     BoardModel model;
-    applyCadBoard(std::move(*result.board), model);
+    applyMorlixDatabase(std::move(database), "fuzz.mxd", model);
+    require(layerCodesFromLayerList(model), "a job of the database could not be opened again");
 }
 
 void ipcd356(Bytes input)

@@ -120,7 +120,7 @@ namespace
                 sep(), readCadNetlistMenu(), sep(),
                 menu("mnuMDI_Import", "Import",
                     { item("mnuMDI_OpenMorlixDatabase", "Open Morlix Database",
-                          planned("MDI_Open_MorlixDatabase")),
+                          keys::MDI_Open_MorlixDatabase),
                         item("mnuMDI_OpenKTV700Version1_00Database",
                             "Open KTV700 Database - Version 1.00 ",
                             keys::MDI_Open_KTVVersion1_00Database),

@@ -13,6 +13,7 @@ inline constexpr std::string_view MDI_Open_KTVDatabase = "MDI_Open_KTVDatabase";
 inline constexpr std::string_view MDI_Save_KTVDatabase = "MDI_Save_KTVDatabase";
 inline constexpr std::string_view MDI_Open_KTVVersion1_00Database
     = "MDI_Open_KTVVersion1_00Database";
+inline constexpr std::string_view MDI_Open_MorlixDatabase = "MDI_Open_MorlixDatabase";
 inline constexpr std::string_view MDI_LoadSnapshot = "MDI_LoadSnapshot";
 inline constexpr std::string_view MDI_SaveSnapshot = "MDI_SaveSnapshot";
 

@@ -4,6 +4,7 @@
 #include "app/board_notes_dialog.h"
 #include "app/export_commands.h"
 #include "app/help_commands.h"
+#include "app/job_command_keys.h"
 #include "app/job_commands.h"
 #include "app/main_window.h"
 #include "app/main_window_keys.h"
@@ -11,11 +12,14 @@
 #include "app/settings_dialog.h"
 #include "app/window_layouts.h"
 #include "boardview/board_view_input.h"
+#include "boardview/board_view_keys.h"
 #include "boardview/view_navigation.h"
 #include "cadimport/common/ui/cad_menu_item.h"
 #include "cadimport/common/ui/qt_import_context.h"
 #include "cadimport/native/native_readers.h"
+#include "cadimport/neutral/morlix_database.h"
 #include "cadimport/neutral/neutral_readers.h"
+#include "cadimport/neutral/ui/cadence_form.h"
 #include "cadimport/txf/txf_reader.h"
 #include "database/board_model.h"
 #include "prober/prober.h"
@@ -53,12 +57,15 @@ namespace
 void registerCadImportCommands(MainWindow& window, CommandRegistry& registry)
 {
     registerNeutralReaders();
+    registerNeutralReaderForms();
     registerNativeReaders();
     registerTxfReaders();
     for (const CadMenuEntry& entry : cadNetlistMenu()) {
         const std::string key(cadMenuKey(entry));
         switch (entry.action) {
         case CadMenuAction::Reader:
+        case CadMenuAction::ReaderForm:
+            // A reader's form is entered under the form's name.
             if (const CadReader reader = findCadReader(entry.reader)) {
                 registry.add(key, [&window, reader] {
                     QtImportContext context = importContext(window);
@@ -72,11 +79,17 @@ void registerCadImportCommands(MainWindow& window, CommandRegistry& registry)
                 runCadMenuItem(control, context);
             });
             break;
-        case CadMenuAction::ReaderForm:
-            // The reader's own form registers itself under the form's name.
-            break;
         }
     }
+    // The import that brings test points: the board view fitted to the new board and the test
+    // list rebuilt from its test points.
+    registry.add(keys::MDI_Open_MorlixDatabase, [&window, &registry] {
+        QtImportContext context = importContext(window);
+        if (!MDI_Open_MorlixDatabase(context))
+            return;
+        registry.run(keys::BV_Display_Extents);
+        registry.run("TL_Display_AllViews");
+    });
 }
 
 namespace

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,20 @@ namespace ktv::testing
 inline std::string nativeFixture(const std::string& folder, const std::string& name)
 {
     return std::string(KTV_FIXTURES_DIR) + "/" + folder + "/" + name;
+}
+
+inline std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The text with the first `from` replaced by `to`.
+inline std::string replacedFirst(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
 }
 
 template <class T> bool sameRecords(const GrowableTable<T>& a, const GrowableTable<T>& b)
@@ -43,36 +59,67 @@ struct ExpectedPad {
     double sizeX, sizeY;
 };
 
-// Every field of every pad, the fixed ones of the native readers included.
-inline void expectPads(
-    const GrowableTable<PadRecord>& pads, const std::vector<ExpectedPad>& expected)
+// Every field of a pad as a reader that takes them all from the file gives it (the pad code
+// number 0).
+struct FullPad {
+    std::int32_t net;
+    const char* netName;
+    const char* component;
+    const char* pin;
+    const char* package;
+    const char* midnet;
+    std::int16_t hole;
+    const char* plated;
+    std::int16_t access;
+    double x, y;
+    std::int16_t shape;
+    double sizeX, sizeY;
+    std::int16_t rotation = 0;
+    std::int16_t status = 0;
+    std::int16_t componentNumber = 0;
+    std::int16_t terminalNumber = 0;
+};
+
+inline void expectFullPads(
+    const GrowableTable<PadRecord>& pads, const std::vector<FullPad>& expected)
 {
     ASSERT_EQ(pads.count(), static_cast<std::int32_t>(expected.size()));
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE("pad " + std::to_string(i));
         const PadRecord& p = pads[static_cast<std::int32_t>(i)];
-        const ExpectedPad& e = expected[i];
+        const FullPad& e = expected[i];
         EXPECT_EQ(p.OpCode, FixedText<3>("317"));
         EXPECT_EQ(p.NetNumber, e.net);
         EXPECT_EQ(p.NetName, FixedText<50>(e.netName));
         EXPECT_EQ(p.Component, FixedText<20>(e.component));
         EXPECT_EQ(p.Pin, FixedText<20>(e.pin));
         EXPECT_EQ(p.PackageDescription, FixedText<40>(e.package));
-        EXPECT_EQ(p.MidnetPoint, FixedText<1>(""));
-        EXPECT_EQ(p.HoleSize, 0);
-        EXPECT_EQ(p.Plated, FixedText<1>("P"));
+        EXPECT_EQ(p.MidnetPoint, FixedText<1>(e.midnet));
+        EXPECT_EQ(p.HoleSize, e.hole);
+        EXPECT_EQ(p.Plated, FixedText<1>(e.plated));
         EXPECT_EQ(p.Access, e.access);
         EXPECT_DOUBLE_EQ(p.X, e.x);
         EXPECT_DOUBLE_EQ(p.Y, e.y);
         EXPECT_EQ(p.FeatureShape, e.shape);
         EXPECT_EQ(p.FeatureSizeX, e.sizeX);
         EXPECT_EQ(p.FeatureSizeY, e.sizeY);
-        EXPECT_EQ(p.FeatureRotation, 0);
-        EXPECT_EQ(p.Status, 0);
-        EXPECT_EQ(p.ComponentNumber, 0);
-        EXPECT_EQ(p.TerminalNumber, 0);
+        EXPECT_EQ(p.FeatureRotation, e.rotation);
+        EXPECT_EQ(p.Status, e.status);
+        EXPECT_EQ(p.ComponentNumber, e.componentNumber);
+        EXPECT_EQ(p.TerminalNumber, e.terminalNumber);
         EXPECT_EQ(p.PadCodeNumber, 0);
     }
+}
+
+// Every field of every pad, the fixed ones of the native readers included.
+inline void expectPads(
+    const GrowableTable<PadRecord>& pads, const std::vector<ExpectedPad>& expected)
+{
+    std::vector<FullPad> full;
+    for (const ExpectedPad& e : expected)
+        full.push_back({ e.net, e.netName, e.component, e.pin, e.package, "", 0, "P", e.access, e.x,
+            e.y, e.shape, e.sizeX, e.sizeY });
+    expectFullPads(pads, full);
     EXPECT_EQ(pads.spare(), PadRecord {});
 }
 
@@ -187,6 +234,21 @@ protected:
     }
 
     RecordingImportContext context;
+};
+
+// A reader test that writes changed copies of its fixtures into a temporary folder.
+class ReaderFileTest : public NativeReaderTest
+{
+protected:
+    // The path of a file `name` holding `text`.
+    std::string write(const std::string& name, const std::string& text)
+    {
+        const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    QTemporaryDir dir;
 };
 
 } // namespace ktv::testing

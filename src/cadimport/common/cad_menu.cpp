@@ -18,7 +18,7 @@ const std::vector<CadMenuEntry>& cadNetlistMenu()
         { "", "", "Read BoardMaker Jig File", "mnuMDI_BoardMakerJigFile", A::Reader,
             "IP_Boardmaker_ReadJig" },
         { "Read Cadence", "mnuMDI_Cadence", "IPC-D-356 / Track Files",
-            "mnuMDI_CadenceIPCD356TrackFiles", A::ReaderForm, "frmBRCadenceUI", true },
+            "mnuMDI_CadenceIPCD356TrackFiles", A::ReaderForm, "frmBRCadenceUI" },
         { "Read Cadstar / Visula", "mnuMDI_CadstarVisula", "Cadstar / Visula CADIF",
             "mnuMDI_CadstarVisulaCADIF", A::Reader, "IP_CadstarVisuala_ReadCADIF", true },
         { "Read Eagle", "mnuMDI_Eagle", "Eagle KTV700 Export File", "mnuMDI_EagleKTV700ExportFile",

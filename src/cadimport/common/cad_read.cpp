@@ -99,7 +99,7 @@ std::string cadRefusalMessage(
 {
     if (refusal.warning)
         return refusal.reason;
-    std::string message = texts.failureText;
+    std::string message = refusal.failureText.empty() ? texts.failureText : refusal.failureText;
     if (texts.failureNamesFile)
         message += file;
     message += "\n";

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -134,7 +135,7 @@ private:
 // A reader: its texts and its passes, which fill read.board from read.text() or throw.
 struct CadTextReader {
     CadReaderTexts texts;
-    void (*passes)(CadRead& read) = nullptr;
+    std::function<void(CadRead& read)> passes;
 };
 
 // Why a file was refused.
@@ -143,6 +144,9 @@ struct CadRefusal {
     std::size_t line = 0; // 0: no single line
     bool warning = false; // the reason is the whole message, shown as a warning
     bool notice = false; // a warning shown with the information icon
+    // The failure text of the file refused, when the read takes a second file of its own kind (the
+    // Cadence tracks report); empty: the reader's.
+    std::string failureText;
 };
 
 // The board data of a read, or why there is none.

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace ktv
 {
 
@@ -18,6 +20,7 @@ namespace ktv
 struct FileDialogRequest {
     std::string title;
     std::string filter;
+    std::string fileName; // the name the dialog offers; empty: none
 };
 
 class ImportContext
@@ -35,6 +38,8 @@ public:
     virtual void setBusy(bool busy) = 0;
     // Replaces the items of the board view's layer list and selects the first one.
     virtual void setLayerList(const std::vector<std::string>& items) = 0;
+    // The window that the reader's own dialogs stand over; nullptr: none.
+    virtual QWidget* dialogParent() const { return nullptr; }
     // A message to the operator; by default through the program's operator-message interface.
     virtual MsgResult showMessage(const OperatorMessage& message);
     // Lets the user interface handle its pending events once, between the passes of a long read.

@@ -20,16 +20,6 @@ namespace
 
     bool gCadReadRunning = false;
 
-    // Marks a read as running for its whole length, whichever way it ends.
-    class RunningRead
-    {
-    public:
-        RunningRead() { gCadReadRunning = true; }
-        ~RunningRead() { gCadReadRunning = false; }
-        RunningRead(const RunningRead&) = delete;
-        RunningRead& operator=(const RunningRead&) = delete;
-    };
-
     // The read's progress in the status bar, with the event loop let in between passes.
     class ContextProgress : public CadProgress
     {
@@ -52,27 +42,34 @@ bool IP_CadReadRunning()
     return gCadReadRunning;
 }
 
-bool IP_ReadCadFile(ImportContext& context, const CadTextReader& reader, BoardModel& target)
+CadReadMark::CadReadMark()
+    : started_(!gCadReadRunning)
 {
-    if (gCadReadRunning)
-        return false;
-    const RunningRead running;
-    const CadReaderTexts& texts = reader.texts;
-    const auto path = context.chooseFile({ texts.dialogTitle, texts.filter });
-    if (!path)
-        return false; // cancelled: nothing changed, no message
+    if (started_)
+        gCadReadRunning = true;
+}
 
-    if (texts.repaintBeforeRead)
-        context.repaintBoardView();
-    context.setBusy(true);
-    CadReadResult result;
+CadReadMark::~CadReadMark()
+{
+    if (started_)
+        gCadReadRunning = false;
+}
+
+std::optional<std::string> IP_ReadCadFileText(const std::string& path, CadRefusal& refusal)
+{
     std::string error;
-    if (const std::optional<std::string> bytes = readWholeFile(*path, &error)) {
-        ContextProgress progress(context);
-        result = readCad(reader, *bytes, progress);
-    } else {
-        result.refusal = { "the file cannot be read (" + error + ")", 0 };
-    }
+    std::optional<std::string> bytes = readWholeFile(path, &error);
+    if (!bytes)
+        refusal = { "the file cannot be read (" + error + ")", 0 };
+    return bytes;
+}
+
+bool IP_RunCadRead(ImportContext& context, const CadReaderTexts& texts, const std::string& jobPath,
+    const std::function<CadReadResult(CadProgress& progress)>& read, BoardModel& target)
+{
+    context.setBusy(true);
+    ContextProgress progress(context);
+    CadReadResult result = read(progress);
     if (!result) {
         // The status panel keeps the text of the step that failed, unless the reader empties it.
         context.setBusy(false);
@@ -82,15 +79,38 @@ bool IP_ReadCadFile(ImportContext& context, const CadTextReader& reader, BoardMo
             : result.refusal.notice                  ? MsgIcon::Information
                                                      : MsgIcon::Exclamation;
         context.showMessage(
-            { cadRefusalMessage(texts, result.refusal, *path), {}, icon, MsgButtons::OK, 1 });
+            { cadRefusalMessage(texts, result.refusal, jobPath), {}, icon, MsgButtons::OK, 1 });
         return false;
     }
-    IP_CommitCadBoard(std::move(*result.board), *path, context, target);
+    IP_CommitCadBoard(std::move(*result.board), jobPath, context, target);
     context.setBusy(false);
     context.setStatusText("");
     for (const std::string& warning : result.warnings)
         context.showMessage({ warning, {}, MsgIcon::Exclamation, MsgButtons::OK, 1 });
     return true;
+}
+
+bool IP_ReadCadFile(ImportContext& context, const CadTextReader& reader, BoardModel& target)
+{
+    const CadReadMark running;
+    if (!running.started())
+        return false;
+    const CadReaderTexts& texts = reader.texts;
+    const auto path = context.chooseFile({ texts.dialogTitle, texts.filter });
+    if (!path)
+        return false; // cancelled: nothing changed, no message
+
+    if (texts.repaintBeforeRead)
+        context.repaintBoardView();
+    return IP_RunCadRead(
+        context, texts, *path,
+        [&](CadProgress& progress) {
+            CadReadResult result;
+            if (const auto bytes = IP_ReadCadFileText(*path, result.refusal))
+                result = readCad(reader, *bytes, progress);
+            return result;
+        },
+        target);
 }
 
 } // namespace ktv

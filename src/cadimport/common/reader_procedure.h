@@ -6,6 +6,7 @@
 #include "cadimport/common/cad_read.h"
 #include "cadimport/common/import_context.h"
 
+#include <functional>
 #include <string>
 
 namespace ktv
@@ -19,6 +20,31 @@ bool IP_ReadCadFile(
 
 // True while a read runs.
 bool IP_CadReadRunning();
+
+// Marks a read as running for as long as it lives, unless another read already runs: then
+// started() is false and the read must not go on.
+class CadReadMark
+{
+public:
+    CadReadMark();
+    ~CadReadMark();
+    CadReadMark(const CadReadMark&) = delete;
+    CadReadMark& operator=(const CadReadMark&) = delete;
+    bool started() const { return started_; }
+
+private:
+    bool started_;
+};
+
+// The read of files already chosen: the hourglass while `read` runs with the progress in the
+// status bar, then either the board replaced (job path `jobPath`) with the read's warnings shown,
+// or the refusal shown with the failure text of `texts` and the board left as it was. True when
+// the board was replaced.
+bool IP_RunCadRead(ImportContext& context, const CadReaderTexts& texts, const std::string& jobPath,
+    const std::function<CadReadResult(CadProgress& progress)>& read, BoardModel& target);
+
+// The text of a file for a read, or the refusal that it cannot be read.
+std::optional<std::string> IP_ReadCadFileText(const std::string& path, CadRefusal& refusal);
 
 // Moves the CAD data of a successful read into `target` and shows its layer list.
 void IP_CommitCadBoard(

@@ -3,6 +3,7 @@
 #include "platform/compat/line_reader.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/splitters.h"
+#include "platform/compat/text_compare.h"
 
 #include <algorithm>
 #include <cctype>
@@ -21,15 +22,6 @@ namespace
     constexpr std::size_t kLayerNameWidth = 20;
     constexpr std::size_t kNetNameWidth = 50;
     constexpr std::size_t kPadstackNameWidth = 40;
-
-    bool equalsNoCase(std::string_view a, std::string_view b)
-    {
-        return a.size() == b.size()
-            && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return std::toupper(static_cast<unsigned char>(x))
-                       == std::toupper(static_cast<unsigned char>(y));
-               });
-    }
 
     bool startsWithNoCase(std::string_view text, std::string_view prefix)
     {

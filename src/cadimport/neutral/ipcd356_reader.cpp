@@ -37,10 +37,13 @@ void IP_IPCD356_ClearTables(Ipcd356Tables& tables)
     tables.LongNames.clear();
     tables.Nets.clear();
     tables.NetCount = 0;
+    tables.Layers.clear();
 }
 
-Ipcd356Lines IP_IPCD356_ScanLines(std::string_view text)
+Ipcd356Lines IP_IPCD356_ScanLines(std::string_view text, const Ipcd356Variant& variant)
 {
+    const auto isLongName
+        = variant.longNamesInAnyRecord ? ipcd356::isAnyLongNameRecord : ipcd356::isLongNameRecord;
     Ipcd356Lines found;
     bool unitsFound = false;
     LineReader reader(text);
@@ -53,7 +56,8 @@ Ipcd356Lines IP_IPCD356_ScanLines(std::string_view text)
             found.testRecords.push_back(*line);
         else if (ipcd356::isEndRecord(*line))
             found.endRecord = true;
-        else if (ipcd356::isLongNameRecord(*line))
+        // In Cadence's variant a test record may be a long name record too.
+        if (isLongName(*line))
             found.longNames.push_back(*line);
     }
     return found;
@@ -64,10 +68,13 @@ double IP_IPCD356_ReadUnits(const Ipcd356Lines& lines)
     return lines.unitsRecord.empty() ? 0.0 : ipcd356::unitFactorOf(lines.unitsRecord);
 }
 
-void IP_IPCD356_ReadLongNetNames(const Ipcd356Lines& lines, Ipcd356Tables& tables)
+void IP_IPCD356_ReadLongNetNames(
+    const Ipcd356Lines& lines, Ipcd356Tables& tables, const Ipcd356Variant& variant)
 {
+    const auto split = variant.longNamesInAnyRecord ? ipcd356::splitCadenceLongNameRecord
+                                                    : ipcd356::splitLongNameRecord;
     for (const std::string_view line : lines.longNames) {
-        const auto record = ipcd356::splitLongNameRecord(line);
+        const auto record = split(line);
         tables.LongNames.try_emplace(record.alias, record.netName);
     }
 }
@@ -119,7 +126,7 @@ namespace
 {
     // Appends the pad of one test record.
     void readPad(std::string_view line, const Ipcd356RecordNet& net, double factor,
-        int& pseudoComponent, GrowableTable<PadRecord>& pads)
+        const Ipcd356Variant& variant, int& pseudoComponent, GrowableTable<PadRecord>& pads)
     {
         using ipcd356::fieldValue;
         const ipcd356::TestRecord r = ipcd356::splitTestRecord(line);
@@ -130,7 +137,7 @@ namespace
         std::string_view pin = r.pin;
         std::string_view package;
         std::string pseudoName, pseudoPackage;
-        if (trimBlanks(r.refDes).empty()) {
+        if (variant.pseudoComponents && trimBlanks(r.refDes).empty()) {
             const std::string counter = std::to_string(pseudoComponent++);
             pseudoName = "G" + counter;
             pseudoPackage = "GER_PACK" + counter;
@@ -168,6 +175,11 @@ namespace
             if (sizeX == 0)
                 sizeX = sizeY;
         }
+        if (variant.holeGivesSize && hole > 0) {
+            shape = kRound;
+            sizeX = hole;
+            sizeY = hole;
+        }
         // A round pad has the same diameter whichever way it is turned.
         if ((rotation == 90 || rotation == 270) && shape != kRound)
             std::swap(sizeX, sizeY);
@@ -192,7 +204,7 @@ namespace
 } // namespace
 
 void IP_IPCD356_ReadPads(const Ipcd356Lines& lines, const std::vector<Ipcd356RecordNet>& nets,
-    double factor, GrowableTable<PadRecord>& pads)
+    double factor, GrowableTable<PadRecord>& pads, const Ipcd356Variant& variant)
 {
     int pseudoComponent = 1;
     if (lines.testRecords.size() > static_cast<std::size_t>(kCadPadLimit))
@@ -204,7 +216,7 @@ void IP_IPCD356_ReadPads(const Ipcd356Lines& lines, const std::vector<Ipcd356Rec
         if (line.size() < ipcd356::kTestRecordLength)
             throw CadFileRefused("The test record ends before its X and Y.", line);
         try {
-            readPad(line, nets[i], factor, pseudoComponent, pads);
+            readPad(line, nets[i], factor, variant, pseudoComponent, pads);
         } catch (const OverflowError&) {
             throw CadFileRefused("A number of the test record is too large for its field.", line);
         } catch (const CadFileRefused& refused) {
@@ -213,31 +225,39 @@ void IP_IPCD356_ReadPads(const Ipcd356Lines& lines, const std::vector<Ipcd356Rec
     }
 }
 
-void IP_IPCD356_ReadPasses(CadRead& read)
+void IP_IPCD356_ReadVariantPasses(
+    CadRead& read, const Ipcd356Variant& variant, Ipcd356Tables& tables)
 {
-    Ipcd356Tables tables;
     IP_IPCD356_ClearBoardData(read.board);
     IP_IPCD356_ClearTables(tables);
 
     read.status("2/7 - Reading File Header and Units...");
-    const Ipcd356Lines lines = IP_IPCD356_ScanLines(read.text());
+    const Ipcd356Lines lines = IP_IPCD356_ScanLines(read.text(), variant);
     const double factor = IP_IPCD356_ReadUnits(lines);
     // Without known units every coordinate would read as 0: the file is refused.
     if (factor == 0.0)
         throw CadFileRefused("no units record of SI or CUST units");
+    if (variant.readLayers)
+        tables.Layers = variant.readLayers(read.text());
 
     read.status("3/7 - Reading Long Net Names...");
-    IP_IPCD356_ReadLongNetNames(lines, tables);
+    IP_IPCD356_ReadLongNetNames(lines, tables, variant);
 
     read.status("4/7 - Reading Net Names...");
     const std::vector<Ipcd356RecordNet> nets = IP_IPCD356_ReadNetNames(lines, tables);
 
     read.status("5/7 - Reading Pad Information...");
-    IP_IPCD356_ReadPads(lines, nets, factor, read.board.PadTable);
+    IP_IPCD356_ReadPads(lines, nets, factor, read.board.PadTable, variant);
 
     read.singlePinStart = tables.NetCount + 1;
     if (!lines.endRecord)
         read.warnings.push_back("The file has no end record (999): it may be incomplete.");
+}
+
+void IP_IPCD356_ReadPasses(CadRead& read)
+{
+    Ipcd356Tables tables;
+    IP_IPCD356_ReadVariantPasses(read, {}, tables);
 }
 
 const CadTextReader& ipcd356Reader()

@@ -35,6 +35,11 @@ bool isLongNameRecord(std::string_view line)
     return !line.empty() && line[0] == 'P' && column(line, 4, 5) == "NNAME";
 }
 
+bool isAnyLongNameRecord(std::string_view line)
+{
+    return column(line, 4, 5) == "NNAME";
+}
+
 bool isEndRecord(std::string_view line)
 {
     return line.substr(0, 3) == "999";
@@ -80,6 +85,11 @@ TestRecord splitTestRecord(std::string_view line)
 LongNameRecord splitLongNameRecord(std::string_view line)
 {
     return { trimBlanks(column(line, 4, 10)), trimBlanks(column(line, 15, kNetNameWidth)) };
+}
+
+LongNameRecord splitCadenceLongNameRecord(std::string_view line)
+{
+    return { trimBlanks(column(line, 9, 5)), trimBlanks(column(line, 15, kNetNameWidth)) };
 }
 
 double fieldValue(std::string_view field)

@@ -20,6 +20,8 @@ inline constexpr std::size_t kTestRecordLength = 57;
 bool isTestRecord(std::string_view line);
 // Long net name parameter record: column 1 "P", columns 4-8 "NNAME".
 bool isLongNameRecord(std::string_view line);
+// Cadence's long net name record: columns 4-8 "NNAME", whatever column 1 holds.
+bool isAnyLongNameRecord(std::string_view line);
 // End record: "999".
 bool isEndRecord(std::string_view line);
 // Units parameter record: the line contains "P  UNITS".
@@ -52,6 +54,8 @@ struct LongNameRecord {
     std::string_view netName;
 };
 LongNameRecord splitLongNameRecord(std::string_view line);
+// Cadence's: alias from columns 9-13 (the five characters after "NNAME"), trimmed.
+LongNameRecord splitCadenceLongNameRecord(std::string_view line);
 
 // The decimal value of a numeric field: blanks anywhere are ignored, an empty field is 0.
 double fieldValue(std::string_view field);

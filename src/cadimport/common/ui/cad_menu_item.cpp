@@ -14,10 +14,10 @@ bool runCadMenuItem(std::string_view control, ImportContext& context)
     case CadMenuAction::Ipc2581:
         return MDI_HandOverIpc2581File(context, gCfgIPC2581Converter);
     case CadMenuAction::Reader:
+    case CadMenuAction::ReaderForm:
+        // A form is entered under its own name, its entry showing it before the read.
         if (const CadReader reader = findCadReader(entry->reader))
             return reader(context);
-        return false;
-    case CadMenuAction::ReaderForm:
         return false;
     }
     return false;

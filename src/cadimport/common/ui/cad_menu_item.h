@@ -8,7 +8,8 @@
 namespace ktv
 {
 
-// Runs the item's reader (kind Reader) or the hand-over to the IPC-2581 converter (kind Ipc2581).
+// Runs the item's reader (kind Reader), the reader's form and then the reader (kind ReaderForm) or
+// the hand-over to the IPC-2581 converter (kind Ipc2581).
 // Returns false when the item has no reader in this program (the caller may then leave the item
 // disabled) or when the board was not replaced. The caller zooms the board view afterwards in
 // every case.

@@ -1,11 +1,11 @@
 #include "cadimport/common/ui/qt_import_context.h"
 
+#include "platform/file_dialogs.h"
 #include "platform/main_shell.h"
 #include "platform/qt_operator_messages.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QStatusBar>
 #include <QStringList>
 #include <QWidget>
@@ -47,11 +47,8 @@ QString qtFileFilter(const std::string& filter)
 
 std::optional<std::string> QtImportContext::chooseFile(const FileDialogRequest& request)
 {
-    const QString path = QFileDialog::getOpenFileName(
-        dialogParent_, fromCp1252(request.title), QString(), qtFileFilter(request.filter));
-    if (path.isEmpty())
-        return std::nullopt;
-    return path.toStdString();
+    // The main window's common dialog: a QFileDialog in the program, scripted in tests.
+    return fileDialogs().open({ request.title, request.filter, request.fileName, {} });
 }
 
 void QtImportContext::setStatusText(const std::string& text)

@@ -28,6 +28,7 @@ public:
     void setBusy(bool busy) override;
     void setLayerList(const std::vector<std::string>& items) override;
     void yieldToEventLoop() override;
+    QWidget* dialogParent() const override { return dialogParent_; }
 
 private:
     QPointer<QWidget> dialogParent_;
