@@ -1,6 +1,7 @@
 // Editing a large board: the removal of everything inside a window that holds half of the pads
 // (with as many track segments and a test point per 20 pads), and the renaming of all vias, on
-// boards of 25,000 to 200,000 pads; beside them a bare copy of the pad table as the yardstick.
+// boards of 25,000 to 200,000 pads; beside them a bare copy of the pad table and a bare loop
+// writing every pad of a fresh copy as the yardsticks.
 // Each run starts from a fresh copy of the board, made outside the timed part.
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -101,8 +102,30 @@ void BM_CopyPadTable(benchmark::State& state)
     state.SetComplexityN(pads);
 }
 
+// The yardstick of an edit in place: one field written in every pad of a fresh copy, as a bare
+// loop; beyond the processor's cache both are bound by the memory the table fills.
+void BM_WriteEveryPadOfAFreshCopy(benchmark::State& state)
+{
+    const auto pads = static_cast<std::int32_t>(state.range(0));
+    const BoardModel board = generateBoard(pads);
+    for (auto _ : state) {
+        state.PauseTiming();
+        BoardModel model = board;
+        state.ResumeTiming();
+        for (PadRecord& pad : model.PadTable.records())
+            pad.Status = 1;
+        benchmark::DoNotOptimize(model.PadTable.records().data());
+    }
+    state.SetComplexityN(pads);
+}
+
 } // namespace
 
+BENCHMARK(BM_WriteEveryPadOfAFreshCopy)
+    ->RangeMultiplier(2)
+    ->Range(25000, 200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_RemoveWindowOfHalfThePads)
     ->RangeMultiplier(2)
     ->Range(25000, 200000)
