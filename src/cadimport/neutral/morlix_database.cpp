@@ -9,6 +9,7 @@
 #include <limits>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace ktv
 {
@@ -221,12 +222,10 @@ namespace
                     .ComponentNumber = integer<std::int16_t>(r[17]),
                     .TerminalNumber = integer<std::int16_t>(r[18]),
                     .PadCodeNumber = integer<std::int16_t>(r[19]) });
+            // The top and bottom codes that pads set give way to the layer list's in the end;
+            // the through code stays.
             if (access == 0)
-                board.LayerCodeThrough = "0";
-            else if (access == 1)
-                board.LayerCodeTop = "1";
-            else if (access > 1)
-                board.LayerCodeBottom = std::to_string(access);
+                board.LayerCodeThrough.assign(1, '0');
         }
     }
 
@@ -243,31 +242,46 @@ namespace
         }
     }
 
+    // One record of the "TestPoint" section; its texts are views of the database's text.
+    struct MorlixTestPoint {
+        std::int32_t net;
+        std::array<std::string_view, 4> texts; // net name, component, pin, package
+        double x, y;
+        LayerCode access;
+    };
+
     void readTestPoints(MorlixText& text, GrowableTable<TestPointRecord>& points)
     {
+        // A test point record is large: the section is read first and the table grown once.
+        std::vector<MorlixTestPoint> read;
         while (true) {
             const auto r = record<8>(text, "TestPoint");
             const std::int32_t net = integer<std::int32_t>(r[0]);
             if (net == kEndNumber)
-                return;
-            if (points.count() >= kMorlixTestPointLimit)
+                break;
+            if (points.count() + static_cast<std::int64_t>(read.size()) >= kMorlixTestPointLimit)
                 throw CadFileRefused("The file holds more than "
                         + std::to_string(kMorlixTestPointLimit) + " test points.",
                     r[0]);
-            TestPointRecord point;
-            point.NetNumber = net;
-            point.NetName = r[1];
-            point.Component = r[2];
-            point.Pin = r[3];
-            point.PackageDescription = r[4];
-            point.X = number(r[5]);
-            point.Y = number(r[6]);
-            point.Access = integer<std::int16_t>(r[7]);
-            if (!fitsPosition(point.X) || !fitsPosition(point.Y))
+            MorlixTestPoint point { net, { r[1], r[2], r[3], r[4] }, number(r[5]), number(r[6]),
+                integer<std::int16_t>(r[7]) };
+            if (!fitsPosition(point.x) || !fitsPosition(point.y))
                 throw CadFileRefused(
                     "A test point lies beyond the coordinates a job file can hold.", r[5]);
-            points.append(point);
+            read.push_back(point);
         }
+        points.reserve(points.count() + static_cast<std::int32_t>(read.size()));
+        for (const MorlixTestPoint& p : read)
+            points.appendInPlace([&](TestPointRecord& point) {
+                point.NetNumber = p.net;
+                point.NetName = p.texts[0];
+                point.Component = p.texts[1];
+                point.Pin = p.texts[2];
+                point.PackageDescription = p.texts[3];
+                point.X = p.x;
+                point.Y = p.y;
+                point.Access = p.access;
+            });
     }
 
     void readProber(MorlixText& text, std::array<std::optional<double>, 6>& alignment)
