@@ -8,6 +8,7 @@
 #include "app/job_commands.h"
 #include "app/main_window.h"
 #include "app/main_window_keys.h"
+#include "app/prober_action_commands.h"
 #include "app/schematic_commands.h"
 #include "app/settings_dialog.h"
 #include "app/window_layouts.h"
@@ -127,6 +128,7 @@ void registerStationCommands(MainWindow& window, CommandRegistry& registry)
     registerCadImportCommands(window, registry);
     installProber(window, registry);
     installAlignmentCommands(window, registry);
+    installProberActionCommands(window, registry);
     installJobCommands(window, registry);
     installSchematicCommands(window, registry);
     registerExportCommands(window, registry);

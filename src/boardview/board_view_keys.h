@@ -54,6 +54,12 @@ inline constexpr std::string_view BV_Mirror = "BV_Mirror";
 inline constexpr std::string_view BV_Move_All = "BV_Move_All";
 inline constexpr std::string_view BV_Rotate = "BV_Rotate";
 inline constexpr std::string_view BV_StepAndRepeat = "BV_StepAndRepeat";
+inline constexpr std::string_view BV_Prober_MoveUp = "BV_Prober_MoveUp";
+inline constexpr std::string_view BV_Prober_MoveDown = "BV_Prober_MoveDown";
+inline constexpr std::string_view BV_Prober_MoveLeft = "BV_Prober_MoveLeft";
+inline constexpr std::string_view BV_Prober_MoveRight = "BV_Prober_MoveRight";
+// Served by the prober's side of the program, which the board view does not link.
+inline constexpr std::string_view BV_Slow_DownUp = "BV_Slow_DownUp";
 // Run by its toolbar buttons with their direction, not through the registry.
 inline constexpr std::string_view BV_Offset_Selected_TestPoints = "BV_Offset_Selected_TestPoints";
 

@@ -136,9 +136,8 @@ namespace
                 B { 6,
                     { .key = "BV_Slow_DownUp",
                         .tooltip = "Move probe slow Down and Up at current position",
-                        .runs = "BV_Slow_DownUp",
-                        .picture = ":/boardview/BV_Slow_DownUp.svg",
-                        .planned = true } },
+                        .runs = keys::BV_Slow_DownUp,
+                        .picture = ":/boardview/BV_Slow_DownUp.svg" } },
             } };
         BoardViewToolbar keepOut { kKeepOutToolbar, "ilsKeepOutMode",
             {

@@ -365,6 +365,10 @@ void BoardView::registerCommands()
     add(keys::BV_Move_All, [this] { BV_Move_All(); });
     add(keys::BV_Rotate, [this] { BV_Rotate(); });
     add(keys::BV_StepAndRepeat, [this] { BV_StepAndRepeat(); });
+    add(keys::BV_Prober_MoveUp, [this] { BV_Prober_MoveUp(); });
+    add(keys::BV_Prober_MoveDown, [this] { BV_Prober_MoveDown(); });
+    add(keys::BV_Prober_MoveLeft, [this] { BV_Prober_MoveLeft(); });
+    add(keys::BV_Prober_MoveRight, [this] { BV_Prober_MoveRight(); });
 }
 
 void BoardView::refreshToolbarStates()
@@ -601,6 +605,45 @@ void BoardView::BV_Pan_Up()
 void BoardView::BV_Pan_Down()
 {
     pan(GE_PanDown);
+}
+
+void BoardView::stepCursor(double dx, double dy)
+{
+    if (placingCursor_)
+        return;
+    // A prober that follows the cursor lets events run while it moves; a second step waits for
+    // the first to end.
+    const QScopedValueRollback guard(placingCursor_, true);
+    GE_SetCursor(gBoardViewContext, gBoardViewContext.CursorX + dx, gBoardViewContext.CursorY + dy,
+        *panels_);
+}
+
+void BoardView::BV_Prober_MoveUp()
+{
+    stepCursor(0, 1);
+}
+
+void BoardView::BV_Prober_MoveDown()
+{
+    stepCursor(0, -1);
+}
+
+void BoardView::BV_Prober_MoveLeft()
+{
+    stepCursor(-1, 0);
+}
+
+void BoardView::BV_Prober_MoveRight()
+{
+    stepCursor(1, 0);
+}
+
+void BoardView::BR_DisableOrEnableSlowDownUpToolBarButton(bool enable)
+{
+    for (QToolBar* toolbar : toolbars_)
+        if (QAction* button = toolbarButton(toolbar, qs(keys::BV_Slow_DownUp)))
+            setActionWanted(button, enable);
+    refreshToolbarStates();
 }
 
 // Keys 1 and 2 with no pad on the displayed layer.

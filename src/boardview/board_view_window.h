@@ -104,6 +104,13 @@ public:
     void BV_Add_SeriesofPins();
     void BV_ESC_Cancel();
     void BV_RemoveCadData();
+    // The cursor one thou up, down, left or right; the prober follows while it tracks the cursor.
+    void BV_Prober_MoveUp();
+    void BV_Prober_MoveDown();
+    void BV_Prober_MoveLeft();
+    void BV_Prober_MoveRight();
+    // Enables or disables the "BV_Slow_DownUp" button.
+    void BR_DisableOrEnableSlowDownUpToolBarButton(bool enable);
 
     // Transformations of the whole board and step and repeat.
     void BV_Mirror_All();
@@ -144,6 +151,7 @@ private:
     void fillLayerList(const std::vector<std::string>& items);
     void displayStateRefresh();
     void pan(void (*move)(ViewContext&));
+    void stepCursor(double dx, double dy);
     using TestPointEdit = void (*)(TestPointEditView&, StatusPanel&);
     void inWindowOrAtCursor(TestPointEdit inWindow, TestPointEdit atCursor, bool changed);
     using KeepOutEdit = void (*)(TestPointEditView&);

@@ -13,6 +13,8 @@ inline constexpr std::string_view MDI_ToggleLaserPointer = "MDI_ToggleLaserPoint
 inline constexpr std::string_view MDI_Prober_Options = "MDI_Prober_Options";
 inline constexpr std::string_view MDI_Prober_Align = "MDI_Prober_Align";
 inline constexpr std::string_view MDI_Prober_Auto_Align = "MDI_Prober_Auto_Align";
+inline constexpr std::string_view MDI_Prober_SafeFlyHeight = "MDI_Prober_SafeFlyHeight";
+inline constexpr std::string_view MDI_Prober_Calibrate = "MDI_Prober_Calibrate";
 inline constexpr std::string_view MDI_DisableOrEnableAutoAlign = "MDI_DisableOrEnableAutoAlign";
 
 } // namespace ktv::keys

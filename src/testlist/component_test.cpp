@@ -7,6 +7,7 @@
 #include "prober/prober.h"
 #include "prober/prober_port.h"
 #include "prober/prober_state.h"
+#include "prober/safe_fly_height.h"
 #include "testlist/component_status.h"
 #include "testlist/open_circuit_dialog.h"
 #include "testlist/run_state.h"
@@ -95,10 +96,7 @@ namespace
         bool lowProfileFlight() const { return model_.ProberSafeFlyHeight == kLowProfileFlight; }
         // The Z of the safe fly height; Low Profile Flight flies at the top of the Z axis instead
         // of sending its marker value to the axis.
-        std::int32_t safeFlyZ() const
-        {
-            return lowProfileFlight() ? 0 : model_.ProberSafeFlyHeight;
-        }
+        std::int32_t safeFlyZ() const { return ktv::safeFlyZ(model_.ProberSafeFlyHeight); }
 
         TestPointRecord& point(std::int32_t index) { return table_[std::size_t(index)]; }
 

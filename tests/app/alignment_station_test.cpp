@@ -4,6 +4,7 @@
 // alignment that leaves the board as it was.
 #include "prober/linked_motion.h"
 #include "qt_test_environment.h"
+#include "station_window_support.h"
 #include "temp_folder.h"
 
 #include "app/alignment_commands.h"
@@ -104,16 +105,11 @@ namespace
             test::ProberStationFixture::SetUp();
             if (HasFatalFailure())
                 return;
-            gGlobalSettings = {};
-            applyFactoryValues(gGlobalSettings);
+            test::resetProberState();
             gGlobalSettings.WaitBeforeTakeImage = 0;
             gGlobalSettings.LearnZHeight = 0;
             gZHeightLearned = 0;
             gBoardZ = 0;
-            gProberTrackCursor = 0;
-            gCameraSystemReady = 0;
-            gBackCameraStarted = 0;
-            gFrontCameraStarted = 0;
 
             gBoardModel = benchBoard();
             gBoardModel.JobPath = (jobs_.path() / "Bench.ktv").string();
@@ -140,10 +136,7 @@ namespace
         // Where the gantry is, in the bench board's own coordinates (thou).
         std::pair<double, double> gantryOnBoard()
         {
-            const auto [mx, my] = sim().withModel([](sim::MachineModel& m) {
-                return std::pair { m.axis(sim::AxisId::X).position,
-                    m.axis(sim::AxisId::Y).position };
-            });
+            const auto [mx, my] = test::gantryPosition(sim());
             double bx = 0, by = 0;
             bench_->toBoard(mx, my, bx, by);
             return { bx, by };
@@ -172,24 +165,7 @@ namespace
         // `operate`; false when the dialog showed up and nobody was expected to work it.
         bool runWithOperator(std::string_view key, std::function<void(AlignmentDialog&)> operate)
         {
-            bool seen = false;
-            bool busy = false;
-            QTimer watcher;
-            watcher.setInterval(5);
-            QObject::connect(&watcher, &QTimer::timeout, [&] {
-                auto* dialog = qobject_cast<AlignmentDialog*>(QApplication::activeModalWidget());
-                if (!dialog || busy || seen)
-                    return;
-                busy = true;
-                seen = true;
-                if (operate)
-                    operate(*dialog);
-                else
-                    dialog->reject();
-                busy = false;
-            });
-            watcher.start();
-            registry_.run(key);
+            const bool seen = test::runWithOperator<AlignmentDialog>(registry_, key, operate);
             return operate || !seen;
         }
 

@@ -1,0 +1,51 @@
+#include "app/prober_action_commands.h"
+
+#include "app/camera_command_keys.h"
+#include "app/main_window.h"
+#include "boardview/board_view_keys.h"
+#include "prober/probe_calibration_dialog.h"
+#include "prober/prober_keys.h"
+#include "prober/safe_fly_height_dialog.h"
+#include "prober/slow_down_up.h"
+
+#include <memory>
+
+namespace ktv
+{
+
+RegistryCameraSwitch::RegistryCameraSwitch(CommandRegistry& registry)
+    : registry_(registry)
+{
+}
+
+void RegistryCameraSwitch::switchCameraFront()
+{
+    registry_.run(keys::CAM_Switch_Front);
+}
+
+void RegistryCameraSwitch::switchCameraBack()
+{
+    registry_.run(keys::CAM_Switch_Back);
+}
+
+void installProberActionCommands(MainWindow& window, CommandRegistry& registry)
+{
+    auto cameras = std::make_shared<RegistryCameraSwitch>(registry);
+    registry.add(keys::MDI_Prober_SafeFlyHeight, [cameras, &window] {
+        MDI_Prober_SafeFlyHeight([&] {
+            SafeFlyHeightDialog dialog(*cameras, &window);
+            if (!dialog.safeFlyHeight().closed())
+                dialog.exec();
+        });
+    });
+    registry.add(keys::MDI_Prober_Calibrate, [cameras, &window] {
+        MDI_Prober_Calibrate([&] {
+            ProbeCalibrationDialog dialog(*cameras, &window);
+            if (!dialog.calibration().closed())
+                dialog.exec();
+        });
+    });
+    registry.add(keys::BV_Slow_DownUp, [cameras] { BV_Slow_DownUp(*cameras); });
+}
+
+} // namespace ktv
