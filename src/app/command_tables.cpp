@@ -8,6 +8,7 @@
 #include "boardview/board_view_keys.h"
 #include "cadimport/common/cad_menu.h"
 #include "prober/prober_keys.h"
+#include "signature/live/live_view_keys.h"
 #include "signature/signature_view_keys.h"
 #include "testpoints/test_point_keys.h"
 
@@ -506,9 +507,8 @@ const std::vector<ToolbarItem>& mainToolbarTable()
         separator,
         button({ .key = "MDI_LiveInstrument",
             .tooltip = "Live Instrument Mode",
-            .runs = "MDI_LiveInstrument",
-            .picture = ":/toolbar/live_instrument.svg",
-            .planned = true }),
+            .runs = keys::MDI_LiveInstrument,
+            .picture = ":/toolbar/live_instrument.svg" }),
         button({ .key = "MDI_Visual_Compare",
             .tooltip = "Visual Compare Tool",
             .runs = "MDI_Visual_Compare",

@@ -2,6 +2,7 @@
 
 #include "app/alignment_commands.h"
 #include "app/board_notes_dialog.h"
+#include "app/camera_command_keys.h"
 #include "app/export_commands.h"
 #include "app/help_commands.h"
 #include "app/job_command_keys.h"
@@ -27,6 +28,7 @@
 #include "prober/prober_state.h"
 #include "prober/prober_window.h"
 #include "signature/hmx.h"
+#include "signature/live/live_view_commands.h"
 #include "testpoints/test_point_keys.h"
 #include "testpoints/ui/allocate_test_points_dialog.h"
 
@@ -133,6 +135,9 @@ void registerStationCommands(MainWindow& window, CommandRegistry& registry)
     installSchematicCommands(window, registry);
     registerExportCommands(window, registry);
     installHelpCommands(window, registry);
+    installLiveViewCommands(registry, [&window] { return static_cast<QWidget*>(&window); },
+        { [&registry] { registry.run(keys::CAM_Switch_Front); },
+            [&registry] { registry.run(keys::CAM_Switch_Back); } });
     registry.add(keys::frmKTV_BoardNotes, [&window] {
         BoardNotesDialog dialog(gBoardNotes, &window);
         dialog.exec();

@@ -1,6 +1,7 @@
 #include "platform/toolbar_images.h"
 
 #include <QAction>
+#include <QFont>
 #include <QIcon>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -44,6 +45,27 @@ ImageList imageListOf(const std::vector<const CommandRow*>& rows)
             images.add(toQString(row->key), toolbarPicture(row->picture));
     }
     return images;
+}
+
+QPixmap markTile(std::string_view mark, const QColor& colour, int size)
+{
+    QPixmap p(size, size);
+    p.fill(Qt::transparent);
+    QPainter painter(&p);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(colour.darker(150));
+    painter.setBrush(colour);
+    const double scale = size / 24.0;
+    painter.drawRoundedRect(QRectF(1.5, 1.5, size - 3, size - 3), 4 * scale, 4 * scale);
+    painter.setPen(Qt::white);
+    QFont font = painter.font();
+    font.setPixelSize(int(11 * scale));
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRectF(0, 0, size, size), Qt::AlignCenter,
+        QString::fromLatin1(mark.data(), qsizetype(mark.size())));
+    painter.end();
+    return p;
 }
 
 void GLB_BindToolbarImages(QToolBar* toolbar, const ImageList& images)

@@ -4,6 +4,7 @@
 
 #include "platform/command_action.h"
 
+#include <QColor>
 #include <QPixmap>
 #include <QString>
 #include <optional>
@@ -37,6 +38,8 @@ private:
 
 // A picture resource (SVG) drawn at the toolbars' size.
 QPixmap toolbarPicture(std::string_view resource, int size = 24);
+// A picture of a key drawn here: a rounded tile of `colour` with a short white mark.
+QPixmap markTile(std::string_view mark, const QColor& colour, int size = 24);
 // The image list of a table of rows: each row's picture under its key.
 ImageList imageListOf(const std::vector<const CommandRow*>& rows);
 

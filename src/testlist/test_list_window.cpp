@@ -297,23 +297,8 @@ ImageList testListToolbarImages()
               { "TL_TestListView", "L", view }, { "TL_VisualCompare", "V", view },
               { "TL_AutoAlign", "AA", prober } };
     ImageList images;
-    for (const Tile& t : tiles) {
-        QPixmap p(24, 24);
-        p.fill(Qt::transparent);
-        QPainter painter(&p);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(t.colour.darker(150));
-        painter.setBrush(t.colour);
-        painter.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
-        painter.setPen(Qt::white);
-        QFont font = painter.font();
-        font.setPixelSize(11);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.drawText(QRectF(0, 0, 24, 24), Qt::AlignCenter, QString::fromLatin1(t.mark));
-        painter.end();
-        images.add(QString::fromLatin1(t.key), p);
-    }
+    for (const Tile& t : tiles)
+        images.add(QString::fromLatin1(t.key), markTile(t.mark, t.colour));
     return images;
 }
 

@@ -1,21 +1,10 @@
 // A component learnt and then tested on the simulated station: the real prober wrappers and
 // motion library drive the simulator over loopback, libhmx.so asks it what the probe touches.
-#include "prober/linked_motion.h"
-#include "signature/bench_pads.h"
+#include "testlist/bench_station.h"
 
-#include "database/settings.h"
-#include "platform/compat/operator_messages.h"
-#include "prober/prober_commands.h"
-#include "signature/asa_types.h"
-#include "signature/hmx.h"
-#include "simulator/bench.h"
 #include "testlist/component_status.h"
-#include "testlist/component_test.h"
-#include "testlist/run_state.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace ktv
 {
@@ -24,38 +13,12 @@ namespace
 
     constexpr int kPins = 4;
 
-    class LearnThenTestOnTheBench : public test::ProberStationFixture
+    class LearnThenTestOnTheBench : public test::BenchStationFixture
     {
     protected:
-        // The simulated clock moves on by every request, so the needle has settled on the pad
-        // before the instrument's capture asks what it touches, as it has at the station after a
-        // stroke.
-        sim::SimSettings simSettings() override
+        // U1 with four pins, each on its own net with a resistor to ground.
+        void placeBoard() override
         {
-            sim::SimSettings s = test::ProberStationFixture::simSettings();
-            s.secondsPerRequest = 0.05;
-            return s;
-        }
-
-        void SetUp() override
-        {
-            test::ProberStationFixture::SetUp();
-            if (HasFatalFailure())
-                return;
-            gGlobalSettings = GlobalSettings {};
-            gCfgTableMinX = 0;
-            gCfgTableMinY = 0;
-            gCfgTableMaxX = 17000;
-            gCfgTableMaxY = 12000;
-            gCfgZCompression = 20;
-            gCfgIdleMode = kRangeMedium;
-            gCfgComPort = 1;
-            setInstrumentStartupWait([](std::chrono::milliseconds) {});
-            frmBRTestList = {};
-            gBoardModel = BoardModel {};
-            gProberSafeFlyHeight = 1000;
-
-            // U1 with four pins, each on its own net with a resistor to ground.
             for (int p = 1; p <= kPins; ++p) {
                 const std::string pin = std::to_string(p);
                 const std::string net = "N" + pin;
@@ -78,33 +41,9 @@ namespace
                 tp.Slot[1].Reference.SetupState = kSetupLearn;
                 gTestPointTable.append(tp);
             }
-            bench_ = std::make_shared<sim::Bench>();
-            bench_->setBoard(gPadTable);
-            bench_->setPlacement({ 0.0, 0.0, 0.0 });
-            sim::attachBench(sim(), bench_);
-
-            MDI_Prober_Initialise();
-            ASSERT_TRUE(MDI_HMXTdx_Initialise());
-            ASSERT_TRUE(messages_.shown().empty()) << messages_.shown()[0].text;
-        }
-        void TearDown() override
-        {
-            setInstrumentStartupWait({});
-            gBoardModel = BoardModel {};
-            gGlobalSettings = GlobalSettings {};
-            frmBRTestList = {};
-            test::ProberStationFixture::TearDown();
         }
 
-        ComponentTestOutcome testU1()
-        {
-            std::string name = "U1";
-            ComponentTestOutcome o;
-            TL_Test_Component(name, o.openCircuitDetected, o.shortCircuitDetected,
-                o.openCircuitCounter, o.shortCircuitCounter, 0);
-            EXPECT_EQ(frmBRTestList.StopRequested, 0);
-            return o;
-        }
+        ComponentTestOutcome testU1() { return testComponentByName("U1"); }
         std::vector<std::int16_t> states()
         {
             std::vector<std::int16_t> s;
@@ -114,9 +53,6 @@ namespace
                         gTestPointTable[std::size_t(i)].Slot[std::size_t(k)].Reference.SetupState);
             return s;
         }
-
-        std::shared_ptr<sim::Bench> bench_;
-        ScopedRecordingMessages messages_;
     };
 
     TEST_F(LearnThenTestOnTheBench, LearntComponentPassesAndAnInjectedOpenFailsOnlyItsPin)
