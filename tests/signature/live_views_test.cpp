@@ -424,6 +424,18 @@ namespace
         EXPECT_EQ(w->live().probeState(), LiveInstrument::kClosed);
     }
 
+    TEST_F(LiveInstrumentTest, AFailedJoystickServiceClosesTheWindowWithTheLampOff)
+    {
+        auto w = open();
+        w->show();
+        test::FakeMotion::results["ProberServiceJoystick"] = 0;
+        w->jogPanel()->timJoyStick_Timer();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(w->live().probeState(), LiveInstrument::kClosed);
+        EXPECT_EQ(gBusyTesting, 0);
+        EXPECT_EQ(messages_.shown().size(), 1u); // the wrapper's message only
+    }
+
     TEST_F(LiveInstrumentTest, TheToolbarButtonOpensTheWindow)
     {
         CommandRegistry registry;
