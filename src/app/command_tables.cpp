@@ -149,8 +149,8 @@ namespace
                 item("mnuMDI_Prober_FastHome", "Prober Fast Home", keys::MDI_Prober_FastHome),
                 item("mnuMDI_Prober_Home", "Prober Home", keys::MDI_Prober_Home),
                 item("mnuMDI_Prober_Calibrate", "Prober Calibration", keys::MDI_Prober_Calibrate),
-                item("mnuMDI_ProberDiagnostics", "Prober Diagnostics",
-                    planned("MDI_Prober_Diagnostics")),
+                item(
+                    "mnuMDI_ProberDiagnostics", "Prober Diagnostics", keys::MDI_Prober_Diagnostics),
                 sep(),
                 item("mnuBV_Set_1stAlignmentPoint", "Set 1st Alignment Point",
                     keys::BV_Set_1stAlignmentPoint),

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "boardview/board_view_keys.h"
 #include "prober/probe_calibration_dialog.h"
+#include "prober/prober_diagnostics_dialog.h"
 #include "prober/prober_keys.h"
 #include "prober/safe_fly_height_dialog.h"
 #include "prober/slow_down_up.h"
@@ -12,6 +13,39 @@
 
 namespace ktv
 {
+namespace
+{
+
+    // The diagnostics' windows over the main window, and the main window's homing.
+    class StationDiagnostics : public DiagnosticsServices
+    {
+    public:
+        StationDiagnostics(MainWindow& window, CommandRegistry& registry)
+            : window_(window)
+            , registry_(registry)
+            , cameras_(registry)
+        {
+        }
+        void switchCameraFront() override { cameras_.switchCameraFront(); }
+        void switchCameraBack() override { cameras_.switchCameraBack(); }
+        void showPanel() override
+        {
+            ProberDiagnosticsDialog dialog(cameras_, &window_);
+            dialog.exec();
+        }
+        std::optional<std::string> askServiceCode() override
+        {
+            return ServiceCodeDialog::ask(&window_);
+        }
+        void homeProber() override { registry_.run(keys::MDI_Prober_Home); }
+
+    private:
+        MainWindow& window_;
+        CommandRegistry& registry_;
+        RegistryCameraSwitch cameras_;
+    };
+
+} // namespace
 
 RegistryCameraSwitch::RegistryCameraSwitch(CommandRegistry& registry)
     : registry_(registry)
@@ -46,6 +80,9 @@ void installProberActionCommands(MainWindow& window, CommandRegistry& registry)
         });
     });
     registry.add(keys::BV_Slow_DownUp, [cameras] { BV_Slow_DownUp(*cameras); });
+    auto diagnostics = std::make_shared<StationDiagnostics>(window, registry);
+    registry.add(
+        keys::MDI_Prober_Diagnostics, [diagnostics] { MDI_Prober_Diagnostics(*diagnostics); });
 }
 
 } // namespace ktv

@@ -81,6 +81,7 @@ namespace
         { "Position Adjustment Cylinder Y", Scaled { &S::PositionAdjustmentCylinderY } },
         { "Barcode Reader Mounted", &S::BarcodeReaderMounted },
         { "Status Lights Mounted", &S::StatusLightsMounted },
+        { "Service Code", &S::ServiceCode },
     };
     const KeyDef kHmx[] = {
         { "Com Port", &S::ComPort },
@@ -256,6 +257,7 @@ void applyProberSectionStartValues(S& s)
     s.PositionAdjustmentCylinderX = 43.0;
     s.PositionAdjustmentCylinderY = 33.0;
     s.StatusLightsMounted = 0;
+    s.ServiceCode = "QPL418";
 }
 
 void applyTestingStartValues(S& s)

@@ -46,6 +46,9 @@ struct GlobalSettings {
     double PositionAdjustmentCylinderX = 0;
     double PositionAdjustmentCylinderY = 0;
     std::int16_t BarcodeReaderMounted = 0;
+    // The code that opens the prober diagnostics; a [Prober] section without it gives the
+    // factory value.
+    std::string ServiceCode = "QPL418";
     std::int16_t StatusLightsMounted = 0;
     // [HMX]
     std::int16_t ComPort = 0;
@@ -123,6 +126,7 @@ inline double& gCfgAdjustmentY = gGlobalSettings.AdjustmentY;
 inline double& gCfgPositionAdjustmentCylinderX = gGlobalSettings.PositionAdjustmentCylinderX;
 inline double& gCfgPositionAdjustmentCylinderY = gGlobalSettings.PositionAdjustmentCylinderY;
 inline std::int16_t& gCfgBarcodeReaderMounted = gGlobalSettings.BarcodeReaderMounted;
+inline std::string& gCfgServiceCode = gGlobalSettings.ServiceCode;
 inline std::int16_t& gCfgStatusLightsMounted = gGlobalSettings.StatusLightsMounted;
 inline std::int16_t& gCfgComPort = gGlobalSettings.ComPort;
 inline std::int16_t& gCfgIdleMode = gGlobalSettings.IdleMode;

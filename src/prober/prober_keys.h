@@ -15,6 +15,7 @@ inline constexpr std::string_view MDI_Prober_Align = "MDI_Prober_Align";
 inline constexpr std::string_view MDI_Prober_Auto_Align = "MDI_Prober_Auto_Align";
 inline constexpr std::string_view MDI_Prober_SafeFlyHeight = "MDI_Prober_SafeFlyHeight";
 inline constexpr std::string_view MDI_Prober_Calibrate = "MDI_Prober_Calibrate";
+inline constexpr std::string_view MDI_Prober_Diagnostics = "MDI_Prober_Diagnostics";
 inline constexpr std::string_view MDI_DisableOrEnableAutoAlign = "MDI_DisableOrEnableAutoAlign";
 
 } // namespace ktv::keys
