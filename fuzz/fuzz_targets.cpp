@@ -28,6 +28,8 @@ namespace
         Target { "txf", txf },
         Target { "cadence", cadence },
         Target { "morlix", morlix },
+        Target { "toshiba", toshiba },
+        Target { "vutrax", vutrax },
     };
 } // namespace
 

@@ -1,10 +1,13 @@
 // Import of generated native CAD files of 200,000 pins each (Theda TL, BoardMaker jig, FabMaster
-// parts-pins list and archive), each next to `wc -l` on the same file.
+// parts-pins list and archive, Toshiba component positions, Vutrax cross reference), each next to
+// `wc -l` on the same file.
 #include "cadimport/common/import_context.h"
 #include "cadimport/native/boardmaker_reader.h"
 #include "cadimport/native/fabmaster_archive_reader.h"
 #include "cadimport/native/fabmaster_pins_reader.h"
 #include "cadimport/native/theda_reader.h"
+#include "cadimport/native/toshiba_reader.h"
+#include "cadimport/native/vutrax_reader.h"
 #include "database/board_model.h"
 #include "generated_file.h"
 
@@ -159,6 +162,48 @@ std::string generateTl()
     return text;
 }
 
+// Micrometres; the net number of each pin, sides F and B.
+std::string generateDrm()
+{
+    std::string text = "NET,SIDE,REF,PIN,X [um],Y [um],REMARK\r\n";
+    for (int i = 0; i < kPins; ++i) {
+        const int part = i / kPinsPerPart, pin = i % kPinsPerPart;
+        add(text, "%d,%s,U%d,%d,%d,%d", netOf(i) < 0 ? 0 : netOf(i) + 1, part % 2 ? "B" : "F", part,
+            pin + 1, static_cast<int>((partX(part) + (pin % 10) * 0.1) * 1000),
+            static_cast<int>((partY(part) + (pin / 10) * 0.5) * 1000));
+    }
+    return text;
+}
+
+// Thou; rectangular pads, every third turned across, round pads on odd parts.
+std::string generateExg()
+{
+    std::string text;
+    for (int i = 0; i < kPins; ++i) {
+        const int part = i / kPinsPerPart, pin = i % kPinsPerPart;
+        char net[16];
+        if (netOf(i) < 0)
+            std::snprintf(net, sizeof net, "N/C");
+        else
+            std::snprintf(net, sizeof net, "NET%d", netOf(i));
+        add(text, "U%d,%d,SO20,,%.1f,%.1f,%s,,,,%s,12,%s,,,,,,,,,%s,60,24", part, pin + 1,
+            (partX(part) + (pin % 10) * 0.1) * 40, (partY(part) + (pin / 10) * 0.5) * 40, net,
+            i % 3 ? "" : "T", part % 2 ? "B" : "F", part % 2 ? "U" : "R");
+    }
+    return text;
+}
+
+GeneratedCadFile& drmFile()
+{
+    static GeneratedCadFile file("board.drm", generateDrm());
+    return file;
+}
+GeneratedCadFile& exgFile()
+{
+    static GeneratedCadFile file("board.exg", generateExg());
+    return file;
+}
+
 GeneratedCadFile& jigFile()
 {
     static GeneratedCadFile file("board.jig", generateJig());
@@ -239,5 +284,27 @@ void BM_WcLTl(benchmark::State& state)
     runWcL(state, tlFile().path);
 }
 BENCHMARK(BM_WcLTl)->Unit(benchmark::kMillisecond);
+
+void BM_ImportToshibaDrm(benchmark::State& state)
+{
+    runImport(state, ktv::IP_Toshiba_ReadComponentPositions, drmFile().path);
+}
+BENCHMARK(BM_ImportToshibaDrm)->Unit(benchmark::kMillisecond);
+void BM_WcLDrm(benchmark::State& state)
+{
+    runWcL(state, drmFile().path);
+}
+BENCHMARK(BM_WcLDrm)->Unit(benchmark::kMillisecond);
+
+void BM_ImportVutraxExg(benchmark::State& state)
+{
+    runImport(state, ktv::IP_Vutrax_ReadCrossReference, exgFile().path);
+}
+BENCHMARK(BM_ImportVutraxExg)->Unit(benchmark::kMillisecond);
+void BM_WcLExg(benchmark::State& state)
+{
+    runWcL(state, exgFile().path);
+}
+BENCHMARK(BM_WcLExg)->Unit(benchmark::kMillisecond);
 
 } // namespace

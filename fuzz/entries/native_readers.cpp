@@ -4,6 +4,8 @@
 #include "cadimport/native/fabmaster_archive_reader.h"
 #include "cadimport/native/fabmaster_pins_reader.h"
 #include "cadimport/native/theda_reader.h"
+#include "cadimport/native/toshiba_reader.h"
+#include "cadimport/native/vutrax_reader.h"
 #include "fuzz/fuzz_targets.h"
 
 namespace ktv::fuzz
@@ -24,6 +26,16 @@ void fabmaster(Bytes input)
 {
     readCadText(fabmasterPinsReader(), input);
     readCadText(fabmasterArchiveReader(), input);
+}
+
+void toshiba(Bytes input)
+{
+    readCadText(toshibaReader(), input);
+}
+
+void vutrax(Bytes input)
+{
+    readCadText(vutraxReader(), input);
 }
 
 } // namespace ktv::fuzz

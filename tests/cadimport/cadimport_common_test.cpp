@@ -183,8 +183,7 @@ TEST(CadMenu, TableNamesEveryItemOnce)
     EXPECT_EQ(findCadMenuEntry("mnuMDI_Nothing"), nullptr);
     RecordingImportContext context;
     EXPECT_FALSE(runCadMenuItem("mnuMDI_Nothing", context));
-    EXPECT_FALSE(
-        runCadMenuItem("mnuMDI_VutraxEngineersCrossReference", context)); // no reader built in
+    EXPECT_FALSE(runCadMenuItem("mnuMDI_PrismaCXFFile", context)); // no reader built in
     EXPECT_TRUE(context.dialogs.empty());
 }
 

@@ -68,15 +68,13 @@ const std::vector<CadMenuEntry>& cadNetlistMenu()
         { "Read Theda", "mnuMDI_Theda", "Theda TL File Version 6", "mnuMDI_ThedaTLFilev6",
             A::Reader, "IP_Theda_ReadTLv6" },
         { "Read Toshiba", "mnuMDI_Toshiba", "Toshiba Component Positions (.drm)",
-            "mnuMDI_ToshibaComponentPosition", A::Reader, "IP_Toshiba_ReadComponentPositions",
-            true },
+            "mnuMDI_ToshibaComponentPosition", A::Reader, "IP_Toshiba_ReadComponentPositions" },
         { "Read UniCAD", "mnuMDI_UniCAD", "UniDAT File", "mnuMDI_UniCADUniDAT", A::Reader,
             "IP_Unicad_ReadUniDAT", true },
         { "Read Veribest", "mnuMDI_Veribest", "GenCAD CAD File", "mnuMDI_VeribestGenCADCADFile",
             A::Reader, "IP_GenCad_ReadGenCAD" },
         { "Read Vutrax", "mnuMDI_Vutrax", "Vutrax Engineers Cross Reference",
-            "mnuMDI_VutraxEngineersCrossReference", A::Reader, "IP_Vutrax_ReadCrossReference",
-            true },
+            "mnuMDI_VutraxEngineersCrossReference", A::Reader, "IP_Vutrax_ReadCrossReference" },
     };
     return menu;
 }

@@ -5,6 +5,8 @@
 #include "cadimport/native/fabmaster_archive_reader.h"
 #include "cadimport/native/fabmaster_pins_reader.h"
 #include "cadimport/native/theda_reader.h"
+#include "cadimport/native/toshiba_reader.h"
+#include "cadimport/native/vutrax_reader.h"
 
 namespace ktv
 {
@@ -16,6 +18,8 @@ void registerNativeReaders()
     registerCadReader("IP_FabMaster_ReadArchive", IP_FabMaster_ReadArchive);
     registerCadReader("IP_Theda_ReadTL", IP_Theda_ReadTL);
     registerCadReader("IP_Theda_ReadTLv6", IP_Theda_ReadTLv6);
+    registerCadReader("IP_Toshiba_ReadComponentPositions", IP_Toshiba_ReadComponentPositions);
+    registerCadReader("IP_Vutrax_ReadCrossReference", IP_Vutrax_ReadCrossReference);
 }
 
 } // namespace ktv

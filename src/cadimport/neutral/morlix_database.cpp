@@ -1,10 +1,10 @@
 #include "cadimport/neutral/morlix_database.h"
 
+#include "cadimport/common/field_numbers.h"
 #include "cadimport/common/reader_procedure.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/numbers.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -104,27 +104,11 @@ namespace
         std::size_t pos_ = 0;
     };
 
-    // An item converted as a whole: blanks around a decimal number with an optional sign and
-    // exponent; an empty item is 0. Anything else does not convert.
-    std::optional<double> wholeNumber(std::string_view item)
-    {
-        while (!item.empty() && (item.front() == ' ' || item.front() == '\t'))
-            item.remove_prefix(1);
-        while (!item.empty() && (item.back() == ' ' || item.back() == '\t'))
-            item.remove_suffix(1);
-        if (item.empty())
-            return 0.0;
-        if (item.front() == '+')
-            item.remove_prefix(1);
-        double value = 0;
-        const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), value);
-        if (error != std::errc {} || end != item.data() + item.size() || !std::isfinite(value))
-            return std::nullopt;
-        return value;
-    }
-
+    // An item converted as a whole (field_numbers.h); an empty item is 0.
     double number(std::string_view item)
     {
+        if (item.find_first_not_of(" \t") == std::string_view::npos)
+            return 0;
         if (const auto value = wholeNumber(item))
             return *value;
         throw CadFileRefused("\"" + std::string(item) + "\" is not a number.", item);
