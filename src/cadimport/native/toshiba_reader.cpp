@@ -71,8 +71,8 @@ void IP_Toshiba_ReadPasses(CadRead& read)
 
     // Two layers whatever the pins' sides; the through code stays "n/a".
     read.board.LayerList = { "1", "2" };
-    read.board.LayerCodeTop = "1";
-    read.board.LayerCodeBottom = "2";
+    read.board.LayerCodeTop.assign(1, '1');
+    read.board.LayerCodeBottom.assign(1, '2');
     read.board.DisplayLayer = 1;
 }
 
