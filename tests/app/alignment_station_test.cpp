@@ -43,47 +43,10 @@ namespace
     // The three alignment points of the bench board (thou) and the fourth corner.
     constexpr double kPoints[4][2] = { { 300, 300 }, { 3300, 300 }, { 300, 2300 }, { 3300, 2300 } };
 
-    // A board whose alignment points and corners each lie in a small cluster of pads and tracks,
-    // enough for the camera pictures to be told apart.
+    // A board whose alignment points and corners each lie in a small cluster of pads and tracks.
     BoardModel benchBoard()
     {
-        BoardModel board;
-        std::uint32_t seed = 7301;
-        auto next = [&seed](int range) {
-            seed = seed * 1664525u + 1013904223u;
-            return int((seed >> 8) % std::uint32_t(range));
-        };
-        int pin = 0;
-        for (const auto& centre : kPoints) {
-            PadRecord pad;
-            pad.Component = "U1";
-            pad.NetName = "N" + std::to_string(pin);
-            pad.Pin = std::to_string(++pin);
-            pad.X = centre[0];
-            pad.Y = centre[1];
-            pad.FeatureShape = 2;
-            pad.FeatureSizeX = pad.FeatureSizeY = 24;
-            board.PadTable.append(pad);
-            for (int i = 0; i < 14; ++i) {
-                PadRecord near = pad;
-                ++pin;
-                near.Pin = std::to_string(pin);
-                near.NetName = "N" + std::to_string(pin);
-                near.X = centre[0] + next(150) - 75;
-                near.Y = centre[1] + next(150) - 75;
-                near.FeatureShape = next(2) == 0 ? 2 : 6;
-                near.FeatureSizeX = 8 + next(22);
-                near.FeatureSizeY = 8 + next(22);
-                board.PadTable.append(near);
-            }
-            for (int i = 0; i < 6; ++i) {
-                const int x1 = int(centre[0]) + next(160) - 80;
-                const int y1 = int(centre[1]) + next(160) - 80;
-                const bool across = next(2) == 0;
-                board.Tracks.append(
-                    1, x1, y1, across ? x1 + 60 : x1, across ? y1 : y1 + 60, 1, 6, 0);
-            }
-        }
+        BoardModel board = test::clusteredBoard(kPoints);
         for (std::size_t i = 0; i < 3; ++i) {
             board.ProberAlignment[i].X = kPoints[i][0];
             board.ProberAlignment[i].Y = kPoints[i][1];

@@ -3,6 +3,7 @@
 // that a command shows.
 #pragma once
 
+#include "database/board_model.h"
 #include "database/process_state.h"
 #include "database/settings.h"
 #include "platform/command_registry.h"
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -33,6 +36,49 @@ inline void resetProberState()
     gFrontCameraStarted = 0;
     gSlowMotionMode = 0;
     gSlowMotionTest = 0;
+}
+
+// A board with a small cluster of pads and tracks around each of four centres (thou), enough for
+// the camera pictures to be told apart.
+inline BoardModel clusteredBoard(const double (&centres)[4][2])
+{
+    BoardModel board;
+    std::uint32_t seed = 7301;
+    auto next = [&seed](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(range));
+    };
+    int pin = 0;
+    for (const auto& centre : centres) {
+        PadRecord pad;
+        pad.Component = "U1";
+        pad.NetName = "N" + std::to_string(pin);
+        pad.Pin = std::to_string(++pin);
+        pad.X = centre[0];
+        pad.Y = centre[1];
+        pad.FeatureShape = 2;
+        pad.FeatureSizeX = pad.FeatureSizeY = 24;
+        board.PadTable.append(pad);
+        for (int i = 0; i < 14; ++i) {
+            PadRecord near = pad;
+            ++pin;
+            near.Pin = std::to_string(pin);
+            near.NetName = "N" + std::to_string(pin);
+            near.X = centre[0] + next(150) - 75;
+            near.Y = centre[1] + next(150) - 75;
+            near.FeatureShape = next(2) == 0 ? 2 : 6;
+            near.FeatureSizeX = 8 + next(22);
+            near.FeatureSizeY = 8 + next(22);
+            board.PadTable.append(near);
+        }
+        for (int i = 0; i < 6; ++i) {
+            const int x1 = int(centre[0]) + next(160) - 80;
+            const int y1 = int(centre[1]) + next(160) - 80;
+            const bool across = next(2) == 0;
+            board.Tracks.append(1, x1, y1, across ? x1 + 60 : x1, across ? y1 : y1 + 60, 1, 6, 0);
+        }
+    }
+    return board;
 }
 
 // Where the gantry stands (machine millimetres).
