@@ -119,6 +119,8 @@ void installAlignmentCommands(MainWindow& window, CommandRegistry& registry)
     auto services = std::make_shared<StationAlignmentServices>(window, registry);
     registry.add(keys::MDI_Prober_Align, [services] { MDI_Prober_Align(*services); });
     registry.add(keys::MDI_Prober_Auto_Align, [services] { MDI_Prober_Auto_Align(*services); });
+    registry.add(keys::AL_AutoAlignProber,
+        [services] { MDI_Prober_Auto_Align_SelectOpenManualAlign(*services, false); });
     registry.add(keys::MDI_DisableOrEnableAutoAlign,
         [services] { MDI_DisableOrEnableAutoAlign(*services); });
 

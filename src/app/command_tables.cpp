@@ -10,6 +10,7 @@
 #include "prober/prober_keys.h"
 #include "signature/live/live_view_keys.h"
 #include "signature/signature_view_keys.h"
+#include "testlist/test_list_keys.h"
 #include "testpoints/test_point_keys.h"
 
 #include <algorithm>
@@ -125,7 +126,7 @@ namespace
                         item("mnuMDI_OpenKTV700Version1_00Database",
                             "Open KTV700 Database - Version 1.00 ",
                             keys::MDI_Open_KTVVersion1_00Database),
-                        item("mnuPU_TL_ImportCnt", "Import CNT", planned("TL_ImportCnt")) }),
+                        item("mnuPU_TL_ImportCnt", "Import CNT", keys::TL_ImportCnt) }),
                 menu("mnuMDI_Export", "Export",
                     { menu("mnuMDI_PCBManufacturingFormats", "PCB Manufacturing Formats",
                         { item("mnuMDI_ExportIPCD356", "IPC-D-356 Netlist", keys::EXP_Write_IPCD356,
@@ -138,7 +139,7 @@ namespace
                 item("mnuMDI_BoardNotes", "Board Notes", keys::frmKTV_BoardNotes), sep(),
                 item("mnuMDI_PrintSignatures", "Print Signatures", planned("TL_Print")),
                 item("mnuMDI_PrintReport", "Print Report", planned("frmKTV_PrintReport"),
-                    planned("TL_SelectAllComponents")),
+                    keys::TL_SelectAllComponents),
                 sep(), item("mnuMDI_Exit", "Exit", keys::mnuMDI_Exit_Click) }));
 
         bar.push_back(menu("mnuMDI_Prober", "&Prober",
@@ -267,19 +268,18 @@ namespace
                 item("mnuTL_ComponentPinsList", "Component Pins List",
                     planned("TL_ComponentPinsList")),
                 sep(),
-                flagged(item("mnuTL_Test_Slow_Motion", "Test Slow Motion", planned("TL_Test")),
+                flagged(item("mnuTL_Test_Slow_Motion", "Test Slow Motion", keys::TL_Test),
                     { "gSlowMotionTest", 1, true, 0 }),
-                item("mnuTL_Test", "Test", planned("TL_Test")),
-                item("mnuTL_TestAll", "Test All", planned("TL_TestAll")),
+                item("mnuTL_Test", "Test", keys::TL_Test),
+                item("mnuTL_TestAll", "Test All", keys::TL_TestAll),
                 item("mnuTL_TestAll_WithAutoAlign", "Test All with Auto Align",
-                    planned("TL_TestAll_AutoAlgin")),
-                flagged(item("mnuTL_Test_CriticalNets", "Test Critical Nets",
-                            planned("TL_TestAll_CNT")),
+                    keys::TL_TestAll_AutoAlgin),
+                flagged(item("mnuTL_Test_CriticalNets", "Test Critical Nets", keys::TL_TestAll_CNT),
                     { "gCriticalNetRun", -1, true, 0 }),
-                flagged(item("mnuTL_RepeatTestFailedPins", "Repeat Test Failed Pins",
-                            planned("TL_Test")),
+                flagged(
+                    item("mnuTL_RepeatTestFailedPins", "Repeat Test Failed Pins", keys::TL_Test),
                     { "gRepeatOnFail", -1 }),
-                item("mnuTL_StopTest", "Stop", planned("TL_StopTest")), sep(),
+                item("mnuTL_StopTest", "Stop", keys::TL_StopTest), sep(),
                 item("mnuTL_SaveAlternateSignatures", "Save Alternate Signatures",
                     planned("TL_SaveAlternateSignatures")),
                 item("mnuTL_DeleteAlternateSignatures", "Delete Alternate Signatures",
@@ -288,7 +288,7 @@ namespace
                     planned("TL_ReplaceReferenceSignatures")),
                 sep(),
                 item("mnuTL_InspectionMode", "Inspection Mode", planned("TL_InspectionMode")),
-                item("mnuTL_AsaView", "Nodal Impedance View", planned("TL_AsaView")),
+                item("mnuTL_AsaView", "Nodal Impedance View", keys::TL_AsaView),
                 item("mnuTL_ClearResults", "Clear Results", planned("TL_ClearResults")), sep(),
                 item("mnuTL_Find", "Find  -  [Ctrl + F]", planned("TL_Find")),
                 item("mnuTL_FindAgain", "Find Next  -  [F3]", planned("TL_FindNext")) }));
@@ -359,12 +359,12 @@ namespace
                   planned("TL_SetAsaProperties")),
                 popupItem("mnuPU_TL_ComponentPinsList", "Component Pins List",
                     planned("TL_ComponentPinsList")),
-                popupItem("mnuPU_TL_AsaView", "Nodal Impedance View", planned("TL_AsaView")),
+                popupItem("mnuPU_TL_AsaView", "Nodal Impedance View", keys::TL_AsaView),
                 popupItem("mnuPU_TL_SelectAllComponents", "Select All Components",
-                    planned("TL_SelectAllComponents")),
-                popupItem("mnuPU_TL_SortByResult", "Sort By Result", planned("TL_SortByResult")),
+                    keys::TL_SelectAllComponents),
+                popupItem("mnuPU_TL_SortByResult", "Sort By Result", keys::TL_SortByResult),
                 popupItem(
-                    "mnuPU_TL_SortByComponent", "Sort By Component", planned("TL_SortByComponent")),
+                    "mnuPU_TL_SortByComponent", "Sort By Component", keys::TL_SortByComponent),
                 popupItem("mnuPU_TL_Print", "Print", planned("TL_Print")), sep(),
                 directItem("mnuPU_TL_Find", "Find  -  [Ctrl + F]", planned("TL_Find")),
                 directItem("mnuPU_TL_FindAgain", "Find Next  -  [F3]", planned("TL_FindNext")) }));

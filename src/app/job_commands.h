@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/command_registry.h"
+#include "testlist/run_state.h"
 
 #include <cstdint>
 #include <string>
@@ -30,8 +31,6 @@ inline constexpr const char* kKtvFileFilter = "KTV (*.ktv)|*.ktv";
 
 // −1 only while an automation client opens a job or saves a snapshot.
 inline std::int16_t gAutomationOpenFlag = 0;
-// The flag of a test run started from the touch-screen panel; New Board clears it.
-inline std::int16_t gTouchScreenTestRun = 0;
 
 // What the job commands ask of the windows, in the order the commands call them. The program's
 // implementation runs the views' procedures through the command registry; tests record the calls.

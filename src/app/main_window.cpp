@@ -168,7 +168,8 @@ bool MainWindow::menuItemAvailable(const MenuNode& node) const
 
 void MainWindow::runMenuItem(const MenuNode& node)
 {
-    if (!menuItemAvailable(node))
+    // A test run holds every command but its stop: the item's flags stay as they are too.
+    if (!menuItemAvailable(node) || !registry_.canRun(node.key))
         return;
     if (node.flag)
         registry_.setFlag(node.flag->name, node.flag->before);

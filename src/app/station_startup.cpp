@@ -19,6 +19,8 @@
 #include "prober/prober_commands.h"
 #include "signature/hmx.h"
 #include "signature/view/signature_view_window.h"
+#include "testlist/run_state.h"
+#include "testlist/test_list_keys.h"
 #include "testlist/test_list_window.h"
 
 #include <QApplication>
@@ -246,6 +248,7 @@ std::unique_ptr<Station> startStation(const StationOptions& options)
 
     trace("auto-align buttons");
     window.MDI_DisableOrEnableAutoAlignToolBarButton(false);
+    commands().setFlag(keys::TL_DisableOrEnableTestAllAutoAlignToolBarButton, 0);
     gTouchScreenTestRun = 0;
     return station;
 }

@@ -20,6 +20,8 @@ namespace
     int gDepth = 0;
     // A command run inside the outer one failed.
     bool gInnerFailed = false;
+    // The state kept for the outer command while it runs.
+    std::vector<std::unique_ptr<HeldState>>* gHeld = nullptr;
 
     struct DepthScope {
         DepthScope() { ++gDepth; }
@@ -49,6 +51,12 @@ void withdrawCommandState(int id)
     enrolled().erase(id);
 }
 
+void keepCommandChanges()
+{
+    if (gHeld)
+        gHeld->clear();
+}
+
 std::string currentErrorText()
 {
     std::string what = "Unknown error";
@@ -64,21 +72,30 @@ std::string currentErrorText()
 bool runGuarded(const std::function<void()>& proc, NestedError nested)
 {
     if (gDepth > 0) {
+        const bool outerFailed = gInnerFailed;
+        bool ok = true;
         try {
             const DepthScope scope;
             proc();
-            return true;
         } catch (...) {
             if (nested == NestedError::FailsOuter)
                 gInnerFailed = true;
             report();
-            return false;
+            ok = false;
         }
+        // Whatever failed inside a contained step stays with the step.
+        if (nested == NestedError::Contained)
+            gInnerFailed = outerFailed;
+        return ok;
     }
 
     const DepthScope scope;
     gInnerFailed = false;
     std::vector<std::unique_ptr<HeldState>> held;
+    struct HeldScope {
+        explicit HeldScope(std::vector<std::unique_ptr<HeldState>>* h) { gHeld = h; }
+        ~HeldScope() { gHeld = nullptr; }
+    } heldScope(&held);
     const auto putBack = [&] {
         for (auto it = held.rbegin(); it != held.rend(); ++it) {
             try {

@@ -28,8 +28,15 @@ void withdrawCommandState(int id);
 // How a guarded run inside another one treats an error. It is always reported where it happens and
 // never passes on (it could be crossing the event loop of a dialog or a wait). A command the
 // registry runs from within another command also fails that one: when the outer command ends, its
-// state is put back as a whole. A timer tick or button only reports.
-enum class NestedError { FailsOuter, Report };
+// state is put back as a whole. A timer tick or button only reports. A contained step reports its
+// error and ends there: the outer command goes on and keeps what it has done (a test run keeps
+// its results whatever one of its steps met).
+enum class NestedError { FailsOuter, Report, Contained };
+
+// For a command whose changes are final as they come (a test run keeps every result it measured,
+// whatever stops it): the state kept for the running command is dropped, so nothing of it is put
+// back and no copy of a table is taken for it from here on.
+void keepCommandChanges();
 
 // Runs `proc` under the handler; false when it raised an error (reported, state put back).
 bool runGuarded(const std::function<void()>& proc, NestedError nested = NestedError::Report);

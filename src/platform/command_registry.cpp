@@ -49,12 +49,40 @@ bool CommandRegistry::isAvailable(std::string_view key) const
 
 bool CommandRegistry::run(std::string_view key) const
 {
-    if (!isAvailable(key))
+    if (!canRun(key))
         return false;
     // A copy: the procedure may re-register commands while it runs.
     const CommandProc proc = commands_.find(key)->second.proc;
     // An error ends the command, never the program; run inside another command, it fails that one.
     runGuarded(proc, NestedError::FailsOuter);
+    return true;
+}
+
+bool CommandRegistry::canRun(std::string_view key) const
+{
+    return isAvailable(key) && (!gate_ || stepDepth_ > 0 || gate_(key));
+}
+
+void CommandRegistry::setGate(Gate lets)
+{
+    gate_ = std::move(lets);
+}
+
+bool CommandRegistry::runStep(std::string_view key) const
+{
+    if (!isAvailable(key))
+        return false;
+    const CommandProc proc = commands_.find(key)->second.proc;
+    struct StepScope {
+        int& depth;
+        explicit StepScope(int& d)
+            : depth(d)
+        {
+            ++depth;
+        }
+        ~StepScope() { --depth; }
+    } scope(stepDepth_);
+    runGuarded(proc, NestedError::Contained);
     return true;
 }
 

@@ -29,8 +29,21 @@ public:
     // Registered, and every key it needs is available.
     bool isAvailable(std::string_view key) const;
     // Runs the key's procedure under the command handler (command_guard.h); false (and nothing
-    // run) when the key is not available.
+    // run) when the key is not available or the gate holds it back.
     bool run(std::string_view key) const;
+
+    // While a gate is set (a test run is on), a key runs only when the gate lets it through or
+    // when it is run as a step of the gated command (runStep, and whatever that step runs). A key
+    // held back runs nothing and says nothing: its control is disabled for the time being.
+    using Gate = std::function<bool(std::string_view key)>;
+    void setGate(Gate lets);
+    void clearGate() { setGate({}); }
+    bool gated() const { return bool(gate_); }
+    // Available, and let through by the gate: a control may set its flags and run the key.
+    bool canRun(std::string_view key) const;
+    // Runs a key as one step of a longer command that keeps what it has done: past the gate, and
+    // an error of the step is reported and ends the step only.
+    bool runStep(std::string_view key) const;
     std::vector<std::string> keys() const;
 
     // Process-wide 16-bit flags that a menu item sets around its command (for example the test
@@ -55,6 +68,8 @@ private:
     std::map<std::string, std::function<void(int16_t)>, std::less<>> flags_;
     std::map<int, std::function<void()>> listeners_;
     int nextListener_ = 1;
+    Gate gate_;
+    mutable int stepDepth_ = 0;
 };
 
 // The program's registry.

@@ -17,5 +17,8 @@ inline constexpr std::string_view MDI_Prober_SafeFlyHeight = "MDI_Prober_SafeFly
 inline constexpr std::string_view MDI_Prober_Calibrate = "MDI_Prober_Calibrate";
 inline constexpr std::string_view MDI_Prober_Diagnostics = "MDI_Prober_Diagnostics";
 inline constexpr std::string_view MDI_DisableOrEnableAutoAlign = "MDI_DisableOrEnableAutoAlign";
+// The automatic alignment from the stored images without the dialog and without the manual
+// alignment after a failure (Test All with Auto Align).
+inline constexpr std::string_view AL_AutoAlignProber = "AL_AutoAlignProber";
 
 } // namespace ktv::keys

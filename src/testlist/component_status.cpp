@@ -4,7 +4,6 @@
 #include "platform/compat/numbers.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace ktv
 {
@@ -20,14 +19,23 @@ namespace
 
 } // namespace
 
+std::unordered_set<std::string> criticalNetFields(const BoardModel& model)
+{
+    std::unordered_set<std::string> fields;
+    for (const std::string_view net : model.CriticalNets) {
+        std::string field = padText(net, 50);
+        if (field.find_first_not_of(' ') != std::string::npos)
+            fields.insert(std::move(field));
+    }
+    return fields;
+}
+
 std::vector<std::int32_t> selectComponentTestPoints(
     const BoardModel& model, const FixedText<20>& component, bool onlyCritical, bool onlyFailed)
 {
-    // How often each net stands in the critical-net list, by its 50-character field.
-    std::unordered_map<std::string, int> critical;
+    std::unordered_set<std::string> critical;
     if (onlyCritical && !onlyFailed)
-        for (const std::string_view net : model.CriticalNets)
-            ++critical[padText(net, 50)];
+        critical = criticalNetFields(model);
 
     // The component's records in table order: from the index when one is worth having.
     const auto& table = model.TestPointTable;
@@ -48,9 +56,8 @@ std::vector<std::int32_t> selectComponentTestPoints(
             if (hasState(tp, kSetupFail))
                 selected.push_back(i);
         } else if (onlyCritical) {
-            const auto it = critical.find(std::string(tp.NetName.view()));
-            if (it != critical.end())
-                selected.insert(selected.end(), std::size_t(it->second), i);
+            if (critical.count(std::string(tp.NetName.view())))
+                selected.push_back(i);
         } else {
             selected.push_back(i);
         }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace ktv
@@ -19,9 +20,13 @@ enum ComponentStatus : std::int16_t {
     kComponentFail = 4,
 };
 
+// The critical nets as 50-character fields (a longer name cut), each once: a name listed twice
+// names its net once, and a blank name names no net.
+std::unordered_set<std::string> criticalNetFields(const BoardModel& model);
+
 // Indexes of the component's test points (20-character name), ascending. With `onlyCritical`
-// a test point is listed once for every entry of the critical-net list that names its net; with
-// `onlyFailed` only test points with a failed set-up are listed.
+// only test points on a critical net are listed; with `onlyFailed` only test points with a failed
+// set-up.
 std::vector<std::int32_t> selectComponentTestPoints(const BoardModel& model,
     const FixedText<20>& component, bool onlyCritical, bool onlyFailed = false);
 

@@ -260,6 +260,7 @@ ComponentTestOutcome testComponent(BoardModel& model, SignatureInstrument& instr
         test.run(FixedText<20>(component), onlyCritical);
     } catch (const ProberRunError&) {
         frmBRTestList.StopRequested = -1;
+        frmBRTestList.ProberFailed = true;
     } catch (const PrechargeTooHighError& e) {
         // The run stops, and says why.
         test.liftNeedle();

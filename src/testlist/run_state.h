@@ -18,6 +18,9 @@ inline std::int16_t gStopTest = 0;
 inline std::int16_t gRepeatOnFail = 0;
 // A critical-net run started from the menu or the toolbar is in progress.
 inline std::int16_t gCriticalNetRun = 0;
+// A test run was started from the touch-screen panel (leaving test mode then keeps the focus
+// where it is); New Board clears it.
+inline std::int16_t gTouchScreenTestRun = 0;
 
 // Members of the test-list window that the runs share.
 struct TestListRunState {
@@ -25,6 +28,7 @@ struct TestListRunState {
     double LastProbeX = 0; // millimetres: the last commanded probe position
     double LastProbeY = 0;
     std::string BarcodeResponse; // text read at the last barcode point
+    bool ProberFailed = false; // a prober call failed in the running pass (its message is shown)
 };
 inline TestListRunState frmBRTestList;
 

@@ -156,9 +156,7 @@ void TL_OrderByNearestPath(FlexGridModel& grid, const BoardModel& model)
 
 void markCriticalNetRows(FlexGridModel& grid, const BoardModel& model)
 {
-    std::unordered_set<std::string> critical;
-    for (const std::string_view net : model.CriticalNets)
-        critical.insert(padText(net, 50));
+    const std::unordered_set<std::string> critical = criticalNetFields(model);
     if (critical.empty())
         return;
     const TestPointIndex& index = testPointIndex(model);

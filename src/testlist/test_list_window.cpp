@@ -4,13 +4,23 @@
 #include "boardview/view_context.h"
 #include "boardview/view_navigation.h"
 #include "database/board_query.h"
+#include "database/process_state.h"
+#include "platform/command_guard.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/operator_messages.h"
+#include "platform/file_dialogs.h"
 #include "platform/main_shell.h"
 #include "platform/qt_operator_messages.h"
+#include "prober/prober_keys.h"
+#include "prober/prober_port.h"
+#include "prober/prober_state.h"
+#include "signature/hmx.h"
 #include "signature/signature_view_keys.h"
+#include "testlist/critical_nets.h"
 #include "testlist/run_state.h"
+#include "testlist/test_list_keys.h"
 #include "testlist/test_list_rows.h"
+#include "testlist/test_summary_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,10 +33,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QToolBar>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -374,18 +386,9 @@ TestListWindow::TestListWindow(CommandRegistry& registry, QWidget* parent)
 
     createToolbar();
     registerCommands();
-    subscription_ = registry_.subscribe([this] {
-        for (QAction* button : toolbar_->actions())
-            if (!button->isSeparator()) {
-                const ButtonAction a = buttonAction(toolbarKey(button));
-                button->setEnabled(a.runs && registry_.isAvailable(a.runs));
-            }
-    });
-    for (QAction* button : toolbar_->actions())
-        if (!button->isSeparator()) {
-            const ButtonAction a = buttonAction(toolbarKey(button));
-            button->setEnabled(a.runs && registry_.isAvailable(a.runs));
-        }
+    subscription_ = registry_.subscribe([this] { refreshToolbar(); });
+    // Until a job's alignment images say otherwise.
+    TL_DisableOrEnableTestAllAutoAlignToolBarButton(false);
     gTestListWindow = this;
     resize(toPixels(11500), toPixels(6000));
     layoutControls();
@@ -427,6 +430,23 @@ void TestListWindow::registerCommands()
     add("TL_SortByResultDescending", [this] { TL_SortByResultDescending(); });
     add("TL_SortByCNT", [this] { TL_SortByCNT(); });
     add("TL_AsaView", [this] { TL_AsaView(); }, { "MDI_FocusSignatureView" });
+    add("TL_Test", [this] { TL_Test(); });
+    add("TL_TestAll", [this] { TL_TestAll(); });
+    add("TL_TestAll_AutoAlgin", [this] { TL_TestAll_AutoAlgin(); });
+    add("TL_TestAll_CNT", [this] { TL_TestAll_CNT(); });
+    add("TL_Test_CNT", [this] { TL_Test_CNT(); });
+    add("TL_StopTest", [this] { TL_StopTest(); });
+    add("TL_ImportCnt", [this] {
+        std::string ask;
+        TL_ImportCnt(ask);
+    });
+    add("TL_Update_Critical_Nets", [this] { TL_Update_Critical_Nets(); });
+    if (!registry_.hasFlag(keys::TL_DisableOrEnableTestAllAutoAlignToolBarButton))
+        registry_.bindFlag(
+            std::string(keys::TL_DisableOrEnableTestAllAutoAlignToolBarButton), [](std::int16_t v) {
+                if (TestListWindow* window = testListWindow())
+                    window->TL_DisableOrEnableTestAllAutoAlignToolBarButton(v != 0);
+            });
     if (!registry_.hasFlag("gRepeatOnFail"))
         registry_.bindFlag("gRepeatOnFail", [](std::int16_t v) { gRepeatOnFail = v; });
     if (!registry_.hasFlag("gCriticalNetRun"))
@@ -455,7 +475,7 @@ void TestListWindow::createToolbar()
 void TestListWindow::runToolbarButton(const QString& key)
 {
     const ButtonAction a = buttonAction(key);
-    if (!a.runs || !registry_.isAvailable(a.runs))
+    if (!a.runs || !registry_.canRun(a.runs))
         return;
     if (a.flag)
         registry_.setFlag(a.flag, a.before);
@@ -798,7 +818,7 @@ void TestListWindow::listKeyDown(int key, Qt::KeyboardModifiers modifiers)
         break;
     }
     case Qt::Key_R:
-        if (registry_.isAvailable("TL_Test")) {
+        if (registry_.canRun("TL_Test")) {
             gRepeatOnFail = -1;
             registry_.run("TL_Test");
         }
@@ -912,6 +932,320 @@ bool TestListWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// --------------------------------------------------------------------------- test runs
+
+namespace
+{
+
+    // A control of the main window or of a window inside it, by name.
+    template <class T> T* shellControl(const char* name)
+    {
+        MainShell* shell = mainShell();
+        QWidget* top = shell ? shell->shellWindow() : nullptr;
+        return top ? top->findChild<T*>(QLatin1String(name)) : nullptr;
+    }
+
+    void enableShellControl(const char* name, bool enabled)
+    {
+        if (QWidget* w = shellControl<QWidget>(name))
+            w->setEnabled(enabled);
+    }
+
+    void enableMenuItem(const char* name, bool enabled)
+    {
+        if (MainShell* shell = mainShell())
+            shell->setMenuItemEnabled(QLatin1String(name), enabled);
+    }
+
+    // The menu items a run locks, in the order they are switched.
+    constexpr const char* kRunMenuItems[]
+        = { "mnuTL_SetAsaProperties", "mnuTL_SetAsaPropertiesTolerance", "mnuTL_ComponentPinsList",
+              "mnuTL_Test", "mnuTL_TestAll", "mnuTL_StopTest", "mnuTL_ReplaceReferenceSignatures",
+              "mnuTL_InspectionMode", "mnuTL_AsaView", "mnuTL_ClearResults" };
+
+} // namespace
+
+void TestListWindow::refreshToolbar()
+{
+    for (QAction* button : toolbar_->actions()) {
+        if (button->isSeparator())
+            continue;
+        const QString key = toolbarKey(button);
+        const ButtonAction a = buttonAction(key);
+        bool enabled = a.runs && registry_.isAvailable(a.runs);
+        if (testMode_)
+            enabled = enabled && key == QLatin1String("TL_StopTest");
+        else if (key == QLatin1String("TL_Test_All_Al"))
+            enabled = enabled && autoAlignAvailable_;
+        button->setEnabled(enabled);
+    }
+    toolbar_->update();
+}
+
+void TestListWindow::TL_DisableToolbar()
+{
+    for (const char* item : kRunMenuItems) {
+        enableMenuItem(item, false);
+        if (std::string_view(item) == "mnuTL_TestAll")
+            for (const char* button : { "cmdTestAll", "cmdTestAll_Al", "cmdClose", "cmdAlign" })
+                enableShellControl(button, false);
+    }
+    enableShellControl("cmdStopAll", false);
+    testMode_ = true;
+    for (QAction* button : toolbar_->actions())
+        button->setEnabled(false);
+    toolbar_->update();
+}
+
+void TestListWindow::TL_EnableToolbar()
+{
+    for (const char* item : kRunMenuItems) {
+        enableMenuItem(item, true);
+        if (std::string_view(item) == "mnuTL_TestAll") {
+            enableShellControl("cmdTestAll", true);
+            // The alignment buttons of the panel only where the job allows automatic alignment.
+            enableShellControl("cmdTestAll_Al", autoAlignAvailable_);
+            enableShellControl("cmdAlign", autoAlignAvailable_);
+            enableShellControl("cmdClose", true);
+        }
+    }
+    enableShellControl("cmdStopAll", true);
+    testMode_ = false;
+    refreshToolbar();
+    enableShellControl("frmBRMain", true);
+}
+
+void TestListWindow::TL_SetStopButton()
+{
+    if (QAction* stop = toolbarButton(toolbar_, QStringLiteral("TL_StopTest")))
+        stop->setEnabled(registry_.isAvailable("TL_StopTest"));
+    toolbar_->update();
+}
+
+void TestListWindow::setTestModeControls(bool testMode)
+{
+    view_->setEnabled(!testMode);
+    pictureWidget_->setEnabled(!testMode);
+    keyboard_->setEnabled(!testMode);
+    for (const char* view : { "frmBRMain", "frmKTV_SignatureView", "frmKTV_CameraView" })
+        enableShellControl(view, !testMode);
+}
+
+void TestListWindow::TL_EnterTestMode()
+{
+    TL_DisableToolbar();
+    TL_SetStopButton();
+    enableMenuItem("mnuTL_StopTest", true);
+    enableShellControl("cmdStopAll", true);
+    setTestModeControls(true);
+    if (gSchematicOpen == -1)
+        enableShellControl("frmKTV_Schematic", false);
+    if (MainShell* shell = mainShell())
+        shell->MDI_MenuSwitchHandler(QStringLiteral("Test_Mode"));
+}
+
+void TestListWindow::TL_LeaveTestMode()
+{
+    TL_EnableToolbar();
+    setTestModeControls(false);
+    if (gExternalInstrumentsMode == 0 && gTouchScreenTestRun == 0) {
+        activateWindow();
+        focusKeyboardPicture();
+    }
+    MainShell* shell = mainShell();
+    if (shell)
+        shell->MDI_MenuSwitchHandler(QStringLiteral("NonTest_Mode"));
+    if (gSchematicOpen == -1)
+        enableShellControl("frmKTV_Schematic", true);
+    if (shell)
+        shell->MDI_MenuSwitchHandler(QStringLiteral("frmBRTestList"));
+}
+
+void TestListWindow::TL_DisableOrEnableTestAllAutoAlignToolBarButton(bool enabled)
+{
+    autoAlignAvailable_ = enabled;
+    refreshToolbar();
+    // The menu offers it on the same terms.
+    enableMenuItem("mnuTL_TestAll_WithAutoAlign", enabled);
+}
+
+bool TestListWindow::IsTestAllAutoAlignActive() const
+{
+    const QAction* button = toolbarButton(toolbar_, QStringLiteral("TL_Test_All_Al"));
+    return button && button->isEnabled();
+}
+
+bool TestListWindow::runTests(const std::function<void(TestRunner&)>& run)
+{
+    if (runActive_)
+        return false;
+    runActive_ = true;
+    // Results are kept as they are measured, whatever ends the run: no copy of the test points
+    // is taken to undo it.
+    keepCommandChanges();
+    // Only the stop request reaches the program while the run is on; the run's own steps pass.
+    registry_.setGate([](std::string_view key) { return key == keys::TL_StopTest; });
+    TestRunner runner(*grid_, *this, proberPort());
+    std::string error;
+    try {
+        run(runner);
+    } catch (...) {
+        error = currentErrorText();
+    }
+    registry_.clearGate();
+    runActive_ = false;
+    if (testMode_) {
+        try {
+            TL_LeaveTestMode();
+        } catch (...) {
+            if (error.empty())
+                error = currentErrorText();
+        }
+    }
+    if (error.empty())
+        error = runner.lastError();
+    if (!error.empty())
+        showMessage(error, MsgButtons::OK, MsgIcon::Critical);
+    return true;
+}
+
+void TestListWindow::TL_TestAll()
+{
+    runTests([](TestRunner& run) { run.TL_TestAll(); });
+}
+
+void TestListWindow::TL_TestAll_AutoAlgin()
+{
+    // Offered only where the job's alignment images allow it.
+    if (!autoAlignAvailable_)
+        return;
+    runTests([](TestRunner& run) { run.TL_TestAll_AutoAlgin(); });
+}
+
+void TestListWindow::TL_Test()
+{
+    runTests([](TestRunner& run) { run.TL_Test(); });
+}
+
+void TestListWindow::TL_TestAll_CNT()
+{
+    runTests([](TestRunner& run) { run.TL_TestAll_CNT(); });
+}
+
+void TestListWindow::TL_Test_CNT()
+{
+    runTests([](TestRunner& run) { run.TL_Test_CNT(); });
+}
+
+void TestListWindow::TL_StopTest()
+{
+    frmBRTestList.StopRequested = -1;
+}
+
+void TestListWindow::yield()
+{
+    QCoreApplication::processEvents();
+}
+
+void TestListWindow::setBusyPointer(bool busy)
+{
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        setCursor(Qt::ArrowCursor);
+}
+
+void TestListWindow::showRow(int row)
+{
+    if (!grid_->isRowVisible(row))
+        grid_->setTopRow(row);
+    view_->viewport()->update();
+}
+
+void TestListWindow::reloadOpenCircuitReferences()
+{
+    HMX_LoadOCReferenceData();
+}
+
+void TestListWindow::switchCameraFront()
+{
+    registry_.runStep("CAM_Switch_Front");
+}
+
+void TestListWindow::switchCameraBack()
+{
+    registry_.runStep("CAM_Switch_Back");
+}
+
+void TestListWindow::alignBoard()
+{
+    registry_.runStep(keys::MDI_Prober_Align);
+}
+
+void TestListWindow::autoAlignBoard()
+{
+    registry_.runStep(keys::AL_AutoAlignProber);
+}
+
+void TestListWindow::displayAllViews()
+{
+    // A step of the run: the views it refreshes pass the run's gate.
+    if (!registry_.runStep(keys::TL_Display_AllViews))
+        TL_Display_AllViews();
+}
+
+void TestListWindow::showSummary(std::int32_t testTimeMs)
+{
+    MainShell* shell = mainShell();
+    TestSummaryDialog dialog(*grid_, shell ? shell->shellWindow() : this);
+    dialog.SetTestTime(testTimeMs);
+    dialog.Form_Load();
+    if (summaryPresenter_)
+        summaryPresenter_(dialog);
+    else
+        dialog.exec();
+    if (dialog.choice() == TestSummaryDialog::Choice::PrintReport) {
+        yield();
+        registry_.runStep("frmKTV_PrintReport");
+    }
+}
+
+std::int64_t TestListWindow::milliseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<std::chrono::milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// -------------------------------------------------------------------------- critical nets
+
+void TestListWindow::TL_ImportCnt(std::string& strfilename)
+{
+    if (strfilename.empty()) {
+        FileDialogOptions options;
+        options.title = "Open Import CNT";
+        options.filter = "Critical Net Test (*.xml)|*.xml";
+        const auto chosen = fileDialogs().open(options);
+        // Nothing chosen: the list stays as it is.
+        if (!chosen || chosen->empty())
+            return;
+        strfilename = *chosen;
+    }
+    CriticalNetRead read = readCriticalNetFile(strfilename);
+    if (read.ok)
+        gCriticalNetList = std::move(read.names);
+    else
+        showMessage("You have error " + read.reason, MsgButtons::OK);
+    TL_Update_Critical_Nets();
+}
+
+void TestListWindow::TL_Update_Critical_Nets()
+{
+    for (int row = 1; row < grid_->rows(); ++row)
+        grid_->setText(row, kColCnt, QString());
+    markCriticalNetRows(*grid_);
+    update();
 }
 
 } // namespace ktv

@@ -8,11 +8,14 @@
 #include "platform/command_registry.h"
 #include "platform/toolbar_images.h"
 #include "testlist/flex_grid.h"
+#include "testlist/test_runs.h"
 
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,7 +32,9 @@ std::vector<QPixmap> testListIcons();
 // The 24 keyed pictures of ilsToolBar.
 ImageList testListToolbarImages();
 
-class TestListWindow : public QWidget
+class TestSummaryDialog;
+
+class TestListWindow : public QWidget, private TestRunHost
 {
     Q_OBJECT
 public:
@@ -55,6 +60,28 @@ public:
     void TL_SortByCNT();
     void TL_AsaView();
 
+    // Test runs. While one is on only the stop request is served.
+    void TL_TestAll();
+    void TL_TestAll_AutoAlgin();
+    void TL_Test();
+    void TL_TestAll_CNT();
+    void TL_Test_CNT();
+    void TL_StopTest();
+    bool runActive() const { return runActive_; }
+    // Critical nets: the import (an empty name asks for the file) and the CNT column.
+    void TL_ImportCnt(std::string& strfilename);
+    void TL_Update_Critical_Nets();
+    // The "TL_Test_All_Al" button follows whether the job allows automatic alignment.
+    void TL_DisableOrEnableTestAllAutoAlignToolBarButton(bool enabled);
+    bool IsTestAllAutoAlignActive() const;
+    QToolBar* toolbar() const { return toolbar_; }
+    // What shows the test summary after a pass (tests answer it); empty: the dialog, modally.
+    using SummaryPresenter = std::function<void(TestSummaryDialog&)>;
+    void setSummaryPresenter(SummaryPresenter presenter)
+    {
+        summaryPresenter_ = std::move(presenter);
+    }
+
     // Event handlers, also used by tests: mouse on grid row/column (row 0 the header), the keys of
     // the keyboard picture, and the in-cell editor.
     void gridMouseDown(int button, int shift, int row, int column);
@@ -76,6 +103,33 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // TestRunHost.
+    void yield() override;
+    void enterTestMode() override { TL_EnterTestMode(); }
+    void leaveTestMode() override { TL_LeaveTestMode(); }
+    void setBusyPointer(bool busy) override;
+    void showRow(int row) override;
+    void reloadOpenCircuitReferences() override;
+    void switchCameraFront() override;
+    void switchCameraBack() override;
+    void alignBoard() override;
+    void autoAlignBoard() override;
+    void sortByResultDescending() override { TL_SortByResultDescending(); }
+    void sortByCnt() override { TL_SortByCNT(); }
+    void displayAllViews() override;
+    void showSummary(std::int32_t testTimeMs) override;
+    std::int64_t milliseconds() override;
+
+    void TL_EnterTestMode();
+    void TL_LeaveTestMode();
+    void TL_DisableToolbar();
+    void TL_EnableToolbar();
+    void TL_SetStopButton();
+    // Runs one test run with the rest of the program held off; false when one is on already.
+    bool runTests(const std::function<void(TestRunner&)>& run);
+    void setTestModeControls(bool testMode);
+    void refreshToolbar();
+
     void registerCommands();
     void createToolbar();
     void layoutControls();
@@ -102,6 +156,10 @@ private:
     GridSelectionState state_;
     QString EditOldComponent;
     bool layingOut_ = false;
+    bool runActive_ = false;
+    bool testMode_ = false;
+    bool autoAlignAvailable_ = false;
+    SummaryPresenter summaryPresenter_;
 };
 
 // The test list in use (the one the program shows), or nullptr.

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ktv
 {
@@ -98,6 +99,46 @@ namespace
         EXPECT_EQ(messages.texts(), std::vector<std::string> { "Run-time error\n\nOverflow" });
         EXPECT_TRUE(gBoardModel.PadTable.elements() == beforeNested);
         EXPECT_EQ(gBoardModel.DisplayLayer, 2);
+        gBoardModel.reset();
+    }
+
+    // A test run: while its gate is set only the stop request runs from outside; its own steps
+    // pass, a failing step is told and ends there, and what the run measured stays whatever
+    // fails after it has kept its changes.
+    TEST(CommandHandler, AGatedRunServesOnlyItsStopAndKeepsItsResults)
+    {
+        CommandRegistry registry;
+        auto window = std::make_unique<MainWindow>(registry);
+        gBoardModel.reset();
+        gBoardModel.PadTable.append(pad(1));
+        std::vector<std::string> log;
+        registry.add("TL_StopTest", [&] { log.push_back("stop"); });
+        registry.add("MDI_Prober_Home", [&] { log.push_back("home"); });
+        registry.add("CAM_Switch_Front", [&] {
+            log.push_back("camera");
+            registry.run("BV_Zoom_Out");
+        });
+        registry.add("BV_Zoom_Out", [] { (void)toInt16(3e9); });
+        registry.add("TL_TestAll", [&] {
+            keepCommandChanges();
+            registry.setGate([](std::string_view key) { return key == "TL_StopTest"; });
+            gBoardModel.PadTable[0].X = 42; // a result
+            // What arrives from the menus while the run yields.
+            log.push_back(registry.canRun("MDI_Prober_Home") ? "home offered" : "home held");
+            registry.run("MDI_Prober_Home");
+            registry.run("TL_StopTest");
+            registry.runStep("CAM_Switch_Front");
+            registry.clearGate();
+            (void)toInt16(3e9); // an error after the results
+        });
+        ScopedRecordingMessages messages;
+        EXPECT_TRUE(registry.run("TL_TestAll"));
+        EXPECT_EQ(log, (std::vector<std::string> { "home held", "stop", "camera" }));
+        EXPECT_EQ(messages.texts(),
+            (std::vector<std::string> {
+                "Run-time error\n\nOverflow", "Run-time error\n\nOverflow" }));
+        EXPECT_EQ(gBoardModel.PadTable[0].X, 42);
+        EXPECT_FALSE(registry.gated());
         gBoardModel.reset();
     }
 

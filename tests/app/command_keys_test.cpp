@@ -11,6 +11,7 @@
 #include "platform/compat/operator_messages.h"
 #include "qt_test_environment.h"
 #include "signature/view/signature_view_window.h"
+#include "testlist/test_list_window.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,7 @@ namespace
         registerStationCommands(window, registry);
         window.addChildView(new BoardView(registry));
         window.addChildView(new SignatureViewWindow(registry));
+        window.addChildView(new TestListWindow(registry));
 
         const std::vector<NamedKey> keys = keysOfTheTables();
         EXPECT_GT(keys.size(), 250u);

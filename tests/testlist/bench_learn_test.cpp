@@ -27,19 +27,7 @@ namespace
                 gPadTable.append(test::benchPad(net.c_str(), "U1", pin.c_str(), x, 2000));
                 gPadTable.append(test::benchPad(net.c_str(), resistor.c_str(), "1", x, 3000));
                 gPadTable.append(test::benchPad("GND", resistor.c_str(), "2", x, 3200));
-                TestPointRecord tp;
-                tp.NetName = net;
-                tp.Component = "U1";
-                tp.Pin = pin;
-                tp.X = x;
-                tp.Y = 2000;
-                tp.Tolerance = 10;
-                tp.SwitchableCommons = kAllSwitchableCommons;
-                tp.Slot[0] = { kRangeLow, kFrequencyMedium, {} };
-                tp.Slot[1] = { kRangeMedium, kFrequencyLow, {} };
-                tp.Slot[0].Reference.SetupState = kSetupLearn;
-                tp.Slot[1].Reference.SetupState = kSetupLearn;
-                gTestPointTable.append(tp);
+                gTestPointTable.append(test::benchTestPoint(net, "U1", pin, x, 2000));
             }
         }
 

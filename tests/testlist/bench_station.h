@@ -7,6 +7,7 @@
 
 #include "prober/linked_motion.h"
 #include "signature/bench_pads.h"
+#include "testlist/bench_station_settings.h"
 
 #include "database/settings.h"
 #include "platform/compat/operator_messages.h"
@@ -46,14 +47,7 @@ protected:
         if (HasFatalFailure())
             return;
         gGlobalSettings = GlobalSettings {};
-        gCfgTableMinX = 0;
-        gCfgTableMinY = 0;
-        gCfgTableMaxX = 17000;
-        gCfgTableMaxY = 12000;
-        gCfgZCompression = 20;
-        gCfgIdleMode = kRangeMedium;
-        gCfgComPort = 1;
-        setInstrumentStartupWait([](std::chrono::milliseconds) {});
+        useBenchStationSettings();
         frmBRTestList = {};
         gBoardModel = BoardModel {};
         gProberSafeFlyHeight = 1000;

@@ -57,15 +57,19 @@ namespace
         }
     }
 
-    TEST(ComponentStatus, CriticalNetsCountEachListing)
+    TEST(ComponentStatus, CriticalNetsCountEachTestPointOnceAndBlankNamesNothing)
     {
         BoardModel model;
         addPoint(model, "U1", "VCC", { 3, 0, 0, 0, 0 });
         addPoint(model, "U1", "GND", { 4, 0, 0, 0, 0 });
         addPoint(model, "U1", "SIG", { 4, 0, 0, 0, 0 });
         model.CriticalNets = { "VCC", "GND", "VCC" };
-        expectCounts(model, true, { kComponentFail, 3, 2, 1 });
+        expectCounts(model, true, { kComponentFail, 2, 1, 1 });
         model.CriticalNets = { "" };
+        expectCounts(model, true, { kComponentNone, 0, 0, 0 });
+        // A test point on a blank net is on no critical net, not even a blank one.
+        addPoint(model, "U1", "", { 4, 0, 0, 0, 0 });
+        model.CriticalNets = { "", "   " };
         expectCounts(model, true, { kComponentNone, 0, 0, 0 });
     }
 

@@ -344,7 +344,8 @@ namespace
             addPin("U1", "A", 1000, kSetupFail);
             addPin("U1", "B", 1100);
             addPin("U2", "C", 1200, kSetupFail);
-            model.CriticalNets = { "B", "X" };
+            // A name listed twice probes its pin once.
+            model.CriticalNets = { "B", "X", "B" };
             trace.clear();
             gRepeatOnFail = c.repeatOnFail;
             run("U1", c.critical);

@@ -115,7 +115,7 @@ namespace
         EXPECT_TRUE(highlightedRows(grid).empty());
     }
 
-    TEST(TestListRows, EmptyCriticalNameMarksBlankNets)
+    TEST(TestListRows, EmptyCriticalNameMarksNothing)
     {
         testlistfixture::loadBoard();
         gTestPointTable[0].NetName = "";
@@ -123,7 +123,7 @@ namespace
         FlexGridModel grid(kTestListColumns);
         TL_BuildRows(grid, {});
         for (int r = 1; r < grid.rows(); ++r)
-            EXPECT_EQ(grid.text(r, kColCnt) == "True", grid.text(r, kColComponent) == "U1")
+            EXPECT_TRUE(grid.text(r, kColCnt).isEmpty())
                 << grid.text(r, kColComponent).toStdString();
     }
 

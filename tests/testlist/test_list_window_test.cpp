@@ -33,8 +33,10 @@ namespace
             gComponentViewContext.HighlightComponent.clear();
             setOperatorMessages(&messages);
             registry.add("BV_Display_BoardView", [this] { ++boardRedraws; });
-            registry.add("TL_Test", [this] { tested.push_back(gRepeatOnFail); });
             window = std::make_unique<TestListWindow>(registry);
+            // The runs themselves are tried on the simulated station; here the keys that start
+            // them are recorded.
+            registry.add("TL_Test", [this] { tested.push_back(gRepeatOnFail); });
             window->resize(900, 500);
         }
         void TearDown() override
@@ -228,8 +230,20 @@ namespace
         QAction* test = toolbarButton(toolbar, "TL_Test");
         QAction* all = toolbarButton(toolbar, "TL_TestAll");
         QAction* repeat = toolbarButton(toolbar, "TL_Repeat_On Fail_Test");
-        ASSERT_TRUE(test && all && repeat);
+        QAction* autoAlign = toolbarButton(toolbar, "TL_Test_All_Al");
+        ASSERT_TRUE(test && all && repeat && autoAlign);
         EXPECT_TRUE(test->isEnabled());
+        EXPECT_TRUE(all->isEnabled());
+        // Automatic alignment only while the job's images allow it.
+        EXPECT_FALSE(autoAlign->isEnabled());
+        EXPECT_FALSE(window->IsTestAllAutoAlignActive());
+        registry.setFlag("TL_DisableOrEnableTestAllAutoAlignToolBarButton", -1);
+        EXPECT_TRUE(window->IsTestAllAutoAlignActive());
+        registry.add("TL_Extra", [] {}); // any change of the registry keeps it
+        EXPECT_TRUE(autoAlign->isEnabled());
+        registry.setFlag("TL_DisableOrEnableTestAllAutoAlignToolBarButton", 0);
+        EXPECT_FALSE(autoAlign->isEnabled());
+        registry.remove("TL_TestAll");
         EXPECT_FALSE(all->isEnabled());
         EXPECT_EQ(repeat->toolTip(), "Repeat Test Failed Pins");
         registry.bindFlag("gRepeatOnFail", [](std::int16_t v) { gRepeatOnFail = v; });
