@@ -10,6 +10,7 @@
 #include "prober/prober_keys.h"
 #include "signature/live/live_view_keys.h"
 #include "signature/signature_view_keys.h"
+#include "testlist/editors/test_list_editor_keys.h"
 #include "testlist/test_list_keys.h"
 #include "testpoints/test_point_keys.h"
 
@@ -262,11 +263,10 @@ namespace
                 keys::BV_StepAndRepeat) }));
 
         bar.push_back(menu("mnuTL_TestList", "Test&List",
-            { item("mnuTL_SetAsaProperties", "Set Test Properties", planned("TL_SetAsaProperties")),
+            { item("mnuTL_SetAsaProperties", "Set Test Properties", keys::TL_SetAsaProperties),
                 item("mnuTL_SetAsaPropertiesTolerance", "Set Test Tolerance",
-                    planned("TL_SetAsaPropertiesTolerance")),
-                item("mnuTL_ComponentPinsList", "Component Pins List",
-                    planned("TL_ComponentPinsList")),
+                    keys::TL_SetAsaPropertiesTolerance),
+                item("mnuTL_ComponentPinsList", "Component Pins List", keys::TL_ComponentPinsList),
                 sep(),
                 flagged(item("mnuTL_Test_Slow_Motion", "Test Slow Motion", keys::TL_Test),
                     { "gSlowMotionTest", 1, true, 0 }),
@@ -281,17 +281,16 @@ namespace
                     { "gRepeatOnFail", -1 }),
                 item("mnuTL_StopTest", "Stop", keys::TL_StopTest), sep(),
                 item("mnuTL_SaveAlternateSignatures", "Save Alternate Signatures",
-                    planned("TL_SaveAlternateSignatures")),
+                    keys::TL_SaveAlternateSignatures),
                 item("mnuTL_DeleteAlternateSignatures", "Delete Alternate Signatures",
-                    planned("TL_DeleteAlternateSignatures")),
+                    keys::TL_DeleteAlternateSignatures),
                 item("mnuTL_ReplaceReferenceSignatures", "Replace Reference Signatures",
-                    planned("TL_ReplaceReferenceSignatures")),
-                sep(),
-                item("mnuTL_InspectionMode", "Inspection Mode", planned("TL_InspectionMode")),
+                    keys::TL_ReplaceReferenceSignatures),
+                sep(), item("mnuTL_InspectionMode", "Inspection Mode", keys::TL_InspectionMode),
                 item("mnuTL_AsaView", "Nodal Impedance View", keys::TL_AsaView),
-                item("mnuTL_ClearResults", "Clear Results", planned("TL_ClearResults")), sep(),
-                item("mnuTL_Find", "Find  -  [Ctrl + F]", planned("TL_Find")),
-                item("mnuTL_FindAgain", "Find Next  -  [F3]", planned("TL_FindNext")) }));
+                item("mnuTL_ClearResults", "Clear Results", keys::TL_ClearResults), sep(),
+                item("mnuTL_Find", "Find  -  [Ctrl + F]", keys::TL_Find),
+                item("mnuTL_FindAgain", "Find Next  -  [F3]", keys::TL_FindNext) }));
 
         bar.push_back(menu("mnuMDI_Configure", "T&ools",
             { item("mnuMDI_KTV_Configuration", "KTV Configuration", keys::ShowConfiguration) }));
@@ -355,10 +354,10 @@ namespace
                 popupItem("mnuPU_BV_FindNetNameOnSchematic", "Find Net Name on Schematic",
                     keys::BV_FindNetNameOnSchematic) }));
         popups.push_back(menu("mnuPU_TL_Popup", "PopUp_TestList",
-            { popupItem("mnuPU_TL_SetAsaProperties", "Set Test Properties",
-                  planned("TL_SetAsaProperties")),
+            { popupItem(
+                  "mnuPU_TL_SetAsaProperties", "Set Test Properties", keys::TL_SetAsaProperties),
                 popupItem("mnuPU_TL_ComponentPinsList", "Component Pins List",
-                    planned("TL_ComponentPinsList")),
+                    keys::TL_ComponentPinsList),
                 popupItem("mnuPU_TL_AsaView", "Nodal Impedance View", keys::TL_AsaView),
                 popupItem("mnuPU_TL_SelectAllComponents", "Select All Components",
                     keys::TL_SelectAllComponents),
@@ -366,8 +365,8 @@ namespace
                 popupItem(
                     "mnuPU_TL_SortByComponent", "Sort By Component", keys::TL_SortByComponent),
                 popupItem("mnuPU_TL_Print", "Print", planned("TL_Print")), sep(),
-                directItem("mnuPU_TL_Find", "Find  -  [Ctrl + F]", planned("TL_Find")),
-                directItem("mnuPU_TL_FindAgain", "Find Next  -  [F3]", planned("TL_FindNext")) }));
+                directItem("mnuPU_TL_Find", "Find  -  [Ctrl + F]", keys::TL_Find),
+                directItem("mnuPU_TL_FindAgain", "Find Next  -  [F3]", keys::TL_FindNext) }));
         popups.push_back(menu("mnuPU_SV_PopUp", "PopUp_SignatureView",
             { popupItem("mnuPU_SV_SortByJunction", "Sort by Junction", keys::SV_SortByJunctionRange,
                   true),

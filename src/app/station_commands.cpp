@@ -29,6 +29,7 @@
 #include "prober/prober_window.h"
 #include "signature/hmx.h"
 #include "signature/live/live_view_commands.h"
+#include "testlist/editors/test_list_editor_commands.h"
 #include "testpoints/test_point_keys.h"
 #include "testpoints/ui/allocate_test_points_dialog.h"
 
@@ -138,6 +139,7 @@ void registerStationCommands(MainWindow& window, CommandRegistry& registry)
     installLiveViewCommands(registry, [&window] { return static_cast<QWidget*>(&window); },
         { [&registry] { registry.run(keys::CAM_Switch_Front); },
             [&registry] { registry.run(keys::CAM_Switch_Back); } });
+    installTestListEditorCommands(registry, [&window] { return static_cast<QWidget*>(&window); });
     registry.add(keys::frmKTV_BoardNotes, [&window] {
         BoardNotesDialog dialog(gBoardNotes, &window);
         dialog.exec();

@@ -34,10 +34,15 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return row.text[std::size_t(index.column())];
-    case Qt::DecorationRole:
-        if (index.column() == 0 && row.picture >= 1 && row.picture <= int(images_.size()))
-            return images_[std::size_t(row.picture - 1)];
+    case Qt::DecorationRole: {
+        int image = index.column() == 0 ? row.picture : 0;
+        for (const auto& [column, picture] : row.cellPictures)
+            if (column == index.column())
+                image = picture;
+        if (image >= 1 && image <= int(images_.size()))
+            return images_[std::size_t(image - 1)];
         return {};
+    }
     case Qt::BackgroundRole:
         return highlighted ? QVariant(QApplication::palette().color(QPalette::Highlight))
                            : QVariant();
@@ -45,6 +50,9 @@ QVariant FlexGridModel::data(const QModelIndex& index, int role) const
         return highlighted ? QVariant(QApplication::palette().color(QPalette::HighlightedText))
                            : QVariant();
     case Qt::TextAlignmentRole:
+        if (std::size_t(index.column()) < alignment_.size()
+            && alignment_[std::size_t(index.column())])
+            return QVariant::fromValue(alignment_[std::size_t(index.column())]);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     default:
         return {};
@@ -142,6 +150,44 @@ void FlexGridModel::setPicture(int row, int image)
         return;
     rows_[std::size_t(row - 1)].picture = image;
     rowChanged(row, 0, 0);
+}
+
+int FlexGridModel::cellPicture(int row, int column) const
+{
+    if (column == 0)
+        return picture(row);
+    if (!isDataRow(row))
+        return 0;
+    for (const auto& [c, image] : rows_[std::size_t(row - 1)].cellPictures)
+        if (c == column)
+            return image;
+    return 0;
+}
+
+void FlexGridModel::setCellPicture(int row, int column, int image)
+{
+    if (column == 0) {
+        setPicture(row, image);
+        return;
+    }
+    if (!isDataRow(row) || column < 0 || column >= columns_)
+        return;
+    auto& cells = rows_[std::size_t(row - 1)].cellPictures;
+    const auto at = std::find_if(
+        cells.begin(), cells.end(), [column](const auto& cell) { return cell.first == column; });
+    if (at != cells.end())
+        at->second = image;
+    else
+        cells.emplace_back(column, image);
+    rowChanged(row, column, column);
+}
+
+void FlexGridModel::setColumnAlignment(int column, Qt::Alignment alignment)
+{
+    if (column < 0 || column >= columns_)
+        return;
+    alignment_.resize(std::size_t(columns_));
+    alignment_[std::size_t(column)] = alignment;
 }
 
 bool FlexGridModel::isHighlighted(int row) const

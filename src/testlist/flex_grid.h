@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace ktv
@@ -40,6 +41,10 @@ public:
     void setText(int row, int column, const QString& text);
     int picture(int row) const; // image index of column 0, 0 for none
     void setPicture(int row, int image);
+    // Pictures of the other columns (0 for none); they move with their rows.
+    int cellPicture(int row, int column) const;
+    void setCellPicture(int row, int column, int image);
+    void setColumnAlignment(int column, Qt::Alignment alignment);
     bool isHighlighted(int row) const;
     void setHighlighted(int row, bool on);
     void setHighlightedRange(int first, int last, bool on);
@@ -70,6 +75,7 @@ private:
         std::vector<QString> text;
         int picture = 0;
         bool highlighted = false;
+        std::vector<std::pair<int, int>> cellPictures; // (column, image), few per row
     };
     bool isDataRow(int row) const { return row >= 1 && row < rows(); }
     void rowChanged(int row, int firstColumn, int lastColumn);
@@ -78,6 +84,7 @@ private:
     std::vector<QString> header_;
     std::vector<Row> rows_;
     std::vector<QPixmap> images_;
+    std::vector<Qt::Alignment> alignment_;
     int currentRow_ = 0;
     int currentColumn_ = 0;
     int topRow_ = 1;

@@ -23,14 +23,15 @@ namespace
         return runner;
     }
 
-    void runModal(QDialog& dialog)
-    {
-        if (modalRunner())
-            modalRunner()(dialog);
-        else
-            dialog.exec();
-    }
 } // namespace
+
+void runLiveViewModal(QDialog& dialog)
+{
+    if (modalRunner())
+        modalRunner()(dialog);
+    else
+        dialog.exec();
+}
 
 void setLiveViewModalRunner(std::function<void(QDialog&)> runner)
 {
@@ -43,25 +44,25 @@ void installLiveViewCommands(
     registry.add(keys::frmBRLiveASA, [parent, cameras] {
         LiveSignatureWindow window(gBoardModel, gLiveTestPoint, gLiveSignatureSlot,
             testInstrument(), proberPort(), cameras, parent());
-        runModal(window);
+        runLiveViewModal(window);
     });
     const auto liveInstrument = [parent, cameras] {
         LiveInstrumentWindow window(proberPort(), cameras, parent());
-        runModal(window);
+        runLiveViewModal(window);
     };
     registry.add(keys::MDI_LiveInstrument, liveInstrument);
     registry.add(keys::frmBRProberLiveInstrument, liveInstrument);
     registry.add(keys::frmBRBusTest, [parent] {
         BusTestWindow window(busTestFolder(gJobPath), parent());
-        runModal(window);
+        runLiveViewModal(window);
     });
     registry.add(keys::frmBRSetASAProperties, [parent] {
         TestPropertiesDialog dialog(gTestPropertiesExchange, parent());
-        runModal(dialog);
+        runLiveViewModal(dialog);
     });
     registry.add(keys::frmBRSetASAPropertiesTolerance, [parent] {
         TestToleranceDialog dialog(gTestPropertiesExchange, parent());
-        runModal(dialog);
+        runLiveViewModal(dialog);
     });
 }
 

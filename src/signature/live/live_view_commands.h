@@ -22,5 +22,7 @@ void installLiveViewCommands(
 // How the registered windows are run: exec() unless a test installed another runner; an empty
 // function restores exec().
 void setLiveViewModalRunner(std::function<void(QDialog&)> runner);
+// Runs a modal window that way (the test list's editors run theirs through it too).
+void runLiveViewModal(QDialog& dialog);
 
 } // namespace ktv
