@@ -4,6 +4,7 @@
 #include "boardview/view_context.h"
 #include "platform/compat/operator_messages.h"
 #include "prober/prober_state.h"
+#include "qt_test_environment.h"
 #include "signature/alternate_signatures.h"
 #include "signature/live/live_view_commands.h"
 #include "signature/live/live_view_keys.h"
