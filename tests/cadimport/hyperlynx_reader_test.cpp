@@ -199,6 +199,31 @@ namespace
         }
     }
 
+    TEST(HyperlynxReader, ManyDevicesOverSeveralLinesKeepTheirLayers)
+    {
+        // Short names of records joined from two lines each: the tables look them up after many
+        // more records were joined.
+        std::string text = "{VERSION=2.00}\n{UNITS=ENGLISH LENGTH}\n{STACKUP\n"
+                           "(SIGNAL T=0.0014 L=TOP)\n(SIGNAL T=0.0014 L=BOTTOM)\n}\n{DEVICES\n";
+        constexpr int kDevices = 40;
+        for (int d = 0; d < kDevices; ++d)
+            text += "(? REF=D" + std::to_string(d) + "\n NAME=X L=" + (d % 2 ? "BOTTOM" : "TOP")
+                + ")\n";
+        text += "}\n{PADSTACK=SMD\n(MDEF,0,0.020,0.020,0)\n}\n{NET=N\n";
+        for (int d = 0; d < kDevices; ++d)
+            text += "(PIN X=" + std::to_string(d) + ".0 Y=1.0 R=D" + std::to_string(d)
+                + ".1 P=SMD)\n";
+        text += "}\n{END}\n";
+        const CadReadResult result = readText(text);
+        ASSERT_TRUE(result) << result.refusal.reason;
+        ASSERT_EQ(result.board->PadTable.count(), kDevices);
+        for (int d = 0; d < kDevices; ++d) {
+            const PadRecord& pad = result.board->PadTable[static_cast<std::size_t>(d)];
+            EXPECT_EQ(pad.Component, FixedText<20>("D" + std::to_string(d)));
+            EXPECT_EQ(pad.Access, d % 2 ? 2 : 1) << d;
+        }
+    }
+
     TEST(HyperlynxReader, RefusedFilesSayWhyAndWhere)
     {
         const std::string head = "{UNITS=ENGLISH LENGTH}\n{STACKUP\n(SIGNAL T=0.001 L=TOP)\n}\n";

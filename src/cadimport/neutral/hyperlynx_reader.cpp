@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <string>
 #include <unordered_map>
 
@@ -151,7 +152,9 @@ namespace
         std::unordered_map<std::string_view, std::int32_t> nets; // first of each name
         std::int32_t netCount = 0;
         double factor = 0; // thou per file unit; 0 until a units line
-        std::vector<std::string> joined; // records joined from several lines
+        // Records joined from several lines. A deque: the views taken into earlier records stay
+        // valid while it grows (a vector would move short strings with their characters).
+        std::deque<std::string> joined;
         std::size_t line = 0; // the line being read, for a refusal
         bool endRecord = false; // the file holds its "{END}"
     };
