@@ -292,13 +292,14 @@ bool NXE_Export(const NoxtEntries& entries, const BoardModel& board, LayerCode d
         showMessage(kMsgNoxtNotSaved);
         return false;
     }
-    if (gCfgCreateQuibFile.empty()) {
-        showMessage(std::string(kMsgNoxtNotSaved)
-            + "\rThe text file was written, but the program CreateQuibFile is not configured.");
+    const std::filesystem::path converter = createQuibFilePath();
+    if (!std::filesystem::is_regular_file(converter)) {
+        showMessage(std::string(kMsgNoxtNotSaved) + "\rThe text file was written, but the program "
+            + converter.string() + " was not found.");
         return false;
     }
     QProcess program;
-    program.setProgram(QString::fromStdString(gCfgCreateQuibFile));
+    program.setProgram(QString::fromStdString(converter.string()));
     program.setArguments(QStringList { QString::fromStdString(textPath) });
     program.start();
     if (!program.waitForStarted() || !program.waitForFinished(-1)) {
@@ -312,6 +313,13 @@ bool NXE_Export(const NoxtEntries& entries, const BoardModel& board, LayerCode d
         return false;
     }
     return true;
+}
+
+std::filesystem::path createQuibFilePath()
+{
+    if (!gCfgCreateQuibFile.empty())
+        return gCfgCreateQuibFile;
+    return paths::programFolder() / "CreateQuibFile";
 }
 
 bool noxtAlignmentPointsSet(const BoardModel& board)

@@ -21,8 +21,12 @@ inline constexpr const char* kMsgNoxtNoAlignment
     = "Alignment Points have not been defined.  Please use the Set Alignment Point options before "
       "before creating a NOXT File.";
 
-// The outside program that makes the tester's file from the text file; empty: not configured.
+// The outside program that makes the tester's file from the text file. Empty: CreateQuibFile in
+// the program folder, where the NOXT system installs it.
 inline std::string gCfgCreateQuibFile;
+
+// The absolute path CreateQuibFile is started from.
+std::filesystem::path createQuibFilePath();
 
 // The entries of the export dialog.
 struct NoxtEntries {

@@ -7,6 +7,7 @@
 #include "boardview/view_context.h"
 #include "database/board_model.h"
 #include "platform/compat/operator_messages.h"
+#include "platform/compat/paths.h"
 #include "platform/file_dialogs.h"
 #include "qt_test_environment.h"
 #include "temp_folder.h"
@@ -222,9 +223,11 @@ namespace
         EXPECT_FALSE(NXE_Export(fixtureEntries(cif), board, 1));
         EXPECT_TRUE(fs::exists(station.home() / "B.txt"));
         ASSERT_EQ(messages.shown().size(), 1u);
+        // Without a setting the program is looked for in the program folder only.
+        EXPECT_EQ(createQuibFilePath(), paths::programFolder() / "CreateQuibFile");
         EXPECT_EQ(messages.shown()[0].text,
             "Vorlo NOXT Export file not saved\rThe text file was written, but the program "
-            "CreateQuibFile is not configured.");
+                + (paths::programFolder() / "CreateQuibFile").string() + " was not found.");
 
         messages.clear();
         std::ofstream(cif) << "x";
