@@ -5,6 +5,7 @@
 #include "platform/compat/operator_messages.h"
 #include "platform/toolbar_images.h"
 #include "qt_test_environment.h"
+#include "temp_folder.h"
 #include "testlist/run_state.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
@@ -95,17 +97,9 @@ namespace
         }
     };
 
-    struct TempFolder {
-        fs::path path;
-        TempFolder()
-        {
-            path = fs::temp_directory_path()
-                / ("ktv_periphery_" + std::to_string(::getpid()) + "_"
-                    + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-            fs::remove_all(path);
-            fs::create_directories(path);
-        }
-        ~TempFolder() { fs::remove_all(path); }
+    struct LegalFolder {
+        test::TempFolder temp;
+        const fs::path path = temp.path();
         void write(const char* name, const std::string& text) const
         {
             std::ofstream(path / name, std::ios::binary) << text;
@@ -220,6 +214,27 @@ namespace
         ::dlclose(loaded);
     }
 
+    TEST(VersionReadOut, TheMotionLibraryCarriesTheProgramVersionInItsFileName)
+    {
+        // In a child process, so that this program never has the motion library loaded.
+        EXPECT_EXIT(
+            {
+                const fs::path folder = KTV_BIN_DIR;
+                const std::string motion = (folder / kMotionLibraryFile).string();
+                void* loaded = ::dlopen(motion.c_str(), RTLD_NOW | RTLD_LOCAL);
+                LibraryVersion version;
+                const bool read = loaded && DVE_GetFileVersion(kMotionLibraryFile, version, folder)
+                    && libraryVersionText(kMotionLibraryFile, &version)
+                        == QString::fromStdString(motion)
+                            + QStringLiteral("  v%1.%2.%3.0")
+                                  .arg(KTV_VERSION_MAJOR)
+                                  .arg(KTV_VERSION_MINOR)
+                                  .arg(KTV_VERSION_PATCH);
+                std::_Exit(read ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+
     TEST(AboutBox, ShowsTheVersionsOfTheProgramLibrariesAndInstrument)
     {
         AboutSources sources;
@@ -297,7 +312,7 @@ namespace
 
     TEST(LicenceText, TwoLinesReadWithALeadingLineEnd)
     {
-        TempFolder folder;
+        LegalFolder folder;
         folder.write(kLegalFileName, "A\r\nB\r\n");
         const LegalText legal = LGL_ReadLegalFile(folder.path);
         EXPECT_TRUE(legal.readable);
@@ -313,7 +328,7 @@ namespace
 
     TEST(LicenceText, EmptyFileShowsAnEmptyBoxWithoutAMessage)
     {
-        TempFolder folder;
+        LegalFolder folder;
         folder.write(kLegalFileName, "");
         ScopedRecordingMessages messages;
         LegalDialog dialog(folder.path);
@@ -323,7 +338,7 @@ namespace
 
     TEST(LicenceText, MissingFileIsReported)
     {
-        TempFolder folder;
+        LegalFolder folder;
         EXPECT_FALSE(LGL_ReadLegalFile(folder.path).readable);
         ScopedRecordingMessages messages;
         LegalDialog dialog(folder.path);
