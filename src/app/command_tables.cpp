@@ -347,8 +347,7 @@ namespace
                 popupItem("mnuPU_BV_Clear_NetHighlights", "Clear Highlighted Faults - [0]",
                     keys::BV_Highlight_Clear),
                 sep(),
-                popupItem(
-                    "mnuPU_BV_SelectComponent", "Select Component", planned("BV_SelectComponent")),
+                popupItem("mnuPU_BV_SelectComponent", "Select Component", keys::BV_SelectComponent),
                 popupItem("mnuPU_BV_FindComponentOnSchematic", "Find Component on Schematic",
                     keys::BV_FindComponentOnSchematic),
                 popupItem("mnuPU_BV_FindNetNameOnSchematic", "Find Net Name on Schematic",

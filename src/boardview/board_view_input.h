@@ -34,6 +34,7 @@ struct KeyBinding {
     int keyCode;
     KeyCondition condition;
     std::string_view runs; // command key
+    bool planned = false; // its command is not built yet: the key does nothing
 };
 
 // The rows in the order they are tested.

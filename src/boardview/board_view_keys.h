@@ -26,6 +26,10 @@ inline constexpr std::string_view BV_Pan_Down = "BV_Pan_Down";
 inline constexpr std::string_view BV_Highlight_FirstNet = "BV_Highlight_FirstNet";
 inline constexpr std::string_view BV_Highlight_SecondNet = "BV_Highlight_SecondNet";
 inline constexpr std::string_view BV_Highlight_Clear = "BV_Highlight_Clear";
+inline constexpr std::string_view BV_SelectComponent = "BV_SelectComponent";
+inline constexpr std::string_view SetRelativeOrigin = "SetRelativeOrigin";
+// The test list's selection of the component named in gComponentToSelect.
+inline constexpr std::string_view TL_Select_Component = "TL_Select_Component";
 inline constexpr std::string_view BV_HighlightAllLayers_Toggle = "BV_HighlightAllLayers_Toggle";
 inline constexpr std::string_view BV_Set_1stAlignmentPoint = "BV_Set_1stAlignmentPoint";
 inline constexpr std::string_view BV_Set_2ndAlignmentPoint = "BV_Set_2ndAlignmentPoint";

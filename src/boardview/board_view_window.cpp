@@ -35,6 +35,7 @@
 #include "boardview/step_and_repeat_dialog.h"
 #include "database/board_query.h"
 #include "database/settings.h"
+#include "platform/compat/fixed_text.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/main_shell.h"
@@ -337,6 +338,8 @@ void BoardView::registerCommands()
     add(keys::BV_Highlight_FirstNet, [this] { BV_Highlight_FirstNet(); });
     add(keys::BV_Highlight_SecondNet, [this] { BV_Highlight_SecondNet(); });
     add(keys::BV_Highlight_Clear, [this] { BV_Highlight_Clear(); });
+    add(keys::BV_SelectComponent, [this] { BV_SelectComponent(); });
+    add(keys::SetRelativeOrigin, [this] { SetRelativeOrigin(); });
     add(keys::BV_HighlightAllLayers_Toggle, [this] { BV_HighlightAllLayers_Toggle(); });
     add(keys::BV_Set_1stAlignmentPoint, [this] { setAlignmentPoint(1); });
     add(keys::BV_Set_2ndAlignmentPoint, [this] { setAlignmentPoint(2); });
@@ -682,6 +685,18 @@ void BoardView::BV_Highlight_Clear()
     updateFaultLabels();
 }
 
+void BoardView::BV_SelectComponent()
+{
+    const ViewContext& v = gBoardViewContext;
+    const auto found = QRY_FindNearestTestPointOnSide(
+        std::as_const(gBoardModel), v.CursorX, v.CursorY, v.DisplayLayer);
+    if (!found)
+        return;
+    gComponentToSelect
+        = trimBlanks(gBoardModel.TestPointTable[static_cast<std::size_t>(*found)].Component.str());
+    registry_.run(keys::TL_Select_Component);
+}
+
 void BoardView::BV_HighlightAllLayers_Toggle()
 {
     GE_Toggle(gHighlightAllLayers);
@@ -942,10 +957,7 @@ void BoardView::pictureKeyDown(int qtKey, Qt::KeyboardModifiers modifiers)
     const KeyContext context { gBoardViewMode, gMoveAllState, gSeriesOfPinsState };
     for (std::string_view command :
         keyCommands(virtualKeyCode(qtKey, modifiers), shiftState(modifiers), context)) {
-        if (command == "SetRelativeOrigin")
-            SetRelativeOrigin();
-        else
-            registry_.run(command);
+        registry_.run(command);
     }
 }
 

@@ -76,6 +76,7 @@ public:
     void BV_Highlight_FirstNet();
     void BV_Highlight_SecondNet();
     void BV_Highlight_Clear();
+    void BV_SelectComponent();
     void BV_HighlightAllLayers_Toggle();
     void setAlignmentPoint(int number);
     void BV_Clear_AlignmentPoints();

@@ -1,6 +1,8 @@
 #include "testlist/test_list_window.h"
 
+#include "boardview/board_view_keys.h"
 #include "boardview/drawing_engine.h"
+#include "boardview/mouse_wheel_hook.h"
 #include "boardview/view_context.h"
 #include "boardview/view_navigation.h"
 #include "database/board_query.h"
@@ -37,6 +39,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QToolBar>
+#include <QWheelEvent>
 
 #include <chrono>
 #include <cmath>
@@ -78,6 +81,9 @@ namespace
         }
 
     protected:
+        // The window's wheel hook scrolls the grid by pages; the view's own steps would add to it.
+        void wheelEvent(QWheelEvent* event) override { event->accept(); }
+
         static int shiftCode(Qt::KeyboardModifiers m)
         {
             return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0)
@@ -394,10 +400,13 @@ TestListWindow::TestListWindow(CommandRegistry& registry, QWidget* parent)
     layoutControls();
     TL_Initialise_TestList();
     gRepeatOnFail = 0;
+    HookMouseWheel(
+        this, [this](int keys, int rotation, int x, int y) { MouseWheel(keys, rotation, x, y); });
 }
 
 TestListWindow::~TestListWindow()
 {
+    UnhookMouseWheel(this);
     if (gTestListWindow == this)
         gTestListWindow = nullptr;
     if (gComponentViewContext.Picture == &picture_)
@@ -425,6 +434,10 @@ void TestListWindow::registerCommands()
     add("TL_Display_AllViews", [this] { TL_Display_AllViews(); });
     add("TL_Display_GlobalToComponentView", [this] { TL_Display_GlobalToComponentView(); });
     add("TL_SelectAllComponents", [this] { TL_SelectAllComponents(); });
+    add(keys::TL_Select_Component.data(), [this] {
+        std::string component = gComponentToSelect;
+        TL_Select_Component(component);
+    });
     add("TL_SortByComponent", [this] { TL_SortByComponent(); });
     add("TL_SortByResult", [this] { TL_SortByResult(); });
     add("TL_SortByResultDescending", [this] { TL_SortByResultDescending(); });
@@ -691,6 +704,12 @@ void TestListWindow::TL_Display_ComponentPin(double& dblMousePickX, double& dblM
 void TestListWindow::TL_RefreshTestList(std::string& component)
 {
     TL_RefreshRow(*grid_, component, state_);
+}
+
+void TestListWindow::MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos)
+{
+    if (IsPointInWindow(view_, Xpos, Ypos))
+        ScrollGridByWheel(view_, MouseKeys, Rotation, Xpos, Ypos);
 }
 
 void TestListWindow::TL_SelectAllComponents()

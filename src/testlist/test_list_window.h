@@ -59,6 +59,8 @@ public:
     void TL_SortByResultDescending();
     void TL_SortByCNT();
     void TL_AsaView();
+    // The window's wheel hook: one page of the grid under the pointer (screen coordinates).
+    void MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos);
 
     // Test runs. While one is on only the stop request is served.
     void TL_TestAll();

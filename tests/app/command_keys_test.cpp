@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/station_commands.h"
 #include "app/toolbar_pictures.h"
+#include "boardview/board_view_input.h"
 #include "boardview/board_view_tables.h"
 #include "boardview/board_view_window.h"
 #include "database/board_model.h"
@@ -51,6 +52,9 @@ namespace
                         std::string(button.command.key) });
             }
         }
+        for (const KeyBinding& row : boardViewKeyTable())
+            out.push_back({ std::string(row.runs), row.planned,
+                "board view key " + std::to_string(row.keyCode) });
         return out;
     }
 

@@ -496,6 +496,27 @@ TEST_F(BoardViewTest, KeyOneWithNoPadOnTheLayerHighlightsNothingAndSaysSo)
         shell.statusText(1).toStdString(), "No pad on the displayed layer: no net highlighted");
 }
 
+TEST_F(BoardViewTest, SelectComponentNamesTheNearestTestPointsComponentToTheTestList)
+{
+    std::vector<std::string> asked;
+    registry.add("TL_Select_Component", [&] { asked.push_back(gComponentToSelect); });
+    TestPointRecord near = testPoint("R12", 400, 400, 1, { 2, 0, 0, 0, 0 });
+    near.Component = "  R12";
+    gTestPointTable.append(near);
+    gTestPointTable.append(testPoint("U1", 300, 300, 2, { 2, 0, 0, 0, 0 })); // other side
+    view->BV_Initialise_BoardView();
+    gBoardViewContext.DisplayLayer = 1;
+    gBoardViewContext.CursorX = 310;
+    gBoardViewContext.CursorY = 310;
+    ASSERT_TRUE(registry.run("BV_SelectComponent"));
+    EXPECT_EQ(asked, std::vector<std::string> { "R12" });
+
+    // With no test point nothing is asked.
+    gTestPointTable.clear();
+    ASSERT_TRUE(registry.run("BV_SelectComponent"));
+    EXPECT_EQ(asked.size(), 1u);
+}
+
 TEST(BoardViewResizePlan, PictureAndModeToolbars)
 {
     const BoardViewResize plan = planBoardViewResize(9000, 6000);

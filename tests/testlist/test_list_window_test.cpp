@@ -7,10 +7,12 @@
 #include "testlist/test_list_rows.h"
 #include "testlist/test_list_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QTableView>
 #include <QToolBar>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace ktv
@@ -93,6 +95,37 @@ namespace
         EXPECT_EQ(window->grid().text(2, kColCnt), "True");
         EXPECT_EQ(window->selection().SortColumn, kColCnt);
         EXPECT_FALSE(registry.isAvailable("TL_AsaView")); // needs the signature view's focus
+    }
+
+    TEST_F(TestListWindowTest, AnotherViewSelectsAComponentByName)
+    {
+        gComponentToSelect = "R1";
+        ASSERT_TRUE(registry.run("TL_Select_Component"));
+        EXPECT_EQ(shown(), "R1");
+        ASSERT_EQ(highlightedRows(window->grid()).size(), 1u);
+        EXPECT_EQ(window->grid().text(highlightedRows(window->grid())[0], kColComponent), "R1");
+    }
+
+    TEST_F(TestListWindowTest, WheelScrollsTheGridByAPage)
+    {
+        for (int i = 0; i < 60; ++i)
+            testlistfixture::addTestPoint(("C" + std::to_string(100 + i)).c_str(), "1", 9000 + i,
+                9000, "N9", "C0603", kSetupLearnt);
+        gTestPointsChanged = -1;
+        ASSERT_TRUE(registry.run("TL_Initialise_TestList"));
+        window->show();
+        QTableView* grid = window->gridView();
+        ASSERT_EQ(grid->rowAt(0), 0);
+        const QPoint at = grid->viewport()->rect().center();
+        QWheelEvent down(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &down);
+        const int page = grid->rowAt(0);
+        EXPECT_GT(page, 3); // a page, not the view's own three rows
+        QWheelEvent up(at, grid->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(grid->viewport(), &up);
+        EXPECT_EQ(grid->rowAt(0), 0);
     }
 
     TEST_F(TestListWindowTest, RebuildThroughTheCommandKeepsTheSelectedComponent)
