@@ -9,11 +9,11 @@
 #include "cadimport/common/ui/qt_import_context.h"
 #include "platform/compat/numbers.h"
 #include "qt_test_environment.h"
+#include "temp_folder.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -210,9 +210,8 @@ TEST(QtImportContext, FillsTheLayerComboAndStatusBar)
 
 TEST(Ipc2581HandOver, RunsTheConverterWithThePathAsOneArgument)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::filesystem::path folder = dir.path().toStdString();
+    test::TempFolder dir;
+    const std::filesystem::path folder = dir.path();
     auto script = [&](const char* name, int exitCode) {
         const auto path = folder / name;
         std::ofstream(path) << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \""

@@ -6,8 +6,7 @@
 #include "cadimport/neutral/neutral_readers.h"
 #include "database/board_model.h"
 #include "platform/compat/numbers.h"
-
-#include <QTemporaryDir>
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -148,11 +147,9 @@ const std::vector<std::string> kBoardLayers = { "1 - TOP", "2 - INNER2", "3 - BO
 class GenCadReader : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
     std::string write(const std::string& name, const std::string& text)
     {
-        const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+        const std::string path = (dir.path() / name).string();
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
@@ -163,7 +160,7 @@ protected:
         return IP_GenCad_ReadGenCAD(context, board);
     }
 
-    QTemporaryDir dir;
+    test::TempFolder dir;
     BoardModel board;
     RecordingImportContext context;
 };
@@ -276,7 +273,7 @@ TEST_F(GenCadReader, RefusedFileLeavesTheBoardAsItWas)
         SCOPED_TRACE(c.name);
         context = RecordingImportContext();
         const std::string path
-            = c.text.empty() ? dir.filePath("missing.cad").toStdString() : write("bad.cad", c.text);
+            = c.text.empty() ? (dir.path() / "missing.cad").string() : write("bad.cad", c.text);
         EXPECT_FALSE(read(path));
         ASSERT_EQ(context.messages.texts().size(), 1u);
         EXPECT_EQ(firstLine(context.messages.texts()[0]), "GenCad File Not Opened.");

@@ -6,8 +6,7 @@
 #include "database/board_model.h"
 #include "database/job_database.h"
 #include "platform/compat/line_reader.h"
-
-#include <QTemporaryDir>
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -265,9 +264,8 @@ TEST(Ipcd356Tables, UnitsAndAliases)
 TEST_F(Ipcd356Reader, ImportedBoardSurvivesTheJobDatabase)
 {
     ASSERT_TRUE(read("cust_crlf.ipc"));
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::filesystem::path job = dir.filePath(QStringLiteral("imported.ktv")).toStdString();
+    test::TempFolder dir;
+    const std::filesystem::path job = (dir.path() / "imported.ktv").string();
     ASSERT_TRUE(MDI_Write_KTVDatabase(gBoardModel, job).ok);
 
     BoardModel reread;
@@ -345,10 +343,9 @@ TEST_F(Ipcd356Reader, FileCutShortIsRefusedWithItsLineOrWarned)
     ASSERT_TRUE(read("cust_crlf.ipc"));
     const BoardModel before = gBoardModel;
     std::string text = *readWholeFile(fixture("cust_crlf.ipc"));
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
+    test::TempFolder dir;
     const auto write = [&](const std::string& content) {
-        const std::string path = dir.filePath(QStringLiteral("cut.ipc")).toStdString();
+        const std::string path = (dir.path() / "cut.ipc").string();
         std::ofstream(path, std::ios::binary) << content;
         context.fileToChoose = path;
         context.messages.clear();
@@ -395,9 +392,8 @@ TEST_F(Ipcd356Reader, RefusalSaysWhyAndWhere)
 
 TEST_F(Ipcd356Reader, ValuesAJobCannotHoldAreRefusedAtTheirLine)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const std::string path = dir.filePath(QStringLiteral("far.ipc")).toStdString();
+    test::TempFolder dir;
+    const std::string path = (dir.path() / "far.ipc").string();
     // An X beyond any number a job file holds; a negative size. A file of bare line feeds is read
     // from a prepared copy, in which the refusal finds its line too.
     for (const char* end : { "\r\n", "\n" })

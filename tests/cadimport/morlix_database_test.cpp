@@ -5,8 +5,6 @@
 #include "native_reader_support.h"
 #include "qt_test_environment.h"
 
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -14,7 +12,7 @@
 #include <vector>
 
 using namespace ktv;
-using namespace ktv::testing;
+using namespace ktv::test;
 
 namespace
 {
@@ -158,7 +156,7 @@ TEST_F(MorlixImport, LayersAloneGiveAnEmptyBoard)
 TEST_F(MorlixImport, TestPointsAndAlignmentPointsSurviveAJobSaveAndReopen)
 {
     ASSERT_TRUE(open(fixture("board.mxd")));
-    const std::filesystem::path job = dir.filePath(QStringLiteral("morlix.ktv")).toStdString();
+    const std::filesystem::path job = (dir.path() / "morlix.ktv").string();
     ASSERT_TRUE(MDI_Write_KTVDatabase(gBoardModel, job).ok);
     BoardModel reread;
     reread.reset();

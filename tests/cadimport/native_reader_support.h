@@ -8,8 +8,7 @@
 #include "database/board_model.h"
 #include "database/job_database.h"
 #include "platform/compat/numbers.h"
-
-#include <QTemporaryDir>
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace ktv::testing
+namespace ktv::test
 {
 
 inline std::string nativeFixture(const std::string& folder, const std::string& name)
@@ -198,10 +197,8 @@ protected:
     // The board just read, written to a job file and read back, is the same board.
     void expectJobReadBack()
     {
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        const std::filesystem::path job
-            = dir.filePath(QStringLiteral("imported.ktv")).toStdString();
+        test::TempFolder dir;
+        const std::filesystem::path job = (dir.path() / "imported.ktv").string();
         ASSERT_TRUE(MDI_Write_KTVDatabase(gBoardModel, job).ok);
         BoardModel reread;
         reread.reset();
@@ -243,12 +240,12 @@ protected:
     // The path of a file `name` holding `text`.
     std::string write(const std::string& name, const std::string& text)
     {
-        const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+        const std::string path = (dir.path() / name).string();
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
 
-    QTemporaryDir dir;
+    test::TempFolder dir;
 };
 
-} // namespace ktv::testing
+} // namespace ktv::test

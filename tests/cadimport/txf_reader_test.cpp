@@ -6,8 +6,7 @@
 #include "database/board_model.h"
 #include "database/job_database.h"
 #include "platform/compat/numbers.h"
-
-#include <QTemporaryDir>
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -230,11 +229,9 @@ const std::vector<std::string> kBoardLayers = { "1 - TOP", "2 - INNER 1", "4 - B
 class TxfReader : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
     std::string write(const std::string& name, const std::string& text)
     {
-        const std::string path = dir.filePath(QString::fromStdString(name)).toStdString();
+        const std::string path = (dir.path() / name).string();
         std::ofstream(path, std::ios::binary) << text;
         return path;
     }
@@ -245,7 +242,7 @@ protected:
         return IP_TopCADV5_ReadTXF(context, board);
     }
 
-    QTemporaryDir dir;
+    test::TempFolder dir;
     BoardModel board;
     RecordingImportContext context;
 };
@@ -482,7 +479,7 @@ TEST_F(TxfReader, RefusedFilesLeaveTheBoardAsItWas)
 
     // A missing file.
     context = RecordingImportContext();
-    const std::string missing = dir.filePath("missing.txf").toStdString();
+    const std::string missing = (dir.path() / "missing.txf").string();
     EXPECT_FALSE(read(missing));
     ASSERT_EQ(context.messages.texts().size(), 1u);
     EXPECT_EQ(context.messages.texts()[0].rfind("Error reading file " + missing + "\n", 0), 0u);
@@ -557,7 +554,7 @@ TEST_F(TxfReader, NotStartedAgainWhileItYields)
 TEST_F(TxfReader, ImportedBoardSurvivesTheJobDatabase)
 {
     ASSERT_TRUE(read(fixture("board.txf")));
-    const std::filesystem::path job = dir.filePath(QStringLiteral("imported.ktv")).toStdString();
+    const std::filesystem::path job = (dir.path() / "imported.ktv").string();
     ASSERT_TRUE(MDI_Write_KTVDatabase(board, job).ok);
 
     BoardModel reread;

@@ -8,6 +8,7 @@
 
 #include "database/job_database.h"
 #include "platform/compat/operator_messages.h"
+#include "temp_folder.h"
 
 namespace ktv
 {
@@ -36,16 +37,8 @@ namespace
     class JobDatabase : public ::testing::Test
     {
     protected:
-        void SetUp() override
-        {
-            dir_ = fs::temp_directory_path()
-                / ("ktv_jobdb_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())
-                    + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-            fs::remove_all(dir_);
-            fs::create_directories(dir_);
-        }
-        void TearDown() override { fs::remove_all(dir_); }
-        fs::path dir_;
+        test::TempFolder temp_;
+        const fs::path dir_ = temp_.path();
     };
 
     SignatureCurve curve(int seed)

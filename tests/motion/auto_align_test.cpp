@@ -3,6 +3,7 @@
 #include "motion/motion_fixture.h"
 #include "platform/compat/paths.h"
 #include "simulator/bench_camera.h"
+#include "temp_folder.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -75,15 +76,6 @@ private:
 class AutoAlignImages : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder = fs::temp_directory_path()
-            / ("ktv-align-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed())
-                + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder);
-    }
-    void TearDown() override { fs::remove_all(folder); }
-
     std::string write(const std::string& name, const cv::Mat& image)
     {
         const std::string path = (folder / name).string();
@@ -98,7 +90,8 @@ protected:
             write("ShiftPoint.bmp", snapshot), write("AlignPoint1.bmp", reference), w, h);
     }
 
-    fs::path folder;
+    ktv::test::TempFolder temp;
+    const fs::path folder = temp.path();
     const cv::Mat bench = texturedBench();
 };
 
@@ -233,9 +226,8 @@ class AutoAlignOnTheBench : public ktv::test::MotionFixture
 
 TEST_F(AutoAlignOnTheBench, ShiftOfTheCameraImageIsTheDistanceMoved)
 {
-    const fs::path folder = fs::temp_directory_path()
-        / ("ktv-bench-align-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    fs::create_directories(folder);
+    const ktv::test::TempFolder temp;
+    const fs::path folder = temp.path();
     const ScopedRuntimeFolder runtime(folder);
     // 100 pixels per millimetre: 10000 pixels are 1000 mm / 0.0158749725 mm = 6299 steps.
     const int stepsPer10000Pixels = 6299;
@@ -263,5 +255,4 @@ TEST_F(AutoAlignOnTheBench, ShiftOfTheCameraImageIsTheDistanceMoved)
         EXPECT_NEAR(r.ShiftX, c.dx, 0.005) << c.dx << "," << c.dy;
         EXPECT_NEAR(r.ShiftY, c.dy, 0.005) << c.dx << "," << c.dy;
     }
-    fs::remove_all(folder);
 }

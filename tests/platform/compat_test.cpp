@@ -7,6 +7,7 @@
 #include "platform/compat/safe_write.h"
 #include "platform/compat/splitters.h"
 #include "platform/compat/text_codec.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -235,8 +236,8 @@ TEST(Splitters, FileNameFromPath)
 
 TEST(Paths, FoldersAndSafeNames)
 {
-    const auto tmp
-        = std::filesystem::temp_directory_path() / ("ktvpaths" + std::to_string(::getpid()));
+    const test::TempFolder folder;
+    const auto tmp = folder.path();
     ::setenv("XDG_CONFIG_HOME", tmp.c_str(), 1);
     EXPECT_EQ(paths::stationFolder(), tmp / "KTV730");
     EXPECT_TRUE(std::filesystem::is_directory(tmp / "KTV730"));
@@ -250,14 +251,12 @@ TEST(Paths, FoldersAndSafeNames)
     EXPECT_TRUE(paths::joinSafe("/jobs", "Board.ktv").has_value());
     EXPECT_EQ(paths::completeBaseName("/jobs/v1.2/Board.ktv"), "Board");
     EXPECT_EQ(paths::completeBaseName("/jobs/Board.v2.ktv"), "Board.v2");
-    std::filesystem::remove_all(tmp);
 }
 
 TEST(SafeWrite, ReplacesWholeOrKeepsOld)
 {
-    const auto dir
-        = std::filesystem::temp_directory_path() / ("ktvsafe" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const test::TempFolder folder;
+    const auto dir = folder.path();
     const auto file = dir / "a.txt";
     ASSERT_TRUE(writeFileAtomically(file, "first"));
     ASSERT_TRUE(writeFileAtomically(file, "second"));
@@ -276,7 +275,6 @@ TEST(SafeWrite, ReplacesWholeOrKeepsOld)
     AtomicFileWriter writer;
     ASSERT_TRUE(writer.open(file) && writer.write("th") && writer.write("ird") && writer.commit());
     EXPECT_EQ(readWholeFile(file.string()).value(), "third");
-    std::filesystem::remove_all(dir);
 }
 
 TEST(RuntimeLibrary, LoadsByAbsolutePathOnlyAndNamesWhatIsMissing)

@@ -2,6 +2,7 @@
 #include "platform/ads/ads_client.h"
 #include "platform/ads/plc_symbols.h"
 #include "simulator/station_simulator.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -223,9 +224,8 @@ TEST(StationSimulatorServer, BadPacketsCloseOnlyTheirConnection)
 TEST(StationSimulatorProgram, ServesOnItsPortUntilStopped)
 {
     // The program on a port of its own, reading a settings file.
-    char dir[] = "/tmp/ktvsimXXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    const std::string settingsPath = std::string(dir) + "/sim.ini";
+    const test::TempFolder folder;
+    const std::string settingsPath = (folder.path() / "sim.ini").string();
     FILE* f = std::fopen(settingsPath.c_str(), "w");
     std::fputs("TimeScale=10\nAdsState=6\n", f);
     std::fclose(f);
@@ -267,8 +267,6 @@ TEST(StationSimulatorProgram, ServesOnItsPortUntilStopped)
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    std::remove(settingsPath.c_str());
-    ::rmdir(dir);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "database/settings.h"
 #include "platform/compat/operator_messages.h"
 #include "signature/asa_types.h"
+#include "temp_folder.h"
 #include "testpoints/allocation_board.h"
 
 #include <QApplication>
@@ -211,9 +212,8 @@ namespace
     TEST_F(AllocationDialogTest, AllocateRunsTheChosenModeAndOpensItsReport)
     {
         ScopedRecordingMessages messages;
-        const auto folder = std::filesystem::temp_directory_path()
-            / ("ktv_allocation_dialog_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
+        const test::TempFolder temp;
+        const std::filesystem::path folder = temp.path();
         test::loadAllocationBoard(gPadTable);
         gJobPath = (folder / "board.ktv").string();
         gTestPointTable.append(TestPointRecord {});
@@ -232,7 +232,6 @@ namespace
         EXPECT_EQ(gTestPointTable[0].Slot[0].RangeBitmask, 16);
         EXPECT_EQ(gTestPointTable[0].Tolerance, 12);
         EXPECT_TRUE(messages.shown().empty());
-        std::filesystem::remove_all(folder);
     }
 
 } // namespace

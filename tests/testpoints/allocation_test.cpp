@@ -5,6 +5,7 @@
 #include "platform/compat/line_reader.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/safe_write.h"
+#include "temp_folder.h"
 #include "testpoints/allocation_board.h"
 
 #include <gtest/gtest.h>
@@ -42,10 +43,6 @@ namespace
     protected:
         void SetUp() override
         {
-            folder = std::filesystem::temp_directory_path()
-                / ("ktv_allocation_" + std::to_string(::getpid()) + "_"
-                    + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-            std::filesystem::remove_all(folder);
             std::filesystem::create_directories(folder / "jobs.v2");
             test::loadAllocationBoard(pads);
             job.pads = &pads;
@@ -62,7 +59,6 @@ namespace
             job.properties.BusTestStatus = 2;
             job.properties.BusTestTolerance = 30;
         }
-        void TearDown() override { std::filesystem::remove_all(folder); }
 
         // Runs a mode into `table` and gives back the report read from disk.
         std::string run(AllocationMode mode)
@@ -82,7 +78,8 @@ namespace
             return names;
         }
 
-        std::filesystem::path folder;
+        test::TempFolder temp;
+        const std::filesystem::path folder = temp.path();
         GrowableTable<PadRecord> pads;
         GrowableTable<TestPointRecord> table;
         AllocationJob job;
