@@ -6,7 +6,7 @@
 #include "native_reader_support.h"
 
 using namespace ktv;
-using namespace ktv::testing;
+using namespace ktv::test;
 
 namespace
 {
