@@ -79,12 +79,12 @@ void BM_BareSortOfTheTable(benchmark::State& state)
         state.PauseTiming();
         loadBoard(components);
         state.ResumeTiming();
-        std::sort(gTestPointTable.begin(), gTestPointTable.end(),
+        std::sort(ktv::gTestPointTable.begin(), ktv::gTestPointTable.end(),
             [](const ktv::TestPointRecord& a, const ktv::TestPointRecord& b) {
                 return a.Component.str() < b.Component.str()
                     || (a.Component.str() == b.Component.str() && a.Pin.str() < b.Pin.str());
             });
-        benchmark::DoNotOptimize(gTestPointTable.count());
+        benchmark::DoNotOptimize(ktv::gTestPointTable.count());
     }
 }
 BENCHMARK(BM_BareSortOfTheTable)->Arg(2000)->Unit(benchmark::kMillisecond);
