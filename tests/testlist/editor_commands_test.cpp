@@ -59,11 +59,12 @@ namespace
             gComponentViewContext.DisplayLayer = 1;
             setOperatorMessages(&messages);
             registry.add("BV_Display_BoardView", [] {});
-            registry.add("TL_Update_Critical_Nets", [this] { ++cntUpdates; });
             installLiveViewCommands(registry, [] { return nullptr; }, {});
             installTestListEditorCommands(registry, [] { return nullptr; });
             window = std::make_unique<TestListWindow>(registry);
             window->resize(900, 500);
+            // Counted in place of the test list's own CNT column update.
+            registry.add("TL_Update_Critical_Nets", [this] { ++cntUpdates; });
             setLiveViewModalRunner([this](QDialog& d) {
                 dialogs.push_back(d.objectName().toStdString());
                 if (answerDialog)
