@@ -5,6 +5,7 @@
 #include "signature/signature_view.h"
 
 #include <QColor>
+#include <QFont>
 #include <QRect>
 
 #include <optional>
