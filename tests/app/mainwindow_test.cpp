@@ -394,18 +394,18 @@ namespace
         EXPECT_EQ(cad->actions().first()->objectName(), QStringLiteral("mnuMDI_Ipc2581File"));
 
         static int reads = 0;
-        registerCadReader("IP_Vutrax_ReadCrossReference", [](ImportContext&) {
+        registerCadReader("IP_Prisma_ReadCXF", [](ImportContext&) {
             ++reads;
             return true;
         });
-        EXPECT_FALSE(station.item("mnuMDI_VutraxEngineersCrossReference")->isEnabled());
+        EXPECT_FALSE(station.item("mnuMDI_PrismaCXFFile")->isEnabled());
         registerCadImportCommands(*station.window, station.registry);
         station.record("BV_Display_Extents");
-        EXPECT_TRUE(station.item("mnuMDI_VutraxEngineersCrossReference")->isEnabled());
+        EXPECT_TRUE(station.item("mnuMDI_PrismaCXFFile")->isEnabled());
         EXPECT_TRUE(station.item("mnuMDI_IPCD356")->isEnabled());
         EXPECT_TRUE(station.item("mnuMDI_Ipc2581File")->isEnabled());
         EXPECT_FALSE(station.item("mnuMDI_GerberPlotData")->isEnabled()); // its form is not built
-        station.item("mnuMDI_VutraxEngineersCrossReference")->trigger();
+        station.item("mnuMDI_PrismaCXFFile")->trigger();
         EXPECT_EQ(reads, 1);
         EXPECT_EQ(station.log, Log { "BV_Display_Extents" });
     }
