@@ -93,11 +93,7 @@ struct Scene {
         view.Picture = &picture;
         test::showEverything(view);
         GE_ComputeExtents(view);
-        view.ZoomXMin = view.DataXMin;
-        view.ZoomXMax = view.DataXMax;
-        view.ZoomYMin = view.DataYMin;
-        view.ZoomYMax = view.DataYMax;
-        GE_FitAspect(view);
+        zoomToDataExtents(view);
         view.CursorX = (view.ZoomXMin + view.ZoomXMax) / 2;
         view.CursorY = (view.ZoomYMin + view.ZoomYMax) / 2;
         for (int z = zoom; z > 1; z /= 10) {

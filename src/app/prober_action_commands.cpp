@@ -2,12 +2,14 @@
 
 #include "app/camera_command_keys.h"
 #include "app/main_window.h"
+#include "app/main_window_keys.h"
 #include "boardview/board_view_keys.h"
 #include "prober/probe_calibration_dialog.h"
 #include "prober/prober_diagnostics_dialog.h"
 #include "prober/prober_keys.h"
 #include "prober/safe_fly_height_dialog.h"
 #include "prober/slow_down_up.h"
+#include "prober/visual_compare_dialog.h"
 
 #include <memory>
 
@@ -83,6 +85,11 @@ void installProberActionCommands(MainWindow& window, CommandRegistry& registry)
     auto diagnostics = std::make_shared<StationDiagnostics>(window, registry);
     registry.add(
         keys::MDI_Prober_Diagnostics, [diagnostics] { MDI_Prober_Diagnostics(*diagnostics); });
+    registry.add(keys::MDI_Visual_Compare, [&window, &registry] {
+        MDI_Visual_Compare(
+            cameraView(), [&registry] { registry.run(keys::ToggleCameraViewSize); }, nullptr,
+            &window);
+    });
 }
 
 } // namespace ktv

@@ -442,11 +442,7 @@ void BoardView::BV_Display_Extents()
 
     ViewContext& v = gBoardViewContext;
     GE_ComputeExtents(v);
-    v.ZoomXMin = v.DataXMin;
-    v.ZoomXMax = v.DataXMax;
-    v.ZoomYMin = v.DataYMin;
-    v.ZoomYMax = v.DataYMax;
-    GE_FitAspect(v);
+    zoomToDataExtents(v);
     GE_CursorToWindowCentre(v, *panels_);
     BV_Display_BoardView();
 }

@@ -144,6 +144,15 @@ void GE_ComputeComponentExtents(ViewContext& view)
     e.store(view, 50);
 }
 
+void zoomToDataExtents(ViewContext& view)
+{
+    view.ZoomXMin = view.DataXMin;
+    view.ZoomXMax = view.DataXMax;
+    view.ZoomYMin = view.DataYMin;
+    view.ZoomYMax = view.DataYMax;
+    GE_FitAspect(view);
+}
+
 void GE_FitAspect(ViewContext& view)
 {
     if (!view.Picture)

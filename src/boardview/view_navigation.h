@@ -24,6 +24,8 @@ public:
 void GE_ComputeExtents(ViewContext& view);
 void GE_ComputeComponentExtents(ViewContext& view);
 void GE_FitAspect(ViewContext& view);
+// The zoom window becomes the data extents, fitted to the picture's aspect.
+void zoomToDataExtents(ViewContext& view);
 void GE_ZoomIn(ViewContext& view);
 void GE_ZoomOut(ViewContext& view);
 void GE_PanRight(ViewContext& view);

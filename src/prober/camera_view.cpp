@@ -100,28 +100,72 @@ void CameraPicture::paintEvent(QPaintEvent*)
     ++painted_;
 }
 
+// ------------------------------------------------------------------------------ CameraFrames
+
+int twipsToPixels(std::int32_t twips, double dpi)
+{
+    return toPixels(twips, dpi);
+}
+
+CameraFrames::CameraFrames(std::shared_ptr<camera::CameraSystem> cameras)
+    : system(std::move(cameras))
+    , back(system)
+    , front(system)
+{
+}
+
+CameraFrames::~CameraFrames()
+{
+    back.setStart(false);
+    front.setStart(false);
+    // The pictures go while the controls they report to are still there.
+    back.setFrameListener({});
+    front.setFrameListener({});
+    delete afcBack;
+    delete afcFront;
+}
+
+void CameraFrames::build(QWidget* backParent, QWidget* frontParent)
+{
+    fraBack = new QFrame(backParent);
+    fraBack->setObjectName(QStringLiteral("fraCameraBack"));
+    afcBack = new CameraPicture(back, fraBack);
+    afcBack->setObjectName(QStringLiteral("AFCCameraBack"));
+    centre_ = crossHairPicture("picCrossHairCentre", fraBack);
+    left_ = crossHairPicture("picCrossHairLeft", fraBack);
+    right_ = crossHairPicture("picCrossHairRight", fraBack);
+    top_ = crossHairPicture("picCrossHairTop", fraBack);
+    bottom_ = crossHairPicture("picCrossHairBottom", fraBack);
+    fraFront = new QFrame(frontParent);
+    fraFront->setObjectName(QStringLiteral("fraCameraFront"));
+    afcFront = new CameraPicture(front, fraFront);
+    afcFront->setObjectName(QStringLiteral("AFCCameraFront"));
+}
+
+void CameraFrames::place(double dpi)
+{
+    ktv::place(fraBack, controls.fraCameraBack, dpi);
+    ktv::place(fraFront, controls.fraCameraFront, dpi);
+    ktv::place(afcBack, controls.AFCCameraBack, dpi);
+    ktv::place(afcFront, controls.AFCCameraFront, dpi);
+    ktv::place(centre_, controls.picCrossHairCentre, dpi);
+    ktv::place(left_, controls.picCrossHairLeft, dpi);
+    ktv::place(right_, controls.picCrossHairRight, dpi);
+    ktv::place(top_, controls.picCrossHairTop, dpi);
+    ktv::place(bottom_, controls.picCrossHairBottom, dpi);
+    for (QWidget* bar : { centre_, left_, right_, top_, bottom_ })
+        bar->raise();
+}
+
 // ------------------------------------------------------------------------------ CameraView
 
 CameraView::CameraView(std::shared_ptr<camera::CameraSystem> system, QWidget* parent)
     : QWidget(parent)
-    , back_(system)
-    , front_(system)
+    , frames_(std::move(system))
 {
     setObjectName(QString::fromLatin1(kCameraViewName));
     setWindowTitle(QStringLiteral("Camera View"));
-    fraBack_ = new QFrame(this);
-    fraBack_->setObjectName(QStringLiteral("fraCameraBack"));
-    afcBack_ = new CameraPicture(back_, fraBack_);
-    afcBack_->setObjectName(QStringLiteral("AFCCameraBack"));
-    centre_ = crossHairPicture("picCrossHairCentre", fraBack_);
-    left_ = crossHairPicture("picCrossHairLeft", fraBack_);
-    right_ = crossHairPicture("picCrossHairRight", fraBack_);
-    top_ = crossHairPicture("picCrossHairTop", fraBack_);
-    bottom_ = crossHairPicture("picCrossHairBottom", fraBack_);
-    fraFront_ = new QFrame(this);
-    fraFront_->setObjectName(QStringLiteral("fraCameraFront"));
-    afcFront_ = new CameraPicture(front_, fraFront_);
-    afcFront_->setObjectName(QStringLiteral("AFCCameraFront"));
+    frames_.build(this, this);
     gCameraView = this;
 }
 
@@ -130,13 +174,6 @@ CameraView::~CameraView()
     if (gCameraView == this)
         gCameraView = nullptr;
     SC_DisconnectCameras(*this);
-    back_.setStart(false);
-    front_.setStart(false);
-    // The pictures go while the controls they report to are still there.
-    back_.setFrameListener({});
-    front_.setFrameListener({});
-    delete afcBack_;
-    delete afcFront_;
 }
 
 void CameraView::load()
@@ -159,52 +196,43 @@ void CameraView::CAM_Camera_Initialise()
     showMessage("The camera system has not initialised correctly.  Check the USB connection to "
                 "both the Back and Front cameras.",
         MsgButtons::OK, MsgIcon::Critical);
-    controls_.AFCCameraFront.visible = false;
-    controls_.AFCCameraBack.visible = false;
+    frames_.controls.AFCCameraFront.visible = false;
+    frames_.controls.AFCCameraBack.visible = false;
     controlsChanged();
 }
 
 void CameraView::CAM_Switch_Front()
 {
     SC_ConnectFrontCamera(*this);
-    controls_.fraCameraFront.visible = true;
-    controls_.fraCameraBack.visible = false;
+    frames_.controls.fraCameraFront.visible = true;
+    frames_.controls.fraCameraBack.visible = false;
     SC_HideCrossHair(*this);
 }
 
 void CameraView::CAM_Switch_Back()
 {
     SC_ConnectBackCamera(*this);
-    controls_.fraCameraFront.visible = false;
-    controls_.fraCameraBack.visible = true;
+    frames_.controls.fraCameraFront.visible = false;
+    frames_.controls.fraCameraBack.visible = true;
     SC_ShowCrossHair(*this);
 }
 
 void CameraView::CAM_ChangeCrossHairSize()
 {
-    controls_.picCrossHairBottom.height = gCfgCrosshairLength;
-    controls_.picCrossHairLeft.width = gCfgCrosshairLength;
-    controls_.picCrossHairTop.height = gCfgCrosshairLength;
-    controls_.picCrossHairRight.width = gCfgCrosshairLength;
+    CameraWindowControls& c = frames_.controls;
+    c.picCrossHairBottom.height = gCfgCrosshairLength;
+    c.picCrossHairLeft.width = gCfgCrosshairLength;
+    c.picCrossHairTop.height = gCfgCrosshairLength;
+    c.picCrossHairRight.width = gCfgCrosshairLength;
     controlsChanged();
 }
 
 void CameraView::controlsChanged()
 {
     const double dpi = logicalDpiX() > 0 ? logicalDpiX() : 96.0;
-    place(fraBack_, controls_.fraCameraBack, dpi);
-    place(fraFront_, controls_.fraCameraFront, dpi);
-    place(afcBack_, controls_.AFCCameraBack, dpi);
-    place(afcFront_, controls_.AFCCameraFront, dpi);
-    place(centre_, controls_.picCrossHairCentre, dpi);
-    place(left_, controls_.picCrossHairLeft, dpi);
-    place(right_, controls_.picCrossHairRight, dpi);
-    place(top_, controls_.picCrossHairTop, dpi);
-    place(bottom_, controls_.picCrossHairBottom, dpi);
-    for (QWidget* bar : { centre_, left_, right_, top_, bottom_ })
-        bar->raise();
-    const QSize size(std::max(1, toPixels(controls_.window.width, dpi)),
-        std::max(1, toPixels(controls_.window.height, dpi)));
+    frames_.place(dpi);
+    const QSize size(std::max(1, toPixels(frames_.controls.window.width, dpi)),
+        std::max(1, toPixels(frames_.controls.window.height, dpi)));
     if (size != this->size() || minimumSize() != size) {
         setFixedSize(size);
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))

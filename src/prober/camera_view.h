@@ -45,6 +45,42 @@ private:
     bool showedLive_ = false;
 };
 
+// The camera controls of a camera window as widgets, under the names the ScreenCam procedures
+// know: the back frame with its picture and cross-hair bars, the front frame with its picture.
+// The two frames may sit in different containers of the window.
+class CameraFrames
+{
+public:
+    explicit CameraFrames(std::shared_ptr<camera::CameraSystem> system);
+    // Stops both cameras and removes the pictures before the controls go.
+    ~CameraFrames();
+    CameraFrames(const CameraFrames&) = delete;
+    CameraFrames& operator=(const CameraFrames&) = delete;
+
+    void build(QWidget* backParent, QWidget* frontParent);
+    // Sizes, places and shows the widgets as `controls` says (twips at `dpi`).
+    void place(double dpi);
+
+    std::shared_ptr<camera::CameraSystem> system;
+    camera::CameraControl back;
+    camera::CameraControl front;
+    CameraWindowControls controls;
+    QFrame* fraBack = nullptr;
+    QFrame* fraFront = nullptr;
+    CameraPicture* afcBack = nullptr;
+    CameraPicture* afcFront = nullptr;
+
+private:
+    QWidget* centre_ = nullptr;
+    QWidget* left_ = nullptr;
+    QWidget* right_ = nullptr;
+    QWidget* top_ = nullptr;
+    QWidget* bottom_ = nullptr;
+};
+
+// Twips (1/1440 inch) to pixels at `dpi`.
+int twipsToPixels(std::int32_t twips, double dpi);
+
 class CameraView : public QWidget, public CameraWindow
 {
     Q_OBJECT
@@ -61,31 +97,21 @@ public:
     void CAM_ChangeCrossHairSize();
     void CAM_Camera_Initialise();
 
-    camera::CameraControl& backCamera() override { return back_; }
-    camera::CameraControl& frontCamera() override { return front_; }
-    CameraWindowControls& controls() override { return controls_; }
+    camera::CameraControl& backCamera() override { return frames_.back; }
+    camera::CameraControl& frontCamera() override { return frames_.front; }
+    CameraWindowControls& controls() override { return frames_.controls; }
     void controlsChanged() override;
 
-    CameraPicture* backPicture() const { return afcBack_; }
-    CameraPicture* frontPicture() const { return afcFront_; }
+    CameraPicture* backPicture() const { return frames_.afcBack; }
+    CameraPicture* frontPicture() const { return frames_.afcFront; }
+    // The cameras this view shows, for a window that takes them over for a while.
+    std::shared_ptr<camera::CameraSystem> cameraSystem() const { return frames_.system; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The controls outlive the pictures that show them (the destructor deletes the pictures).
-    camera::CameraControl back_;
-    camera::CameraControl front_;
-    CameraWindowControls controls_;
-    QFrame* fraBack_ = nullptr;
-    QFrame* fraFront_ = nullptr;
-    CameraPicture* afcBack_ = nullptr;
-    CameraPicture* afcFront_ = nullptr;
-    QWidget* centre_ = nullptr;
-    QWidget* left_ = nullptr;
-    QWidget* right_ = nullptr;
-    QWidget* top_ = nullptr;
-    QWidget* bottom_ = nullptr;
+    CameraFrames frames_;
 };
 
 // The camera view of the running program; nullptr while none is open.

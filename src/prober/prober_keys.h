@@ -16,6 +16,7 @@ inline constexpr std::string_view MDI_Prober_Auto_Align = "MDI_Prober_Auto_Align
 inline constexpr std::string_view MDI_Prober_SafeFlyHeight = "MDI_Prober_SafeFlyHeight";
 inline constexpr std::string_view MDI_Prober_Calibrate = "MDI_Prober_Calibrate";
 inline constexpr std::string_view MDI_Prober_Diagnostics = "MDI_Prober_Diagnostics";
+inline constexpr std::string_view MDI_Visual_Compare = "MDI_Visual_Compare";
 inline constexpr std::string_view MDI_DisableOrEnableAutoAlign = "MDI_DisableOrEnableAutoAlign";
 // The automatic alignment from the stored images without the dialog and without the manual
 // alignment after a failure (Test All with Auto Align).

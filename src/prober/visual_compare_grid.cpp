@@ -122,6 +122,7 @@ bool VC_Learn_Frames(
     }
     if (!PRB_ParkZ())
         return false;
+    services.learningStarted();
     for (std::int16_t row = 1; row <= grid.rows; ++row) {
         for (std::int16_t column = 1; column <= grid.columns; ++column) {
             const FrameCell cell = VC_CellOrigin(grid, column, row);

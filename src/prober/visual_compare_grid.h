@@ -61,6 +61,8 @@ public:
     virtual bool saveBackCameraImage(const std::filesystem::path& file) = 0;
     // Shows a stored picture as the learnt view.
     virtual void showLearntImage(const std::filesystem::path& file) = 0;
+    // The head is parked and the first cell is next.
+    virtual void learningStarted() { }
 };
 
 // VC_Learn_Frames: the back camera over the centre of every cell, row by row from the

@@ -111,11 +111,7 @@ void OpenCircuitDialog::drawComponent()
     view.HighlightAllLayers = 0;
     try {
         GE_ComputeComponentExtents(view);
-        view.ZoomXMin = view.DataXMin;
-        view.ZoomXMax = view.DataXMax;
-        view.ZoomYMin = view.DataYMin;
-        view.ZoomYMax = view.DataYMax;
-        GE_FitAspect(view);
+        zoomToDataExtents(view);
         GE_Redraw(view);
         GE_DrawComponentTestPoints(view);
     } catch (const std::exception&) {

@@ -625,11 +625,7 @@ void TestListWindow::drawComponentView()
             picture_.clear();
         } else {
             GE_ComputeComponentExtents(v);
-            v.ZoomXMin = v.DataXMin;
-            v.ZoomXMax = v.DataXMax;
-            v.ZoomYMin = v.DataYMin;
-            v.ZoomYMax = v.DataYMax;
-            GE_FitAspect(v);
+            zoomToDataExtents(v);
             GE_Redraw(v);
         }
     } catch (const std::exception&) {

@@ -8,6 +8,8 @@
 
 #include "app/camera_commands.h"
 #include "app/main_window.h"
+#include "app/prober_action_commands.h"
+#include "boardview/view_context.h"
 #include "motion/auto_align.h"
 #include "platform/camera/station_cameras.h"
 #include "platform/compat/numbers.h"
@@ -15,11 +17,22 @@
 #include "prober/camera_view.h"
 #include "prober/prober.h"
 #include "prober/prober_commands.h"
+#include "prober/prober_keys.h"
+#include "prober/prober_state.h"
+#include "prober/visual_compare_dialog.h"
 #include "prober/visual_compare_grid.h"
 #include "simulator/bench.h"
 #include "simulator/bench_cameras.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -79,11 +92,14 @@ namespace
             MDI_Prober_Initialise();
             window_ = std::make_unique<MainWindow>(registry_);
             openCameraView(*window_, registry_, camera::makeStationCameraSystem());
+            installProberActionCommands(*window_, registry_);
             ASSERT_TRUE(messages_.shown().empty()) << messages_.texts().front();
         }
         void TearDown() override
         {
             window_.reset();
+            gVisualCompareFrames.clear();
+            gJobPath.clear();
             gBoardModel = BoardModel {};
             gGlobalSettings = {};
             test::ProberStationFixture::TearDown();
@@ -121,6 +137,109 @@ namespace
             EXPECT_NEAR(shift.dx, 0.0, 0.5) << column << "," << row;
             EXPECT_NEAR(shift.dy, 0.0, 0.5) << column << "," << row;
         }
+        EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
+    }
+
+    // The colour of the board picture in the middle of a cell's top edge (the line may fall on
+    // the pixel row either side of the exact place).
+    QRgb topEdgeColour(const VisualCompareDialog& dialog, const FrameCell& cell)
+    {
+        const PictureMapping& m = gVisualCompareViewContext.Picture->mapping();
+        const QImage picture = dialog.boardPicture();
+        const int x = int(m.x(cell.left + kFrameWidth / 2));
+        const int y = int(m.y(cell.bottom + kFrameHeight));
+        for (int row = y - 1; row <= y + 1; ++row)
+            if (qGray(picture.pixel(x, row)) != 0)
+                return picture.pixel(x, row);
+        return qRgb(0, 0, 0);
+    }
+
+    // Whether some pixel near the cell's centre is yellow (the hatching of a marked frame).
+    bool hatched(const VisualCompareDialog& dialog, const FrameCell& cell)
+    {
+        const PictureMapping& m = gVisualCompareViewContext.Picture->mapping();
+        const QImage picture = dialog.boardPicture();
+        const int cx = int(m.x(cell.left + kFrameWidth / 2));
+        const int cy = int(m.y(cell.bottom + kFrameHeight / 2));
+        for (int y = cy - 10; y <= cy + 10; ++y)
+            for (int x = cx - 10; x <= cx + 10; ++x)
+                if (picture.pixel(x, y) == qRgb(255, 255, 0))
+                    return true;
+        return false;
+    }
+
+    QAction* toolbarButton(const VisualCompareDialog& dialog, const char* key)
+    {
+        for (QAction* a : dialog.findChild<QToolBar*>("tlbVisualCompare")->actions())
+            if (toolbarKey(a) == QLatin1String(key))
+                return a;
+        return nullptr;
+    }
+
+    TEST_F(VisualCompareStation, TheDialogLearnsPicksAndMarksFramesOverTheBoardPicture)
+    {
+        gJobPath = (jobs_.path() / "Board.ktv").string();
+        SC_DisconnectCameras(*cameraView());
+        VisualCompareDialog dialog(camera::makeStationCameraSystem());
+        EXPECT_EQ(dialog.windowTitle(), "Video Sectioning");
+        const FrameGrid grid = dialog.compare().grid();
+        ASSERT_GE(grid.columns, 2);
+        ASSERT_GE(grid.rows, 2);
+        EXPECT_TRUE(dialog.backCamera().start());
+        const FrameCell first = VC_CellOrigin(dialog.compare().grid(), 1, 1);
+        EXPECT_EQ(topEdgeColour(dialog, first), qRgb(0, 255, 255));
+
+        toolbarButton(dialog, "VC_Learn_Frames")->trigger();
+        const auto folder = jobs_.path() / "Board_KTV_VC_Images";
+        for (std::int16_t n = 1; n <= grid.columns * grid.rows; ++n)
+            EXPECT_TRUE(std::filesystem::exists(folder / (VC_FrameFileName(n) + ".bmp"))) << n;
+        EXPECT_FALSE(dialog.learntPicture().isNull());
+        EXPECT_TRUE(dialog.findChild<QLabel*>("lblNoFIleMessage")->isHidden());
+
+        // A click in cell (2, 1): outlined in red, the prober over its centre, its picture shown.
+        auto* board = dialog.findChild<QWidget*>("picBoardView");
+        const FrameCell cell = VC_CellOrigin(dialog.compare().grid(), 2, 1);
+        const PictureMapping& m = gVisualCompareViewContext.Picture->mapping();
+        QTest::mouseClick(board, Qt::LeftButton, {},
+            QPoint(
+                int(m.x(cell.left + kFrameWidth / 2)), int(m.y(cell.bottom + kFrameHeight / 2))));
+        EXPECT_EQ(VisualCompare::SelectedColumn, 2);
+        EXPECT_EQ(VisualCompare::SelectedRow, 1);
+        EXPECT_EQ(topEdgeColour(dialog, cell), qRgb(255, 0, 0));
+        EXPECT_FALSE(hatched(dialog, cell));
+        const QImage stored(QString::fromStdString((folder / "0002.bmp").string()));
+        EXPECT_EQ(dialog.learntPicture(), stored.convertToFormat(dialog.learntPicture().format()));
+
+        // A marks it with the note typed before; the mark is hatched in yellow.
+        dialog.findChild<QLineEdit*>("txtVisualCompareFrameNotes")->setText("lifted pin");
+        QTest::keyClick(board, Qt::Key_A);
+        ASSERT_EQ(gVisualCompareFrames.count(), 1);
+        EXPECT_EQ(gVisualCompareFrames[0].Notes.trimmedRight(), "lifted pin");
+        EXPECT_EQ(dialog.findChild<QGroupBox*>("fraFrames")->title(), "Selected Frame 1");
+        EXPECT_TRUE(hatched(dialog, cell));
+        // The arrow key goes on to (2, 2), where no picture was missing.
+        QTest::keyClick(board, Qt::Key_Up);
+        EXPECT_EQ(VisualCompare::SelectedRow, 2);
+        EXPECT_EQ(dialog.findChild<QGroupBox*>("fraFrames")->title(), "");
+        EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
+    }
+
+    TEST_F(VisualCompareStation, TheToolbarKeyTakesTheCamerasAndGivesThemBack)
+    {
+        gJobPath = (jobs_.path() / "Board.ktv").string();
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            opened = dialog->objectName() == "frmBRVisualCompare";
+            EXPECT_EQ(gBusyVisualCompare, -1);
+            EXPECT_FALSE(cameraView()->backCamera().start());
+            dialog->reject();
+        });
+        registry_.run(keys::MDI_Visual_Compare);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(gBusyVisualCompare, 0);
+        EXPECT_TRUE(cameraView()->backCamera().start());
         EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
     }
 

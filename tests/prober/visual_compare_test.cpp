@@ -9,6 +9,7 @@
 #include "platform/compat/numbers.h"
 #include "platform/compat/operator_messages.h"
 #include "prober/prober.h"
+#include "prober/visual_compare.h"
 #include "prober/visual_compare_grid.h"
 
 #include <gtest/gtest.h>
@@ -210,6 +211,180 @@ namespace
         EXPECT_FALSE(VC_Learn_Frames(grid, jobs.path() / "B_KTV_VC_Images", beyond));
         EXPECT_EQ(beyond.saved.size(), 1u);
         EXPECT_EQ(messages.shown().size(), 1u);
+    }
+
+    // The window of the frame procedures as text: what was drawn and shown.
+    class RecordingWindow : public VisualCompareServices
+    {
+    public:
+        void outlineCell(const FrameCell& cell, bool current) override
+        {
+            if (current)
+                red = std::to_string(cell.column) + "," + std::to_string(cell.row);
+        }
+        void settle(int) override { }
+        bool saveBackCameraImage(const std::filesystem::path&) override { return true; }
+        void showLearntImage(const std::filesystem::path&) override { }
+        void redrawBoard() override { ++redraws; }
+        void drawMarkedCell(const FrameCell& cell) override
+        {
+            marked.push_back(std::to_string(cell.column) + "," + std::to_string(cell.row));
+        }
+        void refresh() override { }
+        void setFramesCaption(const std::string& text) override { caption = text; }
+        void setNotes(const std::string& text) override { notesBox = text; }
+        std::string notes() const override { return notesBox; }
+        bool loadLearntImage(const std::filesystem::path& file) override
+        {
+            loaded = file.filename().string();
+            return std::filesystem::exists(file);
+        }
+        void setNoFileMessage(const std::string& text) override { noFile = text; }
+
+        std::string red, caption, notesBox, loaded, noFile;
+        std::vector<std::string> marked;
+        int redraws = 0;
+    };
+
+    class FramePicking : public FrameLearning
+    {
+    protected:
+        void SetUp() override
+        {
+            FrameLearning::SetUp();
+            VisualCompare::SelectedColumn = 0;
+            VisualCompare::SelectedRow = 0;
+        }
+        // A 4 x 3 grid from (150, 100).
+        GrowableTable<VisualCompareFrame> frames;
+        RecordingWindow window;
+        VisualCompare compare { FrameGrid { 150, 100, 4, 3 }, jobs.path(), frames, window };
+
+        std::string selected() const
+        {
+            return std::to_string(VisualCompare::SelectedColumn) + ","
+                + std::to_string(VisualCompare::SelectedRow);
+        }
+        void select(std::int16_t column, std::int16_t row)
+        {
+            const FrameCell cell = VC_CellOrigin(compare.grid(), column, row);
+            compare.VC_ShowFrame(cell.left, cell.bottom);
+        }
+    };
+
+    TEST_F(FramePicking, AClickSelectsMovesAndShowsThePictureOfTheNearestCell)
+    {
+        std::ofstream(jobs.path() / "0006.bmp") << "picture";
+        // Between the centres of (2, 2) and (3, 2): the later cell wins.
+        compare.VC_ShowFrame(950, 544);
+        EXPECT_EQ(selected(), "3,2");
+        EXPECT_EQ(window.red, "3,2");
+        EXPECT_EQ(window.loaded, "0007.bmp");
+        EXPECT_EQ(window.noFile, kMsgNoLearntImage);
+        ASSERT_EQ(moves().size(), 2u);
+        EXPECT_EQ(moves().front(), "ProberParkZ");
+        EXPECT_DOUBLE_EQ(test::FakeMotion::lastX, roundHalfEven(PRB_MilsToMm(1150)));
+        EXPECT_DOUBLE_EQ(test::FakeMotion::lastY, roundHalfEven(PRB_MilsToMm(544)));
+
+        compare.VC_ShowFrame(800, 400);
+        EXPECT_EQ(selected(), "2,2");
+        EXPECT_EQ(window.loaded, "0006.bmp");
+        EXPECT_EQ(window.noFile, "");
+    }
+
+    TEST_F(FramePicking, ACellWithAnEdgeAtZeroIsShownWithoutMoving)
+    {
+        VisualCompare atZero { FrameGrid { 0, 0, 2, 2 }, jobs.path(), frames, window };
+        atZero.VC_ShowFrame(100, 100);
+        EXPECT_EQ(selected(), "1,1");
+        EXPECT_EQ(window.loaded, "0001.bmp");
+        EXPECT_TRUE(moves().empty());
+        atZero.VC_ShowFrame(600, 400);
+        EXPECT_EQ(selected(), "2,2");
+        EXPECT_EQ(moves().size(), 2u);
+    }
+
+    TEST_F(FramePicking, MarkedFramesAreAddedOnceDeletedAndWalkedThrough)
+    {
+        select(2, 1);
+        window.notesBox = "solder bridge";
+        compare.VC_AddFrame();
+        compare.VC_AddFrame();
+        ASSERT_EQ(frames.count(), 1);
+        EXPECT_EQ(frames[0].FrameX, 2);
+        EXPECT_EQ(frames[0].Notes.trimmedRight(), "solder bridge");
+        EXPECT_EQ(window.caption, "Selected Frame 1");
+        EXPECT_EQ(window.marked.back(), "2,1");
+
+        select(4, 3);
+        EXPECT_EQ(window.caption, "");
+        EXPECT_EQ(window.notesBox, "");
+        window.notesBox = "missing part";
+        compare.VC_AddFrame();
+        select(1, 3);
+        window.notesBox = "";
+        compare.VC_AddFrame();
+        EXPECT_EQ(frames.count(), 3);
+
+        // Deleting a cell that is not marked only redraws.
+        select(3, 3);
+        const int redraws = window.redraws;
+        compare.VC_DeleteFrame();
+        EXPECT_EQ(frames.count(), 3);
+        EXPECT_EQ(window.redraws, redraws + 1);
+        // Next and Previous do nothing from a cell that is not marked.
+        compare.VC_NextFrame();
+        compare.VC_PreviousFrame();
+        EXPECT_EQ(selected(), "3,3");
+
+        compare.VC_FirstFrame();
+        EXPECT_EQ(selected(), "2,1");
+        EXPECT_EQ(window.notesBox, "solder bridge" + std::string(37, ' '));
+        compare.VC_PreviousFrame();
+        EXPECT_EQ(selected(), "2,1");
+        compare.VC_NextFrame();
+        EXPECT_EQ(selected(), "4,3");
+        EXPECT_EQ(window.caption, "Selected Frame 2");
+        compare.VC_LastFrame();
+        EXPECT_EQ(selected(), "1,3");
+        compare.VC_NextFrame();
+        EXPECT_EQ(selected(), "1,3");
+
+        select(4, 3);
+        compare.VC_DeleteFrame();
+        ASSERT_EQ(frames.count(), 2);
+        EXPECT_EQ(frames[1].FrameX, 1);
+        EXPECT_EQ(window.caption, "");
+    }
+
+    TEST_F(FramePicking, ArrowKeysStepWithinTheGridAndLettersMarkFrames)
+    {
+        select(1, 1);
+        struct Step {
+            int key;
+            const char* selected;
+        };
+        const Step steps[] = { { kVcKeyLeft, "1,1" }, { kVcKeyDown, "1,1" }, { kVcKeyUp, "1,2" },
+            { kVcKeyUp, "1,3" }, { kVcKeyUp, "1,3" }, { kVcKeyRight, "2,3" },
+            { kVcKeyRight, "3,3" }, { kVcKeyRight, "4,3" }, { kVcKeyRight, "4,3" },
+            { kVcKeyDown, "4,2" }, { kVcKeyLeft, "3,2" } };
+        for (const Step& step : steps) {
+            compare.keyPressed(step.key);
+            EXPECT_EQ(selected(), step.selected) << step.key;
+        }
+        compare.keyPressed(kVcKeyA);
+        ASSERT_EQ(frames.count(), 1);
+        EXPECT_EQ(frames[0].FrameX, 3);
+        compare.keyPressed(kVcKeyD);
+        EXPECT_TRUE(frames.empty());
+    }
+
+    TEST_F(FramePicking, NothingIsMarkedWithoutACellOfThisGrid)
+    {
+        VisualCompare::SelectedColumn = 9;
+        VisualCompare::SelectedRow = 9;
+        compare.VC_AddFrame();
+        EXPECT_TRUE(frames.empty());
     }
 
 } // namespace
