@@ -30,6 +30,7 @@ namespace
         Target { "morlix", morlix },
         Target { "toshiba", toshiba },
         Target { "vutrax", vutrax },
+        Target { "printoption", printOptions },
     };
 } // namespace
 

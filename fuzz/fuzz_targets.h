@@ -59,6 +59,7 @@ void cadence(Bytes input);
 void morlix(Bytes input);
 void toshiba(Bytes input);
 void vutrax(Bytes input);
+void printOptions(Bytes input);
 
 // Reads the input as a CAD file through readCad and checks what every read must give: a refusal
 // with a reason, or board data the station and the simulator's bench can hold.

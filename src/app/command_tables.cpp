@@ -8,6 +8,7 @@
 #include "boardview/board_view_keys.h"
 #include "cadimport/common/cad_menu.h"
 #include "prober/prober_keys.h"
+#include "reports/ui/report_keys.h"
 #include "signature/live/live_view_keys.h"
 #include "signature/signature_view_keys.h"
 #include "testlist/editors/test_list_editor_keys.h"
@@ -138,8 +139,8 @@ namespace
                 item("mnuMDI_LinkSchematicFile", "Link Schematic File",
                     keys::MDI_LinkAndOpenSchematic),
                 item("mnuMDI_BoardNotes", "Board Notes", keys::frmKTV_BoardNotes), sep(),
-                item("mnuMDI_PrintSignatures", "Print Signatures", planned("TL_Print")),
-                item("mnuMDI_PrintReport", "Print Report", planned("frmKTV_PrintReport"),
+                item("mnuMDI_PrintSignatures", "Print Signatures", keys::TL_Print),
+                item("mnuMDI_PrintReport", "Print Report", keys::frmKTV_PrintReport,
                     keys::TL_SelectAllComponents),
                 sep(), item("mnuMDI_Exit", "Exit", keys::mnuMDI_Exit_Click) }));
 
@@ -363,7 +364,7 @@ namespace
                 popupItem("mnuPU_TL_SortByResult", "Sort By Result", keys::TL_SortByResult),
                 popupItem(
                     "mnuPU_TL_SortByComponent", "Sort By Component", keys::TL_SortByComponent),
-                popupItem("mnuPU_TL_Print", "Print", planned("TL_Print")), sep(),
+                popupItem("mnuPU_TL_Print", "Print", keys::TL_Print), sep(),
                 directItem("mnuPU_TL_Find", "Find  -  [Ctrl + F]", keys::TL_Find),
                 directItem("mnuPU_TL_FindAgain", "Find Next  -  [F3]", keys::TL_FindNext) }));
         popups.push_back(menu("mnuPU_SV_PopUp", "PopUp_SignatureView",

@@ -27,6 +27,7 @@
 #include "prober/prober.h"
 #include "prober/prober_state.h"
 #include "prober/prober_window.h"
+#include "reports/ui/report_commands.h"
 #include "signature/hmx.h"
 #include "signature/live/live_view_commands.h"
 #include "testlist/editors/test_list_editor_commands.h"
@@ -140,6 +141,7 @@ void registerStationCommands(MainWindow& window, CommandRegistry& registry)
         { [&registry] { registry.run(keys::CAM_Switch_Front); },
             [&registry] { registry.run(keys::CAM_Switch_Back); } });
     installTestListEditorCommands(registry, [&window] { return static_cast<QWidget*>(&window); });
+    installReportCommands(registry, [&window] { return static_cast<QWidget*>(&window); });
     registry.add(keys::frmKTV_BoardNotes, [&window] {
         BoardNotesDialog dialog(gBoardNotes, &window);
         dialog.exec();
