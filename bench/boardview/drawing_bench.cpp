@@ -1,6 +1,7 @@
 // Drawing a large generated board (100,000 pads, 500,000 track segments) into a 1920 x 1080
 // picture, at full extents and zoomed ten times, against a bare QPainter loop that draws the
-// same primitives with no engine around it; and a cursor move over the cached picture.
+// same primitives with no engine around it; a cursor move over the cached picture; and a fault
+// net of 5,000 pads highlighted and cleared, by a full redraw and by the partial one.
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -19,6 +20,9 @@ namespace
 constexpr int kPads = 100000;
 constexpr int kSegments = 500000;
 constexpr int kSegmentsPerNet = 20;
+// Every 20th pad belongs to the fault net: 5,000 pads spread over the whole board.
+constexpr std::int32_t kFaultNet = 1000000;
+constexpr int kFaultNetEvery = 20;
 const QSize kPictureSize(1920, 1080);
 
 // A two-layer board of 16 x 12 inches: components with rows of pins, nets of routed tracks
@@ -45,6 +49,8 @@ void generateBoard()
             pad.PackageDescription = "PKG";
             pad.MidnetPoint = " ";
             pad.NetNumber = static_cast<std::int32_t>(rng() % (kSegments / kSegmentsPerNet));
+            if (placed % kFaultNetEvery == 0)
+                pad.NetNumber = kFaultNet;
             pad.X = x0 + (p % 20) * 50;
             pad.Y = y0 + (p / 20) * 300;
             pad.Access = access;
@@ -239,5 +245,29 @@ void BM_CursorMove(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CursorMove)->Unit(benchmark::kMillisecond);
+
+// Highlighting the fault net and clearing it again, one change per iteration: the full redraw
+// (argument 0) against the repaint of what the highlight changes (argument 1).
+void BM_HighlightFaultNet(benchmark::State& state)
+{
+    Scene scene(1);
+    GE_Redraw(scene.view);
+    const PadRecord& first = std::as_const(gPadTable)[0];
+    NetHighlight fault;
+    fault.NetNumber = kFaultNet;
+    fault.X = static_cast<std::int32_t>(first.X);
+    fault.Y = static_cast<std::int32_t>(first.Y);
+    const bool partial = state.range(0) == 1;
+    for (auto _ : state) {
+        const NetHighlight drawn = scene.view.Highlight1;
+        scene.view.Highlight1 = drawn.NetNumber == kFaultNet ? NetHighlight {} : fault;
+        if (partial)
+            GE_RedrawHighlightChange(scene.view, drawn, scene.view.Highlight2);
+        else
+            GE_Redraw(scene.view);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_HighlightFaultNet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

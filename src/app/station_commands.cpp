@@ -15,6 +15,8 @@
 #include "app/window_layouts.h"
 #include "boardview/board_view_input.h"
 #include "boardview/board_view_keys.h"
+#include "boardview/board_view_window.h"
+#include "boardview/info/info_commands.h"
 #include "boardview/view_navigation.h"
 #include "cadimport/common/ui/cad_menu_item.h"
 #include "cadimport/common/ui/qt_import_context.h"
@@ -146,6 +148,9 @@ void registerStationCommands(MainWindow& window, CommandRegistry& registry)
         BoardNotesDialog dialog(gBoardNotes, &window);
         dialog.exec();
     });
+    installBoardViewInfoCommands(
+        registry, [&window] { return static_cast<QWidget*>(&window); },
+        [&window] { return window.findChild<BoardView*>(); });
     registry.add(keys::BV_Allocate_TestPoints,
         [&window, &registry] { BV_Allocate_TestPoints(&window, registry); });
     registry.add(

@@ -55,7 +55,6 @@ namespace
 
 const std::vector<KeyBinding>& boardViewKeyTable()
 {
-    constexpr bool kPlanned = true;
     static const std::vector<KeyBinding> table = {
         { 27, C::Always, "BV_ESC_Cancel" },
         { 32, C::Always, "BV_Mirror_All" },
@@ -79,7 +78,7 @@ const std::vector<KeyBinding>& boardViewKeyTable()
         { 'C', C::KeepOutMode, "BV_AddComponent_KeepOut" },
         { 'D', C::TestPointMode, "BV_Delete_TestPoint" },
         { 'D', C::KeepOutMode, "BV_Delete_KeepOut" },
-        { 'F', C::Always, "BV_FaultEntry", kPlanned },
+        { 'F', C::Always, "BV_FaultEntry" },
         { 'I', C::TestPointMode, "BV_InJog_TestPoint" },
         { 'J', C::TestPointMode, "BV_Jog_TestPoint" },
         { 'L', C::Always, "BV_Load_ComponentPins" },
@@ -87,11 +86,11 @@ const std::vector<KeyBinding>& boardViewKeyTable()
         { 'M', C::SeriesOfPinsWaiting, "BV_Add_SeriesofPins" },
         { 'N', C::Always, "BV_Create_Component" },
         { 'O', C::TestPointMode, "BV_Offset_TestPoint" },
-        { 'P', C::Always, "BV_Query_Pad", kPlanned },
+        { 'P', C::Always, "BV_Query_Pad" },
         { 'R', C::TestPointMode, "BV_RemoveComponent_TestPoint" },
         { 'R', C::KeepOutMode, "BV_RemoveComponent_KeepOut" },
         { 'S', C::Always, "BV_Add_SeriesofPins" },
-        { 'T', C::Always, "BV_Query_TestPoint", kPlanned },
+        { 'T', C::Always, "BV_Query_TestPoint" },
         { 'U', C::TestPointMode, "BV_UnJog_TestPoint" },
         { 'X', C::Always, "BV_HighlightAllLayers_Toggle" },
         { 'Z', C::Always, "SetRelativeOrigin" },

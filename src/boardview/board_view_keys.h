@@ -31,6 +31,12 @@ inline constexpr std::string_view SetRelativeOrigin = "SetRelativeOrigin";
 // The test list's selection of the component named in gComponentToSelect.
 inline constexpr std::string_view TL_Select_Component = "TL_Select_Component";
 inline constexpr std::string_view BV_HighlightAllLayers_Toggle = "BV_HighlightAllLayers_Toggle";
+inline constexpr std::string_view BV_FaultEntry = "BV_FaultEntry";
+inline constexpr std::string_view BV_Query_Pad = "BV_Query_Pad";
+inline constexpr std::string_view BV_Query_TestPoint = "BV_Query_TestPoint";
+inline constexpr std::string_view BV_Display_Options = "BV_Display_Options";
+inline constexpr std::string_view BV_Highlight_Fault_Information = "BV_Highlight_Fault_Information";
+inline constexpr std::string_view BV_Net_Information = "BV_Net_Information";
 inline constexpr std::string_view BV_Set_1stAlignmentPoint = "BV_Set_1stAlignmentPoint";
 inline constexpr std::string_view BV_Set_2ndAlignmentPoint = "BV_Set_2ndAlignmentPoint";
 inline constexpr std::string_view BV_Set_3rdAlignmentPoint = "BV_Set_3rdAlignmentPoint";

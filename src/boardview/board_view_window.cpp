@@ -341,6 +341,10 @@ void BoardView::registerCommands()
     add(keys::BV_SelectComponent, [this] { BV_SelectComponent(); });
     add(keys::SetRelativeOrigin, [this] { SetRelativeOrigin(); });
     add(keys::BV_HighlightAllLayers_Toggle, [this] { BV_HighlightAllLayers_Toggle(); });
+    add(keys::BV_FaultEntry, [this] { BV_FaultEntry(); });
+    add(keys::BV_Query_Pad, [this] { BV_Query_Pad(); });
+    add(keys::BV_Query_TestPoint, [this] { BV_Query_TestPoint(); });
+    add(keys::BV_Display_Options, [this] { BV_Display_Options(); });
     add(keys::BV_Set_1stAlignmentPoint, [this] { setAlignmentPoint(1); });
     add(keys::BV_Set_2ndAlignmentPoint, [this] { setAlignmentPoint(2); });
     add(keys::BV_Set_3rdAlignmentPoint, [this] { setAlignmentPoint(3); });
@@ -458,7 +462,14 @@ void BoardView::BV_Display_GlobalToBoardView()
 
 void BoardView::BV_Display_BoardView()
 {
-    GE_Redraw(gBoardViewContext);
+    ViewContext& v = gBoardViewContext;
+    if (highlightsOnly_ && drawn_ && v.Picture == &board_)
+        GE_RedrawHighlightChange(v, drawnHighlight1_, drawnHighlight2_);
+    else
+        GE_Redraw(v);
+    drawn_ = v.Picture == &board_;
+    drawnHighlight1_ = v.Highlight1;
+    drawnHighlight2_ = v.Highlight2;
     ViewContext& component = gComponentViewContext;
     GE_DrawComponentBox(gBoardViewContext, component.DataXMin, component.DataXMax,
         component.DataYMin, component.DataYMax);
@@ -470,6 +481,12 @@ void BoardView::listRefresh()
 {
     if (!registry_.run("TL_Display_AllViews"))
         BV_Display_BoardView();
+}
+
+void BoardView::refreshHighlights()
+{
+    const QScopedValueRollback guard(highlightsOnly_, true);
+    displayStateRefresh();
 }
 
 void BoardView::displayStateRefresh()
@@ -650,8 +667,18 @@ constexpr const char* kNoPadToHighlightText = "No pad on the displayed layer: no
 
 void BoardView::updateFaultLabels()
 {
-    lblFault1_->setText(QStringLiteral("Fault 1  ") + fromCp1252(gHighlightNet1.NetName));
-    lblFault2_->setText(QStringLiteral("Fault 2  ") + fromCp1252(gHighlightNet2.NetName));
+    setFaultLabel(1, fromCp1252(emptyFaultLabel(1) + gHighlightNet1.NetName));
+    setFaultLabel(2, fromCp1252(emptyFaultLabel(2) + gHighlightNet2.NetName));
+}
+
+void BoardView::setFaultLabel(int fault, const QString& text)
+{
+    (fault == 1 ? lblFault1_ : lblFault2_)->setText(text);
+}
+
+QString BoardView::faultLabel(int fault) const
+{
+    return (fault == 1 ? lblFault1_ : lblFault2_)->text();
 }
 
 void BoardView::BV_Highlight_FirstNet()
@@ -660,7 +687,7 @@ void BoardView::BV_Highlight_FirstNet()
         panels_->showText(kNoPadToHighlightText);
         return;
     }
-    displayStateRefresh();
+    refreshHighlights();
     updateFaultLabels();
 }
 
@@ -670,14 +697,14 @@ void BoardView::BV_Highlight_SecondNet()
         panels_->showText(kNoPadToHighlightText);
         return;
     }
-    displayStateRefresh();
+    refreshHighlights();
     updateFaultLabels();
 }
 
 void BoardView::BV_Highlight_Clear()
 {
     GE_ClearHighlightNets(gHighlightNet1, gHighlightNet2);
-    displayStateRefresh();
+    refreshHighlights();
     updateFaultLabels();
 }
 
@@ -1033,6 +1060,7 @@ void BoardView::layoutControls()
         return;
     picture_->setGeometry(0, toPixels(960), size.width(), size.height());
     board_.resize(size);
+    drawn_ = false;
     for (QToolBar* toolbar : toolbars_)
         if (toolbar != toolbars_.front())
             toolbar->setGeometry(toPixels(plan.modeToolbarLeft), toPixels(960), toPixels(495),

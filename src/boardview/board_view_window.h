@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "boardview/board_picture.h"
+#include "boardview/fault_entry.h"
 #include "boardview/view_navigation.h"
 #include "platform/command_registry.h"
 #include "testpoints/edit_view.h"
@@ -78,6 +79,23 @@ public:
     void BV_Highlight_Clear();
     void BV_SelectComponent();
     void BV_HighlightAllLayers_Toggle();
+    // Fault entry by the "FE Selection" form; the strip applies the faults when it closes.
+    void BV_FaultEntry();
+    void applyFaultEntry(FaultEntryForm form, const TypedFault& fault1, const TypedFault& fault2);
+    // The highlight step of fault entry and net information: the cursor onto pad `padIndex`,
+    // record 1 or 2 taken from the pad nearest it, both records copied into the views.
+    void highlightPad(std::int32_t padIndex, int record);
+    // The views refreshed after a change of the highlight records alone: the board view repaints
+    // only the pads and tracks whose highlight changed.
+    void refreshHighlights();
+    // "Fault 1  " and "Fault 2  " followed by the net names of the two records.
+    void updateFaultLabels();
+    void setFaultLabel(int fault, const QString& text);
+    QString faultLabel(int fault) const;
+    // The query windows and the drawing switches.
+    void BV_Query_Pad();
+    void BV_Query_TestPoint();
+    void BV_Display_Options();
     void setAlignmentPoint(int number);
     void BV_Clear_AlignmentPoints();
 
@@ -158,7 +176,6 @@ private:
     using KeepOutEdit = void (*)(TestPointEditView&);
     void keepOutInWindowOrAtCursor(KeepOutEdit inWindow, KeepOutEdit atCursor);
     void listRefresh();
-    void updateFaultLabels();
     bool refusedWithSelection(const char* message);
     int toPixels(double twips) const;
 
@@ -176,6 +193,11 @@ private:
     std::unique_ptr<EditView> editView_;
     bool placingCursor_ = false;
     bool removingCadData_ = false;
+    // Set while a refresh follows a change of the highlight records alone.
+    bool highlightsOnly_ = false;
+    // The highlight records of the last drawing of the picture, while it holds one.
+    bool drawn_ = false;
+    NetHighlight drawnHighlight1_, drawnHighlight2_;
 };
 
 } // namespace ktv

@@ -1,10 +1,13 @@
 #include "boardview/drawing_engine.h"
 
+#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "boardview/primitive_batch.h"
+#include "database/board_index.h"
 #include "database/settings.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/numbers.h"
@@ -77,6 +80,114 @@ namespace
             if (slot.Reference.SetupState == kSetupFail)
                 return true;
         return false;
+    }
+
+    // The tiles of a picture that a partial redraw repaints, 16 pixels square.
+    class TileMask
+    {
+    public:
+        explicit TileMask(QSize size)
+            : cols_((size.width() + kTile - 1) / kTile)
+            , rows_((size.height() + kTile - 1) / kTile)
+            , bits_(static_cast<std::size_t>(std::max(cols_ * rows_, 0)), 0)
+        {
+        }
+        void mark(const QRectF& pixels)
+        {
+            int c0, c1, r0, r1;
+            if (!span(pixels, c0, c1, r0, r1))
+                return;
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    bits_[static_cast<std::size_t>(r * cols_ + c)] = 1;
+            empty_ = false;
+        }
+        bool touches(const QRectF& pixels) const
+        {
+            int c0, c1, r0, r1;
+            if (!span(pixels, c0, c1, r0, r1))
+                return false;
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    if (bits_[static_cast<std::size_t>(r * cols_ + c)])
+                        return true;
+            return false;
+        }
+        bool empty() const { return empty_; }
+        // The marked tiles as runs along each row of tiles.
+        std::vector<QRect> rects() const
+        {
+            std::vector<QRect> out;
+            for (int r = 0; r < rows_; ++r) {
+                for (int c = 0; c < cols_;) {
+                    if (!bits_[static_cast<std::size_t>(r * cols_ + c)]) {
+                        ++c;
+                        continue;
+                    }
+                    const int first = c;
+                    while (c < cols_ && bits_[static_cast<std::size_t>(r * cols_ + c)])
+                        ++c;
+                    out.emplace_back(first * kTile, r * kTile, (c - first) * kTile, kTile);
+                }
+            }
+            return out;
+        }
+
+    private:
+        static constexpr int kTile = 16;
+        // Tile range of a pixel box, false when it lies outside the picture (or is not finite).
+        bool span(const QRectF& p, int& c0, int& c1, int& r0, int& r1) const
+        {
+            if (!(std::isfinite(p.left()) && std::isfinite(p.right()) && std::isfinite(p.top())
+                    && std::isfinite(p.bottom())))
+                return false;
+            const double w = cols_ * kTile, h = rows_ * kTile;
+            if (p.right() < 0 || p.bottom() < 0 || p.left() >= w || p.top() >= h)
+                return false;
+            c0 = static_cast<int>(std::max(0.0, p.left())) / kTile;
+            r0 = static_cast<int>(std::max(0.0, p.top())) / kTile;
+            c1 = static_cast<int>(std::min(w - 1, p.right())) / kTile;
+            r1 = static_cast<int>(std::min(h - 1, p.bottom())) / kTile;
+            return true;
+        }
+        int cols_, rows_;
+        std::vector<std::uint8_t> bits_;
+        bool empty_ = true;
+    };
+
+    const char* const kGraphicsErrorText
+        = "Graphic Engine Error.  This may be caused if the Zoom Window is out of range.\rTry "
+          "selecting Display Extents from the Display / Info menu.";
+
+    // Pixels added around an item's box for its pen and the rounding of its corners.
+    constexpr double kPenMargin = 3.0;
+
+    QRectF pixelBox(const PictureMapping& map, double x1, double y1, double x2, double y2)
+    {
+        return QRectF(map.point(x1, y1), map.point(x2, y2))
+            .normalized()
+            .adjusted(-kPenMargin, -kPenMargin, kPenMargin, kPenMargin);
+    }
+
+    // Half sizes of a pad's drawn outline, as the drawing culls it.
+    void padHalfSizes(const PadRecord& pad, double& hx, double& hy)
+    {
+        switch (pad.FeatureShape) {
+        case 1:
+        case 2:
+            hx = hy = std::fabs(pad.FeatureSizeX) / 2;
+            break;
+        case 6:
+            hx = std::fabs(pad.FeatureSizeX) / 2;
+            hy = std::fabs(pad.FeatureSizeY) / 2;
+            break;
+        case 10:
+            hx = hy = std::abs(pad.HoleSize) / 2.0;
+            break;
+        default:
+            hx = hy = 0;
+            break;
+        }
     }
 
     // Draws the steps of one board picture with one painter; keeps the pen width and fill that
@@ -289,6 +400,8 @@ namespace
         }
 
         void flush() { batch_.flush(); }
+        // Draws only the items that reach a marked tile (a partial redraw).
+        void setMask(const TileMask* mask) { mask_ = mask; }
 
     private:
         // An item is drawn when its outline, the box of half sizes hx, hy about (x, y), reaches
@@ -297,7 +410,8 @@ namespace
         {
             if (hy < 0)
                 hy = hx;
-            return xMin_ < x + hx && x - hx < xMax_ && yMin_ < y + hy && y - hy < yMax_;
+            return xMin_ < x + hx && x - hx < xMax_ && yMin_ < y + hy && y - hy < yMax_
+                && (!mask_ || mask_->touches(pixelBox(map_, x - hx, y - hy, x + hx, y + hy)));
         }
 
         bool padVisible(const PadRecord& pad) const
@@ -322,9 +436,12 @@ namespace
             const double x1 = t.TrackX1[i], x2 = t.TrackX2[i], y1 = t.TrackY1[i], y2 = t.TrackY2[i];
             const double h = std::abs(t.TrackWidth[i]) / 2.0;
             return !((x1 + h < view_.ZoomXMin && x2 + h < view_.ZoomXMin)
-                || (x1 - h > view_.ZoomXMax && x2 - h > view_.ZoomXMax)
-                || (y1 + h < view_.ZoomYMin && y2 + h < view_.ZoomYMin)
-                || (y1 - h > view_.ZoomYMax && y2 - h > view_.ZoomYMax));
+                       || (x1 - h > view_.ZoomXMax && x2 - h > view_.ZoomXMax)
+                       || (y1 + h < view_.ZoomYMin && y2 + h < view_.ZoomYMin)
+                       || (y1 - h > view_.ZoomYMax && y2 - h > view_.ZoomYMax))
+                && (!mask_
+                    || mask_->touches(pixelBox(map_, std::min(x1, x2) - h, std::min(y1, y2) - h,
+                        std::max(x1, x2) + h, std::max(y1, y2) + h)));
         }
 
         // Three tests one after the other, a later match overriding an earlier one.
@@ -435,6 +552,7 @@ namespace
         DrawStyle style_;
         std::int32_t xMin_, xMax_, yMin_, yMax_;
         int top_, bottom_;
+        const TileMask* mask_ = nullptr;
     };
 
     QRect pictureRect(const BoardPicture& picture)
@@ -534,9 +652,74 @@ void GE_Redraw(ViewContext& view)
     } catch (const MissingPictureError&) {
         // A picture that is not there has nothing to show.
     } catch (const std::exception&) {
-        showMessage("Graphic Engine Error.  This may be caused if the Zoom Window is out of "
-                    "range.\rTry selecting Display Extents from the Display / Info menu.",
-            MsgButtons::OK, MsgIcon::Critical);
+        showMessage(kGraphicsErrorText, MsgButtons::OK, MsgIcon::Critical);
+    }
+    picture.refresh();
+}
+
+void GE_RedrawHighlightChange(
+    ViewContext& view, const NetHighlight& drawnFirst, const NetHighlight& drawnSecond)
+{
+    if (!view.Picture)
+        return;
+    BoardPicture& picture = *view.Picture;
+    try {
+        const PictureMapping& map = picture.mapping();
+        const BoardModel& model = *view.Model;
+        TileMask mask(picture.size());
+        std::vector<std::int32_t> nets;
+        const auto changed = [&](const NetHighlight& was, const NetHighlight& now) {
+            if (was.NetNumber != now.NetNumber) {
+                nets.push_back(was.NetNumber);
+                nets.push_back(now.NetNumber);
+            }
+            if (was.X != now.X || was.Y != now.Y || was.NetNumber != now.NetNumber) {
+                for (const NetHighlight* h : { &was, &now })
+                    if (h->X != 0 && h->Y != 0)
+                        mask.mark(pixelBox(map, h->X - 75.0 - 10.0, h->Y - 75.0 - 10.0,
+                            h->X + 75.0 + 10.0, h->Y + 75.0 + 10.0));
+            }
+        };
+        changed(drawnFirst, view.Highlight1);
+        changed(drawnSecond, view.Highlight2);
+        std::sort(nets.begin(), nets.end());
+        nets.erase(std::unique(nets.begin(), nets.end()), nets.end());
+        const PadIndex& pads = padIndex(model);
+        for (std::int32_t net : nets) {
+            for (std::int32_t i : pads.byNetNumber(net)) {
+                const PadRecord& pad = model.PadTable[static_cast<std::size_t>(i)];
+                double hx = 0, hy = 0;
+                padHalfSizes(pad, hx, hy);
+                mask.mark(pixelBox(map, pad.X - hx, pad.Y - hy, pad.X + hx, pad.Y + hy));
+            }
+        }
+        if (!nets.empty()) {
+            const TrackSegmentArrays& t = model.Tracks;
+            for (std::int32_t i = 0, n = t.count(); i < n; ++i) {
+                if (!std::binary_search(nets.begin(), nets.end(), t.TrackNet[i]))
+                    continue;
+                const double h = std::abs(t.TrackWidth[i]) / 2.0;
+                mask.mark(pixelBox(map, std::min(t.TrackX1[i], t.TrackX2[i]) - h,
+                    std::min(t.TrackY1[i], t.TrackY2[i]) - h,
+                    std::max(t.TrackX1[i], t.TrackX2[i]) + h,
+                    std::max(t.TrackY1[i], t.TrackY2[i]) + h));
+            }
+        }
+        if (!mask.empty()) {
+            const std::vector<QRect> tiles = mask.rects();
+            QRegion region;
+            region.setRects(tiles.data(), static_cast<int>(tiles.size()));
+            QPainter painter(&picture.board());
+            for (const QRect& r : tiles)
+                painter.fillRect(r, picture.background());
+            painter.setClipRegion(region);
+            Renderer r(view, painter, map, pictureRect(picture));
+            r.setMask(&mask);
+            r.board();
+            r.flush();
+        }
+    } catch (const std::exception&) {
+        showMessage(kGraphicsErrorText, MsgButtons::OK, MsgIcon::Critical);
     }
     picture.refresh();
 }

@@ -38,6 +38,13 @@ void GE_DrawTestPointsHighlighted(ViewContext& view);
 void GE_DrawComponentTestPoints(ViewContext& view);
 void GE_DrawAlignmentPoints(ViewContext& view);
 
+// Repaints only what a change of the record's two highlighted nets changes, given the records
+// the picture was last drawn with: the pads and tracks of every net that stopped or started being
+// highlighted and the markers that moved. Every other pixel stays; the picture is the one a full
+// redraw gives. Requires the picture to hold the last full redraw of the same record otherwise.
+void GE_RedrawHighlightChange(
+    ViewContext& view, const NetHighlight& drawnFirst, const NetHighlight& drawnSecond);
+
 // Exclusive-or overlays: each call toggles its figure, so a second call erases it.
 void GE_DrawCrossHair(ViewContext& view);
 void GE_DrawZoomBox(ViewContext& view);

@@ -454,8 +454,11 @@ TEST_F(BoardViewTest, ToolbarsCarryTheirKeysAndOnlyBuiltCommandsAreEnabled)
     EXPECT_FALSE(zoom->icon().isNull());
     EXPECT_TRUE(zoom->isEnabled());
     EXPECT_TRUE(toolbarButton(main, QStringLiteral("BV_Mirror_All"))->isEnabled());
-    EXPECT_FALSE(toolbarButton(main, QStringLiteral("BV_Query_Pad"))->isEnabled());
-    EXPECT_FALSE(registry.contains("BV_Query_Pad"));
+    EXPECT_TRUE(toolbarButton(main, QStringLiteral("BV_Query_Pad"))->isEnabled());
+    // The information windows are registered by the program, not by a lone board view.
+    EXPECT_FALSE(
+        toolbarButton(main, QStringLiteral("BV_Highlight_Fault_Information"))->isEnabled());
+    EXPECT_FALSE(registry.contains("BV_Highlight_Fault_Information"));
     auto* manual = view->findChild<QToolBar*>(QStringLiteral("tlbManualProgramMode"));
     EXPECT_EQ(
         toolbarButton(manual, QStringLiteral("BV_Manual_Program_Custom"))->toolTip(), QString());
