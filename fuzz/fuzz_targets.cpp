@@ -31,6 +31,9 @@ namespace
         Target { "toshiba", toshiba },
         Target { "vutrax", vutrax },
         Target { "printoption", printOptions },
+        Target { "lavenir", lavenir },
+        Target { "mentor", mentor },
+        Target { "pdif", pdif },
     };
 } // namespace
 

@@ -12,6 +12,8 @@
 namespace ktv
 {
 struct CadTextReader;
+struct CadReaderTexts;
+struct CadReadResult;
 }
 
 namespace ktv::fuzz
@@ -60,10 +62,15 @@ void morlix(Bytes input);
 void toshiba(Bytes input);
 void vutrax(Bytes input);
 void printOptions(Bytes input);
+void lavenir(Bytes input);
+void mentor(Bytes input);
+void pdif(Bytes input);
 
 // Reads the input as a CAD file through readCad and checks what every read must give: a refusal
 // with a reason, or board data the station and the simulator's bench can hold.
 void readCadText(const CadTextReader& reader, Bytes input);
+// Checks what every read must give (the result of readCad or of a reader's own entry).
+void checkCadRead(const CadReaderTexts& texts, CadReadResult result);
 void hyperlynx(Bytes input);
 
 } // namespace ktv::fuzz

@@ -1,10 +1,15 @@
 // Import of generated native CAD files of 200,000 pins each (Theda TL, BoardMaker jig, FabMaster
-// parts-pins list and archive, Toshiba component positions, Vutrax cross reference), each next to
-// `wc -l` on the same file.
+// parts-pins list and archive, Toshiba component positions, Vutrax cross reference, Lavenir F04,
+// Mentor neutral file, P-CAD PDIF) and of a Mentor routes file of 500,000 vertices onto the
+// neutral file's pads, each next to `wc -l` on the same file.
 #include "cadimport/common/import_context.h"
 #include "cadimport/native/boardmaker_reader.h"
 #include "cadimport/native/fabmaster_archive_reader.h"
 #include "cadimport/native/fabmaster_pins_reader.h"
+#include "cadimport/native/lavenir_reader.h"
+#include "cadimport/native/mentor_neutral_reader.h"
+#include "cadimport/native/mentor_routes_reader.h"
+#include "cadimport/native/pdif_reader.h"
 #include "cadimport/native/theda_reader.h"
 #include "cadimport/native/toshiba_reader.h"
 #include "cadimport/native/vutrax_reader.h"
@@ -193,6 +198,131 @@ std::string generateExg()
     return text;
 }
 
+// CUST units of 0.1 thou in the IPC-D-356 columns; one track record of two points per net.
+std::string generateF04()
+{
+    std::string text = "P  JOB   BENCH\r\nP  UNITS CUST 0\r\n";
+    for (int i = 0; i < kPins; ++i) {
+        const int part = i / kPinsPerPart, pin = i % kPinsPerPart;
+        char net[16];
+        if (netOf(i) < 0)
+            std::snprintf(net, sizeof net, "N/C");
+        else
+            std::snprintf(net, sizeof net, "NET%d", netOf(i));
+        add(text, "317%-14s   U%-5d-%-4d D0300PA%02dX%+07dY%+07dX0600Y0240R000", net, part % 100000,
+            pin + 1, 1 + part % 2, static_cast<int>((partX(part) + (pin % 10) * 0.1) * 400),
+            static_cast<int>((partY(part) + (pin / 10) * 0.5) * 400));
+    }
+    for (int net = 0; net < kPins / kPinsPerNet; ++net) {
+        const int x = (net * 37) % 60000, y = (net * 53) % 48000;
+        add(text, "C$TNET%d:%d:0:0:X%dY%d:X%dY%d:80", net, 1 + net % 3, x, y, x + 1000, y + 600);
+    }
+    text += "999\r\n";
+    return text;
+}
+
+// Mils; the nets first, then the parts' pins on rectangular pads turned by quarter turns, then one
+// via per net under its NET line.
+std::string generateNeutral()
+{
+    std::string text = "B_UNITS MILS\r\nPAD 1 RECT60X24\r\nP_SHAPE 1 x RECTANGLE 60 24\r\n"
+                       "PAD 1 VIA30\r\nP_SHAPE 1 x CIRCLE 30\r\n";
+    const int nets = kPins / kPinsPerNet;
+    for (int net = 0; net < nets; ++net)
+        add(text, "NET NET%d", net);
+    for (int part = 0; part < kParts; ++part) {
+        add(text, "COMP U%d SO20 x", part);
+        for (int pin = 0; pin < kPinsPerPart; ++pin) {
+            const int i = part * kPinsPerPart + pin;
+            char net[16];
+            if (netOf(i) < 0)
+                std::snprintf(net, sizeof net, "UNUSED%d", i);
+            else
+                std::snprintf(net, sizeof net, "NET%d", netOf(i));
+            add(text, "C_PIN U%d-%d %.1f %.1f %d x %d RECT60X24 %s", part, pin + 1,
+                (partX(part) + (pin % 10) * 0.1) * 40, (partY(part) + (pin / 10) * 0.5) * 40,
+                1 + part % 2, (part % 4) * 90, net);
+        }
+    }
+    for (int net = 0; net < nets; ++net) {
+        add(text, "NET NET%d", net);
+        add(text, "N_VIA %d %d VIA30 1 4", (net * 37) % 6000, (net * 53) % 4800);
+    }
+    return text;
+}
+
+// TN units (2540000 to the inch); one route block of ten vertices per net of the neutral file.
+constexpr int kRouteVertices = 500000;
+std::string generateRoutes()
+{
+    std::string text = "UNITS TN\r\n";
+    const int nets = kPins / kPinsPerNet;
+    const int perNet = kRouteVertices / nets;
+    for (int net = 0; net < nets; ++net) {
+        add(text, "1 NET 'NET%d'", net);
+        add(text, "WIR %d", perNet);
+        const long x = (net * 37) % 6000 * 2540L, y = (net * 53) % 4800 * 2540L;
+        for (int k = 0; k < perNet; ++k)
+            add(text, "SEG %ld %ld %d %d", x + k * 25400L, y + (k % 2) * 12700L, 1 + net % 3,
+                k == 0 ? 20320 : 0);
+    }
+    return text;
+}
+
+// One definition of twenty pins; instances turned by quarter turns, odd ones on the second side,
+// their connection lists of twenty nets split over two lines.
+std::string generatePdif()
+{
+    std::string text = "{PDIF_T\r\n {NETS\r\n";
+    for (int net = 0; net < kPins / kPinsPerNet; ++net)
+        add(text, "  {N NET%d", net);
+    text += " }\r\n {COMP_DEF SO20\r\n";
+    for (int pin = 0; pin < kPinsPerPart; ++pin)
+        add(text, "  {P %d x 3 x %d %d", pin + 1, (pin % 10) * 4, (pin / 10) * 20);
+    text += " }\r\n";
+    for (int part = 0; part < kParts; ++part) {
+        add(text, " {I SO20 U%d", part);
+        std::string nets = "  {CN";
+        for (int pin = 0; pin < kPinsPerPart; ++pin) {
+            const int i = part * kPinsPerPart + pin;
+            if (pin == kPinsPerPart / 2)
+                nets += "\r\n   ";
+            nets += netOf(i) < 0 ? " ?" : " NET" + std::to_string(netOf(i));
+        }
+        text += nets + "}\r\n";
+        add(text, "  {PL %d %d}", static_cast<int>(partX(part) * 40),
+            static_cast<int>(partY(part) * 40));
+        add(text, "  {RO %d}", part % 4);
+        if (part % 2)
+            text += "  {PS}\r\n";
+        text += " }\r\n";
+    }
+    text += "}\r\n";
+    return text;
+}
+
+GeneratedCadFile& neutralFile()
+{
+    static GeneratedCadFile file("board.neu", generateNeutral());
+    return file;
+}
+GeneratedCadFile& routesFile()
+{
+    static GeneratedCadFile file("board.rte", generateRoutes());
+    return file;
+}
+GeneratedCadFile& pdifFile()
+{
+    static GeneratedCadFile file("board.pdf", generatePdif());
+    return file;
+}
+
+GeneratedCadFile& f04File()
+{
+    static GeneratedCadFile file("board.f04", generateF04());
+    return file;
+}
+
 GeneratedCadFile& drmFile()
 {
     static GeneratedCadFile file("board.drm", generateDrm());
@@ -295,6 +425,61 @@ void BM_WcLDrm(benchmark::State& state)
     runWcL(state, drmFile().path);
 }
 BENCHMARK(BM_WcLDrm)->Unit(benchmark::kMillisecond);
+
+void BM_ImportLavenirF04(benchmark::State& state)
+{
+    runImport(state, ktv::IP_Lavenir_ReadF04, f04File().path);
+}
+BENCHMARK(BM_ImportLavenirF04)->Unit(benchmark::kMillisecond);
+void BM_WcLF04(benchmark::State& state)
+{
+    runWcL(state, f04File().path);
+}
+BENCHMARK(BM_WcLF04)->Unit(benchmark::kMillisecond);
+
+void BM_ImportMentorNeutral(benchmark::State& state)
+{
+    runImport(state, ktv::IP_Mentor_ReadNeutralFile, neutralFile().path);
+}
+BENCHMARK(BM_ImportMentorNeutral)->Unit(benchmark::kMillisecond);
+void BM_WcLNeutral(benchmark::State& state)
+{
+    runWcL(state, neutralFile().path);
+}
+BENCHMARK(BM_WcLNeutral)->Unit(benchmark::kMillisecond);
+
+bool readRoutes(ktv::ImportContext& context)
+{
+    return ktv::IP_Mentor_ReadRoutesFile(context);
+}
+// The routes onto the pads of the neutral file, read once before.
+void BM_ImportMentorRoutes(benchmark::State& state)
+{
+    ktv::RecordingImportContext context;
+    context.fileToChoose = neutralFile().path;
+    if (!ktv::IP_Mentor_ReadNeutralFile(context)) {
+        state.SkipWithError("the neutral file was not read");
+        return;
+    }
+    runImport(state, readRoutes, routesFile().path);
+}
+BENCHMARK(BM_ImportMentorRoutes)->Unit(benchmark::kMillisecond);
+void BM_WcLRoutes(benchmark::State& state)
+{
+    runWcL(state, routesFile().path);
+}
+BENCHMARK(BM_WcLRoutes)->Unit(benchmark::kMillisecond);
+
+void BM_ImportPcadPdif(benchmark::State& state)
+{
+    runImport(state, ktv::IP_PCADPDIF_ReadPDIF, pdifFile().path);
+}
+BENCHMARK(BM_ImportPcadPdif)->Unit(benchmark::kMillisecond);
+void BM_WcLPdif(benchmark::State& state)
+{
+    runWcL(state, pdifFile().path);
+}
+BENCHMARK(BM_WcLPdif)->Unit(benchmark::kMillisecond);
 
 void BM_ImportVutraxExg(benchmark::State& state)
 {

@@ -30,31 +30,31 @@ namespace
                 "a pad size negative or not finite");
         }
     }
-
-    // What every read must give: a refusal with a reason, or board data the board model and the
-    // simulator's bench take.
-    void checkRead(const CadReaderTexts& texts, CadReadResult result)
-    {
-        if (!result) {
-            require(!result.refusal.reason.empty(), "a file refused without a reason");
-            (void)cadRefusalMessage(texts, result.refusal);
-            return;
-        }
-        const CadBoardData& board = *result.board;
-        requireHoldablePads(board.PadTable);
-        require(board.LayerList.size() <= std::size_t(std::numeric_limits<LayerCode>::max()),
-            "the layer list holds more items than there are layer codes");
-        sim::Bench bench;
-        bench.setBoard(board.PadTable);
-        BoardModel model;
-        applyCadBoard(std::move(*result.board), model);
-    }
 } // namespace
+
+// What every read must give: a refusal with a reason, or board data the board model and the
+// simulator's bench take.
+void checkCadRead(const CadReaderTexts& texts, CadReadResult result)
+{
+    if (!result) {
+        require(!result.refusal.reason.empty(), "a file refused without a reason");
+        (void)cadRefusalMessage(texts, result.refusal);
+        return;
+    }
+    const CadBoardData& board = *result.board;
+    requireHoldablePads(board.PadTable);
+    require(board.LayerList.size() <= std::size_t(std::numeric_limits<LayerCode>::max()),
+        "the layer list holds more items than there are layer codes");
+    sim::Bench bench;
+    bench.setBoard(board.PadTable);
+    BoardModel model;
+    applyCadBoard(std::move(*result.board), model);
+}
 
 void readCadText(const CadTextReader& reader, Bytes input)
 {
     CadProgress quiet;
-    checkRead(reader.texts, readCad(reader, asText(input), quiet));
+    checkCadRead(reader.texts, readCad(reader, asText(input), quiet));
 }
 
 // The Cadence pair: the pads file, and after the first NUL byte the tracks report.
@@ -72,7 +72,7 @@ void cadence(Bytes input)
         for (std::size_t i = 0; i < static_cast<std::size_t>(segments.count()); ++i)
             require(segments.TrackNet[i] != 0, "a track segment without a net");
     }
-    checkRead(cadencePadsTexts(), std::move(result));
+    checkCadRead(cadencePadsTexts(), std::move(result));
 }
 
 void morlix(Bytes input)

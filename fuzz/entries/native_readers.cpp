@@ -3,10 +3,18 @@
 #include "cadimport/native/boardmaker_reader.h"
 #include "cadimport/native/fabmaster_archive_reader.h"
 #include "cadimport/native/fabmaster_pins_reader.h"
+#include "cadimport/native/lavenir_reader.h"
+#include "cadimport/native/mentor_neutral_reader.h"
+#include "cadimport/native/mentor_routes_reader.h"
+#include "cadimport/native/pdif_reader.h"
 #include "cadimport/native/theda_reader.h"
 #include "cadimport/native/toshiba_reader.h"
 #include "cadimport/native/vutrax_reader.h"
 #include "fuzz/fuzz_targets.h"
+
+#include <limits>
+#include <string_view>
+#include <utility>
 
 namespace ktv::fuzz
 {
@@ -31,6 +39,43 @@ void fabmaster(Bytes input)
 void toshiba(Bytes input)
 {
     readCadText(toshibaReader(), input);
+}
+
+void lavenir(Bytes input)
+{
+    readCadText(lavenirReader(), input);
+}
+
+// The neutral file, and after the first NUL byte the routes file; without a NUL byte the whole
+// input is read as both. The routes go onto the pads of the neutral read, or onto no pads, which
+// they must refuse.
+void mentor(Bytes input)
+{
+    const std::string_view text = asText(input);
+    const std::size_t split = text.find('\0');
+    const std::string_view routes = split == std::string_view::npos ? text : text.substr(split + 1);
+    CadProgress quiet;
+    CadReadResult neutral = readCad(mentorNeutralReader(), text.substr(0, split), quiet);
+    BoardModel model;
+    if (neutral)
+        model.PadTable = neutral.board->PadTable;
+    checkCadRead(mentorNeutralReader().texts, std::move(neutral));
+    CadReadResult result = readCad(mentorRoutesReader(model.PadTable), routes, quiet);
+    if (!result) {
+        require(!result.refusal.reason.empty(), "routes refused without a reason");
+        return;
+    }
+    require(model.PadTable.count() > 0, "routes read without pads");
+    require(result.board->PadTable.count() == 0, "a routes read built pads");
+    require(result.board->LayerList.size() <= std::size_t(std::numeric_limits<LayerCode>::max()),
+        "the layer list holds more items than there are layer codes");
+    applyCadTracksAndLayers(std::move(*result.board), model);
+    require(layerCodesFromLayerList(model), "a job of the routes could not be opened again");
+}
+
+void pdif(Bytes input)
+{
+    readCadText(pdifReader(), input);
 }
 
 void vutrax(Bytes input)

@@ -77,6 +77,8 @@ struct FullPad {
     std::int16_t status = 0;
     std::int16_t componentNumber = 0;
     std::int16_t terminalNumber = 0;
+    const char* opCode = "317";
+    std::int16_t padCode = 0;
 };
 
 inline void expectFullPads(
@@ -87,7 +89,7 @@ inline void expectFullPads(
         SCOPED_TRACE("pad " + std::to_string(i));
         const PadRecord& p = pads[static_cast<std::int32_t>(i)];
         const FullPad& e = expected[i];
-        EXPECT_EQ(p.OpCode, FixedText<3>("317"));
+        EXPECT_EQ(p.OpCode, FixedText<3>(e.opCode));
         EXPECT_EQ(p.NetNumber, e.net);
         EXPECT_EQ(p.NetName, FixedText<50>(e.netName));
         EXPECT_EQ(p.Component, FixedText<20>(e.component));
@@ -106,7 +108,7 @@ inline void expectFullPads(
         EXPECT_EQ(p.Status, e.status);
         EXPECT_EQ(p.ComponentNumber, e.componentNumber);
         EXPECT_EQ(p.TerminalNumber, e.terminalNumber);
-        EXPECT_EQ(p.PadCodeNumber, 0);
+        EXPECT_EQ(p.PadCodeNumber, e.padCode);
     }
 }
 

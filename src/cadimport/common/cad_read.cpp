@@ -53,7 +53,7 @@ CadReadResult readCad(const CadTextReader& reader, std::string_view text, CadPro
         CadRead read(progress, text);
         reader.passes(read);
         // An empty board would replace the one shown with nothing to see or probe.
-        if (read.board.PadTable.count() == 0)
+        if (!texts.tracksOnly && read.board.PadTable.count() == 0)
             throw CadFileRefused("No pads were found in the file.");
         if (!texts.singlePinText.empty()) {
             read.status(texts.singlePinText);
@@ -86,6 +86,11 @@ CadReadResult readCad(const CadTextReader& reader, std::string_view text, CadPro
 void applyCadBoard(CadBoardData&& board, BoardModel& target)
 {
     target.PadTable = std::move(board.PadTable);
+    applyCadTracksAndLayers(std::move(board), target);
+}
+
+void applyCadTracksAndLayers(CadBoardData&& board, BoardModel& target)
+{
     target.Tracks = std::move(board.Tracks);
     target.LayerCodeThrough = std::move(board.LayerCodeThrough);
     target.LayerCodeTop = std::move(board.LayerCodeTop);

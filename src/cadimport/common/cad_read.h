@@ -103,6 +103,8 @@ struct CadReaderTexts {
     bool repaintBeforeRead = true; // the board view is redrawn before the read starts
     bool passesBuildLayerList = false; // the passes fill the layer list themselves
     bool clearStatusOnFailure = false; // a refused file empties status panel 1
+    // The read adds track segments to the pads already loaded: it builds no pads of its own.
+    bool tracksOnly = false;
 };
 
 // One read in progress, as the reader's passes see it.
@@ -132,6 +134,27 @@ private:
     std::string_view text_;
 };
 
+// Shows the status texts of a pass when they change, not once a line: for a text that a reader
+// shows at every record of a kind.
+class StatusShown
+{
+public:
+    explicit StatusShown(CadRead& read)
+        : read_(read)
+    {
+    }
+    void operator()(const char* text)
+    {
+        if (text != last_)
+            read_.status(text);
+        last_ = text;
+    }
+
+private:
+    CadRead& read_;
+    const char* last_ = nullptr;
+};
+
 // A reader: its texts and its passes, which fill read.board from read.text() or throw.
 struct CadTextReader {
     CadReaderTexts texts;
@@ -159,11 +182,14 @@ struct CadReadResult {
 
 // Runs the reader over the text: the CR LF copy when its lines end in LF alone, the passes, the
 // single-pin nets and the layer list. Every failure of the passes becomes a refusal, and so does a
-// read that builds no pads.
+// read that builds no pads (unless it reads tracks only).
 CadReadResult readCad(const CadTextReader& reader, std::string_view text, CadProgress& progress);
 
 // Moves the pads, tracks, layer codes, layer list and displayed layer of a read into `target`.
 void applyCadBoard(CadBoardData&& board, BoardModel& target);
+// The same without the pads: the tracks, layer codes, layer list and displayed layer of a read
+// that adds tracks to the pads loaded.
+void applyCadTracksAndLayers(CadBoardData&& board, BoardModel& target);
 
 // The message of a refused file: the reader's failure text (followed by the file's path when the
 // reader names it), and under it the line and the reason; for a warning the reason alone.

@@ -67,6 +67,15 @@ std::optional<std::string> IP_ReadCadFileText(const std::string& path, CadRefusa
 bool IP_RunCadRead(ImportContext& context, const CadReaderTexts& texts, const std::string& jobPath,
     const std::function<CadReadResult(CadProgress& progress)>& read, BoardModel& target)
 {
+    return IP_RunCadRead(context, texts, jobPath, read, [&](CadBoardData&& board) {
+        IP_CommitCadBoard(std::move(board), jobPath, context, target);
+    });
+}
+
+bool IP_RunCadRead(ImportContext& context, const CadReaderTexts& texts, const std::string& jobPath,
+    const std::function<CadReadResult(CadProgress& progress)>& read,
+    const std::function<void(CadBoardData&& board)>& commit)
+{
     context.setBusy(true);
     ContextProgress progress(context);
     CadReadResult result = read(progress);
@@ -82,7 +91,7 @@ bool IP_RunCadRead(ImportContext& context, const CadReaderTexts& texts, const st
             { cadRefusalMessage(texts, result.refusal, jobPath), {}, icon, MsgButtons::OK, 1 });
         return false;
     }
-    IP_CommitCadBoard(std::move(*result.board), jobPath, context, target);
+    commit(std::move(*result.board));
     context.setBusy(false);
     context.setStatusText("");
     for (const std::string& warning : result.warnings)
@@ -91,6 +100,14 @@ bool IP_RunCadRead(ImportContext& context, const CadReaderTexts& texts, const st
 }
 
 bool IP_ReadCadFile(ImportContext& context, const CadTextReader& reader, BoardModel& target)
+{
+    return IP_ReadCadFile(context, reader, [&](CadBoardData&& board, const std::string& path) {
+        IP_CommitCadBoard(std::move(board), path, context, target);
+    });
+}
+
+bool IP_ReadCadFile(ImportContext& context, const CadTextReader& reader,
+    const std::function<void(CadBoardData&& board, const std::string& path)>& commit)
 {
     const CadReadMark running;
     if (!running.started())
@@ -110,7 +127,7 @@ bool IP_ReadCadFile(ImportContext& context, const CadTextReader& reader, BoardMo
                 result = readCad(reader, *bytes, progress);
             return result;
         },
-        target);
+        [&](CadBoardData&& board) { commit(std::move(board), *path); });
 }
 
 } // namespace ktv

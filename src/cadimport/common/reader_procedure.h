@@ -17,6 +17,10 @@ namespace ktv
 // once: it returns false and changes and shows nothing.
 bool IP_ReadCadFile(
     ImportContext& context, const CadTextReader& reader, BoardModel& target = gBoardModel);
+// The same with the board data of a successful read and the chosen file handed to `commit` in
+// place of replacing the board's CAD data with it.
+bool IP_ReadCadFile(ImportContext& context, const CadTextReader& reader,
+    const std::function<void(CadBoardData&& board, const std::string& path)>& commit);
 
 // True while a read runs.
 bool IP_CadReadRunning();
@@ -42,6 +46,11 @@ private:
 // the board was replaced.
 bool IP_RunCadRead(ImportContext& context, const CadReaderTexts& texts, const std::string& jobPath,
     const std::function<CadReadResult(CadProgress& progress)>& read, BoardModel& target);
+// The same with the board data of a successful read handed to `commit` in place of replacing the
+// board's CAD data with it.
+bool IP_RunCadRead(ImportContext& context, const CadReaderTexts& texts, const std::string& jobPath,
+    const std::function<CadReadResult(CadProgress& progress)>& read,
+    const std::function<void(CadBoardData&& board)>& commit);
 
 // The text of a file for a read, or the refusal that it cannot be read.
 std::optional<std::string> IP_ReadCadFileText(const std::string& path, CadRefusal& refusal);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cadimport/common/cad_read.h"
+#include "platform/compat/line_reader.h"
 #include "platform/compat/numbers.h"
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace ktv::native
 {
@@ -43,8 +45,8 @@ inline bool beginsWithKeyword(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && isKeyword(text.substr(0, prefix.size()), prefix);
 }
 
-// Net names numbered 1, 2, 3 ... in order of first appearance, compared as a 50-character field
-// holds them (case matters). The names are views into the text of the read.
+// Net names numbered 1, 2, 3 ... in order of appearance, compared as a 50-character field holds
+// them (case matters). The names are views into the text of the read.
 class NetNameTable
 {
 public:
@@ -55,6 +57,11 @@ public:
     {
         if (numbers_.try_emplace(storedText(name, kNameWidth), count_ + 1).second)
             ++count_;
+    }
+    // Gives the name the next number, also when it was entered before: lookups find its first.
+    void append(std::string_view name)
+    {
+        numbers_.try_emplace(storedText(name, kNameWidth), ++count_);
     }
     // The number of the name, 0 when it was never entered.
     std::int32_t find(std::string_view name) const
@@ -79,6 +86,20 @@ inline std::int32_t countUpTo(std::string_view text, std::string_view word, std:
     return count;
 }
 
+// The texts of a reader whose status texts begin "Loading Netlist : ", with its single-pin step.
+inline CadReaderTexts loadingNetlistTexts(
+    std::string dialogTitle, std::string filter, std::string failureText)
+{
+    return {
+        .dialogTitle = std::move(dialogTitle),
+        .filter = std::move(filter),
+        .failureText = std::move(failureText),
+        .preparingText = "Loading Netlist : Preparing Data...",
+        .singlePinText = "Loading Netlist : Assigning Single Pin Net Information...",
+        .layerListText = "",
+    };
+}
+
 // Runs `read` for the line numbered `line`; a number too large for its field, a line of more
 // fields than the splitter takes and a refusal without a line refuse the file at that line.
 template <class Read> void readLine(std::size_t line, Read&& read)
@@ -94,6 +115,16 @@ template <class Read> void readLine(std::size_t line, Read&& read)
             throw;
         throw CadFileRefused(refused.what(), line);
     }
+}
+
+// Calls `use` with every line of the text and the reader of the lines, which `use` advances to
+// take the further lines of a record that spans several; a refusal without a line is placed at the
+// line `use` was given.
+template <class Use> void forEachLine(std::string_view text, Use&& use)
+{
+    LineReader lines(text);
+    while (const auto line = lines.next())
+        readLine(lines.lineNumber(), [&] { use(*line, lines); });
 }
 
 } // namespace ktv::native

@@ -172,26 +172,6 @@ namespace
         return tables.joined.emplace_back(buffer);
     }
 
-    // Status texts are shown when they change, not once a line.
-    class StatusShown
-    {
-    public:
-        explicit StatusShown(CadRead& read)
-            : read_(read)
-        {
-        }
-        void operator()(const char* text)
-        {
-            if (text != last_)
-                read_.status(text);
-            last_ = text;
-        }
-
-    private:
-        CadRead& read_;
-        const char* last_ = nullptr;
-    };
-
     void readDeviceBlock(const std::vector<TextLine>& lines, std::size_t& i, Tables& tables)
     {
         const std::size_t start = lines[i].number;
