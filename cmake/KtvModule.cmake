@@ -37,11 +37,12 @@ function(ktv_use_qt target)
   endif()
 endfunction()
 
-# ktv_test(<name> LABEL <label> [QT] SOURCES <files...> LIBS <libs...>)
+# ktv_test(<name> LABEL <label> [QT] [DBUS] SOURCES <files...> LIBS <libs...>)
 # One GoogleTest executable registered as one CTest test carrying the issue's label.  Every test
-# runs with the offscreen Qt platform and a private XDG_CONFIG_HOME set by the test itself.
+# runs with the offscreen Qt platform and a private XDG_CONFIG_HOME set by the test itself; DBUS
+# runs it on a session bus of its own (dbus-run-session).
 function(ktv_test name)
-  cmake_parse_arguments(T "QT" "" "LABEL;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;DBUS" "" "LABEL;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
                         Threads::Threads)
@@ -54,7 +55,12 @@ function(ktv_test name)
     ktv_use_qt(${name})
     target_link_libraries(${name} PRIVATE Qt6::Test)
   endif()
-  add_test(NAME ${name} COMMAND ${name})
+  if(T_DBUS)
+    find_program(KTV_DBUS_RUN_SESSION dbus-run-session REQUIRED)
+    add_test(NAME ${name} COMMAND ${KTV_DBUS_RUN_SESSION} -- $<TARGET_FILE:${name}>)
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}"
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KTV_TEST=1")
 endfunction()

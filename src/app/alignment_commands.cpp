@@ -3,6 +3,7 @@
 #include "app/camera_command_keys.h"
 #include "app/camera_commands.h"
 #include "app/main_window.h"
+#include "app/window_status_panels.h"
 #include "boardview/board_view_keys.h"
 #include "boardview/view_context.h"
 #include "boardview/view_navigation.h"
@@ -17,28 +18,6 @@
 
 namespace ktv
 {
-namespace
-{
-
-    // The main window's status bar as the cursor read-out writes it.
-    class WindowStatusPanels : public StatusPanels
-    {
-    public:
-        explicit WindowStatusPanels(MainWindow& window)
-            : window_(window)
-        {
-        }
-        void setPanelText(int panel, const QString& text) override
-        {
-            window_.setStatusText(panel, text);
-        }
-
-    private:
-        MainWindow& window_;
-    };
-
-} // namespace
-
 StationAlignmentServices::StationAlignmentServices(MainWindow& window, CommandRegistry& registry)
     : window_(window)
     , registry_(registry)

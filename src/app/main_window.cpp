@@ -258,6 +258,9 @@ void MainWindow::MDI_MenuSwitchHandler(const QString& name)
         DisableToolbarButtons();
     else if (plan.toolbar == ToolbarChange::EnableAll)
         EnableToolbarButtons();
+    // A run started by an automation client comes and goes without unlocking the operator's menus.
+    if (externalMode_)
+        DisableTopMenus();
     refreshEnabledStates();
 }
 

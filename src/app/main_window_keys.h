@@ -42,6 +42,8 @@ inline constexpr std::string_view MDI_CheckSignatureSortHighMenuItem
     = "MDI_CheckSignatureSortHighMenuItem";
 inline constexpr std::string_view MDI_CheckSignatureSortPinsMenuItem
     = "MDI_CheckSignatureSortPinsMenuItem";
+// Switches the external instruments mode (its toolbar button and the automation class).
+inline constexpr std::string_view MDI_External_Instruments = "MDI_External_Instruments";
 inline constexpr std::string_view frmKTV_BoardNotes = "frmKTV_BoardNotes";
 inline constexpr std::string_view frmBRConfiguration = "frmBRConfiguration";
 

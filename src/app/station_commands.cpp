@@ -4,6 +4,7 @@
 #include "app/board_notes_dialog.h"
 #include "app/camera_command_keys.h"
 #include "app/export_commands.h"
+#include "app/external_instruments_dbus.h"
 #include "app/help_commands.h"
 #include "app/job_command_keys.h"
 #include "app/job_commands.h"
@@ -155,6 +156,7 @@ void registerStationCommands(MainWindow& window, CommandRegistry& registry)
         [&window, &registry] { BV_Allocate_TestPoints(&window, registry); });
     registry.add(
         keys::frmBRConfiguration, [&window, &registry] { showSettingsDialog(&window, registry); });
+    registerExternalInstrumentsCommand(window, registry);
 }
 
 } // namespace ktv

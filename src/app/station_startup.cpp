@@ -1,6 +1,7 @@
 #include "app/station_startup.h"
 
 #include "app/camera_commands.h"
+#include "app/external_instruments_dbus.h"
 #include "app/job_commands.h"
 #include "app/main_window.h"
 #include "app/settings_dialog.h"
@@ -250,6 +251,12 @@ std::unique_ptr<Station> startStation(const StationOptions& options)
     window.MDI_DisableOrEnableAutoAlignToolBarButton(false);
     commands().setFlag(keys::TL_DisableOrEnableTestAllAutoAlignToolBarButton, 0);
     gTouchScreenTestRun = 0;
+
+    // Outside programs reach the station once it is up. Without a session bus it runs without them.
+    trace("automation");
+    QString why;
+    if (!publishExternalInstruments(window, commands(), &why))
+        qWarning("KTV730: the automation class is not available (%s)", qPrintable(why));
     return station;
 }
 

@@ -23,6 +23,8 @@ namespace
     // The state kept for the outer command while it runs.
     std::vector<std::unique_ptr<HeldState>>* gHeld = nullptr;
 
+    CommandErrorCapture* gCapture = nullptr;
+
     struct DepthScope {
         DepthScope() { ++gDepth; }
         ~DepthScope() { --gDepth; }
@@ -38,6 +40,18 @@ namespace
     }
 
 } // namespace
+
+CommandErrorCapture::CommandErrorCapture()
+    : previous_(gCapture)
+    , depth_(gDepth)
+{
+    gCapture = this;
+}
+
+CommandErrorCapture::~CommandErrorCapture()
+{
+    gCapture = previous_;
+}
 
 int enrolCommandState(StateSnapshot snapshot)
 {
@@ -71,6 +85,19 @@ std::string currentErrorText()
 
 bool runGuarded(const std::function<void()>& proc, NestedError nested)
 {
+    // The error goes to a capture when this run is the one the capture stands around, or when it
+    // fails a run the capture stands around.
+    const int depth = gDepth;
+    const auto reportOrCapture = [depth, nested] {
+        CommandErrorCapture* capture = gCapture;
+        if (capture
+            && (depth == capture->depth()
+                || (depth > capture->depth() && nested == NestedError::FailsOuter))) {
+            capture->keep(std::current_exception());
+            return;
+        }
+        report();
+    };
     if (gDepth > 0) {
         const bool outerFailed = gInnerFailed;
         bool ok = true;
@@ -80,7 +107,7 @@ bool runGuarded(const std::function<void()>& proc, NestedError nested)
         } catch (...) {
             if (nested == NestedError::FailsOuter)
                 gInnerFailed = true;
-            report();
+            reportOrCapture();
             ok = false;
         }
         // Whatever failed inside a contained step stays with the step.
@@ -112,7 +139,7 @@ bool runGuarded(const std::function<void()>& proc, NestedError nested)
         proc();
     } catch (...) {
         putBack();
-        report();
+        reportOrCapture();
         return false;
     }
     if (gInnerFailed) {

@@ -4,6 +4,7 @@
 // them) goes back to what it was before the command.
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -40,6 +41,33 @@ void keepCommandChanges();
 
 // Runs `proc` under the handler; false when it raised an error (reported, state put back).
 bool runGuarded(const std::function<void()>& proc, NestedError nested = NestedError::Report);
+
+// While one lives, the error that ends the guarded run started at its level (and an error of a
+// command run inside that one, which fails it) is kept here instead of being shown to the
+// operator: the automation class hands it to its client. State is put back as usual. Errors of
+// contained steps and of timers are still shown. Captures nest; the innermost one takes the error.
+class CommandErrorCapture
+{
+public:
+    CommandErrorCapture();
+    ~CommandErrorCapture();
+    CommandErrorCapture(const CommandErrorCapture&) = delete;
+    CommandErrorCapture& operator=(const CommandErrorCapture&) = delete;
+    // The first error kept, or null.
+    std::exception_ptr error() const { return error_; }
+    // The guard's depth of commands where the capture was made.
+    int depth() const { return depth_; }
+    void keep(std::exception_ptr error)
+    {
+        if (!error_)
+            error_ = std::move(error);
+    }
+
+private:
+    std::exception_ptr error_;
+    CommandErrorCapture* previous_ = nullptr;
+    int depth_ = 0;
+};
 
 // The text of the program's error message for the error being handled.
 std::string currentErrorText();

@@ -68,24 +68,26 @@ void unloadMotionLibrary()
         lib->ProberUnloadOperatingSystem();
 }
 
-void MDI_Prober_Home()
+bool MDI_Prober_Home()
 {
     if (RunOnce once { gHomingRunning })
-        PRB_Home();
+        return PRB_Home();
+    return false;
 }
 
-void MDI_Prober_FastHome()
+bool MDI_Prober_FastHome()
 {
     RunOnce once { gHomingRunning };
     if (!once)
-        return;
+        return false;
     gBusyTesting = -1;
     PRB_UpdateTestingLight();
-    PRB_ParkZ();
-    PRB_ParkXY();
-    PRB_FastHome();
+    const bool parkedZ = PRB_ParkZ();
+    const bool parkedXY = PRB_ParkXY();
+    const bool homed = PRB_FastHome();
     gBusyTesting = 0;
     PRB_UpdateTestingLight();
+    return parkedZ && parkedXY && homed;
 }
 
 void MDI_ToggleLaserPointer()

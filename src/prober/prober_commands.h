@@ -17,9 +17,11 @@ void MDI_Prober_Initialise();
 // Releases the motion library's PLC link when the program ends (nothing when it was never bound).
 void unloadMotionLibrary();
 
-void MDI_Prober_Home();
-// Parks Z, parks XY and fast-homes, with the testing lamp on throughout.
-void MDI_Prober_FastHome();
+// True when the homing ran and succeeded (false while another homing runs).
+bool MDI_Prober_Home();
+// Parks Z, parks XY and fast-homes, with the testing lamp on throughout. True when every step
+// succeeded.
+bool MDI_Prober_FastHome();
 // Switches the laser pointer to the opposite of its real output state.
 void MDI_ToggleLaserPointer();
 

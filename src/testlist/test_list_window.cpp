@@ -1050,6 +1050,7 @@ void TestListWindow::setTestModeControls(bool testMode)
 
 void TestListWindow::TL_EnterTestMode()
 {
+    ++lastRun_.passes;
     TL_DisableToolbar();
     TL_SetStopButton();
     enableMenuItem("mnuTL_StopTest", true);
@@ -1097,6 +1098,7 @@ bool TestListWindow::runTests(const std::function<void(TestRunner&)>& run)
     if (runActive_)
         return false;
     runActive_ = true;
+    lastRun_ = { .serial = lastRun_.serial + 1 };
     // Results are kept as they are measured, whatever ends the run: no copy of the test points
     // is taken to undo it.
     keepCommandChanges();
@@ -1121,6 +1123,7 @@ bool TestListWindow::runTests(const std::function<void(TestRunner&)>& run)
     }
     if (error.empty())
         error = runner.lastError();
+    lastRun_.error = error;
     if (!error.empty())
         showMessage(error, MsgButtons::OK, MsgIcon::Critical);
     return true;
@@ -1235,7 +1238,7 @@ std::int64_t TestListWindow::milliseconds()
 
 // -------------------------------------------------------------------------- critical nets
 
-void TestListWindow::TL_ImportCnt(std::string& strfilename)
+bool TestListWindow::TL_ImportCnt(std::string& strfilename)
 {
     if (strfilename.empty()) {
         FileDialogOptions options;
@@ -1244,7 +1247,7 @@ void TestListWindow::TL_ImportCnt(std::string& strfilename)
         const auto chosen = fileDialogs().open(options);
         // Nothing chosen: the list stays as it is.
         if (!chosen || chosen->empty())
-            return;
+            return false;
         strfilename = *chosen;
     }
     CriticalNetRead read = readCriticalNetFile(strfilename);
@@ -1253,6 +1256,7 @@ void TestListWindow::TL_ImportCnt(std::string& strfilename)
     else
         showMessage("You have error " + read.reason, MsgButtons::OK);
     TL_Update_Critical_Nets();
+    return read.ok;
 }
 
 void TestListWindow::TL_Update_Critical_Nets()

@@ -70,8 +70,17 @@ public:
     void TL_Test_CNT();
     void TL_StopTest();
     bool runActive() const { return runActive_; }
-    // Critical nets: the import (an empty name asks for the file) and the CNT column.
-    void TL_ImportCnt(std::string& strfilename);
+    // How the last run ended: the passes that entered test mode and the error that ended it, if
+    // any (its message has been shown).
+    struct RunOutcome {
+        int serial = 0; // counts the runs started
+        int passes = 0;
+        std::string error;
+    };
+    const RunOutcome& lastRunOutcome() const { return lastRun_; }
+    // Critical nets: the import (an empty name asks for the file) and the CNT column. True when
+    // the file was read into the list.
+    bool TL_ImportCnt(std::string& strfilename);
     void TL_Update_Critical_Nets();
     // The "TL_Test_All_Al" button follows whether the job allows automatic alignment.
     void TL_DisableOrEnableTestAllAutoAlignToolBarButton(bool enabled);
@@ -159,6 +168,7 @@ private:
     QString EditOldComponent;
     bool layingOut_ = false;
     bool runActive_ = false;
+    RunOutcome lastRun_;
     bool testMode_ = false;
     bool autoAlignAvailable_ = false;
     SummaryPresenter summaryPresenter_;

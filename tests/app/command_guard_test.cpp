@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,45 @@ namespace
         ASSERT_EQ(messages.texts().size(), 2u);
         EXPECT_EQ(messages.texts()[0], "Run-time error\n\ncamera lost");
         EXPECT_EQ(messages.texts()[1], "Run-time error\n\nUnknown error");
+    }
+
+} // namespace
+} // namespace ktv
+
+namespace ktv
+{
+namespace
+{
+
+    // An automation call keeps the error that ends it for its client: nothing is shown on the
+    // station, and an error of a contained step is still shown.
+    TEST(CommandHandler, ACaptureTakesTheErrorThatEndsTheRunInsteadOfShowingIt)
+    {
+        ScopedRecordingMessages messages;
+        CommandRegistry registry;
+        registry.add("Inner", [] { (void)toInt16(3e9); });
+        registry.add("Step", [] { throw std::runtime_error("step"); });
+        {
+            CommandErrorCapture capture;
+            EXPECT_FALSE(runGuarded([] { (void)toInt16(3e9); }));
+            ASSERT_TRUE(capture.error());
+            EXPECT_THROW(std::rethrow_exception(capture.error()), OverflowError);
+        }
+        EXPECT_TRUE(messages.shown().empty());
+        {
+            CommandErrorCapture capture;
+            EXPECT_FALSE(runGuarded([&] {
+                registry.runStep("Step");
+                registry.run("Inner");
+            }));
+            ASSERT_TRUE(capture.error());
+            EXPECT_THROW(std::rethrow_exception(capture.error()), OverflowError);
+        }
+        ASSERT_EQ(messages.texts().size(), 1u);
+        EXPECT_NE(messages.texts()[0].find("step"), std::string::npos);
+        // Without a capture the error is shown as before.
+        EXPECT_FALSE(runGuarded([] { (void)toInt16(3e9); }));
+        EXPECT_EQ(messages.texts().size(), 2u);
     }
 
 } // namespace

@@ -192,6 +192,12 @@ namespace
         EXPECT_FALSE(station.menuEnabled("mnuMDI_File"));
         station.window->MDI_MenuSwitchHandler(QStringLiteral("NonTest_Mode"));
         EXPECT_EQ(enabledButtons(), std::vector<std::string> { "MDI_External_Instruments" });
+        // The end of a run started by an automation client activates the test list again; the
+        // operator's menus stay locked.
+        station.window->MDI_MenuSwitchHandler(QStringLiteral("frmBRTestList"));
+        EXPECT_FALSE(station.menuEnabled("mnuMDI_File"));
+        EXPECT_FALSE(station.menuEnabled("mnuTL_TestList"));
+        EXPECT_EQ(enabledButtons(), std::vector<std::string> { "MDI_External_Instruments" });
         station.log.clear();
         station.window->setExternalInstrumentsMode(false);
         EXPECT_TRUE(station.menuEnabled("mnuMDI_File"));

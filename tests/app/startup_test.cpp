@@ -227,7 +227,7 @@ namespace
         EXPECT_EQ(steps_,
             (std::vector<std::string> { "single instance", "screen check", "board reset",
                 "toolbar and status bar", "splash", "prober", "instrument", "default views",
-                "auto-align buttons" }));
+                "auto-align buttons", "automation" }));
         EXPECT_EQ(messages_.texts(), smallScreenWarning());
 
         EXPECT_EQ(gGlobalSettings, known_);

@@ -1,0 +1,730 @@
+#include "app/external_instruments.h"
+
+#include "app/alignment_commands.h"
+#include "app/camera_command_keys.h"
+#include "app/job_commands.h"
+#include "app/main_window.h"
+#include "app/signature_csv.h"
+#include "app/window_status_panels.h"
+#include "boardview/board_view_keys.h"
+#include "boardview/view_context.h"
+#include "boardview/view_navigation.h"
+#include "database/board_model.h"
+#include "database/board_query.h"
+#include "database/process_state.h"
+#include "database/settings.h"
+#include "database/snapshots.h"
+#include "platform/camera/camera_control.h"
+#include "platform/command_guard.h"
+#include "platform/compat/numbers.h"
+#include "platform/compat/paths.h"
+#include "prober/camera_view.h"
+#include "prober/motion_binding.h"
+#include "prober/prober.h"
+#include "prober/prober_commands.h"
+#include "prober/prober_keys.h"
+#include "prober/prober_state.h"
+#include "prober/screen_cam.h"
+#include "signature/instrument_error.h"
+#include "testlist/component_status.h"
+#include "testlist/run_state.h"
+#include "testlist/test_list_keys.h"
+#include "testlist/test_list_rows.h"
+#include "testlist/test_list_window.h"
+
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <type_traits>
+
+namespace ktv
+{
+
+using namespace automation;
+
+namespace
+{
+
+    constexpr const char* kNoBarcodeReader = "NO BARCODEREADER MOUNTED";
+
+    // Relay-matrix values: the external-instrument path, and the commons mask of all four.
+    constexpr std::int32_t kExternalPath = 144;
+    constexpr std::int32_t kAllCommons = 15;
+
+    [[noreturn]] void fail(const std::string& what)
+    {
+        throw AutomationError(kErrFailed, what);
+    }
+
+    [[noreturn]] void invalid(const std::string& what)
+    {
+        throw AutomationError(kErrInvalidArgument, what);
+    }
+
+    [[noreturn]] void notAvailable(const std::string& what)
+    {
+        throw AutomationError(kErrNotAvailable, what);
+    }
+
+    // A file named by a client: an absolute path, its own choice of place.
+    std::filesystem::path clientFile(const std::string& name, const char* method)
+    {
+        const std::filesystem::path path(name);
+        if (name.empty() || !path.is_absolute() || !path.has_filename()
+            || name.find('\0') != std::string::npos)
+            invalid(std::string(method) + ": the file name must be an absolute path, not \"" + name
+                + "\".");
+        return path.lexically_normal();
+    }
+
+    const MotionFunctions& library(const char* method)
+    {
+        const MotionFunctions* functions = motionLibrary();
+        if (!functions)
+            notAvailable(std::string(method) + ": the motion library is not available.");
+        return *functions;
+    }
+
+    // A direct library call that failed: its latched error is read (and so cleared) for the text.
+    [[noreturn]] void libraryFailed(const MotionFunctions& functions, const std::string& what)
+    {
+        ProberError error {};
+        std::string detail;
+        if (functions.ProberGetLastError && functions.ProberGetLastError(&error) != 0
+            && error.Code != 0)
+            detail = " (motion library error " + std::to_string(error.Code) + ")";
+        fail(what + detail);
+    }
+
+    std::string millimetres(double x, double y)
+    {
+        return std::to_string(std::lround(x)) + " mm, " + std::to_string(std::lround(y)) + " mm";
+    }
+
+} // namespace
+
+AutomationError automationErrorFrom(std::exception_ptr error)
+{
+    if (!error)
+        return AutomationError(kErrFailed, "The command did not complete; the station shows why.");
+    try {
+        std::rethrow_exception(error);
+    } catch (const AutomationError& e) {
+        return e;
+    } catch (const InstrumentError& e) {
+        return AutomationError(InstrumentError::number,
+            std::string(InstrumentError::source) + ": "
+                + (e.description().empty() ? "the instrument failed" : e.description()));
+    } catch (const ProberRunError&) {
+        return AutomationError(ProberRunError::number,
+            std::string(ProberRunError::source) + ": the prober failed; the station shows why.");
+    } catch (const camera::CameraError& e) {
+        return AutomationError(e.number(), e.what());
+    } catch (const OverflowError& e) {
+        return AutomationError(6, e.what());
+    } catch (const SubscriptError& e) {
+        return AutomationError(9, e.what());
+    } catch (const std::exception& e) {
+        return AutomationError(kErrRunTime, e.what());
+    } catch (...) {
+        return AutomationError(kErrRunTime, "Unknown error");
+    }
+}
+
+void MDI_External_Instruments(MainWindow& window)
+{
+    // The relay's outcome is not waited for: its wrapper tells the operator, and the mode changes
+    // all the same, so the station can always be unlocked.
+    if (gExternalInstrumentsMode != 0) {
+        gExternalInstrumentsMode = 0;
+        PRB_SetRelayMatrix(0, kAllCommons);
+        window.setExternalInstrumentsMode(false);
+    } else {
+        gExternalInstrumentsMode = -1;
+        PRB_SetRelayMatrix(0, kExternalPath + kAllCommons);
+        window.setExternalInstrumentsMode(true);
+    }
+    PRB_UpdateTestingLight();
+}
+
+ExternalInstruments::ExternalInstruments(MainWindow& window, CommandRegistry& registry)
+    : window_(window)
+    , registry_(registry)
+{
+}
+
+bool ExternalInstruments::busy() const
+{
+    // A run, a homing or an alignment of the operator's keeps the machine as well.
+    const TestListWindow* list = testListWindow();
+    return inProgress_ > 0 || registry_.gated() || window_.testRunActive()
+        || (list && list->runActive()) || gBusyTesting != 0 || gBusyAligning != 0;
+}
+
+template <class F>
+auto ExternalInstruments::call(const char* method, Gate gate, Kind kind, F&& body)
+{
+    if (kind == Kind::Acts && busy())
+        throw AutomationError(kErrBusy,
+            std::string(method)
+                + ": the station is busy with a test run or another call; only TL_StopTest and "
+                  "read-only calls are served until it ends.");
+    const bool modeOn = gExternalInstrumentsMode != 0;
+    switch (gate) {
+    case Gate::Always:
+        break;
+    case Gate::Mode:
+    case Gate::ModeAndAutoAlign:
+        if (!modeOn)
+            throw AutomationError(kErrNotInExternalMode,
+                std::string(method)
+                    + ": the station is not in the external instruments mode; nothing was done.");
+        if (gate == Gate::ModeAndAutoAlign) {
+            const TestListWindow* list = testListWindow();
+            if (!list || !list->IsTestAllAutoAlignActive())
+                notAvailable(
+                    std::string(method) + ": auto-alignment is not available for this job.");
+        }
+        break;
+    case Gate::ModeOff:
+        if (modeOn)
+            throw AutomationError(kErrExternalModeOn,
+                std::string(method)
+                    + ": served only while the external instruments mode is off; nothing was "
+                      "done.");
+        break;
+    }
+
+    struct Progress {
+        int& count;
+        bool counts;
+        Progress(int& c, bool on)
+            : count(c)
+            , counts(on)
+        {
+            if (counts)
+                ++count;
+        }
+        ~Progress()
+        {
+            if (counts)
+                --count;
+        }
+    } progress(inProgress_, kind == Kind::Acts);
+
+    // The procedures run under the command handler: what they raise comes back to the client
+    // instead of a message on the station, and the board model is put back as for a command.
+    CommandErrorCapture capture;
+    using R = std::invoke_result_t<F&>;
+    if constexpr (std::is_void_v<R>) {
+        if (!runGuarded([&] { body(); }, NestedError::Report))
+            throw automationErrorFrom(capture.error());
+    } else {
+        std::optional<R> result;
+        if (!runGuarded([&] { result.emplace(body()); }, NestedError::Report) || !result)
+            throw automationErrorFrom(capture.error());
+        return std::move(*result);
+    }
+}
+
+void ExternalInstruments::runOrFail(std::string_view key)
+{
+    if (!registry_.isAvailable(key))
+        notAvailable(std::string(key) + " is not available on the station now.");
+    registry_.run(key);
+}
+
+void ExternalInstruments::switchTrackingOff()
+{
+    gProberNoTracking = -1;
+    gProberTrackCursor = 0;
+    PRB_UpdateTestingLight();
+}
+
+// ------------------------------------------------------------------------------------ mode
+
+bool ExternalInstruments::ExternalInstrumentsEnabled()
+{
+    return call("ExternalInstrumentsEnabled", Gate::Always, Kind::ReadOnly,
+        [] { return gExternalInstrumentsMode != 0; });
+}
+
+void ExternalInstruments::EnableDisableExternalInstruments()
+{
+    call("EnableDisableExternalInstruments", Gate::Always, Kind::Acts,
+        [this] { MDI_External_Instruments(window_); });
+}
+
+// ------------------------------------------------------------------------------ board plane
+
+void ExternalInstruments::MoveToXY(std::int32_t lngX, std::int32_t lngY)
+{
+    call("MoveToXY", Gate::Mode, Kind::Acts, [&] {
+        switchTrackingOff();
+        // Millimetres as they come, no conversion.
+        if (!PRB_MoveXY(lngX, lngY))
+            fail("MoveToXY: the prober did not move to " + millimetres(lngX, lngY)
+                + "; the station shows why.");
+    });
+}
+
+bool ExternalInstruments::moveToRecord(std::string& component, std::string& pin, bool testPoint)
+{
+    switchTrackingOff();
+    const LayerCode layer = gBoardViewContext.DisplayLayer;
+    // The searches bring both names to their field width in place: the client gets them back so.
+    const std::int32_t index = testPoint
+        ? QRY_FindTestPointByComponentPinSide(gBoardModel, component, pin, layer)
+        : QRY_FindPadByComponentPin(gBoardModel, component, pin, layer);
+    if (index == kNotFound)
+        return false;
+    double x = 0;
+    double y = 0;
+    if (testPoint) {
+        const TestPointRecord& tp = gTestPointTable[std::size_t(index)];
+        x = tp.X;
+        y = tp.Y;
+    } else {
+        const PadRecord& pad = gPadTable[std::size_t(index)];
+        x = pad.X;
+        y = pad.Y;
+    }
+    // The board-view cursor shows where the prober goes; tracking is off, so it does not move it.
+    if (gBoardViewContext.Picture) {
+        WindowStatusPanels panels(window_);
+        GE_SetCursor(gBoardViewContext, x, y, panels);
+        registry_.run(keys::BV_Display_BoardView);
+    }
+    const double mmX = PRB_MilsToMm(x);
+    const double mmY = PRB_MilsToMm(y);
+    if (!PRB_MoveXY(mmX, mmY))
+        fail(std::string(testPoint ? "MoveToTestPoint" : "MoveToPad")
+            + ": the prober did not move to " + millimetres(mmX, mmY) + "; the station shows why.");
+    return true;
+}
+
+bool ExternalInstruments::MoveToPad(std::string& strComponent, std::string& strPin)
+{
+    return call("MoveToPad", Gate::Mode, Kind::Acts,
+        [&] { return moveToRecord(strComponent, strPin, false); });
+}
+
+bool ExternalInstruments::MoveToTestPoint(std::string& strComponent, std::string& strPin)
+{
+    return call("MoveToTestPoint", Gate::Mode, Kind::Acts,
+        [&] { return moveToRecord(strComponent, strPin, true); });
+}
+
+// ---------------------------------------------------------------- Z, needle, rotary, homing
+
+void ExternalInstruments::MoveZ(std::int32_t lngZ)
+{
+    call("MoveZ", Gate::Mode, Kind::Acts, [&] {
+        switchTrackingOff();
+        if (!PRB_MoveZ(lngZ, -1))
+            fail("MoveZ: the prober did not move Z to " + std::to_string(lngZ) + ".");
+    });
+}
+
+void ExternalInstruments::TouchZ()
+{
+    call("TouchZ", Gate::Mode, Kind::Acts, [] {
+        if (!PRB_TouchZ(-1, 0, 0))
+            fail("TouchZ: the probe did not touch down.");
+    });
+}
+
+void ExternalInstruments::ParkZ()
+{
+    call("ParkZ", Gate::Mode, Kind::Acts, [] {
+        if (!PRB_ParkZ())
+            fail("ParkZ: the Z axis did not park.");
+    });
+}
+
+void ExternalInstruments::ProbeUpDown(std::int32_t lngProbePosition)
+{
+    call("ProbeUpDown", Gate::Mode, Kind::Acts, [&] {
+        if (lngProbePosition != 0 && lngProbePosition != 1)
+            invalid("ProbeUpDown: the position must be 0 (needle up) or 1 (needle down), not "
+                + std::to_string(lngProbePosition) + ".");
+        if (!PRB_ProbeDown(lngProbePosition, -1))
+            fail("ProbeUpDown: the needle did not move.");
+    });
+}
+
+void ExternalInstruments::ProbeOffset(std::int32_t lngProbeOrCrosshair)
+{
+    call("ProbeOffset", Gate::Mode, Kind::Acts, [&] {
+        if (lngProbeOrCrosshair != 0 && lngProbeOrCrosshair != 1)
+            invalid("ProbeOffset: the value must be 1 (probe needle) or 0 (camera cross-hair), "
+                    "not "
+                + std::to_string(lngProbeOrCrosshair) + ".");
+        if (!PRB_EnableProbeOffset(lngProbeOrCrosshair))
+            fail("ProbeOffset: the probe offset could not be set.");
+    });
+}
+
+void ExternalInstruments::RFTouchZ()
+{
+    call("RFTouchZ", Gate::Mode, Kind::Acts, [] {
+        if (!PRB_RFTouchZ(0))
+            fail("RFTouchZ: the RF head did not touch down.");
+    });
+}
+
+void ExternalInstruments::RFParkZ()
+{
+    call("RFParkZ", Gate::Mode, Kind::Acts, [] {
+        const MotionFunctions& functions = library("RFParkZ");
+        if (functions.ProberRFParkZ() == 0)
+            libraryFailed(functions, "RFParkZ: the RF head did not park.");
+    });
+}
+
+void ExternalInstruments::RFMoveZ(std::int32_t lngZ)
+{
+    call("RFMoveZ", Gate::Mode, Kind::Acts, [&] {
+        switchTrackingOff();
+        const MotionFunctions& functions = library("RFMoveZ");
+        if (functions.ProberRFMoveZ(lngZ) == 0)
+            libraryFailed(
+                functions, "RFMoveZ: the RF head did not move to " + std::to_string(lngZ) + ".");
+    });
+}
+
+std::int32_t ExternalInstruments::ProbeRotate(std::int32_t lngAngle)
+{
+    // The library's answer: 1 when the rotation started, 0 when the needle interlock refused it.
+    return call("ProbeRotate", Gate::Mode, Kind::Acts,
+        [&] { return library("ProbeRotate").ProberRotate(lngAngle); });
+}
+
+double ExternalInstruments::GetActualAngle()
+{
+    return call("GetActualAngle", Gate::Mode, Kind::ReadOnly, [] {
+        const MotionFunctions& functions = library("GetActualAngle");
+        const double angle = functions.ProberGetActualAngle();
+        if (angle == -361.0)
+            libraryFailed(functions, "GetActualAngle: the rotary axis could not be read.");
+        return angle;
+    });
+}
+
+void ExternalInstruments::GetXYZ(std::int32_t& lngX, std::int32_t& lngY, std::int32_t& lngZ)
+{
+    call("GetXYZ", Gate::Mode, Kind::ReadOnly, [&] {
+        ProberPosition position {};
+        if (!PRB_GetPosition(position))
+            fail("GetXYZ: the prober's position could not be read.");
+        // Rounded half to even; a value beyond 32 bits is an overflow error.
+        const std::int32_t x = toInt32(position.X);
+        const std::int32_t y = toInt32(position.Y);
+        const std::int32_t z = toInt32(position.Z);
+        lngX = x;
+        lngY = y;
+        lngZ = z;
+    });
+}
+
+void ExternalInstruments::Home()
+{
+    call("Home", Gate::Mode, Kind::Acts, [] {
+        if (!MDI_Prober_Home())
+            fail("Home: the prober did not home.");
+    });
+}
+
+void ExternalInstruments::Prober_FastHome()
+{
+    call("Prober_FastHome", Gate::Mode, Kind::Acts, [] {
+        if (!MDI_Prober_FastHome())
+            fail("Prober_FastHome: the prober did not park and fast-home.");
+    });
+}
+
+void ExternalInstruments::Prober_ParkPosition()
+{
+    call("Prober_ParkPosition", Gate::Mode, Kind::Acts, [] {
+        if (!MDI_Prober_FastHome())
+            fail("Prober_ParkPosition: the prober did not park and fast-home.");
+    });
+}
+
+void ExternalInstruments::Align()
+{
+    call("Align", Gate::Mode, Kind::Acts, [this] {
+        // The operator aligns the board in the dialog on the station; the call waits for it.
+        runOrFail(keys::MDI_Prober_Align);
+        if (gBoardNotAligned != 0)
+            fail("Align: the board is not aligned.");
+    });
+}
+
+bool ExternalInstruments::ProberAutoAlign()
+{
+    return call("ProberAutoAlign", Gate::ModeAndAutoAlign, Kind::Acts, [this] {
+        StationAlignmentServices services(window_, registry_);
+        return MDI_Prober_Auto_Align_SelectOpenManualAlign(services, false);
+    });
+}
+
+// --------------------------------------------------------------- cameras and peripherals
+
+void ExternalInstruments::SwitchCamera(std::int32_t lngCameraPosition)
+{
+    call("SwitchCamera", Gate::Mode, Kind::Acts, [&] {
+        if (lngCameraPosition == 0)
+            runOrFail(keys::CAM_Switch_Front);
+        else if (lngCameraPosition == 1)
+            runOrFail(keys::CAM_Switch_Back);
+        else
+            invalid("SwitchCamera: the camera must be 0 (front) or 1 (back), not "
+                + std::to_string(lngCameraPosition) + ".");
+    });
+}
+
+void ExternalInstruments::TakeCameraSnapshot(const std::string& strSnapShotFilename)
+{
+    call("TakeCameraSnapshot", Gate::Mode, Kind::Acts, [&] {
+        const std::filesystem::path file = clientFile(strSnapShotFilename, "TakeCameraSnapshot");
+        CameraView* view = cameraView();
+        if (!view)
+            notAvailable("TakeCameraSnapshot: the camera view is not open.");
+        // Saved beside the target under a name of its own (same extension, so the same image
+        // format) and renamed over it only when complete.
+        const std::filesystem::path partial = file.parent_path()
+            / ("." + file.filename().string() + ".part" + file.extension().string());
+        try {
+            SC_SaveBackCameraImage(*view, partial.string());
+            std::filesystem::rename(partial, file);
+        } catch (...) {
+            std::error_code ec;
+            std::filesystem::remove(partial, ec);
+            throw;
+        }
+    });
+}
+
+void ExternalInstruments::SetSwitchableCommons(std::int16_t intSwitchableCommonsValue)
+{
+    call("SetSwitchableCommons", Gate::Mode, Kind::Acts, [&] {
+        if (intSwitchableCommonsValue < 1 || intSwitchableCommonsValue > 15)
+            invalid("SetSwitchableCommons: the commons mask must be 1 to 15, not "
+                + std::to_string(intSwitchableCommonsValue) + ".");
+        if (!PRB_SetRelayMatrix(0, kExternalPath + intSwitchableCommonsValue))
+            fail("SetSwitchableCommons: the relay matrix was not switched.");
+    });
+}
+
+void ExternalInstruments::SetLaserPointer(bool bIsEnabled)
+{
+    call("SetLaserPointer", Gate::Mode, Kind::Acts, [&] {
+        PRB_SetLaserPointer(bIsEnabled ? 1 : 0);
+        // The wrapper's own answer says nothing; the output state does.
+        if (PRB_GetLaserPointerState() != bIsEnabled)
+            fail(std::string("SetLaserPointer: the laser pointer did not switch ")
+                + (bIsEnabled ? "on." : "off."));
+    });
+}
+
+std::int32_t ExternalInstruments::SwitchLedRingsOnOff(std::int32_t nLedRing, std::int32_t bSwitchOn)
+{
+    // The library's answer as it is: 1 when the ring light was switched, 0 when not.
+    return call("SwitchLedRingsOnOff", Gate::Mode, Kind::Acts,
+        [&] { return PRB_SwitchLedRingOnOff(nLedRing, bSwitchOn); });
+}
+
+namespace
+{
+
+    std::string barcodeAnswer(const char* method, bool (*command)(std::string&))
+    {
+        if (gCfgBarcodeReaderMounted == 0)
+            return kNoBarcodeReader;
+        std::string text;
+        if (!command(text))
+            throw AutomationError(
+                kErrFailed, std::string(method) + ": the barcode reader did not answer.");
+        return text;
+    }
+
+} // namespace
+
+std::string ExternalInstruments::ReadBarcode()
+{
+    return call("ReadBarcode", Gate::Always, Kind::Acts,
+        [] { return barcodeAnswer("ReadBarcode", &PRB_ReadBarcode); });
+}
+
+std::string ExternalInstruments::TuneBarcode()
+{
+    return call("TuneBarcode", Gate::Always, Kind::Acts,
+        [] { return barcodeAnswer("TuneBarcode", &PRB_TuneBarcode); });
+}
+
+std::string ExternalInstruments::FocusTuneBarcode()
+{
+    return call("FocusTuneBarcode", Gate::Always, Kind::Acts,
+        [] { return barcodeAnswer("FocusTuneBarcode", &PRB_FocusTuneBarcode); });
+}
+
+// ------------------------------------------------------------------------------ job database
+
+void ExternalInstruments::Open_KTVDatabase(const std::string& strfilename)
+{
+    call("Open_KTVDatabase", Gate::ModeOff, Kind::Acts, [&] {
+        const std::filesystem::path file = clientFile(strfilename, "Open_KTVDatabase");
+        JobCommands* jobs = installedJobCommands();
+        if (!jobs)
+            notAvailable("Open_KTVDatabase: the job commands are not installed.");
+        if (!jobs->Open_KTVDatabaseExternalMode(file.string()))
+            fail("Open_KTVDatabase: the job database " + file.string() + " was not opened.");
+        // The auto-alignment buttons follow the new job.
+        registry_.run(keys::MDI_DisableOrEnableAutoAlign);
+    });
+}
+
+std::string ExternalInstruments::Save_Snapshot(const std::string& strfilename)
+{
+    return call("Save_Snapshot", Gate::Mode, Kind::Acts, [&] {
+        // A bare name: the snapshot goes to the job's snapshot folder and nowhere else.
+        if (strfilename.empty() || !paths::isSafeBareName(strfilename)
+            || SNP_ContainsIllegalChars(strfilename))
+            invalid("Save_Snapshot: \"" + strfilename
+                + "\" is not a snapshot name (a bare name without separators or special "
+                  "characters).");
+        JobCommands* jobs = installedJobCommands();
+        if (!jobs)
+            notAvailable("Save_Snapshot: the job commands are not installed.");
+        std::string name = strfilename;
+        if (!jobs->saveSnapshotNamed(name))
+            fail("Save_Snapshot: the snapshot \"" + strfilename + "\" was not saved.");
+        return name;
+    });
+}
+
+void ExternalInstruments::ImportCriticalNets(const std::string& strfilename)
+{
+    call("ImportCriticalNets", Gate::Mode, Kind::Acts, [&] {
+        std::string file = clientFile(strfilename, "ImportCriticalNets").string();
+        TestListWindow* list = testListWindow();
+        if (!list)
+            notAvailable("ImportCriticalNets: the test list is not open.");
+        if (!list->TL_ImportCnt(file))
+            fail("ImportCriticalNets: the critical-net file " + file + " was not read.");
+    });
+}
+
+// -------------------------------------------------------------------------------- test runs
+
+void ExternalInstruments::testRun(std::string_view key, bool* passedAll)
+{
+    TestListWindow* list = testListWindow();
+    if (!list || !registry_.isAvailable(key))
+        notAvailable(std::string(key) + ": the test list is not open.");
+    const int serial = list->lastRunOutcome().serial;
+    registry_.run(key);
+    const TestListWindow::RunOutcome& outcome = list->lastRunOutcome();
+    if (outcome.serial == serial || outcome.passes == 0)
+        fail(std::string(key) + ": the test run did not start; the station shows why.");
+    if (!outcome.error.empty())
+        fail(std::string(key) + ": the test run ended with an error: " + outcome.error);
+    if (!passedAll)
+        return;
+    const bool stopped = gStopTest == -1 || frmBRTestList.StopRequested == -1;
+    bool failed = false;
+    const FlexGridModel& grid = list->grid();
+    const QString failStatus = QString::number(kComponentFail + 1);
+    for (int row = 1; row < grid.rows() && !failed; ++row)
+        failed = grid.text(row, kColStatus) == failStatus;
+    *passedAll = !stopped && !failed;
+}
+
+bool ExternalInstruments::TL_TestAll()
+{
+    return call("TL_TestAll", Gate::Mode, Kind::Acts, [this] {
+        bool passed = false;
+        testRun(keys::TL_TestAll, &passed);
+        return passed;
+    });
+}
+
+void ExternalInstruments::TestAll_AutoAlign()
+{
+    call("TestAll_AutoAlign", Gate::ModeAndAutoAlign, Kind::Acts,
+        [this] { testRun(keys::TL_TestAll_AutoAlgin, nullptr); });
+}
+
+void ExternalInstruments::TestCnt()
+{
+    call("TestCnt", Gate::Mode, Kind::Acts, [this] { testRun(keys::TL_TestAll_CNT, nullptr); });
+}
+
+void ExternalInstruments::RetestOnFail()
+{
+    call("RetestOnFail", Gate::Mode, Kind::Acts, [this] {
+        gRepeatOnFail = -1;
+        try {
+            testRun(keys::TL_Test, nullptr);
+        } catch (...) {
+            // A run that did not happen leaves no repeat request behind.
+            gRepeatOnFail = 0;
+            throw;
+        }
+    });
+}
+
+void ExternalInstruments::TL_StopTest()
+{
+    call("TL_StopTest", Gate::Always, Kind::Stop, [] { gStopTest = -1; });
+}
+
+// ------------------------------------------------------------------------------------ printing
+
+void ExternalInstruments::PrintReport()
+{
+    call("PrintReport", Gate::Mode, Kind::Acts,
+        [] { notAvailable("PrintReport: report printing is not available on this station."); });
+}
+
+void ExternalInstruments::PrintSignatures(const std::string& strfilename)
+{
+    call("PrintSignatures", Gate::Mode, Kind::Acts, [&] {
+        // No name, no file.
+        if (strfilename.empty())
+            return;
+        const std::filesystem::path file = clientFile(strfilename, "PrintSignatures");
+        std::string error;
+        if (!WriteSignatureCsv(file, signatureCsvRows(gTestPointTable), error))
+            throw AutomationError(
+                kErrFileAccess, "PrintSignatures: " + file.string() + " was not written: " + error);
+    });
+}
+
+void ExternalInstruments::PrintSignaturesPassedToPdf(const std::string& FileName)
+{
+    call("PrintSignaturesPassedToPdf", Gate::Mode, Kind::Acts, [&] {
+        clientFile(FileName, "PrintSignaturesPassedToPdf");
+        notAvailable("PrintSignaturesPassedToPdf: PDF printing is not available on this station.");
+    });
+}
+
+void ExternalInstruments::PrintSignaturesFailedToPdf(const std::string& FileName)
+{
+    call("PrintSignaturesFailedToPdf", Gate::Mode, Kind::Acts, [&] {
+        clientFile(FileName, "PrintSignaturesFailedToPdf");
+        notAvailable("PrintSignaturesFailedToPdf: PDF printing is not available on this station.");
+    });
+}
+
+void ExternalInstruments::PrintSignaturesAllToPdf(const std::string& FileName)
+{
+    call("PrintSignaturesAllToPdf", Gate::Mode, Kind::Acts, [&] {
+        clientFile(FileName, "PrintSignaturesAllToPdf");
+        notAvailable("PrintSignaturesAllToPdf: PDF printing is not available on this station.");
+    });
+}
+
+} // namespace ktv

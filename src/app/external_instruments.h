@@ -1,0 +1,144 @@
+// The automation class ExternalInstruments: what each method of the station's automation interface
+// does, its gate and its outcome, apart from the bus that carries it (external_instruments_dbus.h).
+// The methods run the procedures the operator's menus run, on the running station.
+//
+// The rules every method follows:
+//  - Methods that move or switch hardware, open or change a job or write a file are served only in
+//    the external instruments mode (Open_KTVDatabase only outside it); a closed gate is an error.
+//  - While a test run or another client's long call is on, only TL_StopTest and the read-only
+//    methods are served; the others fail with the busy error.
+//  - A method returns its real outcome: a failure of the prober, a file or a procedure is an error
+//    with its number, never a success. File paths from clients must be absolute.
+#pragma once
+
+#include "platform/command_registry.h"
+
+#include <cstdint>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+namespace ktv
+{
+
+class MainWindow;
+
+// The error numbers a client's call fails with, besides those the procedures raise themselves
+// (5000 instrument, 6000 prober, the camera errors 1001 to 1006, 6 overflow, 9 subscript).
+namespace automation
+{
+    inline constexpr int kErrFileAccess = 75; // a file could not be written or read
+    inline constexpr int kErrRunTime = 7000; // any other run-time error of a procedure
+    inline constexpr int kErrNotInExternalMode = 7001;
+    inline constexpr int kErrExternalModeOn = 7002;
+    inline constexpr int kErrBusy = 7003;
+    inline constexpr int kErrAccessDenied = 7004;
+    inline constexpr int kErrInvalidArgument = 7005;
+    inline constexpr int kErrNotAvailable = 7006;
+    inline constexpr int kErrFailed = 7007;
+} // namespace automation
+
+// An error that ends a method: the client's call fails with its number and description.
+class AutomationError : public std::runtime_error
+{
+public:
+    AutomationError(int number, const std::string& description)
+        : std::runtime_error(description)
+        , number_(number)
+    {
+    }
+    int number() const { return number_; }
+
+private:
+    int number_;
+};
+
+// The error a procedure raised, with its number.
+AutomationError automationErrorFrom(std::exception_ptr error);
+
+// Toggles the external instruments mode: the relay matrix to the external-instrument path (159)
+// or back (15), the operator's menus, toolbar and views locked or unlocked, the testing lamp.
+void MDI_External_Instruments(MainWindow& window);
+
+class ExternalInstruments
+{
+public:
+    ExternalInstruments(MainWindow& window, CommandRegistry& registry);
+
+    // Mode.
+    bool ExternalInstrumentsEnabled();
+    void EnableDisableExternalInstruments();
+
+    // Moves in the board plane; x and y in millimetres. MoveToPad and MoveToTestPoint hand back
+    // the names as searched (20 characters) and answer false when nothing was found.
+    void MoveToXY(std::int32_t lngX, std::int32_t lngY);
+    bool MoveToPad(std::string& strComponent, std::string& strPin);
+    bool MoveToTestPoint(std::string& strComponent, std::string& strPin);
+
+    // Z axis, needle, rotary axis, homing, alignment.
+    void MoveZ(std::int32_t lngZ);
+    void TouchZ();
+    void ParkZ();
+    void ProbeUpDown(std::int32_t lngProbePosition);
+    void ProbeOffset(std::int32_t lngProbeOrCrosshair);
+    void RFTouchZ();
+    void RFParkZ();
+    void RFMoveZ(std::int32_t lngZ);
+    std::int32_t ProbeRotate(std::int32_t lngAngle);
+    double GetActualAngle();
+    // X and Y in whole millimetres, Z in steps.
+    void GetXYZ(std::int32_t& lngX, std::int32_t& lngY, std::int32_t& lngZ);
+    void Home();
+    void Prober_FastHome();
+    void Prober_ParkPosition();
+    void Align();
+    bool ProberAutoAlign();
+
+    // Cameras, relay matrix, laser, ring lights, barcode reader.
+    void SwitchCamera(std::int32_t lngCameraPosition);
+    void TakeCameraSnapshot(const std::string& strSnapShotFilename);
+    void SetSwitchableCommons(std::int16_t intSwitchableCommonsValue);
+    void SetLaserPointer(bool bIsEnabled);
+    std::int32_t SwitchLedRingsOnOff(std::int32_t nLedRing, std::int32_t bSwitchOn);
+    std::string ReadBarcode();
+    std::string TuneBarcode();
+    std::string FocusTuneBarcode();
+
+    // Job database.
+    void Open_KTVDatabase(const std::string& strfilename);
+    // Hands back the full path of the snapshot file.
+    std::string Save_Snapshot(const std::string& strfilename);
+    void ImportCriticalNets(const std::string& strfilename);
+
+    // Test runs. TL_TestAll answers true when the run went to its end and no component failed.
+    bool TL_TestAll();
+    void TestAll_AutoAlign();
+    void TestCnt();
+    void RetestOnFail();
+    void TL_StopTest();
+
+    // Printing and the signature file.
+    void PrintReport();
+    void PrintSignatures(const std::string& strfilename);
+    void PrintSignaturesPassedToPdf(const std::string& FileName);
+    void PrintSignaturesFailedToPdf(const std::string& FileName);
+    void PrintSignaturesAllToPdf(const std::string& FileName);
+
+    // True while a test run or a long call of a client is on.
+    bool busy() const;
+
+private:
+    enum class Gate { Always, Mode, ModeOff, ModeAndAutoAlign };
+    enum class Kind { Acts, ReadOnly, Stop };
+    template <class F> auto call(const char* method, Gate gate, Kind kind, F&& body);
+    void runOrFail(std::string_view key);
+    bool moveToRecord(std::string& component, std::string& pin, bool testPoint);
+    void testRun(std::string_view key, bool* passedAll);
+    void switchTrackingOff();
+
+    MainWindow& window_;
+    CommandRegistry& registry_;
+    int inProgress_ = 0;
+};
+
+} // namespace ktv
