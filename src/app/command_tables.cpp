@@ -7,6 +7,7 @@
 #include "app/schematic_command_keys.h"
 #include "boardview/board_view_keys.h"
 #include "cadimport/common/cad_menu.h"
+#include "manualprog/manual_programming_keys.h"
 #include "prober/prober_keys.h"
 #include "reports/ui/report_keys.h"
 #include "signature/live/live_view_keys.h"
@@ -205,28 +206,28 @@ namespace
 
         bar.push_back(menu("mnuBV_ManualProgramming", "&Manual Programming",
             { item("mnuBV_Manual_Program_Align", "Manual Program - Align",
-                  planned("BV_Manual_Program_Align")),
+                  keys::BV_Manual_Program_Align),
                 sep(),
                 item("mnuBV_Manual_Program_SP", "Manual Program - Single Point",
-                    planned("BV_Manual_Program_SP")),
+                    keys::BV_Manual_Program_SP),
                 item("mnuBV_Manual_Program_SIL", "Manual Program - SIL",
-                    planned("BV_Manual_Program_SIL")),
+                    keys::BV_Manual_Program_SIL),
                 item("mnuBV_Manual_Program_SOIC", "Manual Program - SOIC",
-                    planned("BV_Manual_Program_SOIC")),
+                    keys::BV_Manual_Program_SOIC),
                 item("mnuBV_Manual_Program_DIL", "Manual Program - DIL",
-                    planned("BV_Manual_Program_DIL")),
+                    keys::BV_Manual_Program_DIL),
                 item("mnuBV_Manual_Program_QFP", "Manual Program - QFP",
-                    planned("BV_Manual_Program_QFP")),
+                    keys::BV_Manual_Program_QFP),
                 item("mnuBV_Manual_Program_QR", "Manual Program - QR",
-                    planned("BV_Manual_Program_BarcodePoint")),
+                    keys::BV_Manual_Program_BarcodePoint),
                 sep(),
                 item("mnuBV_Manual_Program_Copy_Component", "Copy Component",
-                    planned("BV_Manual_Program_Copy_Component")),
+                    keys::BV_Manual_Program_Copy_Component),
                 item("mnuBV_Manual_Program_Delete_Component", "Delete Component",
                     planned("BV_Manual_Program_Delete_Component")),
                 sep(),
                 item("mnuBV_Manual_Program_Pitch_Pins_Count", "Pitch and Pins Count",
-                    planned("BV_Manual_Program_Pitch_Pins_Count")) },
+                    keys::BV_Manual_Program_Pitch_Pins_Count) },
             keys::BV_ManualProgram_Mode_Menu));
 
         bar.push_back(menu("mnuBV_KeepOutAreas", "&Keep Out Areas",

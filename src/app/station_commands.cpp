@@ -27,6 +27,7 @@
 #include "cadimport/neutral/ui/cadence_form.h"
 #include "cadimport/txf/txf_reader.h"
 #include "database/board_model.h"
+#include "manualprog/ui/manual_programming_commands.h"
 #include "prober/prober.h"
 #include "prober/prober_state.h"
 #include "prober/prober_window.h"
@@ -145,6 +146,8 @@ void registerStationCommands(MainWindow& window, CommandRegistry& registry)
             [&registry] { registry.run(keys::CAM_Switch_Back); } });
     installTestListEditorCommands(registry, [&window] { return static_cast<QWidget*>(&window); });
     installReportCommands(registry, [&window] { return static_cast<QWidget*>(&window); });
+    installManualProgrammingCommands(
+        registry, [&window] { return static_cast<QWidget*>(&window); });
     registry.add(keys::frmKTV_BoardNotes, [&window] {
         BoardNotesDialog dialog(gBoardNotes, &window);
         dialog.exec();

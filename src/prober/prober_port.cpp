@@ -72,6 +72,31 @@ void KinetraxProberPort::PRB_UpdateTestingLight()
     ktv::PRB_UpdateTestingLight();
 }
 
+bool KinetraxProberPort::PRB_SetJoystickMode(std::int32_t on)
+{
+    return ktv::PRB_SetJoystickMode(on);
+}
+
+bool KinetraxProberPort::PRB_ServiceJoystick(ProberJoystickStatus& status)
+{
+    return ktv::PRB_ServiceJoystick(status);
+}
+
+bool KinetraxProberPort::PRB_FiducialOffsetsEnabled()
+{
+    return ktv::PRB_FiducialOffsetsEnabled();
+}
+
+bool KinetraxProberPort::PRB_EnableFiducialOffsets(std::int32_t flag)
+{
+    return ktv::PRB_EnableFiducialOffsets(flag);
+}
+
+bool KinetraxProberPort::PRB_SwitchLedRingOnOff(std::int32_t which, std::int32_t on)
+{
+    return ktv::PRB_SwitchLedRingOnOff(which, on) != 0;
+}
+
 ProberPort& proberPort()
 {
     static KinetraxProberPort library;

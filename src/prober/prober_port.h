@@ -1,4 +1,4 @@
-// What the test run and the other prober users of the test list need of the prober, as one
+// What the test run, manual programming and the other prober users need of the prober, as one
 // interface: the program's prober wrappers behind it in the running program, a recording stand-in
 // in tests. Every operation has the meaning of the wrapper of the same name (prober.h): true on
 // success, false after the failure has been shown.
@@ -31,6 +31,14 @@ public:
     virtual bool PRB_ReadBarcode(std::string& text) = 0;
     virtual bool PRB_CheckSafetyCircuit() = 0;
     virtual void PRB_UpdateTestingLight() = 0;
+    // Joystick mode on (1) or off (0), and one service of the joystick while it is on.
+    virtual bool PRB_SetJoystickMode(std::int32_t on) = 0;
+    virtual bool PRB_ServiceJoystick(ProberJoystickStatus& status) = 0;
+    // The board-to-machine mapping.
+    virtual bool PRB_FiducialOffsetsEnabled() = 0;
+    virtual bool PRB_EnableFiducialOffsets(std::int32_t flag) = 0;
+    // The camera ring lights: 1 oblique, 2 vertical, 3 both; true when the library did it.
+    virtual bool PRB_SwitchLedRingOnOff(std::int32_t which, std::int32_t on) = 0;
 };
 
 // The port over the motion library (the wrappers of prober.h).
@@ -49,6 +57,11 @@ public:
     bool PRB_ReadBarcode(std::string& text) override;
     bool PRB_CheckSafetyCircuit() override;
     void PRB_UpdateTestingLight() override;
+    bool PRB_SetJoystickMode(std::int32_t on) override;
+    bool PRB_ServiceJoystick(ProberJoystickStatus& status) override;
+    bool PRB_FiducialOffsetsEnabled() override;
+    bool PRB_EnableFiducialOffsets(std::int32_t flag) override;
+    bool PRB_SwitchLedRingOnOff(std::int32_t which, std::int32_t on) override;
 };
 
 // The port in use: the motion library's unless a test set another.

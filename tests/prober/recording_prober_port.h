@@ -21,9 +21,12 @@ public:
     std::vector<std::string> calls;
     // Result of an operation by name ("PRB_MoveXY"); true when not named.
     std::map<std::string, bool> results;
-    // What PRB_GetPosition and PRB_ReadBarcode give.
+    // What PRB_GetPosition, PRB_ReadBarcode, PRB_ServiceJoystick and PRB_FiducialOffsetsEnabled
+    // give.
     ProberPosition position {};
     std::string barcode;
+    std::int32_t joystickButtons = 0;
+    bool mappingOn = false;
 
     bool PRB_MoveXY(double x, double y) override { return record("PRB_MoveXY", x, y); }
     bool PRB_MoveZ(std::int32_t z, std::int32_t gateTouch) override
@@ -60,6 +63,28 @@ public:
     }
     bool PRB_CheckSafetyCircuit() override { return record("PRB_CheckSafetyCircuit"); }
     void PRB_UpdateTestingLight() override { record("PRB_UpdateTestingLight"); }
+    bool PRB_SetJoystickMode(std::int32_t on) override { return record("PRB_SetJoystickMode", on); }
+    bool PRB_ServiceJoystick(ProberJoystickStatus& status) override
+    {
+        status = {};
+        status.Position = position;
+        status.Buttons = joystickButtons;
+        return record("PRB_ServiceJoystick");
+    }
+    bool PRB_FiducialOffsetsEnabled() override
+    {
+        record("PRB_FiducialOffsetsEnabled");
+        return mappingOn;
+    }
+    bool PRB_EnableFiducialOffsets(std::int32_t flag) override
+    {
+        mappingOn = flag != 0;
+        return record("PRB_EnableFiducialOffsets", flag);
+    }
+    bool PRB_SwitchLedRingOnOff(std::int32_t which, std::int32_t on) override
+    {
+        return record("PRB_SwitchLedRingOnOff", which, on);
+    }
 
 private:
     template <typename... Args> bool record(const std::string& name, Args... args)
