@@ -11,6 +11,7 @@
 #include "boardview/drawing_engine.h"
 #include "boardview/fixture_board.h"
 #include "boardview/view_navigation.h"
+#include "database/board_index.h"
 
 using namespace ktv;
 
@@ -258,6 +259,7 @@ void BM_HighlightFaultNet(benchmark::State& state)
     fault.X = static_cast<std::int32_t>(first.X);
     fault.Y = static_cast<std::int32_t>(first.Y);
     const bool partial = state.range(0) == 1;
+    padIndex(gBoardModel); // built once per board, as the searches build it
     for (auto _ : state) {
         const NetHighlight drawn = scene.view.Highlight1;
         scene.view.Highlight1 = drawn.NetNumber == kFaultNet ? NetHighlight {} : fault;

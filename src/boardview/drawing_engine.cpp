@@ -1,6 +1,5 @@
 #include "boardview/drawing_engine.h"
 
-#include <QRegion>
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -114,6 +113,14 @@ namespace
             return false;
         }
         bool empty() const { return empty_; }
+        // Whether more than a quarter of the tiles are marked.
+        bool mostlyMarked() const
+        {
+            std::size_t marked = 0;
+            for (std::uint8_t bit : bits_)
+                marked += bit;
+            return marked * 4 > bits_.size();
+        }
         // The marked tiles as runs along each row of tiles.
         std::vector<QRect> rects() const
         {
@@ -705,18 +712,28 @@ void GE_RedrawHighlightChange(
                     std::max(t.TrackY1[i], t.TrackY2[i]) + h));
             }
         }
+        // A change that reaches over much of the picture costs less as one full redraw.
+        if (mask.mostlyMarked()) {
+            GE_Redraw(view);
+            return;
+        }
         if (!mask.empty()) {
-            const std::vector<QRect> tiles = mask.rects();
-            QRegion region;
-            region.setRects(tiles.data(), static_cast<int>(tiles.size()));
+            // The items that reach a changed tile are drawn in their order onto a clear sheet,
+            // and only the changed tiles are copied: a clip of many rectangles would slow every
+            // draw call down more than the culling saves.
+            QImage sheet(picture.size(), picture.board().format());
+            sheet.fill(picture.background());
+            {
+                QPainter painter(&sheet);
+                Renderer r(view, painter, map, pictureRect(picture));
+                r.setMask(&mask);
+                r.board();
+                r.flush();
+            }
             QPainter painter(&picture.board());
-            for (const QRect& r : tiles)
-                painter.fillRect(r, picture.background());
-            painter.setClipRegion(region);
-            Renderer r(view, painter, map, pictureRect(picture));
-            r.setMask(&mask);
-            r.board();
-            r.flush();
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& tiles : mask.rects())
+                painter.drawImage(tiles.topLeft(), sheet, tiles);
         }
     } catch (const std::exception&) {
         showMessage(kGraphicsErrorText, MsgButtons::OK, MsgIcon::Critical);

@@ -42,6 +42,7 @@ void GE_DrawAlignmentPoints(ViewContext& view);
 // the picture was last drawn with: the pads and tracks of every net that stopped or started being
 // highlighted and the markers that moved. Every other pixel stays; the picture is the one a full
 // redraw gives. Requires the picture to hold the last full redraw of the same record otherwise.
+// A change that reaches over more than a quarter of the picture is one full redraw.
 void GE_RedrawHighlightChange(
     ViewContext& view, const NetHighlight& drawnFirst, const NetHighlight& drawnSecond);
 

@@ -2,6 +2,7 @@
 #include <QPainter>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "boardview/drawing_engine.h"
 #include "boardview/fixture_board.h"
@@ -94,6 +95,32 @@ TEST_F(Drawing, HighlightedNetsAndMarkers)
     EXPECT_EQ(at(picture, px(950, 100)), QColor(255, 0, 0));
     EXPECT_EQ(at(picture, px(800, 800)), QColor(0, 0, 255));
     EXPECT_EQ(at(picture, px(575, 500)), QColor(255, 0, 0)); // marker frame, 75 thou out
+}
+
+// A change of the highlighted nets repaints only its tiles, and the picture is the full redraw's.
+TEST_F(Drawing, HighlightChangeRepaintsToTheFullRedrawsPicture)
+{
+    GE_Redraw(view);
+    const QColor before = at(picture, px(200, 800));
+    NetHighlight net7;
+    net7.NetNumber = 7;
+    net7.X = 500;
+    net7.Y = 500;
+    NetHighlight net8 = net7;
+    net8.NetNumber = 8;
+    net8.X = 200;
+    net8.Y = 800;
+    for (const auto& [first, second] : { std::pair { net7, NetHighlight {} }, { net8, net7 },
+             { NetHighlight {}, NetHighlight {} } }) {
+        const NetHighlight drawn1 = view.Highlight1, drawn2 = view.Highlight2;
+        view.Highlight1 = first;
+        view.Highlight2 = second;
+        GE_RedrawHighlightChange(view, drawn1, drawn2);
+        const QImage partial = picture.board().copy();
+        GE_Redraw(view);
+        EXPECT_EQ(partial, picture.board()) << first.NetNumber << " " << second.NetNumber;
+    }
+    EXPECT_EQ(at(picture, px(200, 800)), before);
 }
 
 TEST_F(Drawing, OverlaysDrawnTwiceLeaveThePictureUnchanged)
