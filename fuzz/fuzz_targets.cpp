@@ -34,6 +34,9 @@ namespace
         Target { "lavenir", lavenir },
         Target { "mentor", mentor },
         Target { "pdif", pdif },
+        Target { "cadif", cadif },
+        Target { "unidat", unidat },
+        Target { "prisma", prisma },
     };
 } // namespace
 

@@ -65,6 +65,9 @@ void printOptions(Bytes input);
 void lavenir(Bytes input);
 void mentor(Bytes input);
 void pdif(Bytes input);
+void cadif(Bytes input);
+void unidat(Bytes input);
+void prisma(Bytes input);
 
 // Reads the input as a CAD file through readCad and checks what every read must give: a refusal
 // with a reason, or board data the station and the simulator's bench can hold.

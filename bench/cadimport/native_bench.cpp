@@ -1,17 +1,20 @@
 // Import of generated native CAD files of 200,000 pins each (Theda TL, BoardMaker jig, FabMaster
 // parts-pins list and archive, Toshiba component positions, Vutrax cross reference, Lavenir F04,
-// Mentor neutral file, P-CAD PDIF) and of a Mentor routes file of 500,000 vertices onto the
-// neutral file's pads, each next to `wc -l` on the same file.
+// Mentor neutral file, P-CAD PDIF, CADIF, UniDAT, Prisma CXF) and of a Mentor routes file of
+// 500,000 vertices onto the neutral file's pads, each next to `wc -l` on the same file.
 #include "cadimport/common/import_context.h"
 #include "cadimport/native/boardmaker_reader.h"
+#include "cadimport/native/cadif_reader.h"
 #include "cadimport/native/fabmaster_archive_reader.h"
 #include "cadimport/native/fabmaster_pins_reader.h"
 #include "cadimport/native/lavenir_reader.h"
 #include "cadimport/native/mentor_neutral_reader.h"
 #include "cadimport/native/mentor_routes_reader.h"
 #include "cadimport/native/pdif_reader.h"
+#include "cadimport/native/prisma_reader.h"
 #include "cadimport/native/theda_reader.h"
 #include "cadimport/native/toshiba_reader.h"
+#include "cadimport/native/unidat_reader.h"
 #include "cadimport/native/vutrax_reader.h"
 #include "database/board_model.h"
 #include "generated_file.h"
@@ -323,6 +326,146 @@ GeneratedCadFile& f04File()
     return file;
 }
 
+// CADIF in file units of 0.01 micrometre: one package of twenty terminals, parts turned by 0, 90,
+// 180 or 270 degrees on both sides, one via and one route of two segments per net.
+std::string generatePaf()
+{
+    constexpr int kUnitsPerThou = 2540;
+    const int nets = kPins / kPinsPerNet;
+    std::string text = "(CADIF\r\n";
+    for (int net = 0; net < nets; ++net)
+        add(text, "(SIGNAL S%d (NAME NET%d))", net + 1, net);
+    text += "(PADSHAPE PS1\r\n(PADROUND 152400)\r\n(PADSHAPE PS2\r\n"
+            "(PADOBLONG 50800 76200 76200 0)\r\n(PADCODE PC1\r\n(DRILLSIZE 76200)\r\n"
+            "(PADASSIGN PS1)\r\n(PADCODE PC2\r\n(PADASSIGN PS2)\r\n"
+            "(LAYER L1 (NAME Top)\r\n(LAYERUSAGE ELECTRICAL)\r\n"
+            "(LAYER L2 (NAME Bottom)\r\n(LAYERUSAGE ELECTRICAL)\r\n"
+            "(PACKAGE PK1 (DESC SO20))\r\n(PACKALT PA1\r\n(PACKREF PK1)\r\n";
+    for (int pin = 0; pin < kPinsPerPart; ++pin) {
+        add(text, "(PACKALTTERM T%d (NAME %d)", pin + 1, pin + 1);
+        add(text, "(POSITION (PT %d %d))", (pin % 10) * 100 * kUnitsPerThou,
+            (pin / 10) * 500 * kUnitsPerThou);
+        add(text, "(PADCODEREF PC%d)", 1 + pin % 2);
+        text += "(EXITDIRN ANY)\r\n";
+    }
+    for (int part = 0; part < kParts; ++part) {
+        add(text, "(COMPONENT C%d (NAME \"U%d\")", 30000 + part, part);
+        text += "(COMPDEFN (PACKAGE PK1) (PACKALTREF PA1))\r\n";
+        add(text, "(POSITION (PT %d %d))", static_cast<int>(partX(part) * 1000) * kUnitsPerThou,
+            static_cast<int>(partY(part) * 1000) * kUnitsPerThou);
+        add(text, "(ORIENTATION %d)", (part % 4) * 90);
+        add(text, "(SIDE %s)", part % 2 ? "BOTTOM" : "TOP");
+        text += "(ATTRIBUTE X)\r\n";
+    }
+    for (int net = 0; net < nets; ++net) {
+        add(text, "(NET N%d (SIGNALREF S%d))", net + 1, net + 1);
+        for (int k = 0; k < kPinsPerNet; ++k) {
+            const int i = net * kPinsPerNet + k;
+            if (netOf(i) >= 0)
+                add(text, "(COMPPINREF T%d (COMPREF C%d))", i % kPinsPerPart + 1,
+                    30000 + i / kPinsPerPart);
+        }
+        const int x = (net * 37) % 6000 * kUnitsPerThou, y = (net * 53) % 4800 * kUnitsPerThou;
+        add(text, "(VIA\r\n(POSITION (PT %d %d))\r\n(PADCODEREF PC1)\r\n(LAYERRANGE L1 L2)", x, y);
+        add(text, "(ROUTE\r\n(LAYERREF L%d)\r\n(PT %d %d)\r\n(PT %d %d)", 1 + net % 2, x, y,
+            x + 100 * kUnitsPerThou, y);
+        add(text, "(PT %d %d)\r\n(WIDTH 25400)", x + 100 * kUnitsPerThou, y + 60 * kUnitsPerThou);
+    }
+    return text;
+}
+
+// UniDAT in millimetres: parts of twenty pins, SMD and through-hole, some turned; one via and one
+// polyline of two segments per net.
+std::string generateUni()
+{
+    std::string text = "%%%INFO\r\nUNIDAT_VERSION=2.1.2\r\nUNITS=MM\r\nNR_OF_PCBOARDS=0\r\n"
+                       "TOP_LAYER=1\r\nBOTTOM_LAYER=2\r\n%LAYERS\r\nLAYER=TOP\r\n"
+                       "LAYER=INSULATION\r\nLAYER=BOTTOM\r\n%ENDLAYERS\r\n%%COMPONENTS\r\n";
+    for (int part = 0; part < kParts; ++part)
+        add(text, "U%d|x|x|x|x|SO20|x|x|x|%d|x|x|x|x|%s", part, 1 + part % 2,
+            part % 3 ? "SMD" : "THT");
+    text += "%%COMPONENT_PINS\r\n";
+    for (int i = 0; i < kPins; ++i) {
+        const int part = i / kPinsPerPart, pin = i % kPinsPerPart;
+        char net[16] = "";
+        if (netOf(i) >= 0)
+            std::snprintf(net, sizeof net, "NET%d", netOf(i));
+        add(text, "U%d|%d|x|%s|%.3f|%.3f|RECT|%d|x|||x|||0.8", part, pin + 1, net,
+            partX(part) * 25.4 + (pin % 10) * 2.54, partY(part) * 25.4 + (pin / 10) * 12.7,
+            (part % 4) * 90);
+    }
+    text += "%%COMPONENT_BONDS\r\n%%PADS\r\nPAD=RECT\r\n"
+            "L (-0.762 -0.254) (0.762 -0.254) (0.762 0.254) (-0.762 0.254)\r\n%ENDGRAFITEM\r\n"
+            "PAD=ROUND\r\nC (0 0) 1.27\r\n%ENDGRAFITEM\r\n%%PACKAGES\r\n%%VIAS\r\n";
+    const int nets = kPins / kPinsPerNet;
+    for (int net = 0; net < nets; ++net)
+        add(text, "V%d|NET%d|%.3f|%.3f|1|2|ROUND|x|x|x|x|x|x|x|0.4", net, net,
+            (net * 37) % 6000 * 0.0254, (net * 53) % 4800 * 0.0254);
+    text += "%%TRACKS\r\n";
+    for (int net = 0; net < nets; ++net) {
+        const double x = (net * 37) % 6000 * 0.0254, y = (net * 53) % 4800 * 0.0254;
+        add(text, "NET=NET%d\r\nN=%d\r\nW=0.254", net, 1 + net % 2);
+        add(text, "L (%.3f %.3f) (%.3f %.3f) (%.3f %.3f)\r\n%%ENDGRAFITEM", x, y, x + 2.54, y,
+            x + 2.54, y + 1.524);
+    }
+    text += "%%CONDUCTIONS\r\n";
+    return text;
+}
+
+// Prisma CXF in thou: one part format of twenty terminals on via and track macros, parts on both
+// sides turned by 0 or 90 degrees; one anchored via and one track per net.
+std::string generateCxf()
+{
+    std::string text = "[CXF303]\r\n.PCBLAYERPLAN\r\n"
+                       ".LAYER 1 'TOP' .FLAGS [ SIG ] 0.035 COPPER 'STD';\r\n"
+                       ".LAYER 2 'BOTTOM' .FLAGS [ SIG ] 0.035 COPPER 'STD';\r\n]\r\n"
+                       ".PCBRULE\r\n.DRILLTEC\r\n1 30 ;\r\n ]\r\n.PCBTEC\r\n'STD'\r\n"
+                       ".VIATEC\r\n1 50\r\n  ]\r\n.TRACKTEC\r\n1 10\r\n  ]\r\n ]\r\n"
+                       ".PCBMACLIB\r\n'PAD'\r\n.VIA 0 1 0 *PHY .FLAGS [ JN ] 0 0 0 1]\r\n"
+                       "'SMD'\r\n.TRACK 0 0 1 .FLAGS [ JN ] 1 -20 0 0 20 0 0\r\n]\r\n"
+                       ".PCBNETLIST\r\n";
+    const int nets = kPins / kPinsPerNet;
+    for (int net = 0; net < nets; ++net) {
+        add(text, "'NET%d' %d .WIDTH 10 .PRIORITY 0 .LENGTH 0", net, net + 1);
+        for (int k = 0; k < kPinsPerNet; ++k) {
+            const int i = net * kPinsPerNet + k;
+            if (netOf(i) >= 0)
+                add(text, ".PCBSUBTREE 0 0 0 0 'U%d' 0 '%d';", i / kPinsPerPart,
+                    i % kPinsPerPart + 1);
+        }
+        const int x = (net * 37) % 6000, y = (net * 53) % 4800;
+        add(text, ".ANCHOR 0 %d 0 %d .FLAGS 0 PS PG\r\n.POINT 0 0\r\n.GRAMAC 'PAD'", x, y);
+        add(text, ".TRACK 0 0 %d .FLAGS [ NJ ] 1 %d 0 %d %d 0 %d", 1 + net % 2, x, y, x + 100,
+            y + 60);
+    }
+    text += "]\r\n.PCBLOCLIB\r\n.FORMAT 'SO20'\r\n";
+    for (int pin = 0; pin < kPinsPerPart; ++pin)
+        add(text, ".TERMINAL '%d' 0 %d 0 %d 0\r\n.FLAGS [ ]\r\n.GRAMAC '%s'", pin + 1,
+            (pin % 10) * 100, (pin / 10) * 500, pin % 2 ? "SMD" : "PAD");
+    text += "]\r\n.PCBPLACEMENT\r\n0 0 0 0 'SO20' .LOCAL .FLAGS\r\n";
+    for (int part = 0; part < kParts; ++part)
+        add(text, ".PCBLIST 'U%d' 0 0 %d %d 0 %d %d", part, 1 + part % 2,
+            static_cast<int>(partX(part) * 1000), static_cast<int>(partY(part) * 1000),
+            (part % 2) * 90);
+    text += "]\r\n";
+    return text;
+}
+
+GeneratedCadFile& uniFile()
+{
+    static GeneratedCadFile file("board.uni", generateUni());
+    return file;
+}
+GeneratedCadFile& cxfFile()
+{
+    static GeneratedCadFile file("board.cxf", generateCxf());
+    return file;
+}
+GeneratedCadFile& pafFile()
+{
+    static GeneratedCadFile file("board.paf", generatePaf());
+    return file;
+}
 GeneratedCadFile& drmFile()
 {
     static GeneratedCadFile file("board.drm", generateDrm());
@@ -491,5 +634,42 @@ void BM_WcLExg(benchmark::State& state)
     runWcL(state, exgFile().path);
 }
 BENCHMARK(BM_WcLExg)->Unit(benchmark::kMillisecond);
+
+bool readCadifWithCopper(ktv::ImportContext& context)
+{
+    return ktv::IP_CadstarVisuala_ReadCADIF(context, true);
+}
+void BM_ImportCadif(benchmark::State& state)
+{
+    runImport(state, readCadifWithCopper, pafFile().path);
+}
+BENCHMARK(BM_ImportCadif)->Unit(benchmark::kMillisecond);
+void BM_WcLPaf(benchmark::State& state)
+{
+    runWcL(state, pafFile().path);
+}
+BENCHMARK(BM_WcLPaf)->Unit(benchmark::kMillisecond);
+
+void BM_ImportUnidat(benchmark::State& state)
+{
+    runImport(state, ktv::IP_Unicad_ReadUniDAT, uniFile().path);
+}
+BENCHMARK(BM_ImportUnidat)->Unit(benchmark::kMillisecond);
+void BM_WcLUni(benchmark::State& state)
+{
+    runWcL(state, uniFile().path);
+}
+BENCHMARK(BM_WcLUni)->Unit(benchmark::kMillisecond);
+
+void BM_ImportPrismaCxf(benchmark::State& state)
+{
+    runImport(state, ktv::IP_Prisma_ReadCXF, cxfFile().path);
+}
+BENCHMARK(BM_ImportPrismaCxf)->Unit(benchmark::kMillisecond);
+void BM_WcLCxf(benchmark::State& state)
+{
+    runWcL(state, cxfFile().path);
+}
+BENCHMARK(BM_WcLCxf)->Unit(benchmark::kMillisecond);
 
 } // namespace

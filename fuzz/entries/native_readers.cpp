@@ -1,14 +1,17 @@
 // The readers of native CAD files through the entry that takes the file's text; where one format
 // has two readers, both read every input.
 #include "cadimport/native/boardmaker_reader.h"
+#include "cadimport/native/cadif_reader.h"
 #include "cadimport/native/fabmaster_archive_reader.h"
 #include "cadimport/native/fabmaster_pins_reader.h"
 #include "cadimport/native/lavenir_reader.h"
 #include "cadimport/native/mentor_neutral_reader.h"
 #include "cadimport/native/mentor_routes_reader.h"
 #include "cadimport/native/pdif_reader.h"
+#include "cadimport/native/prisma_reader.h"
 #include "cadimport/native/theda_reader.h"
 #include "cadimport/native/toshiba_reader.h"
+#include "cadimport/native/unidat_reader.h"
 #include "cadimport/native/vutrax_reader.h"
 #include "fuzz/fuzz_targets.h"
 
@@ -81,6 +84,22 @@ void pdif(Bytes input)
 void vutrax(Bytes input)
 {
     readCadText(vutraxReader(), input);
+}
+
+void cadif(Bytes input)
+{
+    readCadText(cadifReader(false), input);
+    readCadText(cadifReader(true), input);
+}
+
+void unidat(Bytes input)
+{
+    readCadText(unidatReader(), input);
+}
+
+void prisma(Bytes input)
+{
+    readCadText(prismaReader(), input);
 }
 
 } // namespace ktv::fuzz

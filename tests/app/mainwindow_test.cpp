@@ -400,18 +400,18 @@ namespace
         EXPECT_EQ(cad->actions().first()->objectName(), QStringLiteral("mnuMDI_Ipc2581File"));
 
         static int reads = 0;
-        registerCadReader("IP_Prisma_ReadCXF", [](ImportContext&) {
+        registerCadReader("IP_KadesG_ReadDatabase", [](ImportContext&) {
             ++reads;
             return true;
         });
-        EXPECT_FALSE(station.item("mnuMDI_PrismaCXFFile")->isEnabled());
+        EXPECT_FALSE(station.item("mnuMDI_KadesGDatabaseFile")->isEnabled());
         registerCadImportCommands(*station.window, station.registry);
         station.record("BV_Display_Extents");
-        EXPECT_TRUE(station.item("mnuMDI_PrismaCXFFile")->isEnabled());
+        EXPECT_TRUE(station.item("mnuMDI_KadesGDatabaseFile")->isEnabled());
         EXPECT_TRUE(station.item("mnuMDI_IPCD356")->isEnabled());
         EXPECT_TRUE(station.item("mnuMDI_Ipc2581File")->isEnabled());
         EXPECT_FALSE(station.item("mnuMDI_GerberPlotData")->isEnabled()); // its form is not built
-        station.item("mnuMDI_PrismaCXFFile")->trigger();
+        station.item("mnuMDI_KadesGDatabaseFile")->trigger();
         EXPECT_EQ(reads, 1);
         EXPECT_EQ(station.log, Log { "BV_Display_Extents" });
     }

@@ -58,8 +58,7 @@ struct ExpectedPad {
     double sizeX, sizeY;
 };
 
-// Every field of a pad as a reader that takes them all from the file gives it (the pad code
-// number 0).
+// Every field of a pad as a reader that takes them all from the file gives it.
 struct FullPad {
     std::int32_t net;
     const char* netName;

@@ -226,6 +226,33 @@ TEST(Splitters, FiveHundredFieldLimit)
     EXPECT_THROW(views.splitAtBlanks(std::string(32768, 'x')), OverflowError);
 }
 
+TEST(Splitters, QuotedFields)
+{
+    struct Case {
+        std::string line;
+        std::string separators;
+        bool keepEmpty;
+        std::vector<std::string> fields;
+    };
+    const std::vector<Case> cases = {
+        // Apostrophes keep separators as text and stay in their field.
+        { "'R 1' .X  'a;b';", " ", false, { "'R 1'", ".X", "'a;b';" } },
+        { "A|B=C,,'D|E'|", "|=,", true, { "A", "B", "C", "", "'D|E'" } },
+        { "L (0 0)  x", "= ,", true, { "L", "(0", "0)", "", "x" } },
+        { "'open quote| stays", "|", true, { "'open quote| stays" } },
+    };
+    FieldViews views;
+    for (const Case& c : cases) {
+        views.splitQuoted(c.line, c.separators, c.keepEmpty, 500);
+        ASSERT_EQ(views.fieldCount(), static_cast<int>(c.fields.size())) << c.line;
+        for (std::size_t k = 0; k < c.fields.size(); ++k)
+            EXPECT_EQ(views.field(static_cast<int>(k) + 1), c.fields[k]) << c.line;
+    }
+    views.splitQuoted("a|b|c", "|", true, 3);
+    EXPECT_EQ(views.fieldCount(), 3);
+    EXPECT_THROW(views.splitQuoted("a|b|c|d", "|", true, 3), SubscriptError);
+}
+
 TEST(Splitters, FileNameFromPath)
 {
     EXPECT_EQ(GLB_FileNameFromPath("C:\\Jobs\\Board.ktv"), "Board.ktv");

@@ -112,22 +112,36 @@ bool IP_ReadCadFile(ImportContext& context, const CadTextReader& reader,
     const CadReadMark running;
     if (!running.started())
         return false;
-    const CadReaderTexts& texts = reader.texts;
-    const auto path = context.chooseFile({ texts.dialogTitle, texts.filter });
+    const auto path = context.chooseFile({ reader.texts.dialogTitle, reader.texts.filter });
     if (!path)
         return false; // cancelled: nothing changed, no message
+    return IP_ReadChosenCadFile(context, reader, *path, commit);
+}
 
-    if (texts.repaintBeforeRead)
+bool IP_ReadChosenCadFile(ImportContext& context, const CadTextReader& reader,
+    const std::string& path, BoardModel& target)
+{
+    return IP_ReadChosenCadFile(
+        context, reader, path, [&](CadBoardData&& board, const std::string& chosen) {
+            IP_CommitCadBoard(std::move(board), chosen, context, target);
+        });
+}
+
+bool IP_ReadChosenCadFile(ImportContext& context, const CadTextReader& reader,
+    const std::string& path,
+    const std::function<void(CadBoardData&& board, const std::string& path)>& commit)
+{
+    if (reader.texts.repaintBeforeRead)
         context.repaintBoardView();
     return IP_RunCadRead(
-        context, texts, *path,
+        context, reader.texts, path,
         [&](CadProgress& progress) {
             CadReadResult result;
-            if (const auto bytes = IP_ReadCadFileText(*path, result.refusal))
+            if (const auto bytes = IP_ReadCadFileText(path, result.refusal))
                 result = readCad(reader, *bytes, progress);
             return result;
         },
-        [&](CadBoardData&& board) { commit(std::move(board), *path); });
+        [&](CadBoardData&& board) { commit(std::move(board), path); });
 }
 
 } // namespace ktv

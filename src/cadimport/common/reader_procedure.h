@@ -22,6 +22,15 @@ bool IP_ReadCadFile(
 bool IP_ReadCadFile(ImportContext& context, const CadTextReader& reader,
     const std::function<void(CadBoardData&& board, const std::string& path)>& commit);
 
+// The read of a file already chosen (by IP_ReadCadFile, or by a reader that asks its operator a
+// question after the file dialog), within a CadReadMark. True when the board was replaced.
+bool IP_ReadChosenCadFile(ImportContext& context, const CadTextReader& reader,
+    const std::string& path, BoardModel& target = gBoardModel);
+// The same with the board data handed to `commit`.
+bool IP_ReadChosenCadFile(ImportContext& context, const CadTextReader& reader,
+    const std::string& path,
+    const std::function<void(CadBoardData&& board, const std::string& path)>& commit);
+
 // True while a read runs.
 bool IP_CadReadRunning();
 

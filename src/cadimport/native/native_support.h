@@ -100,21 +100,38 @@ inline CadReaderTexts loadingNetlistTexts(
     };
 }
 
-// Runs `read` for the line numbered `line`; a number too large for its field, a line of more
-// fields than the splitter takes and a refusal without a line refuse the file at that line.
-template <class Read> void readLine(std::size_t line, Read&& read)
+// Runs `read`; a number too large for its field, a line of more fields than the splitter takes
+// and a refusal without a line refuse the file at the line that `line()` names then.
+template <class Line, class Read> void readLineAt(Line&& line, Read&& read)
 {
     try {
         read();
     } catch (const OverflowError&) {
-        throw CadFileRefused("A number is too large for its field, or the line is too long.", line);
+        throw CadFileRefused(
+            "A number is too large for its field, or the line is too long.", line());
     } catch (const SubscriptError&) {
-        throw CadFileRefused("The line holds more than 500 fields.", line);
+        throw CadFileRefused("The line holds more than 500 fields.", line());
     } catch (const CadFileRefused& refused) {
         if (refused.line() != 0 || refused.at() || refused.isWarning())
             throw;
-        throw CadFileRefused(refused.what(), line);
+        throw CadFileRefused(refused.what(), line());
     }
+}
+
+// Runs `read` for the line numbered `line`, refusing the file at that line as readLineAt does.
+template <class Read> void readLine(std::size_t line, Read&& read)
+{
+    readLineAt([line] { return line; }, std::forward<Read>(read));
+}
+
+// The text in upper case (ASCII letters).
+inline std::string upperCase(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return upper;
 }
 
 // Calls `use` with every line of the text and the reader of the lines, which `use` advances to

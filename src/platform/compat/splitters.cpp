@@ -2,6 +2,8 @@
 
 #include "platform/compat/numbers.h"
 
+#include <algorithm>
+
 namespace ktv
 {
 
@@ -71,6 +73,32 @@ void FieldViews::split(std::string_view text, char separator, bool keepEmpty)
             throw SubscriptError();
         fields_[static_cast<std::size_t>(++count_)] = f;
     });
+}
+
+void FieldViews::splitQuoted(
+    std::string_view text, std::string_view separators, bool keepEmpty, int maxFields)
+{
+    count_ = 0;
+    maxFields = std::min(maxFields, TokenTable::kMaxFields);
+    const auto store = [&](std::string_view f) {
+        if (count_ >= maxFields)
+            throw SubscriptError();
+        fields_[static_cast<std::size_t>(++count_)] = f;
+    };
+    bool quoted = false;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\'')
+            quoted = !quoted;
+        else if (!quoted && separators.find(c) != std::string_view::npos) {
+            if (keepEmpty || i > start)
+                store(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        store(text.substr(start));
 }
 
 void GLB_SplitLineAtBlanks()

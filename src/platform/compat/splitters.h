@@ -48,6 +48,12 @@ public:
     void splitAtBlanks(std::string_view text) { split(text, ' ', false); }
     void splitAtCommas(std::string_view text) { split(text, ',', true); }
     void split(std::string_view text, char separator, bool keepEmpty);
+    // Splits at any of `separators`; an apostrophe opens or closes a quoted part in which the
+    // separators are text, and stays in its field. An empty field is kept only when `keepEmpty`
+    // (an empty last field never is). More than `maxFields` fields (at most 500) raise
+    // SubscriptError; the length of the line is not limited.
+    void splitQuoted(
+        std::string_view text, std::string_view separators, bool keepEmpty, int maxFields);
 
     // Field k (1-based) or the empty text past the last field.
     std::string_view field(int k) const

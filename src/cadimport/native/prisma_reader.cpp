@@ -1,0 +1,533 @@
+#include "cadimport/native/prisma_reader.h"
+
+#include "cadimport/common/field_numbers.h"
+#include "cadimport/common/named_layers.h"
+#include "cadimport/native/native_support.h"
+#include "platform/compat/fixed_text.h"
+#include "platform/compat/line_reader.h"
+#include "platform/compat/splitters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace ktv
+{
+
+namespace
+{
+
+    constexpr std::size_t kPrismaMaxLine = 32767;
+    // Degrees to radians as the file's writer turns them.
+    constexpr double kDegrees = 0.0174533;
+
+    struct PrismaLayer {
+        std::int32_t Number = 0;
+        std::string Name;
+        std::string TechnologyName;
+    };
+
+    struct PrismaGramac {
+        bool Via = false; // a via element; else a track element
+        std::int32_t SizeX = 0;
+        std::int32_t SizeY = 0;
+        std::int32_t Drill = 0;
+        bool AllLayers = false; // the element's layer field is "*PHY"
+    };
+
+    struct PrismaTerminal {
+        std::string Gramac;
+        std::string Terminal;
+        std::int32_t X = 0;
+        std::int32_t Y = 0;
+        std::int16_t Rotation = 0;
+    };
+
+    struct PrismaNet {
+        std::string Name;
+        std::int32_t Number = 0;
+    };
+
+    // A name as the file writes it: without its apostrophes and, when it ends with ";", without
+    // its semicolons.
+    std::string cleaned(std::string_view field)
+    {
+        std::string name;
+        name.reserve(field.size());
+        for (const char c : field)
+            if (c != '\'')
+                name += c;
+        if (name.ends_with(';'))
+            std::erase(name, ';');
+        return name;
+    }
+
+    std::int32_t number32(std::string_view field)
+    {
+        return toInt32(Val(field));
+    }
+    std::int16_t number16(std::string_view field)
+    {
+        return toInt16(Val(field));
+    }
+    // A field that must hold a whole number of 16 bits.
+    std::int16_t whole16(std::string_view field)
+    {
+        const auto value = wholeNumber(field);
+        if (!value)
+            throw CadFileRefused(
+                "\"" + std::string(field) + "\" is not a number where the file must give one.");
+        return toInt16(*value);
+    }
+
+    class PrismaRead
+    {
+    public:
+        explicit PrismaRead(CadRead& read)
+            : read_(read)
+        {
+        }
+
+        void run()
+        {
+            IP_GenCad_ClearBoardData(read_.board);
+            checkVersion();
+            readLayerPlan();
+            boardTechnology_ = layers_.empty() ? std::string() : layers_.front().TechnologyName;
+            readTechnology();
+            readGramacMacros();
+            readNetTracksAndVias();
+            readPartsAndPins();
+            placeComponents();
+            buildLayerList();
+            read_.status("Done");
+        }
+
+    private:
+        std::string_view field(int k) const { return fields_.field(k); }
+
+        void split(std::string_view line)
+        {
+            if (line.size() > kPrismaMaxLine)
+                throw CadFileRefused("The line is longer than 32767 characters.");
+            line_ = line;
+            fields_.splitQuoted(line, " ", false, TokenTable::kMaxFields);
+        }
+
+        // The position of the "]" that closes the line's flags; 0 when it has none.
+        int flagsEnd() const
+        {
+            int k = 1;
+            while (k <= fields_.fieldCount() && field(k) != ".FLAGS")
+                ++k;
+            while (k <= fields_.fieldCount() && field(k) != "]")
+                ++k;
+            return k <= fields_.fieldCount() ? k : 0;
+        }
+
+        // One pass over the lines: `handle(lines)` for every line, split, until it returns false.
+        template <class Handle> void pass(Handle&& handle)
+        {
+            LineReader lines(read_.text());
+            native::readLineAt([&lines] { return lines.lineNumber(); },
+                [&] {
+                    while (const auto line = lines.next()) {
+                        split(*line);
+                        if (!handle(lines))
+                            return;
+                    }
+                });
+        }
+        // Reads and splits the line after the current one; the end of the file refuses it.
+        void follow(LineReader& lines)
+        {
+            const auto line = lines.next();
+            if (!line)
+                throw CadFileRefused("The file ends inside a record.");
+            split(*line);
+        }
+
+        void checkVersion()
+        {
+            read_.status("Checking Version...");
+            LineReader lines(read_.text());
+            const auto first = lines.next();
+            if (!first)
+                throw CadFileRefused("The file has no version line.");
+            if (first->size() < 2)
+                throw CadFileRefused("The first line is too short for a version.", 1);
+            const std::string_view version = first->substr(1, first->size() - 2);
+            if (version != "CXF303" && version != "CXF302")
+                throw CadFileRefused::warning(kPrismaVersionText);
+            read_.status("");
+        }
+
+        void readLayerPlan()
+        {
+            read_.status("Retreiving Layer Information... ");
+            bool begun = false;
+            pass([&](LineReader&) {
+                if (field(1) == ".PCBLAYERPLAN")
+                    begun = true;
+                if (!begun)
+                    return true;
+                if (field(1) == ".LAYER") {
+                    const int k = flagsEnd();
+                    PrismaLayer layer { number32(field(2)), cleaned(field(3)),
+                        cleaned(field(k + 3)) };
+                    const bool last = layer.Number == 1
+                        && line_.find(".FLAGS [ SIG SOL") != std::string_view::npos;
+                    ordinals_.try_emplace(
+                        layer.Number, static_cast<std::int32_t>(layers_.size() + 1));
+                    layers_.push_back(std::move(layer));
+                    return !last;
+                }
+                return line_ != "]";
+            });
+        }
+
+        void readTechnology()
+        {
+            read_.status("Retreiving Track / Via Tec... ");
+            bool rules = false, drill = false, tec = false, boardTec = false, via = false,
+                 track = false;
+            pass([&](LineReader&) {
+                rules = rules || field(1) == ".PCBRULE";
+                drill = drill || field(1) == ".DRILLTEC";
+                tec = tec || field(1) == ".PCBTEC";
+                boardTec = boardTec || cleaned(field(1)) == boardTechnology_;
+                via = via || (boardTec && field(1) == ".VIATEC");
+                track = track || (boardTec && field(1) == ".TRACKTEC");
+                if (!rules)
+                    return true;
+                const bool numbered = wholeNumber(field(1)).has_value();
+                if (drill) {
+                    if (line_ == " ]")
+                        drill = false;
+                    else if (numbered)
+                        addTechnology(drillTec_);
+                }
+                if (!tec || !boardTec)
+                    return true;
+                if (via) {
+                    if (line_ == "  ]")
+                        via = false;
+                    else if (numbered)
+                        addTechnology(viaTec_);
+                }
+                if (track) {
+                    if (line_ == "  ]")
+                        track = false;
+                    else if (numbered)
+                        addTechnology(trackTec_);
+                }
+                return line_ != " ]";
+            });
+        }
+        void addTechnology(std::unordered_map<std::int16_t, std::int32_t>& table)
+        {
+            table.try_emplace(number16(field(1)), number32(field(2)));
+        }
+        static std::int32_t technology(
+            const std::unordered_map<std::int16_t, std::int32_t>& table, std::int16_t number)
+        {
+            const auto found = table.find(number);
+            return found == table.end() ? 0 : found->second;
+        }
+
+        void readGramacMacros()
+        {
+            read_.status("Retreiving Gramac Information... ");
+            bool begun = false, open = false;
+            std::string name;
+            std::int32_t viaSize = 0, drillSize = 0;
+            pass([&](LineReader&) {
+                if (field(1) == ".PCBMACLIB")
+                    begun = true;
+                const std::string_view first = field(1);
+                if (first.size() >= 1 && first.front() == '\'' && first.back() == '\'') {
+                    open = true;
+                    name = cleaned(first);
+                }
+                if (!begun || !open)
+                    return true;
+                if (first == ".VIA" || first == ".TRACK") {
+                    if (line_.find(".FLAGS [ JN") != std::string_view::npos) {
+                        PrismaGramac gramac;
+                        const int k = flagsEnd();
+                        if (first == ".VIA") {
+                            gramac.Via = true;
+                            gramac.AllLayers = field(5) == "*PHY";
+                            std::string drillNumber(field(k + 4));
+                            std::erase(drillNumber, ']');
+                            const auto viaFound = viaTec_.find(number16(field(3)));
+                            if (viaFound != viaTec_.end())
+                                viaSize = viaFound->second;
+                            const auto drillFound = drillTec_.find(number16(drillNumber));
+                            if (drillFound != drillTec_.end())
+                                drillSize = drillFound->second;
+                            gramac.SizeX = gramac.SizeY = viaSize;
+                            gramac.Drill = drillSize;
+                        } else {
+                            gramac.AllLayers = field(4) == "*PHY";
+                            const std::int32_t width = technology(trackTec_, whole16(field(k + 1)));
+                            if (squareStroke(k)) {
+                                gramac.SizeX = gramac.SizeY = number32(field(k + 5));
+                            } else {
+                                const auto [x, y] = strokeExtent(k);
+                                gramac.SizeX = toInt32(static_cast<double>(x) + width);
+                                gramac.SizeY = toInt32(static_cast<double>(y) + width);
+                            }
+                        }
+                        gramacs_.try_emplace(name, gramac);
+                    }
+                    open = false;
+                } else if (first == ".TEXT") {
+                    open = false;
+                }
+                return line_ != "]";
+            });
+        }
+
+        // A stroke from (0, 0) along X: a square of its length.
+        bool squareStroke(int k) const
+        {
+            return number32(field(k + 2)) == 0 && number32(field(k + 4)) == 0
+                && number32(field(k + 7)) == 0 && number32(field(k + 5)) > 0;
+        }
+        // The extent of the stroke of a track element.
+        std::pair<std::int32_t, std::int32_t> strokeExtent(int k) const
+        {
+            const double x1 = number32(field(k + 2)), y1 = number32(field(k + 4));
+            const double x2 = number32(field(k + 5)), y2 = number32(field(k + 7));
+            return { toInt32(std::abs(x1 - x2)), toInt32(std::abs(y1 - y2)) };
+        }
+
+        LayerCode layerOrdinal(double number) const
+        {
+            const auto found = ordinals_.find(toInt32(number));
+            return found == ordinals_.end() ? LayerCode { 0 } : toInt16(found->second);
+        }
+
+        void readNetTracksAndVias()
+        {
+            read_.status("Retreiving Tracks & Vias For Net...");
+            bool begun = false;
+            PrismaNet net;
+            pass([&](LineReader& lines) {
+                if (!begun) {
+                    begun = line_ == ".PCBNETLIST";
+                    return true;
+                }
+                if (line_.find(".WIDTH") != std::string_view::npos
+                    && line_.find(".PRIORITY") != std::string_view::npos
+                    && line_.find(".LENGTH") != std::string_view::npos)
+                    net = { cleaned(field(1)), number32(field(2)) };
+                if (field(1) == ".PCBSUBTREE") {
+                    std::string component, terminal;
+                    if (field(6) != ".FLAGS") {
+                        component = cleaned(field(6));
+                        terminal = cleaned(field(8));
+                    } else {
+                        follow(lines);
+                        component = cleaned(field(1));
+                        terminal = cleaned(field(3));
+                    }
+                    connections_.try_emplace({ std::move(component), std::move(terminal) }, net);
+                }
+                if (field(1) == ".ANCHOR" && field(6) == ".FLAGS" && field(8) == "PS"
+                    && field(9) == "PG") {
+                    const std::int32_t x = number32(field(3)), y = number32(field(5));
+                    follow(lines);
+                    follow(lines);
+                    if (field(1) == ".GRAMAC") {
+                        const auto found = gramacs_.find(cleaned(field(2)));
+                        const PrismaGramac gramac
+                            = found == gramacs_.end() ? PrismaGramac {} : found->second;
+                        appendPad(read_.board.PadTable,
+                            { .NetNumber = net.Number,
+                                .NetName = net.Name,
+                                .Component = "VIA",
+                                .Pin = "1",
+                                .PackageDescription = "VIA",
+                                .HoleSize = toInt16(gramac.Drill),
+                                .X = static_cast<double>(x),
+                                .Y = static_cast<double>(y),
+                                .FeatureShape = 1,
+                                .FeatureSizeX = static_cast<double>(gramac.SizeX),
+                                .FeatureSizeY = static_cast<double>(gramac.SizeY) });
+                    }
+                }
+                if (field(1) == ".TRACK") {
+                    const int k = flagsEnd();
+                    IP_Eagle_AddTrackSegment(read_.board.Tracks, net.Number, number32(field(k + 2)),
+                        number32(field(k + 4)), number32(field(k + 5)), number32(field(k + 7)),
+                        layerOrdinal(Val(field(4))),
+                        toInt16(technology(trackTec_, number16(field(k + 1)))), 0);
+                }
+                return line_ != "]";
+            });
+        }
+
+        void readPartsAndPins()
+        {
+            read_.status("Retreiving Parts & Pins... ");
+            bool begun = false;
+            std::string format;
+            pass([&](LineReader& lines) {
+                if (!begun) {
+                    begun = line_ == ".PCBLOCLIB";
+                    return true;
+                }
+                if (field(1) == ".FORMAT")
+                    format = cleaned(field(2));
+                if (field(1) == ".TERMINAL") {
+                    PrismaTerminal terminal { {}, cleaned(field(2)), number32(field(4)),
+                        number32(field(6)), number16(field(7)) };
+                    follow(lines);
+                    if (field(1) == ".FLAGS")
+                        follow(lines);
+                    if (field(1) == ".GRAMAC") {
+                        terminal.Gramac = cleaned(field(2));
+                        terminals_[std::string(trimBlanks(format))].push_back(
+                            { std::string(format), std::move(terminal) });
+                    }
+                }
+                return line_ != "]";
+            });
+        }
+
+        void placeComponents()
+        {
+            read_.status("Placing Components & Pads...");
+            bool begun = false;
+            std::string format;
+            pass([&](LineReader&) {
+                if (!begun) {
+                    begun = line_ == ".PCBPLACEMENT";
+                    return true;
+                }
+                if (field(6) == ".LOCAL" && field(7) == ".FLAGS")
+                    format = cleaned(field(5));
+                if (field(1) == ".PCBLIST")
+                    place(format, cleaned(field(2)), layerOrdinal(whole16(field(5))),
+                        number32(field(6)), number32(field(8)), number16(field(9)));
+                return line_ != "]";
+            });
+        }
+
+        void place(const std::string& format, const std::string& component, LayerCode layer,
+            std::int32_t x, std::int32_t y, std::int16_t rotation)
+        {
+            const auto terminals = terminals_.find(format);
+            if (terminals == terminals_.end())
+                return;
+            const double angle = rotation * kDegrees;
+            for (const auto& [terminalFormat, terminal] : terminals->second) {
+                const auto found = gramacs_.find(terminal.Gramac);
+                if (found == gramacs_.end())
+                    continue;
+                const PrismaGramac& gramac = found->second;
+                const std::int16_t shape = gramac.Via ? 1 : 6;
+                std::int32_t sizeX = gramac.SizeX, sizeY = gramac.SizeY;
+                IP_Target_SwapRotatedPadSize(terminal.Rotation, sizeX, sizeY, shape);
+                std::int32_t dx = terminal.X, dy = terminal.Y;
+                if (rotation > 0) {
+                    const double tx = dx, ty = dy;
+                    dx = toInt32(tx * std::cos(angle) - ty * std::sin(angle));
+                    dy = toInt32(tx * std::sin(angle) + ty * std::cos(angle));
+                    IP_Target_SwapRotatedPadSize(rotation, sizeX, sizeY, shape);
+                }
+                const auto connection = connections_.find({ component, terminal.Terminal });
+                const PrismaNet net
+                    = connection == connections_.end() ? PrismaNet {} : connection->second;
+                appendPad(read_.board.PadTable,
+                    { .NetNumber = net.Number,
+                        .NetName = net.Name,
+                        .Component = component,
+                        .Pin = terminal.Terminal,
+                        .PackageDescription = terminalFormat,
+                        .HoleSize = toInt16(gramac.Drill),
+                        .Access = gramac.AllLayers ? LayerCode { 0 } : layer,
+                        .X = static_cast<double>(x) + dx,
+                        .Y = static_cast<double>(y) + dy,
+                        .FeatureShape = shape,
+                        .FeatureSizeX = static_cast<double>(sizeX),
+                        .FeatureSizeY = static_cast<double>(sizeY),
+                        .FeatureRotation = terminal.Rotation });
+            }
+        }
+
+        // Layer codes "00", "01" and the highest layer in use (at least "02"); one item per layer
+        // up to it, its position and its name from the layer plan.
+        void buildLayerList()
+        {
+            read_.status("Generating Layers...");
+            CadBoardData& board = read_.board;
+            board.LayerCodeThrough = "00";
+            board.LayerCodeTop = "01";
+            board.LayerCodeBottom = "02";
+            const LayerCode highest = highestUsedLayer(board.PadTable, board.Tracks);
+            if (highest > 2)
+                board.LayerCodeBottom = std::to_string(highest);
+            std::vector<NamedLayer> items;
+            const std::int32_t last = std::max<std::int32_t>(highest, 2);
+            for (std::int32_t n = 1; n <= last; ++n)
+                items.push_back({ n,
+                    n <= static_cast<std::int32_t>(layers_.size())
+                        ? std::string(trimBlanks(layers_[static_cast<std::size_t>(n - 1)].Name))
+                        : std::string() });
+            IP_FillNamedLayerList(board, items, " - ");
+        }
+
+        CadRead& read_;
+        FieldViews fields_;
+        std::string_view line_;
+
+        std::vector<PrismaLayer> layers_;
+        std::unordered_map<std::int32_t, std::int32_t> ordinals_;
+        std::string boardTechnology_;
+        std::unordered_map<std::int16_t, std::int32_t> drillTec_, viaTec_, trackTec_;
+        std::unordered_map<std::string, PrismaGramac> gramacs_;
+        std::map<std::pair<std::string, std::string>, PrismaNet> connections_;
+        std::unordered_map<std::string, std::vector<std::pair<std::string, PrismaTerminal>>>
+            terminals_;
+    };
+
+} // namespace
+
+void IP_Prisma_ReadPasses(CadRead& read)
+{
+    PrismaRead(read).run();
+}
+
+const CadTextReader& prismaReader()
+{
+    static const CadTextReader reader {
+        {
+            .dialogTitle = "Read Prisma ",
+            .filter = "CXF (*.cxf)|*.cxf",
+            .failureText = kPrismaFailureText,
+            .preparingText = "Preparing File Format...",
+            .singlePinText = "",
+            .layerListText = "",
+            .repaintBeforeRead = false,
+            .passesBuildLayerList = true,
+            .clearStatusOnFailure = true,
+        },
+        IP_Prisma_ReadPasses,
+    };
+    return reader;
+}
+
+bool IP_Prisma_ReadCXF(ImportContext& context)
+{
+    return IP_ReadCadFile(context, prismaReader());
+}
+
+} // namespace ktv

@@ -1,0 +1,547 @@
+#include "cadimport/native/unidat_reader.h"
+
+#include "cadimport/common/field_numbers.h"
+#include "cadimport/common/named_layers.h"
+#include "cadimport/native/native_support.h"
+#include "platform/compat/line_reader.h"
+#include "platform/compat/splitters.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace ktv
+{
+
+namespace
+{
+
+    constexpr int kUnidatMaxFields = 400;
+
+    // The sections read after the header, each in a pass of its own.
+    enum class Section { Components, Pins, PadShapes, Vias, Traces };
+
+    struct UnidatComponent {
+        std::string_view Name, Package, Side, Mount;
+    };
+    struct UnidatPin {
+        std::string_view Component, Pin, Net, X, Y, Shape7, Rotation8, Shape10, Rotation11, Shape13,
+            Hole;
+    };
+    struct UnidatVia {
+        std::string_view Net, X, Y, FirstLayer, LastLayer, Shape7, Shape10, Hole;
+    };
+    struct UnidatPadShape {
+        std::int16_t ShapeCode = 0;
+        double SizeX = 0;
+        double SizeY = 0;
+    };
+
+    // The factor from the file's unit to thou.
+    double unitFactor(std::string_view units)
+    {
+        if (units == "MM")
+            return 39.3700787;
+        if (units == "UM")
+            return 0.039370078;
+        if (units == "INCH")
+            return 1000;
+        return 1;
+    }
+
+    // A field that must hold a whole number of 16 bits (a side, a rotation, a layer).
+    std::int16_t int16Field(std::string_view field)
+    {
+        const auto value = wholeNumber(field);
+        if (!value)
+            throw CadFileRefused(
+                "\"" + std::string(field) + "\" is not a number where the file must give one.");
+        return toInt16(*value);
+    }
+
+    // The text without the characters `c`.
+    std::string without(std::string_view text, char c)
+    {
+        std::string out;
+        out.reserve(text.size());
+        for (const char ch : text)
+            if (ch != c)
+                out += ch;
+        return out;
+    }
+
+    class UnidatRead
+    {
+    public:
+        explicit UnidatRead(CadRead& read)
+            : read_(read)
+        {
+        }
+
+        void run()
+        {
+            IP_IPCD356_ClearBoardData(read_.board);
+            read_.status("1/10 - Preparing File...");
+            read_.status("2/10 - Reading File Header...");
+            readHeader();
+            factor_ = unitFactor(units_);
+            panel_ = Val(boardCount_) > 0;
+            if (version_ != "2.1.2")
+                throw CadFileRefused("The file is of UniDAT version \"" + version_
+                    + "\"; only version 2.1.2 is read.");
+
+            read_.status("3/10 - Reading Components...");
+            scan(Section::Components, [this] {
+                const std::string_view name = field(1);
+                if (line_.find('|') != std::string_view::npos && !name.empty()
+                    && !wholeNumber(name))
+                    components_.push_back({ name, field(6), field(10), field(15) });
+            });
+            read_.status("4/10 - Reading Component Pins...");
+            scan(Section::Pins, [this] {
+                if (!field(1).empty())
+                    pins_.push_back({ field(1), field(2), field(4), field(5), field(6), field(7),
+                        field(8), field(10), field(11), field(13), field(15) });
+            });
+            read_.status("5/10 - Reading Nets...");
+            buildNets();
+            read_.status("6/10 - Reading Shapes...");
+            readShapes();
+            read_.status("7/10 - Reading Vias...");
+            scan(Section::Vias, [this] {
+                if (!field(1).empty())
+                    vias_.push_back({ field(2), field(3), field(4), field(5), field(6), field(7),
+                        field(10), field(15).empty() ? std::string_view("0") : field(15) });
+            });
+            read_.status("8/10 - Reading Traces...");
+            readTraces();
+            read_.status("9/10 - Building Layers...");
+            IP_FillNamedLayerList(read_.board, layers_, " - ");
+            read_.board.LayerCodeTop = topLayer_;
+            read_.board.LayerCodeBottom = bottomLayer_;
+            read_.status("10/10 - Loading KTV Data...");
+            read_.board.PadTable.reserve(static_cast<std::int32_t>(
+                std::min<std::size_t>(pins_.size() + vias_.size(), kCadPadLimit)));
+            loadComponentPads();
+            loadVias();
+        }
+
+    private:
+        std::string_view field(int k) const { return fields_.field(k); }
+
+        // Splits at "|", "=" and ",", or (words) at "=", blank and ",".
+        void split(std::string_view line, bool words)
+        {
+            line_ = line;
+            try {
+                fields_.splitQuoted(line, words ? "= ," : "|=,", true, kUnidatMaxFields);
+            } catch (const SubscriptError&) {
+                throw CadFileRefused("The line holds more than 400 fields.");
+            }
+        }
+
+        // Runs `read` over the lines, a refusal naming the line it stopped at.
+        template <class Read> void overLines(LineReader& lines, Read&& read)
+        {
+            native::readLineAt([&lines] { return lines.lineNumber(); }, std::forward<Read>(read));
+        }
+
+        void readHeader()
+        {
+            LineReader lines(read_.text());
+            overLines(lines, [&] {
+                bool open = false, inLayers = false;
+                while (const auto line = lines.next()) {
+                    split(*line, false);
+                    if (!open) {
+                        if (field(1) != "%%%INFO")
+                            continue;
+                        open = true;
+                        const auto first = lines.next();
+                        if (!first)
+                            return;
+                        split(*first, false);
+                    }
+                    const std::string key = native::upperCase(field(1));
+                    if (inLayers) {
+                        if (key == "%ENDLAYERS")
+                            return;
+                        if (key == "LAYER" && native::upperCase(field(2)) != "INSULATION")
+                            layers_.push_back({ toInt16(static_cast<double>(layers_.size() + 1)),
+                                std::string(field(2)) });
+                        continue;
+                    }
+                    if (key == "%LAYERS")
+                        inLayers = true;
+                    else if (key == "UNIDAT_VERSION")
+                        version_ = field(2);
+                    else if (key == "UNITS")
+                        units_ = field(2);
+                    else if (key == "NR_OF_PCBOARDS" || key == "NUMBER_OF_PCBOARDS")
+                        boardCount_ = field(2);
+                    else if (key == "TOP_LAYER")
+                        topLayer_ = field(2);
+                    else if (key == "BOTTOM_LAYER")
+                        bottomLayer_ = field(2);
+                }
+            });
+        }
+
+        bool begins(Section section) const
+        {
+            switch (section) {
+            case Section::Components:
+                return field(1) == "%%COMPONENTS";
+            case Section::Pins:
+                return field(1) == "%%COMPONENT_PINS";
+            case Section::PadShapes:
+                return line_.find("%%PADS") != std::string_view::npos;
+            case Section::Vias:
+                return field(1) == "%%VIAS";
+            case Section::Traces:
+                return field(1) == "%%TRACKS";
+            }
+            return false;
+        }
+
+        bool ends(Section section) const
+        {
+            switch (section) {
+            case Section::Components:
+                return field(1) == "%%COMPONENT_PINS" || field(1) == "%%OTHER_DRILLINGS";
+            case Section::Pins:
+                return field(1) == "%%COMPONENT_BONDS" || field(1) == "%%COMPONENT_TOEPRINTS";
+            case Section::PadShapes:
+                return line_.find("%%PACKAGES") != std::string_view::npos;
+            case Section::Vias:
+                return native::isKeyword(field(1), "%%TRACKS");
+            case Section::Traces:
+                return native::isKeyword(field(1), "%%CONDUCTIONS");
+            }
+            return false;
+        }
+
+        // True when the line is the panel or board marker `marker`, as the pass looks for it.
+        bool marks(Section section, std::string_view marker) const
+        {
+            switch (section) {
+            case Section::Components:
+            case Section::Pins:
+                return field(1).find(marker) != std::string_view::npos;
+            case Section::PadShapes:
+            case Section::Vias:
+                return line_.find(marker) != std::string_view::npos;
+            case Section::Traces:
+                return field(1) == marker;
+            }
+            return false;
+        }
+
+        // The next line of the pass, split as its section is; in the traces a polyline continued
+        // with a backslash is joined to the lines after it.
+        bool next(LineReader& lines, Section section)
+        {
+            const auto line = lines.next();
+            if (!line)
+                return false;
+            const bool words = section == Section::PadShapes || section == Section::Traces;
+            if (section == Section::Traces && line->starts_with('L')
+                && line->find('\\') + 1 == line->size()) {
+                // Every backslash goes; the joined text never holds one, so only what is
+                // appended needs looking at.
+                joined_ = without(*line, '\\');
+                while (const auto more = lines.next()) {
+                    joined_ += without(*more, '\\');
+                    if (more->find('\\') == std::string_view::npos)
+                        break;
+                }
+                split(joined_, words);
+                return true;
+            }
+            split(*line, words);
+            return true;
+        }
+
+        // One section pass: `handle` for every line inside the section. While `inEntry()` holds,
+        // the line belongs to an entry and does not end the section. Of a panel, the panel's
+        // section and the first board's are read.
+        template <class Handle, class InEntry>
+        void scan(Section section, Handle&& handle, InEntry&& inEntry)
+        {
+            LineReader lines(read_.text());
+            overLines(lines, [&] {
+                bool open = false, panelPassed = false, boardPassed = false;
+                const auto note = [&] {
+                    panelPassed = panelPassed || marks(section, "%%%PANEL");
+                    boardPassed = boardPassed || marks(section, "%%%PCBOARD");
+                };
+                while (next(lines, section)) {
+                    note();
+                    if (!open) {
+                        if (!begins(section))
+                            continue;
+                        open = true;
+                        if (!next(lines, section))
+                            return;
+                        note();
+                    }
+                    if (!inEntry() && ends(section)) {
+                        if (panel_ && panelPassed) {
+                            open = false;
+                            panelPassed = false;
+                            continue;
+                        }
+                        if (!panel_ || boardPassed)
+                            return;
+                        continue;
+                    }
+                    handle();
+                }
+            });
+        }
+        template <class Handle> void scan(Section section, Handle&& handle)
+        {
+            scan(section, std::forward<Handle>(handle), [] { return false; });
+        }
+
+        void buildNets()
+        {
+            for (std::size_t i = 0; i < pins_.size(); ++i)
+                if (!pins_[i].Net.empty())
+                    nets_.try_emplace(pins_[i].Net, toInt32(static_cast<double>(i) + 1));
+        }
+        std::int32_t netNumber(std::string_view name) const
+        {
+            const auto net = nets_.find(name);
+            return net == nets_.end() || name.empty() ? 0 : net->second;
+        }
+
+        void readShapes()
+        {
+            std::int32_t awaiting = -1; // the shape whose first line is still to come
+            scan(
+                Section::PadShapes,
+                [&] {
+                    if (awaiting < 0) {
+                        if (line_.find("PAD=") == std::string_view::npos)
+                            return;
+                        awaiting = static_cast<std::int32_t>(shapes_.size());
+                        shapes_.push_back({});
+                        shapeIndex_.try_emplace(field(2), awaiting);
+                        return;
+                    }
+                    UnidatPadShape& shape = shapes_[static_cast<std::size_t>(awaiting)];
+                    if (field(1) == "%ENDGRAFITEM") {
+                        awaiting = -1;
+                    } else if (field(1) == "L") {
+                        shape.ShapeCode = 6;
+                        outlineSize(shape);
+                        awaiting = -1;
+                    } else if (field(1) == "C") {
+                        shape.ShapeCode = 1;
+                        shape.SizeX = Val(field(4));
+                        awaiting = -1;
+                    }
+                },
+                [&] { return awaiting >= 0; });
+        }
+
+        // Width and height of an outline: the sums of the largest magnitudes on either side.
+        void outlineSize(UnidatPadShape& shape) const
+        {
+            bool any = false;
+            double x = 0, minX = 0, maxX = 0, minY = 0, maxY = 0;
+            for (int k = 2; k <= fields_.fieldCount() && !field(k).empty(); ++k) {
+                const std::string_view f = field(k);
+                if (f.find('(') != std::string_view::npos)
+                    x = Val(without(f, '('));
+                if (f.find(')') == std::string_view::npos)
+                    continue;
+                const double y = Val(without(f, ')'));
+                if (!any) {
+                    minX = maxX = x;
+                    minY = maxY = y;
+                    any = true;
+                }
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+            shape.SizeX = std::abs(minX) + std::abs(maxX);
+            shape.SizeY = std::abs(minY) + std::abs(maxY);
+        }
+
+        UnidatPadShape padShape(std::string_view name) const
+        {
+            const auto shape = shapeIndex_.find(name);
+            return shape == shapeIndex_.end() ? UnidatPadShape {}
+                                              : shapes_[static_cast<std::size_t>(shape->second)];
+        }
+
+        std::int32_t thou32(double fileUnits) const { return toInt32(fileUnits * factor_); }
+
+        void readTraces()
+        {
+            bool inItem = false;
+            std::int32_t net = 0;
+            std::int16_t layer = 0, width = 0;
+            scan(
+                Section::Traces,
+                [&] {
+                    if (!inItem) {
+                        if (native::isKeyword(field(1), "NET")) {
+                            inItem = true;
+                            net = netNumber(field(2));
+                        }
+                        return;
+                    }
+                    if (native::isKeyword(field(1), "%ENDGRAFITEM"))
+                        inItem = false;
+                    else if (field(1) == "N")
+                        layer = int16Field(field(2));
+                    else if (field(1) == "W")
+                        width = toInt16(Val(field(2)) * factor_);
+                    else if (field(1) == "L")
+                        polyline(net, layer, width);
+                },
+                [&] { return inItem; });
+        }
+
+        void polyline(std::int32_t net, std::int16_t layer, std::int16_t width)
+        {
+            int k = 0;
+            while (!field(k + 2).empty())
+                ++k;
+            const auto x = [&](int i) { return thou32(Val(without(field(i), '('))); };
+            const auto y = [&](int i) { return thou32(Val(without(field(i), ')'))); };
+            for (int i = 2; i <= k - 2; i += 2)
+                IP_Eagle_AddTrackSegment(
+                    read_.board.Tracks, net, x(i), y(i + 1), x(i + 2), y(i + 3), layer, width, 0);
+        }
+
+        void loadComponentPads()
+        {
+            std::unordered_map<std::string_view, std::size_t> byName;
+            for (std::size_t i = 0; i < components_.size(); ++i)
+                byName.try_emplace(components_[i].Name, i);
+            for (const UnidatPin& pin : pins_) {
+                const auto found = byName.find(pin.Component);
+                const UnidatComponent* component
+                    = found == byName.end() ? nullptr : &components_[found->second];
+                std::string_view shapeName = pin.Shape13;
+                for (const std::string_view name : { pin.Shape7, pin.Shape10 })
+                    if (!name.empty() && name != "NONE") {
+                        shapeName = name;
+                        break;
+                    }
+                const UnidatPadShape shape = padShape(shapeName);
+                std::int16_t code = shape.ShapeCode;
+                const std::string_view mount = component ? component->Mount : std::string_view {};
+                if (mount == "THT" || mount == "TH")
+                    code = 1;
+                const std::int16_t rotation = !pin.Rotation8.empty() ? int16Field(pin.Rotation8)
+                    : !pin.Rotation11.empty()                        ? int16Field(pin.Rotation11)
+                                                                     : std::int16_t { 0 };
+                double sizeX = shape.SizeX, sizeY = shape.SizeY;
+                if ((rotation == 90 || rotation == 270) && code == 6) {
+                    std::swap(sizeX, sizeY);
+                } else if (rotation != 0 && rotation != 90 && rotation != 180 && rotation != 270
+                    && rotation != 360 && (code == 6 || code == 2)) {
+                    code = 1;
+                    sizeX = std::min(sizeX, sizeY);
+                }
+                appendPad(read_.board.PadTable,
+                    { .NetNumber = netNumber(pin.Net),
+                        .NetName = pin.Net,
+                        .Component = pin.Component,
+                        .Pin = pin.Pin,
+                        .PackageDescription = component ? component->Package : std::string_view {},
+                        .HoleSize = toInt16(Val(pin.Hole) * factor_),
+                        .Access = component && !component->Side.empty()
+                            ? int16Field(component->Side)
+                            : LayerCode { 0 },
+                        .X = static_cast<double>(thou32(Val(pin.X))),
+                        .Y = static_cast<double>(thou32(Val(pin.Y))),
+                        .FeatureShape = code,
+                        .FeatureSizeX = static_cast<double>(thou32(sizeX)),
+                        .FeatureSizeY = static_cast<double>(thou32(sizeY)),
+                        .FeatureRotation = rotation });
+            }
+        }
+
+        void loadVias()
+        {
+            for (const UnidatVia& via : vias_) {
+                const UnidatPadShape shape
+                    = padShape(via.Shape7.empty() ? via.Shape10 : via.Shape7);
+                LayerCode access = 0;
+                if (via.FirstLayer == topLayer_ && via.LastLayer == bottomLayer_)
+                    access = 0;
+                else if (via.FirstLayer == "0" && via.LastLayer == "0")
+                    access = int16Field(via.Shape7.empty() ? bottomLayer_ : topLayer_);
+                appendPad(read_.board.PadTable,
+                    { .NetNumber = netNumber(via.Net),
+                        .NetName = via.Net,
+                        .Component = "VIA",
+                        .Pin = "1",
+                        .PackageDescription = "VIA",
+                        .HoleSize = toInt16(Val(via.Hole) * factor_),
+                        .Access = access,
+                        .X = static_cast<double>(thou32(Val(via.X))),
+                        .Y = static_cast<double>(thou32(Val(via.Y))),
+                        .FeatureShape = shape.ShapeCode,
+                        .FeatureSizeX = static_cast<double>(thou32(shape.SizeX)),
+                        .FeatureSizeY = static_cast<double>(thou32(shape.SizeY)) });
+            }
+        }
+
+        CadRead& read_;
+        FieldViews fields_;
+        std::string_view line_;
+        std::string joined_;
+
+        std::string version_, units_, boardCount_ = "0", topLayer_, bottomLayer_;
+        double factor_ = 1;
+        bool panel_ = false;
+        std::vector<NamedLayer> layers_;
+        std::vector<UnidatComponent> components_;
+        std::vector<UnidatPin> pins_;
+        std::unordered_map<std::string_view, std::int32_t> nets_;
+        std::vector<UnidatPadShape> shapes_;
+        std::unordered_map<std::string_view, std::int32_t> shapeIndex_;
+        std::vector<UnidatVia> vias_;
+    };
+
+} // namespace
+
+void IP_Unicad_ReadPasses(CadRead& read)
+{
+    UnidatRead(read).run();
+}
+
+const CadTextReader& unidatReader()
+{
+    static const CadTextReader reader {
+        {
+            .dialogTitle = "Read Unicad File",
+            .filter = "Unicad File (*.uni)|*.uni",
+            .failureText = kUnidatFailureText,
+            .preparingText = "",
+            .singlePinText = "",
+            .layerListText = "",
+            .passesBuildLayerList = true,
+        },
+        IP_Unicad_ReadPasses,
+    };
+    return reader;
+}
+
+bool IP_Unicad_ReadUniDAT(ImportContext& context)
+{
+    return IP_ReadCadFile(context, unidatReader());
+}
+
+} // namespace ktv
