@@ -37,6 +37,7 @@ namespace
         Target { "cadif", cadif },
         Target { "unidat", unidat },
         Target { "prisma", prisma },
+        Target { "gerber", gerber },
     };
 } // namespace
 

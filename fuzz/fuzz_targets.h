@@ -75,5 +75,6 @@ void readCadText(const CadTextReader& reader, Bytes input);
 // Checks what every read must give (the result of readCad or of a reader's own entry).
 void checkCadRead(const CadReaderTexts& texts, CadReadResult result);
 void hyperlynx(Bytes input);
+void gerber(Bytes input);
 
 } // namespace ktv::fuzz

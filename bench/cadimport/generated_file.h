@@ -2,6 +2,9 @@
 // yardstick of one plain pass over the same bytes.
 #pragma once
 
+#include "cadimport/common/import_context.h"
+#include "database/board_model.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -31,4 +34,21 @@ inline void runWcL(benchmark::State& state, const std::string& path)
             state.SkipWithError("wc did not run");
         benchmark::DoNotOptimize(wc.readAllStandardOutput());
     }
+}
+
+// Runs `read(context)` once per iteration with a fresh recording import context; a read that
+// returns false ends the benchmark with its first message. The pads and segments of the board it
+// leaves are the counters.
+template <class Read> void runImportWith(benchmark::State& state, Read&& read)
+{
+    for (auto _ : state) {
+        ktv::RecordingImportContext context;
+        if (!read(context))
+            state.SkipWithError(context.messages.texts().empty()
+                    ? "import failed"
+                    : context.messages.texts().front().c_str());
+        benchmark::DoNotOptimize(ktv::gPadTable.count());
+    }
+    state.counters["pads"] = ktv::gPadTable.count();
+    state.counters["segments"] = ktv::gTracks.count();
 }

@@ -501,17 +501,10 @@ GeneratedCadFile& tlFile()
 void runImport(
     benchmark::State& state, bool (*reader)(ktv::ImportContext&), const std::string& path)
 {
-    for (auto _ : state) {
-        ktv::RecordingImportContext context;
+    runImportWith(state, [&](ktv::RecordingImportContext& context) {
         context.fileToChoose = path;
-        if (!reader(context))
-            state.SkipWithError(context.messages.texts().empty()
-                    ? "import failed"
-                    : context.messages.texts().front().c_str());
-        benchmark::DoNotOptimize(ktv::gPadTable.count());
-    }
-    state.counters["pads"] = ktv::gPadTable.count();
-    state.counters["segments"] = ktv::gTracks.count();
+        return reader(context);
+    });
 }
 
 void BM_ImportBoardMakerJig(benchmark::State& state)

@@ -4,17 +4,21 @@
 #include "cadimport/common/cad_read.h"
 #include "cadimport/neutral/cadence_reader.h"
 #include "cadimport/neutral/gencad_reader.h"
+#include "cadimport/neutral/gerber_apertures.h"
+#include "cadimport/neutral/gerber_reader.h"
 #include "cadimport/neutral/hyperlynx_reader.h"
 #include "cadimport/neutral/ipcd356_reader.h"
 #include "cadimport/neutral/morlix_database.h"
 #include "fuzz/fuzz_targets.h"
 #include "simulator/bench.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace ktv::fuzz
 {
@@ -107,6 +111,39 @@ void gencad(Bytes input)
 void hyperlynx(Bytes input)
 {
     readCadText(hyperlynxReader(), input);
+}
+
+// A plot file read in inches with 4 decimals, in millimetres with 6 and with settings that read
+// every coordinate as 0; the aperture table of a read, applied back to its board, leaves its pads
+// as they are.
+void gerber(Bytes input)
+{
+    const GerberSettings settings[]
+        = { { "Imperial", "4", "*" }, { "Metric", "6", "*" }, { "Imperial", "7", "%" } };
+    for (const GerberSettings& s : settings) {
+        CadProgress quiet;
+        GerberReadResult result = readGerber(asText(input), s, quiet);
+        if (result.read) {
+            const CadBoardData& board = *result.read.board;
+            require(result.counts.pads == board.PadTable.count()
+                    && result.counts.segments == board.Tracks.count(),
+                "the counts of a read differ from its board");
+            (void)IP_Gerber_ReadSummary(result.counts, s);
+            (void)IP_Gerber_FormatWarning(result.counts.file, s);
+            std::vector<std::string> rows;
+            for (const ApertureEntry& e : IP_Gerber_AperturesFromData(board.PadTable, board.Tracks))
+                rows.push_back(IP_Gerber_ApertureRow(e));
+            CadBoardData applied = board;
+            IP_Gerber_ApplyApertureRows(rows, applied.PadTable, applied.Tracks);
+            require(std::ranges::equal(applied.PadTable.records(), board.PadTable.records()),
+                "the aperture table of a read changes its pads");
+            // A segment keeps its width unless pads share its D-code: then it takes theirs.
+            for (const std::int16_t width : applied.Tracks.TrackWidth)
+                require(width == 0 || width == 5 || width == 40,
+                    "the aperture table of a read gives a segment a width of no row");
+        }
+        checkRead(gerberTexts(), std::move(result.read));
+    }
 }
 
 } // namespace ktv::fuzz

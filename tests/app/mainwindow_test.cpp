@@ -410,7 +410,13 @@ namespace
         EXPECT_TRUE(station.item("mnuMDI_KadesGDatabaseFile")->isEnabled());
         EXPECT_TRUE(station.item("mnuMDI_IPCD356")->isEnabled());
         EXPECT_TRUE(station.item("mnuMDI_Ipc2581File")->isEnabled());
-        EXPECT_FALSE(station.item("mnuMDI_GerberPlotData")->isEnabled()); // its form is not built
+        // An item whose reader is not built yet stays disabled.
+        for (const auto& entry : cadNetlistMenu()) {
+            if (entry.planned && std::string_view(entry.control) != "mnuMDI_KadesGDatabaseFile") {
+                EXPECT_FALSE(station.item(entry.control)->isEnabled()) << entry.control;
+            }
+        }
+        EXPECT_TRUE(station.item("mnuMDI_GerberPlotData")->isEnabled());
         station.item("mnuMDI_KadesGDatabaseFile")->trigger();
         EXPECT_EQ(reads, 1);
         EXPECT_EQ(station.log, Log { "BV_Display_Extents" });

@@ -128,6 +128,7 @@ struct ExpectedSegment {
     std::int32_t x1, y1, x2, y2;
     std::int16_t layer;
     std::int16_t width;
+    std::int16_t type = 0; // Gerber data: the D-code
 };
 
 inline void expectSegments(
@@ -144,7 +145,7 @@ inline void expectSegments(
         EXPECT_EQ(tracks.TrackY2[i], e.y2);
         EXPECT_EQ(tracks.TrackLayer[i], e.layer);
         EXPECT_EQ(tracks.TrackWidth[i], e.width);
-        EXPECT_EQ(tracks.TrackType[i], 0);
+        EXPECT_EQ(tracks.TrackType[i], e.type);
     }
 }
 

@@ -30,7 +30,7 @@ const std::vector<CadMenuEntry>& cadNetlistMenu()
         { "Read GenCAD", "mnuMDI_GenCAD", "GenCAD CAD File", "mnuMDI_GenCADCADFile", A::Reader,
             "IP_GenCad_ReadGenCAD" },
         { "Read Gerber", "mnuMDI_Gerber", "Gerber Plot Data", "mnuMDI_GerberPlotData",
-            A::ReaderForm, "frmBRGerber", true },
+            A::ReaderForm, "frmBRGerber" },
         { "Read Kades-G", "mnuMDI_KadesG", "Kades-G Database File", "mnuMDI_KadesGDatabaseFile",
             A::Reader, "IP_KadesG_ReadDatabase", true },
         { "Read IPC-D-356", "mnuMDI_PIPC", "IPC-D-356 Netlist", "mnuMDI_IPCD356", A::Reader,

@@ -2,6 +2,7 @@
 
 #include "cadimport/common/cad_menu.h"
 #include "cadimport/neutral/cadence_reader.h"
+#include "cadimport/neutral/ui/gerber_form.h"
 #include "platform/command_guard.h"
 
 #include <QGridLayout>
@@ -125,6 +126,7 @@ bool mnuMDI_CadenceIPCD356TrackFiles_Click(ImportContext& context)
 void registerNeutralReaderForms()
 {
     registerCadReader("frmBRCadenceUI", mnuMDI_CadenceIPCD356TrackFiles_Click);
+    registerCadReader("frmBRGerber", mnuMDI_GerberPlotData_Click);
 }
 
 } // namespace ktv
