@@ -38,6 +38,9 @@ namespace
         Target { "unidat", unidat },
         Target { "prisma", prisma },
         Target { "gerber", gerber },
+        Target { "eagle", eagle },
+        Target { "pcad2002", pcad2002 },
+        Target { "kadesg", kadesg },
     };
 } // namespace
 

@@ -76,5 +76,8 @@ void readCadText(const CadTextReader& reader, Bytes input);
 void checkCadRead(const CadReaderTexts& texts, CadReadResult result);
 void hyperlynx(Bytes input);
 void gerber(Bytes input);
+void eagle(Bytes input);
+void pcad2002(Bytes input);
+void kadesg(Bytes input);
 
 } // namespace ktv::fuzz

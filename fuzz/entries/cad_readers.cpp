@@ -3,12 +3,15 @@
 // simulator's bench then take.
 #include "cadimport/common/cad_read.h"
 #include "cadimport/neutral/cadence_reader.h"
+#include "cadimport/neutral/export_script_reader.h"
 #include "cadimport/neutral/gencad_reader.h"
 #include "cadimport/neutral/gerber_apertures.h"
 #include "cadimport/neutral/gerber_reader.h"
 #include "cadimport/neutral/hyperlynx_reader.h"
 #include "cadimport/neutral/ipcd356_reader.h"
+#include "cadimport/neutral/kadesg_reader.h"
 #include "cadimport/neutral/morlix_database.h"
+#include "cadimport/neutral/pcad2002_reader.h"
 #include "fuzz/fuzz_targets.h"
 #include "simulator/bench.h"
 
@@ -142,8 +145,25 @@ void gerber(Bytes input)
                 require(width == 0 || width == 5 || width == 40,
                     "the aperture table of a read gives a segment a width of no row");
         }
-        checkRead(gerberTexts(), std::move(result.read));
+        checkCadRead(gerberTexts(), std::move(result.read));
     }
+}
+
+// The Eagle and Target readers differ in their words only: both read every input.
+void eagle(Bytes input)
+{
+    readCadText(eagleReader(), input);
+    readCadText(targetReader(), input);
+}
+
+void pcad2002(Bytes input)
+{
+    readCadText(pcad2002Reader(), input);
+}
+
+void kadesg(Bytes input)
+{
+    readCadText(kadesgReader(), input);
 }
 
 } // namespace ktv::fuzz

@@ -7,6 +7,7 @@
 #include "cadimport/common/reader_procedure.h"
 #include "database/board_model.h"
 #include "database/job_database.h"
+#include "platform/compat/fixed_text.h"
 #include "platform/compat/numbers.h"
 #include "temp_folder.h"
 
@@ -229,7 +230,11 @@ protected:
             EXPECT_TRUE(a == b);
         }
         EXPECT_TRUE(reread.Tracks == gTracks);
-        EXPECT_EQ(reread.LayerList, gLayerList);
+        // The job file keeps layer names without their trailing blanks.
+        std::vector<std::string> layers = gLayerList;
+        for (std::string& layer : layers)
+            layer = std::string(trimRight(layer));
+        EXPECT_EQ(reread.LayerList, layers);
     }
 
     RecordingImportContext context;

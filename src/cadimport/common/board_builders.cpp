@@ -67,7 +67,19 @@ void IP_Eagle_AddTrackSegment(TrackSegmentArrays& tracks, std::int32_t netNumber
     std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int16_t layer, std::int16_t width,
     std::int16_t type)
 {
+    if (tracks.count() >= kCadPadLimit)
+        throw CadFileRefused("The file makes more than " + std::to_string(kCadPadLimit)
+            + " track segments, more than the station can handle.");
     tracks.append(netNumber, x1, y1, x2, y2, layer, width, type);
+}
+
+void IP_Target_AddPad(
+    GrowableTable<PadRecord>& pads, PadFields pad, std::int32_t& sizeX, std::int32_t& sizeY)
+{
+    IP_Target_SwapRotatedPadSize(pad.FeatureRotation, sizeX, sizeY, pad.FeatureShape);
+    pad.FeatureSizeX = sizeX;
+    pad.FeatureSizeY = sizeY;
+    appendPad(pads, pad);
 }
 
 void IP_GenCad_ClearBoardData(CadBoardData& board)

@@ -58,7 +58,13 @@ void appendPad(GrowableTable<PadRecord>& pads, const PadFields& pad);
 void IP_Target_SwapRotatedPadSize(
     std::int16_t rotation, std::int32_t& sizeX, std::int32_t& sizeY, std::int16_t shape);
 
-// Appends one straight track segment to all eight arrays.
+// Appends the pad of an export-script reader with the sizes `sizeX` and `sizeY`, which are first
+// swapped (the caller's too) when the pad is a rectangle turned by 90 or 270 degrees.
+void IP_Target_AddPad(
+    GrowableTable<PadRecord>& pads, PadFields pad, std::int32_t& sizeX, std::int32_t& sizeY);
+
+// Appends one straight track segment to all eight arrays; a segment beyond kCadPadLimit refuses
+// the file.
 void IP_Eagle_AddTrackSegment(TrackSegmentArrays& tracks, std::int32_t netNumber, std::int32_t x1,
     std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int16_t layer, std::int16_t width,
     std::int16_t type);

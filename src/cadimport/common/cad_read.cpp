@@ -2,6 +2,7 @@
 
 #include "cadimport/common/line_ends.h"
 #include "platform/compat/numbers.h"
+#include "platform/compat/splitters.h"
 
 #include <algorithm>
 #include <new>
@@ -61,7 +62,10 @@ CadReadResult readCad(const CadTextReader& reader, std::string_view text, CadPro
         }
         if (!texts.passesBuildLayerList) {
             read.status(texts.layerListText);
-            IP_BuildLayerList(read.board);
+            if (read.buildLayerList)
+                read.buildLayerList(read.board);
+            else
+                IP_BuildLayerList(read.board);
         }
         result.board = std::move(read.board);
         result.warnings = std::move(read.warnings);
@@ -70,7 +74,8 @@ CadReadResult readCad(const CadTextReader& reader, std::string_view text, CadPro
         if (line == 0 && refused.at() && refused.at() >= text.data()
             && refused.at() <= text.data() + text.size())
             line = lineNumberAt(text, static_cast<std::size_t>(refused.at() - text.data()));
-        result.refusal = { refused.what(), line, refused.isWarning(), refused.isNotice() };
+        result.refusal = { refused.what(), line, refused.isWarning(), refused.isNotice(),
+            refused.isAfterFileName() };
     } catch (const OverflowError&) {
         result.refusal = { "A number is too large for its field.", 0 };
     } catch (const SubscriptError&) {
@@ -103,7 +108,7 @@ std::string cadRefusalMessage(
     const CadReaderTexts& texts, const CadRefusal& refusal, std::string_view file)
 {
     if (refusal.warning)
-        return refusal.reason;
+        return refusal.afterFileName ? GLB_FileNameFromPath(file) + refusal.reason : refusal.reason;
     std::string message = refusal.failureText.empty() ? texts.failureText : refusal.failureText;
     if (texts.failureNamesFile)
         message += file;

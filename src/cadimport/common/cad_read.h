@@ -61,12 +61,21 @@ public:
         return refused;
     }
     bool isNotice() const { return notice_; }
+    // A warning whose message follows the name of the file read (without its folder).
+    static CadFileRefused warningAfterFileName(const std::string& message)
+    {
+        CadFileRefused refused = warning(message);
+        refused.afterFileName_ = true;
+        return refused;
+    }
+    bool isAfterFileName() const { return afterFileName_; }
 
 private:
     std::size_t line_ = 0;
     const char* at_ = nullptr;
     bool warning_ = false;
     bool notice_ = false;
+    bool afterFileName_ = false;
 };
 
 // The most pads a read may build: five times the largest boards the station is made for, low
@@ -128,6 +137,9 @@ public:
     std::int32_t singlePinStart = 1;
     // Shown to the operator after a read that succeeded.
     std::vector<std::string> warnings;
+    // The reader's own layer-list step, which the passes may set: it runs after the single-pin
+    // nets in place of IP_BuildLayerList.
+    std::function<void(CadBoardData& board)> buildLayerList;
 
 private:
     CadProgress& progress_;
@@ -167,6 +179,7 @@ struct CadRefusal {
     std::size_t line = 0; // 0: no single line
     bool warning = false; // the reason is the whole message, shown as a warning
     bool notice = false; // a warning shown with the information icon
+    bool afterFileName = false; // the warning follows the name of the file read
     // The failure text of the file refused, when the read takes a second file of its own kind (the
     // Cadence tracks report); empty: the reader's.
     std::string failureText;

@@ -1,0 +1,69 @@
+// The lines of the export-script files that scripts inside Eagle, Target and P-CAD write: fields
+// separated by blanks, names with blanks quoted by apostrophes.
+#pragma once
+
+#include "platform/compat/line_reader.h"
+#include "platform/compat/splitters.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace ktv
+{
+
+// The fields of one line. Blanks (character 32 only; a tab is an ordinary character) separate
+// them and make no empty field; an apostrophe opens a quoted stretch in which blanks belong to the
+// field, and the next apostrophe closes it. The apostrophes stay in the fields until a text is
+// taken with text(). A line longer than 32767 characters raises OverflowError, a 501st field
+// SubscriptError.
+class ExportScriptFields
+{
+public:
+    void split(std::string_view line);
+
+    // Field k (from 1) as written, or the empty text past the last field.
+    std::string_view field(int k) const
+    {
+        return k >= 1 && k <= count_ ? fields_[static_cast<std::size_t>(k)] : std::string_view {};
+    }
+    // Field k without its apostrophes; `scratch` holds the text when it had any.
+    std::string_view text(int k, std::string& scratch) const;
+    // The value of the number that begins field k, 0 when it begins with none.
+    double number(int k) const;
+    int fieldCount() const { return count_; }
+
+private:
+    std::array<std::string_view, TokenTable::kMaxFields + 1> fields_ {};
+    int count_ = 0;
+};
+
+// The text with every apostrophe removed.
+std::string IP_Eagle_RemoveApostrophes(std::string_view text);
+
+// One pass over the lines of an export-script file, each split into its fields.
+class ExportScriptLines
+{
+public:
+    explicit ExportScriptLines(std::string_view text)
+        : lines_(text)
+    {
+    }
+    // Reads and splits the next line; false at the end of the text.
+    bool next();
+    // Reads and splits the line after a section header; the end of the text there refuses the
+    // file.
+    void nextAfterHeader();
+    const ExportScriptFields& fields() const { return fields_; }
+    // Field 1 as written.
+    std::string_view first() const { return fields_.field(1); }
+    // The number of the line read last (from 1).
+    std::size_t lineNumber() const { return lines_.lineNumber(); }
+
+private:
+    LineReader lines_;
+    ExportScriptFields fields_;
+};
+
+} // namespace ktv

@@ -1,0 +1,317 @@
+#include "cadimport/neutral/export_script_reader.h"
+
+#include "cadimport/native/native_support.h"
+#include "cadimport/neutral/export_script_fields.h"
+#include "platform/compat/fixed_text.h"
+#include "platform/compat/numbers.h"
+#include "platform/compat/text_codec.h"
+
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+namespace ktv
+{
+
+namespace
+{
+
+    constexpr std::size_t kNameWidth = 50;
+    // Signals are counted with a 16-bit index.
+    constexpr std::int32_t kMaxSignals = 32768;
+
+    // The section names of one CAD tool.
+    struct SectionNames {
+        explicit SectionNames(const ExportScriptWords& words)
+        {
+            const std::string w = words.word;
+            file = "[" + w + "_EXPORTED_FILE]";
+            layers = "[" + w + "_EXPORTED_LAYERS]";
+            layersEnd = "[END_" + w + "_EXPORTED_LAYERS]";
+            signals = "[" + w + "_EXPORTED_SIGNALS]";
+            signalsEnd = "[END_" + w + "_EXPORTED_SIGNALS]";
+            pads = "[" + w + "_EXPORTED_PADS]";
+            padsEnd = "[END_" + w + "_EXPORTED_PADS]";
+            tracks = "[" + w + "_EXPORTED_TRACKS]";
+            tracksEnd = "[END_" + w + "_EXPORTED_TRACKS]";
+        }
+        std::string file, layers, layersEnd, signals, signalsEnd, pads, padsEnd, tracks, tracksEnd;
+    };
+
+    class ExportScriptRead
+    {
+    public:
+        ExportScriptRead(CadRead& read, const ExportScriptWords& words)
+            : read_(read)
+            , words_(words)
+            , names_(words)
+        {
+        }
+
+        void run()
+        {
+            checkScriptVersion();
+            read_.status("Loading Netlist : Reading Net Names...");
+            readLayers();
+            readSignals();
+            read_.status("Loading Netlist : Placing Components and Tracks...");
+            readPadsAndTracks();
+            read_.singlePinStart = signalCount_ + 1;
+            read_.buildLayerList = [layers = std::move(layerNames_)](
+                                       CadBoardData& board) { buildLayerList(board, layers); };
+        }
+
+    private:
+        // Runs one pass over the lines; a fault refuses the file at the line read last.
+        template <class Pass> void pass(Pass&& body)
+        {
+            ExportScriptLines lines(read_.text());
+            native::readLineAt([&] { return lines.lineNumber(); }, [&] { body(lines); });
+        }
+
+        void checkScriptVersion()
+        {
+            std::string version;
+            pass([&](ExportScriptLines& lines) {
+                bool headerSeen = false;
+                while (lines.next()) {
+                    if (lines.first() == names_.file) {
+                        lines.nextAfterHeader();
+                        headerSeen = true;
+                    }
+                    if (headerSeen && native::isKeyword(lines.first(), "VERSION")) {
+                        version = IP_Eagle_RemoveApostrophes(lines.fields().field(2));
+                        return;
+                    }
+                }
+            });
+            if (version != words_.version)
+                throw CadFileRefused::warningAfterFileName(
+                    IP_Eagle_VersionMessage(words_, version));
+        }
+
+        // Calls `record` with every line of the section between `header` and `end`; the pass
+        // stops at the first end line.
+        template <class Record>
+        void readSection(
+            const std::string& header, const std::string& end, const char* what, Record&& record)
+        {
+            pass([&](ExportScriptLines& lines) {
+                bool taking = false;
+                while (lines.next()) {
+                    if (lines.first() == header) {
+                        lines.nextAfterHeader();
+                        taking = true;
+                    }
+                    if (lines.first() == end)
+                        return;
+                    // A blank line is no record.
+                    if (taking && lines.fields().fieldCount() > 0)
+                        record(lines.fields());
+                }
+                if (taking)
+                    throw CadFileRefused(std::string("The ") + what + " section has no end line.",
+                        lines.lineNumber());
+            });
+        }
+
+        void readLayers()
+        {
+            std::string scratch;
+            readSection(
+                names_.layers, names_.layersEnd, "layers", [&](const ExportScriptFields& f) {
+                    const std::int32_t number = toInt32(f.number(2));
+                    const std::string_view name = f.text(1, scratch);
+                    layerNames_.try_emplace(
+                        number, trimBlanks(name.substr(0, std::min(name.size(), kNameWidth))));
+                });
+        }
+
+        void readSignals()
+        {
+            std::string scratch;
+            readSection(
+                names_.signals, names_.signalsEnd, "signals", [&](const ExportScriptFields& f) {
+                    if (signalCount_ >= kMaxSignals)
+                        throw CadFileRefused("The file holds more than 32,768 signals.");
+                    ++signalCount_;
+                    std::string_view name = f.text(1, scratch);
+                    if (name.data() == scratch.data())
+                        name = keptNames_.emplace_back(scratch);
+                    signalNumbers_.try_emplace(native::storedText(name, kNameWidth), signalCount_);
+                });
+        }
+
+        std::int32_t signalNumber(std::string_view name) const
+        {
+            const auto it = signalNumbers_.find(native::storedText(name, kNameWidth));
+            return it == signalNumbers_.end() ? 0 : it->second;
+        }
+
+        void readPadsAndTracks()
+        {
+            pass([&](ExportScriptLines& lines) {
+                bool inPads = false, inTracks = false;
+                const auto unended = [&](const char* what) {
+                    return CadFileRefused(std::string("The ") + what + " section has no end line.",
+                        lines.lineNumber());
+                };
+                while (lines.next()) {
+                    if (lines.first() == names_.pads) {
+                        if (inTracks)
+                            throw unended("tracks");
+                        lines.nextAfterHeader();
+                        inPads = true;
+                    }
+                    if (lines.first() == names_.padsEnd)
+                        inPads = false;
+                    if (lines.first() == names_.tracks) {
+                        if (inPads)
+                            throw unended("pads");
+                        lines.nextAfterHeader();
+                        inTracks = true;
+                    }
+                    if (lines.first() == names_.tracksEnd) {
+                        if (inPads)
+                            throw unended("pads");
+                        return;
+                    }
+                    if (lines.fields().fieldCount() == 0)
+                        continue;
+                    if (inPads)
+                        addPad(lines.fields());
+                    if (inTracks)
+                        addTrack(lines.fields());
+                }
+                if (inPads)
+                    throw unended("pads");
+                if (inTracks)
+                    throw unended("tracks");
+            });
+        }
+
+        void addPad(const ExportScriptFields& f)
+        {
+            const std::string_view net = f.text(4, scratch_[3]);
+            PadFields pad { .NetNumber = signalNumber(net),
+                .NetName = net,
+                .Component = f.text(1, scratch_[0]),
+                .Pin = f.text(2, scratch_[1]),
+                .PackageDescription = f.text(3, scratch_[2]),
+                .Plated = "P" };
+            pad.FeatureRotation = toInt16(f.number(5));
+            (void)toInt16(f.number(6)); // handed on by the script, not kept
+            pad.Access = toInt16(toInt32(f.number(7)));
+            pad.X = toInt32(f.number(8));
+            pad.Y = toInt32(f.number(9));
+            pad.FeatureShape = toInt16(f.number(10));
+            std::int32_t sizeX = toInt32(f.number(11));
+            std::int32_t sizeY = toInt32(f.number(12));
+            pad.HoleSize = toInt16(toInt32(f.number(13)));
+            IP_Target_AddPad(read_.board.PadTable, pad, sizeX, sizeY);
+        }
+
+        void addTrack(const ExportScriptFields& f)
+        {
+            const std::int32_t net = signalNumber(f.text(1, scratch_[0]));
+            const std::int16_t layer = toInt16(f.number(2));
+            const std::int16_t width = toInt16(f.number(3));
+            IP_Eagle_AddTrackSegment(read_.board.Tracks, net, toInt32(f.number(4)),
+                toInt32(f.number(5)), toInt32(f.number(6)), toInt32(f.number(7)), layer, width, 0);
+        }
+
+        // Layer codes "00", "01" and the highest layer of a pad or track (at least "02"); one item
+        // per layer from 1 to that one, its number, " - " and its name (empty when the file names
+        // no layer of that number).
+        static void buildLayerList(
+            CadBoardData& board, const std::unordered_map<std::int32_t, std::string>& names)
+        {
+            LayerCode bottom = 2;
+            for (const PadRecord& pad : std::as_const(board.PadTable).records())
+                bottom = std::max(bottom, pad.Access);
+            for (std::int32_t i = 0; i < board.Tracks.count(); ++i)
+                bottom = std::max(bottom, board.Tracks.TrackLayer[static_cast<std::size_t>(i)]);
+            board.LayerCodeThrough = "00";
+            board.LayerCodeTop = "01";
+            board.LayerCodeBottom = bottom > 2 ? std::to_string(bottom) : "02";
+            board.LayerList.clear();
+            board.LayerList.reserve(static_cast<std::size_t>(bottom));
+            for (std::int32_t n = 1; n <= bottom; ++n) {
+                const auto name = names.find(n);
+                board.LayerList.push_back(
+                    std::to_string(n) + " - " + (name == names.end() ? "" : name->second));
+            }
+            board.DisplayLayer = 1;
+        }
+
+        CadRead& read_;
+        const ExportScriptWords& words_;
+        const SectionNames names_;
+        std::unordered_map<std::int32_t, std::string> layerNames_; // first name of each number
+        std::unordered_map<std::string_view, std::int32_t> signalNumbers_; // first of each name
+        std::deque<std::string> keptNames_; // signal names that were written with apostrophes
+        std::int32_t signalCount_ = 0;
+        std::array<std::string, 4> scratch_;
+    };
+
+    CadReaderTexts exportScriptTexts(const char* title, const char* filter, const char* failureText)
+    {
+        return {
+            .dialogTitle = title,
+            .filter = filter,
+            .failureText = failureText,
+            .preparingText = "",
+            .singlePinText = "Loading Netlist : Assigning Single Pin Net Information...",
+            .layerListText = "Loading Layer List : Assigning board layer information...",
+        };
+    }
+
+} // namespace
+
+std::string IP_Eagle_VersionMessage(const ExportScriptWords& words, const std::string& version)
+{
+    return std::string(" Was converted with a script that does not match this input processor.\r\n")
+        + "Input processor Version = " + words.version + "\r\n" + words.versionLabel
+        + cp1252ToUtf8(version);
+}
+
+void IP_Eagle_ReadPasses(CadRead& read, const ExportScriptWords& words)
+{
+    IP_IPCD356_ClearBoardData(read.board);
+    ExportScriptRead(read, words).run();
+}
+
+const CadTextReader& eagleReader()
+{
+    static const CadTextReader reader {
+        exportScriptTexts("Read Eagle KTV730 Export File", "Eagle KTV730 Export File (*.ekt)|*.ekt",
+            kEagleFailureText),
+        [](CadRead& read) { IP_Eagle_ReadPasses(read, kEagleWords); },
+    };
+    return reader;
+}
+
+const CadTextReader& targetReader()
+{
+    static const CadTextReader reader {
+        exportScriptTexts("Open Target Export File", "Target-KTV730 Export File (*.tkt)|*.tkt",
+            kTargetFailureText),
+        [](CadRead& read) { IP_Eagle_ReadPasses(read, kTargetWords); },
+    };
+    return reader;
+}
+
+bool IP_Eagle_ReadExportFile(ImportContext& context)
+{
+    return IP_ReadCadFile(context, eagleReader());
+}
+
+bool IP_Target_ReadExportFile(ImportContext& context)
+{
+    return IP_ReadCadFile(context, targetReader());
+}
+
+} // namespace ktv

@@ -1,0 +1,347 @@
+#include "cadimport/neutral/kadesg_reader.h"
+
+#include "cadimport/common/field_numbers.h"
+#include "cadimport/native/native_support.h"
+#include "platform/compat/line_reader.h"
+#include "platform/compat/numbers.h"
+#include "platform/compat/splitters.h"
+#include "platform/compat/text_compare.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace ktv
+{
+
+namespace
+{
+
+    constexpr std::size_t kNameWidth = 50;
+    constexpr std::size_t kMaxRecordLength = 32767;
+    constexpr double kMicrometresToThou = 0.03937;
+
+    // One "$D PCSHAPE" record: a pad code's shape and sizes in thou.
+    struct PadCode {
+        std::int16_t Shape = 0; // 1 round, 6 rectangle, 0 none
+        std::int16_t SizeX = 0;
+        std::int16_t SizeY = 0;
+        std::int16_t Hole = 0;
+    };
+
+    class KadesGRead
+    {
+    public:
+        explicit KadesGRead(CadRead& read)
+            : read_(read)
+        {
+        }
+
+        void run()
+        {
+            static constexpr Section kFirstPass[] = {
+                { "$D SIGNAL", &KadesGRead::netRecord, "Loading Netlist : Reading Net Names...",
+                    false },
+                { "$D PCSHAPE", &KadesGRead::padCodeRecord,
+                    "Loading Netlist : Reading Pad Codes...", true },
+            };
+            static constexpr Section kSecondPass[] = {
+                { "$D PCPIN", &KadesGRead::pinRecord, nullptr, true },
+                { "$D PCVIA", &KadesGRead::viaRecord, nullptr, true },
+                { "$D PCROUTE", &KadesGRead::routeRecord, nullptr, true },
+            };
+            pass(kFirstPass);
+            read_.status("Loading Netlist : Placing Components, Vias and Routes...");
+            pass(kSecondPass);
+            read_.singlePinStart = netCount_ + 1;
+        }
+
+    private:
+        struct Section {
+            std::string_view name;
+            void (KadesGRead::*record)(const FieldViews& fields);
+            const char* status; // shown when the section begins; nullptr: none
+            bool joined; // a record runs over lines up to one that holds ";"
+        };
+
+        // One pass over the lines: each line is tested for the pass's section names in order, and
+        // the line that ends a section for the names after it.
+        void pass(std::span<const Section> sections)
+        {
+            LineReader lines(read_.text());
+            native::readLineAt([&] { return lines.lineNumber(); },
+                [&] {
+                    while (const auto line = lines.next()) {
+                        std::string_view current = *line;
+                        for (const Section& section : sections)
+                            if (current.find(section.name) != std::string_view::npos)
+                                current = readSection(lines, section);
+                    }
+                });
+        }
+
+        // Reads the section's records; returns the line that ends it (one that begins with "$").
+        std::string_view readSection(LineReader& lines, const Section& section)
+        {
+            const auto ended = [&] {
+                return CadFileRefused("The file ends inside the " + std::string(section.name)
+                        + " section; a section ends with a line that begins with \"$\".",
+                    lines.lineNumber());
+            };
+            if (section.status)
+                read_.status(section.status);
+            if (!lines.next()) // the heading
+                throw ended();
+            for (;;) {
+                const auto line = lines.next();
+                if (!line)
+                    throw ended();
+                if (!line->empty() && line->front() == '$')
+                    return *line;
+                std::string_view record = *line;
+                if (section.joined && record.find(';') == std::string_view::npos) {
+                    record_.assign(record);
+                    for (bool closed = false; !closed;) {
+                        const auto more = lines.next();
+                        if (!more)
+                            throw ended();
+                        record_ += *more;
+                        if (record_.size() > kMaxRecordLength)
+                            throw OverflowError();
+                        closed = more->find(';') != std::string_view::npos;
+                    }
+                    record = record_;
+                }
+                fields_.splitAtCommas(record);
+                (this->*section.record)(fields_);
+            }
+        }
+
+        // The unit of a record's values from its field 1; any other word keeps the factor.
+        void takeUnit(const FieldViews& f)
+        {
+            if (equalsNoCase(f.field(1), "MIL"))
+                factor_ = 1;
+            else if (equalsNoCase(f.field(1), "TMM"))
+                factor_ = kMicrometresToThou;
+        }
+        double scaled(const FieldViews& f, int k) const { return factor_ * Val(f.field(k)); }
+
+        std::int32_t netNumber(std::string_view name) const
+        {
+            const auto it = nets_.find(native::storedText(name, kNameWidth));
+            return it == nets_.end() ? 0 : it->second;
+        }
+        const PadCode* padCode(std::int32_t code) const
+        {
+            const auto it = padCodes_.find(code);
+            return it == padCodes_.end() ? nullptr : &it->second;
+        }
+
+        // "$D SIGNAL": a net, numbered on from 1. The names are views into the text.
+        void netRecord(const FieldViews& f)
+        {
+            ++netCount_;
+            nets_.try_emplace(native::storedText(f.field(2), kNameWidth), netCount_);
+        }
+
+        // "$D PCSHAPE": a pad code, its size from its diameter or its outline.
+        void padCodeRecord(const FieldViews& f)
+        {
+            takeUnit(f);
+            const std::int32_t code = toInt32(Val(f.field(2)));
+            PadCode pad;
+            pad.Hole = toInt16(scaled(f, 6));
+            const double type = Val(f.field(3));
+            if (type == 15 || type == 14) {
+                pad.Shape = 1;
+                pad.SizeX = toInt16(scaled(f, 4));
+                if (type == 14 && pad.Hole > pad.SizeX)
+                    pad.SizeX = pad.Hole;
+            } else if (type == 11 || type == 13 || type == 16) {
+                pad.Shape = 6;
+                outlineSize(f, pad);
+            }
+            padCodes_.try_emplace(code, pad);
+            viaPad_ = pad;
+        }
+
+        // The bounding box of the outline points at fields 9, 12, 15 ...
+        void outlineSize(const FieldViews& f, PadCode& pad) const
+        {
+            std::int32_t minX = 32000, minY = 32000, maxX = -32000, maxY = -32000;
+            std::int32_t x = 0;
+            for (int k = 9; k <= f.fieldCount(); k += 3) {
+                const std::string_view field = f.field(k);
+                const std::string_view digits = braceNumber(field);
+                if (digits.data() != nullptr) {
+                    const std::optional<double> value = wholeNumber(digits);
+                    if (!value)
+                        throw CadFileRefused("An outline point's X is not a number.");
+                    x = toInt32(roundHalfEven(*value) * factor_);
+                } else {
+                    x = toInt32(x * factor_);
+                }
+                const std::int32_t y = toInt32(scaled(f, k + 1));
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+            pad.SizeX = toInt16(static_cast<double>(maxX) - minX);
+            pad.SizeY = toInt16(static_cast<double>(maxY) - minY);
+        }
+
+        // The number text of a point's X field after its "<{" or "{"; a null view when the field
+        // begins with neither.
+        static std::string_view braceNumber(std::string_view field)
+        {
+            if (field.starts_with("<{"))
+                return field.substr(2);
+            if (field.starts_with("{"))
+                return field.substr(1);
+            return {};
+        }
+
+        // The points of a via or route record from field `first` on: X and Y fields in pairs.
+        void readPoints(const FieldViews& f, int first)
+        {
+            points_.clear();
+            std::int32_t x = 0;
+            for (int k = first; k <= f.fieldCount(); k += 2) {
+                const std::string_view digits = braceNumber(f.field(k));
+                if (digits.data() != nullptr)
+                    x = toInt32(roundHalfEven(Val(digits)) * factor_);
+                else
+                    x = toInt32(x * factor_);
+                points_.emplace_back(x, toInt32(scaled(f, k + 1)));
+            }
+        }
+
+        // "$D PCPIN": a component pin.
+        void pinRecord(const FieldViews& f)
+        {
+            takeUnit(f);
+            const std::string_view net = f.field(4);
+            const std::string_view code = f.field(15);
+            const std::int16_t codeNumber
+                = toInt16(Val(code.substr(std::min<std::size_t>(1, code.size()))));
+            const PadCode* pad = padCode(codeNumber);
+            std::int16_t access = IP_KadesG_BitLength(toInt32(Val(f.field(14))));
+            if (access == -1)
+                access = 0;
+            appendPad(read_.board.PadTable,
+                { .NetNumber = netNumber(net),
+                    .NetName = net,
+                    .Component = f.field(2),
+                    .Pin = f.field(9),
+                    .HoleSize = pad ? pad->Hole : std::int16_t { 0 },
+                    .Plated = "P",
+                    .Access = access,
+                    .X = scaled(f, 6),
+                    .Y = scaled(f, 7),
+                    .FeatureShape = pad ? pad->Shape : std::int16_t { 0 },
+                    .FeatureSizeX = pad ? pad->SizeX : 0.0,
+                    .FeatureSizeY = pad ? pad->SizeY : 0.0,
+                    .PadCodeNumber = codeNumber });
+        }
+
+        // "$D PCVIA": a via pad at every point after the field that marks them.
+        void viaRecord(const FieldViews& f)
+        {
+            takeUnit(f);
+            const std::string_view net = f.field(2);
+            const std::string_view code = f.field(6);
+            const std::int16_t codeNumber
+                = toInt16(Val(code.substr(std::min<std::size_t>(1, code.size()))));
+            if (const PadCode* pad = padCode(codeNumber))
+                viaPad_ = *pad;
+            int marker = 7;
+            while (marker <= f.fieldCount() && !f.field(marker).ends_with('>')
+                && f.field(marker).find(';') == std::string_view::npos)
+                ++marker;
+            if (marker > f.fieldCount())
+                throw CadFileRefused(
+                    "A via record has no field that marks where its points begin.");
+            readPoints(f, marker + 1);
+            const std::int32_t number = netNumber(net);
+            for (const auto& [x, y] : points_)
+                appendPad(read_.board.PadTable,
+                    { .NetNumber = number,
+                        .NetName = net,
+                        .Component = "VIA",
+                        .Plated = "P",
+                        .X = static_cast<double>(x),
+                        .Y = static_cast<double>(y),
+                        .FeatureShape = viaPad_.Shape,
+                        .FeatureSizeX = static_cast<double>(viaPad_.SizeX),
+                        .FeatureSizeY = static_cast<double>(viaPad_.SizeY),
+                        .PadCodeNumber = codeNumber });
+        }
+
+        // "$D PCROUTE": a track segment between every two successive points.
+        void routeRecord(const FieldViews& f)
+        {
+            takeUnit(f);
+            const std::int16_t layer = IP_KadesG_BitLength(toInt32(Val(f.field(2))));
+            const std::int32_t net = netNumber(f.field(3));
+            const std::int16_t width = toInt16(scaled(f, 4));
+            readPoints(f, 6);
+            for (std::size_t k = 1; k < points_.size(); ++k)
+                IP_Eagle_AddTrackSegment(read_.board.Tracks, net, points_[k - 1].first,
+                    points_[k - 1].second, points_[k].first, points_[k].second, layer, width, 0);
+        }
+
+        CadRead& read_;
+        double factor_ = 0; // thou per unit of the values; 0 until a record names its unit
+        std::int32_t netCount_ = 0;
+        std::unordered_map<std::string_view, std::int32_t> nets_; // first net of each name
+        std::unordered_map<std::int32_t, PadCode> padCodes_; // first record of each code
+        PadCode viaPad_; // the shape and sizes of the via pads
+        std::string record_; // a record joined from several lines
+        FieldViews fields_;
+        std::vector<std::pair<std::int32_t, std::int32_t>> points_;
+    };
+
+} // namespace
+
+std::int16_t IP_KadesG_BitLength(std::int32_t mask)
+{
+    if (mask <= 0)
+        return toInt16(mask);
+    return toInt16(roundHalfEven(std::log(static_cast<double>(mask)) / std::log(2.0)) + 1);
+}
+
+void IP_KadesG_ReadPasses(CadRead& read)
+{
+    IP_IPCD356_ClearBoardData(read.board);
+    KadesGRead(read).run();
+}
+
+const CadTextReader& kadesgReader()
+{
+    static const CadTextReader reader {
+        {
+            .dialogTitle = "Read Kades-G Database File",
+            .filter = "Kades-G Database (*.dfb)|*.dfb",
+            .failureText = kKadesGFailureText,
+            .preparingText = "Loading Netlist : Preparing Data...",
+            .singlePinText = "Loading Netlist : Assigning Single Pin Net Information...",
+            .layerListText = "",
+        },
+        IP_KadesG_ReadPasses,
+    };
+    return reader;
+}
+
+bool IP_KadesG_ReadDatabase(ImportContext& context)
+{
+    return IP_ReadCadFile(context, kadesgReader());
+}
+
+} // namespace ktv

@@ -1,0 +1,214 @@
+// The Eagle and Target export-script readers on files written for these tests (fixtures/eagle) and
+// on damaged copies of them.
+#include "cadimport/common/ui/cad_menu_item.h"
+#include "cadimport/neutral/export_script_fields.h"
+#include "cadimport/neutral/export_script_reader.h"
+#include "cadimport/neutral/neutral_readers.h"
+#include "native_reader_support.h"
+
+using namespace ktv;
+using namespace ktv::test;
+
+namespace
+{
+
+std::string fixture(const std::string& name)
+{
+    return nativeFixture("eagle", name);
+}
+
+// fixtures/eagle/board.ekt: signals GND, +5V, DATA BUS 0 and GND once more (numbers 1 to 4, the
+// first GND is the one found); positions and sizes whole; turned rectangles with their sizes
+// swapped; a blank line in the pads section; a pad line of three fields.
+const std::vector<FullPad> kBoardPads = {
+    { 1, "GND", "U1", "1", "DIL14", "", 32, "P", 0, 1000, 2000, 1, 60, 60 },
+    { 2, "+5V", "U1", "2", "DIL 14", "", 32, "P", 0, 1100, 2000, 6, 40, 80, 90 },
+    { 3, "DATA BUS 0", "R1", "1", "R0805", "", 0, "P", 1, 1500, 2500, 6, 30, 50, 270 },
+    // A signal the file does not list: a single-pin net numbered from the four signals on.
+    { 8, "VORLO_SPNET8", "R1", "2", "R0805", "", 0, "P", 16, 1600, 2500, 6, 50, 30, 180 },
+    { 1, "GND", "C 1", "1", "C0603", "", 0, "P", 3, 1700, 2600, 2, 20, 20, 45 },
+    { 2, "+5V", "VIA", "1", "VIA", "", 12, "P", 0, 1200, 2200, 1, 24, 24 },
+    { 11, "VORLO_SPNET11", "TP1", "1", "TP", "", 0, "P", 0, 0, 0, 0, 0, 0 },
+};
+
+const std::vector<ExpectedSegment> kBoardSegments = {
+    { 1, 1000, 2000, 1100, 2000, 1, 10 },
+    { 2, 1100, 2000, 1200, 2200, 16, 8 },
+    { 0, 0, 0, 10, 10, 3, 6 },
+};
+
+std::vector<std::string> boardLayerList()
+{
+    std::vector<std::string> items { "1 - Top", "2 - Route2", "3 - Route3" };
+    for (int n = 4; n < 16; ++n)
+        items.push_back(std::to_string(n) + " - ");
+    items.emplace_back("16 - Bottom Side");
+    return items;
+}
+
+class ExportScriptReader : public ReaderFileTest
+{
+protected:
+    bool readEagle(const std::string& path) { return read(IP_Eagle_ReadExportFile, path); }
+};
+
+} // namespace
+
+TEST(ExportScriptFields, BlanksSeparateAndApostrophesQuote)
+{
+    ExportScriptFields f;
+    f.split("  U1 'DATA BUS 0'  a'b c'd\tx  ");
+    ASSERT_EQ(f.fieldCount(), 3);
+    EXPECT_EQ(f.field(1), "U1");
+    EXPECT_EQ(f.field(2), "'DATA BUS 0'");
+    EXPECT_EQ(f.field(3), "a'b c'd\tx");
+    EXPECT_EQ(f.field(4), "");
+    std::string scratch;
+    EXPECT_EQ(f.text(2, scratch), "DATA BUS 0");
+    EXPECT_EQ(f.text(3, scratch), "ab cd\tx");
+    // An odd apostrophe joins the rest of the line to its field.
+    f.split("R'1 2 3");
+    ASSERT_EQ(f.fieldCount(), 1);
+    EXPECT_EQ(f.field(1), "R'1 2 3");
+    f.split("");
+    EXPECT_EQ(f.fieldCount(), 0);
+    std::string many;
+    for (int i = 0; i < 501; ++i)
+        many += "x ";
+    EXPECT_THROW(f.split(many), SubscriptError);
+    EXPECT_THROW(f.split(std::string(32768, 'x')), OverflowError);
+}
+
+TEST_F(ExportScriptReader, EagleFileGivesPadsTracksAndNamedLayers)
+{
+    ASSERT_TRUE(readEagle(fixture("board.ekt")));
+    EXPECT_TRUE(context.messages.texts().empty());
+    expectFullPads(gPadTable, kBoardPads);
+    EXPECT_EQ(gPadTable.spare(), PadRecord {});
+    expectSegments(gTracks, kBoardSegments);
+    EXPECT_EQ(gLayerList, boardLayerList());
+    EXPECT_EQ(gLayerCodeThrough, "00");
+    EXPECT_EQ(gLayerCodeTop, "01");
+    EXPECT_EQ(gLayerCodeBottom, "16");
+    EXPECT_EQ(gDisplayLayer, 1);
+    EXPECT_EQ(gJobPath, fixture("board.ekt"));
+    ASSERT_EQ(context.dialogs.size(), 1u);
+    EXPECT_EQ(context.dialogs[0].title, "Read Eagle KTV730 Export File");
+    EXPECT_EQ(context.dialogs[0].filter, "Eagle KTV730 Export File (*.ekt)|*.ekt");
+    EXPECT_EQ(context.statusTexts,
+        (std::vector<std::string> { "Loading Netlist : Reading Net Names...",
+            "Loading Netlist : Placing Components and Tracks...",
+            "Loading Netlist : Assigning Single Pin Net Information...",
+            "Loading Layer List : Assigning board layer information...", "" }));
+    expectJobReadBack();
+}
+
+TEST_F(ExportScriptReader, TargetFileOfTheSameWordsGivesTheSameBoard)
+{
+    const std::string eagle = fileText(fixture("board.ekt"));
+    std::string target = eagle;
+    for (auto [from, to] : { std::pair { "EAGLE", "TARGET" }, std::pair { "1.0.5", "1.0.0" } })
+        for (std::size_t at = target.find(from); at != std::string::npos; at = target.find(from))
+            target.replace(at, std::string_view(from).size(), to);
+    EXPECT_EQ(fileText(fixture("board.tkt")), target);
+
+    ASSERT_TRUE(readEagle(fixture("board.ekt")));
+    const BoardModel fromEagle = gBoardModel;
+    context.dialogs.clear();
+    ASSERT_TRUE(read(IP_Target_ReadExportFile, fixture("board.tkt")));
+    EXPECT_TRUE(context.messages.texts().empty());
+    EXPECT_TRUE(sameRecords(gPadTable, fromEagle.PadTable));
+    EXPECT_TRUE(gTracks == fromEagle.Tracks);
+    EXPECT_EQ(gLayerList, fromEagle.LayerList);
+    EXPECT_EQ(gLayerCodeBottom, fromEagle.LayerCodeBottom);
+    ASSERT_EQ(context.dialogs.size(), 1u);
+    EXPECT_EQ(context.dialogs[0].title, "Open Target Export File");
+    EXPECT_EQ(context.dialogs[0].filter, "Target-KTV730 Export File (*.tkt)|*.tkt");
+}
+
+TEST_F(ExportScriptReader, ScriptVersionOtherThanTheReadersIsRefused)
+{
+    const std::string board = fileText(fixture("board.ekt"));
+    const auto message = [](const std::string& file, const char* version) {
+        return file
+            + " Was converted with a script that does not match this input processor.\r\n"
+              "Input processor Version = 1.0.5\r\nEKT Script Version = "
+            + version;
+    };
+    // In capitals and in apostrophes the key and the value are read.
+    ASSERT_TRUE(
+        readEagle(write("capitals.ekt", replacedFirst(board, "Version '1.0.5'", "VERSION 1.0.5"))));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        { replacedFirst(board, "1.0.5", "1.0.50"), "1.0.50" },
+        { replacedFirst(board, "[EAGLE_EXPORTED_FILE]", "[EAGLE_FILE]"), "" },
+        { replacedFirst(board, "Version '1.0.5'", "Release '1.0.5'"), "" },
+        // The version line before the file header is not the one.
+        { "Version 1.0.5\r\n" + replacedFirst(board, "Version '1.0.5'", ""), "" },
+    };
+    std::vector<Refusal> refusals;
+    for (const auto& [text, version] : cases) {
+        const std::string name = "version" + std::to_string(refusals.size()) + ".ekt";
+        refusals.push_back({ write(name, text), message(name, version.c_str()) });
+    }
+    expectRefused(IP_Eagle_ReadExportFile, fixture("board.ekt"), refusals);
+    EXPECT_EQ(context.messages.shown().back().icon, MsgIcon::Exclamation);
+
+    // The Target reader reads script version 1.0.0 only.
+    EXPECT_FALSE(read(IP_Target_ReadExportFile,
+        write("eagle.tkt", replacedFirst(fileText(fixture("board.tkt")), "1.0.0", "1.0.5"))));
+    EXPECT_EQ(context.messages.texts(),
+        std::vector<std::string> { "eagle.tkt Was converted with a script that does not match "
+                                   "this input processor.\r\nInput processor Version = "
+                                   "1.0.0\r\nTKT Script Version = 1.0.5" });
+}
+
+TEST_F(ExportScriptReader, DamagedFilesAreRefusedAndTheBoardStays)
+{
+    const std::string board = fileText(fixture("board.ekt"));
+    const std::string failure = std::string(kEagleFailureText) + "\n";
+    std::string wide = "U9 1 X GND";
+    for (int i = 0; i < 500; ++i)
+        wide += " 0";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        { replacedFirst(board, "GND 0 0 0 1000", "GND 40000 0 0 1000"),
+            failure + "Line 17: A number is too large for its field, or the line is too long." },
+        { replacedFirst(board, "1 60 60 32", "1 60 60 32768"),
+            failure + "Line 17: A number is too large for its field, or the line is too long." },
+        { replacedFirst(board, "TP1 1 TP", wide),
+            failure + "Line 24: The line holds more than 500 fields." },
+        { replacedFirst(board, "1 24 24 12", "1 -24 24 12"),
+            failure
+                + "Line 23: A pad size is negative, not a number or too large for a job file." },
+        { replacedFirst(board, "[END_EAGLE_EXPORTED_PADS]\r\n", ""),
+            failure + "Line 25: The pads section has no end line." },
+        { replacedFirst(board, "[END_EAGLE_EXPORTED_TRACKS]\r\n", ""),
+            failure + "Line 29: The tracks section has no end line." },
+        { replacedFirst(board, "[END_EAGLE_EXPORTED_LAYERS]", "[END_LAYERS]"),
+            failure + "Line 30: The layers section has no end line." },
+        { board.substr(0, board.find("[EAGLE_EXPORTED_PADS]") + 21),
+            failure + "Line 16: The file ends after a section header." },
+        { replacedFirst(board, "[EAGLE_EXPORTED_PADS]", "[EAGLE_PADS]"),
+            failure + "No pads were found in the file." },
+    };
+    std::vector<Refusal> refusals;
+    for (const auto& [text, message] : cases)
+        refusals.push_back(
+            { write("damaged" + std::to_string(refusals.size()) + ".ekt", text), message });
+    expectRefused(IP_Eagle_ReadExportFile, fixture("board.ekt"), refusals);
+}
+
+TEST_F(ExportScriptReader, MenuItemsRunTheReaders)
+{
+    registerNeutralReaders();
+    for (const auto& [control, file] : { std::pair { "mnuMDI_EagleKTV700ExportFile", "board.ekt" },
+             std::pair { "mnuMDI_TargetKTV700ExportFile", "board.tkt" } }) {
+        SCOPED_TRACE(control);
+        gBoardModel.reset();
+        context.fileToChoose = fixture(file);
+        const CadMenuEntry* entry = findCadMenuEntry(control);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_FALSE(entry->planned);
+        EXPECT_TRUE(runCadMenuItem(control, context));
+        EXPECT_EQ(gPadTable.count(), static_cast<std::int32_t>(kBoardPads.size()));
+    }
+}
