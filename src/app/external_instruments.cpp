@@ -25,6 +25,9 @@
 #include "prober/prober_keys.h"
 #include "prober/prober_state.h"
 #include "prober/screen_cam.h"
+#include "reports/ui/print_report_dialog.h"
+#include "reports/ui/printers.h"
+#include "reports/ui/report_commands.h"
 #include "signature/instrument_error.h"
 #include "testlist/component_status.h"
 #include "testlist/run_state.h"
@@ -76,6 +79,17 @@ namespace
             invalid(std::string(method) + ": the file name must be an absolute path, not \"" + name
                 + "\".");
         return path.lexically_normal();
+    }
+
+    // The signature pages of the chosen components (3 passed, 4 failed, 0 all) as a PDF file.
+    void signaturesToPdf(const std::string& name, const char* method, std::int16_t choice)
+    {
+        const std::filesystem::path file = clientFile(name, method);
+        try {
+            printSignaturesToPdf(file.string(), choice);
+        } catch (const PrintError& e) {
+            fail(std::string(method) + ": " + std::to_string(e.number()) + " " + e.what());
+        }
     }
 
     const MotionFunctions& library(const char* method)
@@ -685,8 +699,7 @@ void ExternalInstruments::TL_StopTest()
 
 void ExternalInstruments::PrintReport()
 {
-    call("PrintReport", Gate::Mode, Kind::Acts,
-        [] { notAvailable("PrintReport: report printing is not available on this station."); });
+    call("PrintReport", Gate::Mode, Kind::Acts, [] { printReportForAutomation(); });
 }
 
 void ExternalInstruments::PrintSignatures(const std::string& strfilename)
@@ -705,26 +718,20 @@ void ExternalInstruments::PrintSignatures(const std::string& strfilename)
 
 void ExternalInstruments::PrintSignaturesPassedToPdf(const std::string& FileName)
 {
-    call("PrintSignaturesPassedToPdf", Gate::Mode, Kind::Acts, [&] {
-        clientFile(FileName, "PrintSignaturesPassedToPdf");
-        notAvailable("PrintSignaturesPassedToPdf: PDF printing is not available on this station.");
-    });
+    call("PrintSignaturesPassedToPdf", Gate::Mode, Kind::Acts,
+        [&] { signaturesToPdf(FileName, "PrintSignaturesPassedToPdf", 3); });
 }
 
 void ExternalInstruments::PrintSignaturesFailedToPdf(const std::string& FileName)
 {
-    call("PrintSignaturesFailedToPdf", Gate::Mode, Kind::Acts, [&] {
-        clientFile(FileName, "PrintSignaturesFailedToPdf");
-        notAvailable("PrintSignaturesFailedToPdf: PDF printing is not available on this station.");
-    });
+    call("PrintSignaturesFailedToPdf", Gate::Mode, Kind::Acts,
+        [&] { signaturesToPdf(FileName, "PrintSignaturesFailedToPdf", 4); });
 }
 
 void ExternalInstruments::PrintSignaturesAllToPdf(const std::string& FileName)
 {
-    call("PrintSignaturesAllToPdf", Gate::Mode, Kind::Acts, [&] {
-        clientFile(FileName, "PrintSignaturesAllToPdf");
-        notAvailable("PrintSignaturesAllToPdf: PDF printing is not available on this station.");
-    });
+    call("PrintSignaturesAllToPdf", Gate::Mode, Kind::Acts,
+        [&] { signaturesToPdf(FileName, "PrintSignaturesAllToPdf", 0); });
 }
 
 } // namespace ktv

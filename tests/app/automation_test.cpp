@@ -309,7 +309,8 @@ namespace
                 { QStringLiteral("ProbeUpDown"), 2 }, { QStringLiteral("SwitchCamera"), 2 },
                 { QStringLiteral("SetSwitchableCommons"), QVariant::fromValue<short>(0) },
                 { QStringLiteral("SetSwitchableCommons"), QVariant::fromValue<short>(16) },
-                { QStringLiteral("PrintSignatures"), QStringLiteral("relative/file.csv") } }) {
+                { QStringLiteral("PrintSignatures"), QStringLiteral("relative/file.csv") },
+                { QStringLiteral("PrintSignaturesAllToPdf"), QStringLiteral("pages.pdf") } }) {
             const QDBusMessage reply = client_.call(method, { value });
             EXPECT_EQ(errorNumber(reply), automation::kErrInvalidArgument)
                 << method.toStdString() << " " << value.toString().toStdString() << " "
@@ -424,6 +425,17 @@ namespace
         table[3].Range = kRangeLogic;
         table[3].Frequency = kFrequencyMedium;
         table[3].Curve.fill(118);
+    }
+
+    TEST_F(Automation, SignaturePagesOfTheTestListGoToAPdfFile)
+    {
+        enterExternalMode();
+        const auto file = jobs_.path() / "pages.pdf";
+        ok(QStringLiteral("PrintSignaturesAllToPdf"), { QString::fromStdString(file.string()) });
+        std::ifstream written(file, std::ios::binary);
+        std::string head(5, '\0');
+        ASSERT_TRUE(written.read(head.data(), 5));
+        EXPECT_EQ(head, "%PDF-");
     }
 
     TEST_F(Automation, PrintSignaturesWritesTheGoldenFileOfAFixture)
