@@ -251,8 +251,9 @@ namespace
             const auto bytes = hmx::encodeNode(node);
             const auto decoded = hmx::decodeNode(bytes);
             ASSERT_EQ(decoded.has_value(), c.taken);
-            if (decoded)
+            if (decoded) {
                 EXPECT_EQ(*decoded, node);
+            }
         }
         const auto good = hmx::encodeNode(hmx::NodeCircuit {});
         EXPECT_FALSE(hmx::decodeNode(std::span(good.data(), good.size() - 1)));
