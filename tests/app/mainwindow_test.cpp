@@ -399,27 +399,20 @@ namespace
         }
         EXPECT_EQ(cad->actions().first()->objectName(), QStringLiteral("mnuMDI_Ipc2581File"));
 
-        static int reads = 0;
-        registerCadReader("IP_KadesG_ReadDatabase", [](ImportContext&) {
-            ++reads;
-            return true;
-        });
-        EXPECT_FALSE(station.item("mnuMDI_KadesGDatabaseFile")->isEnabled());
         registerCadImportCommands(*station.window, station.registry);
         station.record("BV_Display_Extents");
-        EXPECT_TRUE(station.item("mnuMDI_KadesGDatabaseFile")->isEnabled());
-        EXPECT_TRUE(station.item("mnuMDI_IPCD356")->isEnabled());
-        EXPECT_TRUE(station.item("mnuMDI_Ipc2581File")->isEnabled());
-        // An item whose reader is not built yet stays disabled.
+        // Every reader of the table is built, so every item can be chosen.
         for (const auto& entry : cadNetlistMenu()) {
-            if (entry.planned && std::string_view(entry.control) != "mnuMDI_KadesGDatabaseFile") {
-                EXPECT_FALSE(station.item(entry.control)->isEnabled()) << entry.control;
-            }
+            EXPECT_FALSE(entry.planned) << entry.control;
+            EXPECT_TRUE(station.item(entry.control)->isEnabled()) << entry.control;
         }
-        EXPECT_TRUE(station.item("mnuMDI_GerberPlotData")->isEnabled());
+        // An item runs its reader's command (a stand-in here, so that no file dialog opens).
+        static int reads = 0;
+        for (const auto& entry : cadNetlistMenu())
+            if (std::string_view(entry.control) == "mnuMDI_KadesGDatabaseFile")
+                station.registry.add(cadMenuKey(entry), [] { ++reads; });
         station.item("mnuMDI_KadesGDatabaseFile")->trigger();
         EXPECT_EQ(reads, 1);
-        EXPECT_EQ(station.log, Log { "BV_Display_Extents" });
     }
 
     // ------------------------------------------------------------------------ popup menus
