@@ -1,7 +1,8 @@
 // Drawing a large generated board (100,000 pads, 500,000 track segments) into a 1920 x 1080
 // picture, at full extents and zoomed ten times, against a bare QPainter loop that draws the
-// same primitives with no engine around it; a cursor move over the cached picture; and a fault
-// net of 5,000 pads highlighted and cleared, by a full redraw and by the partial one.
+// same primitives with no engine around it; a cursor move over the cached picture; a fault
+// net of 5,000 pads highlighted and cleared, by a full redraw and by the partial one; pan steps
+// that move the picture and draw the uncovered strip; zoom steps.
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -271,5 +272,42 @@ void BM_HighlightFaultNet(benchmark::State& state)
     }
 }
 BENCHMARK(BM_HighlightFaultNet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A pan step of a tenth of the view (whole pixels), to the right and back, at full extents
+// (argument 1) and zoomed ten times (argument 10): the picture moves and the uncovered strip is
+// drawn.
+void BM_PanStep(benchmark::State& state)
+{
+    Scene scene(static_cast<int>(state.range(0)));
+    GE_Redraw(scene.view);
+    const double step = std::round(kPictureSize.width() / 10.0) * scene.view.UnitsPerPixel;
+    double direction = 1;
+    for (auto _ : state) {
+        scene.view.ZoomXMin += direction * step;
+        scene.view.ZoomXMax += direction * step;
+        direction = -direction;
+        GE_Redraw(scene.view);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PanStep)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// A zoom step in and out about the centre: the new window is drawn from the buckets.
+void BM_ZoomStep(benchmark::State& state)
+{
+    Scene scene(1);
+    GE_Redraw(scene.view);
+    bool in = true;
+    for (auto _ : state) {
+        if (in)
+            GE_ZoomIn(scene.view);
+        else
+            GE_ZoomOut(scene.view);
+        in = !in;
+        GE_Redraw(scene.view);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ktv
 {
@@ -41,6 +42,36 @@ void BoardPicture::resize(QSize size)
     clear();
 }
 
+void BoardPicture::scrollBoard(int dx, int dy)
+{
+    source_.reset();
+    const int w = board_.width(), h = board_.height();
+    if (std::abs(dx) >= w || std::abs(dy) >= h)
+        return;
+    const qsizetype bpl = board_.bytesPerLine();
+    uchar* bits = board_.bits();
+    const int width = w - std::abs(dx);
+    const auto bytes = static_cast<std::size_t>(width) * 4;
+    const int fromX = std::max(0, -dx), toX = std::max(0, dx);
+    // Rows are copied in the order that never reads a row already overwritten.
+    const auto copyRow = [&](int y) {
+        std::memmove(bits + (y + dy) * bpl + toX * 4, bits + y * bpl + fromX * 4, bytes);
+    };
+    if (dy > 0)
+        for (int y = h - 1 - dy; y >= 0; --y)
+            copyRow(y);
+    else
+        for (int y = -dy; y < h; ++y)
+            copyRow(y);
+}
+
+QImage& BoardPicture::scratch()
+{
+    if (scratch_.size() != board_.size() || scratch_.format() != board_.format())
+        scratch_ = QImage(board_.size(), board_.format());
+    return scratch_;
+}
+
 void BoardPicture::setScale(double left, double top, double right, double bottom)
 {
     mapping_ = PictureMapping(left, top, right, bottom, width(), height());
@@ -48,6 +79,7 @@ void BoardPicture::setScale(double left, double top, double right, double bottom
 
 void BoardPicture::clear()
 {
+    source_.reset();
     board_.fill(background_);
     overlays_.clear();
 }

@@ -10,7 +10,9 @@
 #include <QPainter>
 #include <QRectF>
 #include <QSize>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -72,6 +74,14 @@ struct XorFigure {
     friend bool operator==(const XorFigure&, const XorFigure&) = default;
 };
 
+// What the cached board holds when it is one whole redraw: the coordinate window it was drawn
+// for and a key of everything else it was drawn from. A redraw that only moves the window by
+// whole pixels moves the cached board and draws just the strips it uncovers.
+struct BoardSource {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    std::uint64_t key = 0;
+};
+
 class BoardPicture
 {
 public:
@@ -91,9 +101,23 @@ public:
 
     // Clears to the background colour and removes every overlay.
     void clear();
-    // The cached board drawn in copy mode (no overlays).
-    QImage& board() { return board_; }
+    void clearOverlays() { overlays_.clear(); }
+    // The cached board drawn in copy mode (no overlays). Drawing on it, which needs this
+    // access, forgets the board's source.
+    QImage& board()
+    {
+        source_.reset();
+        return board_;
+    }
     const QImage& board() const { return board_; }
+    // Set by the drawing engine after a whole redraw.
+    const std::optional<BoardSource>& source() const { return source_; }
+    void setSource(const BoardSource& source) { source_ = source; }
+    // Moves the cached board by whole pixels; the uncovered part keeps stale pixels until it is
+    // drawn. Forgets the board's source.
+    void scrollBoard(int dx, int dy);
+    // Scratch image of the picture's size and format for partial redraws.
+    QImage& scratch();
 
     // Draws the figure exclusive-or: a figure already present is removed instead.
     void toggle(const XorFigure& figure);
@@ -117,6 +141,8 @@ private:
     void paintOverlays(QPainter& painter, QPoint topLeft) const;
 
     QImage board_;
+    QImage scratch_;
+    std::optional<BoardSource> source_;
     QColor background_;
     PictureMapping mapping_;
     std::vector<XorFigure> overlays_;

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "boardview/drawing_index.h"
+#include "boardview/pixel_canvas.h"
 #include "boardview/primitive_batch.h"
-#include "database/board_index.h"
 #include "database/settings.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/numbers.h"
@@ -81,8 +86,34 @@ namespace
         return false;
     }
 
+    // The part of a picture a partial redraw repaints; items that reach nothing of it are skipped.
+    class PixelRegion
+    {
+    public:
+        virtual ~PixelRegion() = default;
+        virtual bool touches(const QRectF& pixels) const = 0;
+    };
+
+    // A strip a moved picture uncovers.
+    class StripRegion : public PixelRegion
+    {
+    public:
+        explicit StripRegion(QRect strip)
+            : strip_(strip)
+        {
+        }
+        bool touches(const QRectF& p) const override
+        {
+            return p.right() >= strip_.left() && p.left() <= strip_.right() + 1
+                && p.bottom() >= strip_.top() && p.top() <= strip_.bottom() + 1;
+        }
+
+    private:
+        QRectF strip_;
+    };
+
     // The tiles of a picture that a partial redraw repaints, 16 pixels square.
-    class TileMask
+    class TileMask : public PixelRegion
     {
     public:
         explicit TileMask(QSize size)
@@ -101,7 +132,7 @@ namespace
                     bits_[static_cast<std::size_t>(r * cols_ + c)] = 1;
             empty_ = false;
         }
-        bool touches(const QRectF& pixels) const
+        bool touches(const QRectF& pixels) const override
         {
             int c0, c1, r0, r1;
             if (!span(pixels, c0, c1, r0, r1))
@@ -176,38 +207,30 @@ namespace
             .adjusted(-kPenMargin, -kPenMargin, kPenMargin, kPenMargin);
     }
 
-    // Half sizes of a pad's drawn outline, as the drawing culls it.
-    void padHalfSizes(const PadRecord& pad, double& hx, double& hy)
-    {
-        switch (pad.FeatureShape) {
-        case 1:
-        case 2:
-            hx = hy = std::fabs(pad.FeatureSizeX) / 2;
-            break;
-        case 6:
-            hx = std::fabs(pad.FeatureSizeX) / 2;
-            hy = std::fabs(pad.FeatureSizeY) / 2;
-            break;
-        case 10:
-            hx = hy = std::abs(pad.HoleSize) / 2.0;
-            break;
-        default:
-            hx = hy = 0;
-            break;
-        }
-    }
-
     // Draws the steps of one board picture with one painter; keeps the pen width and fill that
     // the steps hand on to each other.
     class Renderer
     {
     public:
-        Renderer(ViewContext& view, QPainter& painter, const PictureMapping& map, QRect bounds)
+        // `raster`, when given, is the painter's image: small figures are written into its
+        // pixels directly. `index` lets the steps visit only the items near what is drawn.
+        Renderer(ViewContext& view, QPainter& painter, const PictureMapping& map, QRect bounds,
+            QImage* raster = nullptr, std::shared_ptr<const DrawingIndex> index = nullptr,
+            QRect rasterClip = {})
             : view_(view)
             , model_(*view.Model)
             , map_(map)
             , batch_(painter, bounds)
+            , index_(std::move(index))
         {
+            if (raster) {
+                canvas_.emplace(*raster, rasterClip.isNull() ? bounds : rasterClip);
+                batch_.setCanvas(&*canvas_);
+            }
+            areaX1_ = view.ZoomXMin;
+            areaX2_ = view.ZoomXMax;
+            areaY1_ = std::min(view.ZoomYMin, view.ZoomYMax);
+            areaY2_ = std::max(view.ZoomYMin, view.ZoomYMax);
             xMin_ = toInt32(view.ZoomXMin);
             xMax_ = toInt32(view.ZoomXMax);
             yMin_ = toInt32(view.ZoomYMin);
@@ -229,9 +252,9 @@ namespace
             if (highlight)
                 padHighlightComponent(view_);
             const FixedText<20> name(view_.HighlightComponent);
-            for (const PadRecord& pad : model_.PadTable) {
+            forEachPad([&](const PadRecord& pad) {
                 if (!padVisible(pad) || !(pad.Access == view_.DisplayLayer || pad.Access == 0))
-                    continue;
+                    return;
                 const PadColours colours = padColours(pad);
                 QRgb fill = isMarkedPad(pad)
                     ? (highlight ? colours.markedFillHighlight : colours.markedFill)
@@ -244,7 +267,7 @@ namespace
                     style_.filled = view_.SolidPads == 1;
                 style_.fill = fill;
                 padShape(pad, colours.outline);
-            }
+            });
             endStep();
         }
 
@@ -252,12 +275,12 @@ namespace
         {
             const TrackSegmentArrays& t = model_.Tracks;
             int lastWidth = 0;
-            for (std::int32_t i = 0, n = t.count(); i < n; ++i) {
+            forEachTrack([&](std::int32_t i) {
                 if (t.TrackLayer[i] != view_.DisplayLayer || !segmentVisible(t, i))
-                    continue;
+                    return;
                 applyTrackWidth(t.TrackWidth[i], lastWidth);
                 line(kTrack, t.TrackX1[i], t.TrackY1[i], t.TrackX2[i], t.TrackY2[i]);
-            }
+            });
             endStep();
         }
 
@@ -265,26 +288,32 @@ namespace
         {
             const std::int32_t net1 = view_.Highlight1.NetNumber;
             const std::int32_t net2 = view_.Highlight2.NetNumber;
-            for (const PadRecord& pad : model_.PadTable) {
+            const auto drawPad = [&](const PadRecord& pad) {
                 if ((pad.NetNumber != net1 && pad.NetNumber != net2) || !padVisible(pad)
                     || !(pad.Access == view_.DisplayLayer || pad.Access == 0))
-                    continue;
+                    return;
                 if (pad.NetNumber == net1)
                     highlightPad(pad, kRed);
                 if (pad.NetNumber == net2)
                     highlightPad(pad, kBlue);
-            }
+            };
+            if (index_)
+                forEachOfNets(index_->padsOfNet(net1), index_->padsOfNet(net2),
+                    [&](std::int32_t i) { drawPad(model_.PadTable[static_cast<std::size_t>(i)]); });
+            else
+                for (const PadRecord& pad : model_.PadTable)
+                    drawPad(pad);
             style_.filled = false;
 
             const bool allLayers = view_.HighlightAllLayers == -1;
             const TrackSegmentArrays& t = model_.Tracks;
             int lastWidth = 0;
-            for (std::int32_t i = 0, n = t.count(); i < n; ++i) {
+            const auto drawSegment = [&](std::int32_t i) {
                 const std::int16_t layer = t.TrackLayer[i];
                 const std::int32_t net = t.TrackNet[i];
                 if ((net != net1 && net != net2) || !(layer == view_.DisplayLayer || allLayers)
                     || !segmentVisible(t, i))
-                    continue;
+                    return;
                 const auto colourFor = [&](QRgb plain, QRgb bottomAll, QRgb otherAll) {
                     if (layer == top_)
                         return plain;
@@ -302,7 +331,12 @@ namespace
                     line(colourFor(kBlue, qRgb(128, 128, 255), qRgb(0, 192, 192)), t.TrackX1[i],
                         t.TrackY1[i], t.TrackX2[i], t.TrackY2[i]);
                 }
-            }
+            };
+            if (index_)
+                forEachOfNets(index_->tracksOfNet(net1), index_->tracksOfNet(net2), drawSegment);
+            else
+                for (std::int32_t i = 0, n = t.count(); i < n; ++i)
+                    drawSegment(i);
             endStep();
         }
 
@@ -407,10 +441,91 @@ namespace
         }
 
         void flush() { batch_.flush(); }
-        // Draws only the items that reach a marked tile (a partial redraw).
-        void setMask(const TileMask* mask) { mask_ = mask; }
+        // Draws only the items that reach the region (a partial redraw). `box` holds the
+        // region in board coordinates: the items the index gives for it are visited.
+        void setRegion(const PixelRegion* region) { mask_ = region; }
+        void setRegion(const PixelRegion* region, const QRectF& box)
+        {
+            mask_ = region;
+            areaX1_ = std::max(areaX1_, box.left());
+            areaX2_ = std::min(areaX2_, box.right());
+            areaY1_ = std::max(areaY1_, box.top());
+            areaY2_ = std::min(areaY2_, box.bottom());
+        }
 
     private:
+        // Candidates of the visible pads in table order: those the index gives near the drawn
+        // area on the display layer and on all layers, or every pad.
+        template <class F> void forEachPad(F f)
+        {
+            const GrowableTable<PadRecord>& table = model_.PadTable;
+            if (index_ && table.count() >= kIndexedDrawingMinimum) {
+                const BucketGrid* grids[2] = { index_->pads(view_.DisplayLayer),
+                    view_.DisplayLayer != 0 ? index_->pads(0) : nullptr };
+                if (!holdsAll(grids[0]) || !holdsAll(grids[1])) {
+                    IndexSet& set = candidates(table.count());
+                    for (const BucketGrid* grid : grids)
+                        if (grid)
+                            grid->collect(areaX1_, areaY1_, areaX2_, areaY2_, set);
+                    set.drain([&](std::int32_t i) { f(table[static_cast<std::size_t>(i)]); });
+                    return;
+                }
+            }
+            for (const PadRecord& pad : table)
+                f(pad);
+        }
+
+        // Candidates of the visible segments of the display layer, in table order.
+        template <class F> void forEachTrack(F f)
+        {
+            const std::int32_t n = model_.Tracks.count();
+            if (index_ && n >= kIndexedDrawingMinimum) {
+                const BucketGrid* grid = index_->tracks(view_.DisplayLayer);
+                if (!grid)
+                    return;
+                if (!holdsAll(grid)) {
+                    IndexSet& set = candidates(n);
+                    grid->collect(areaX1_, areaY1_, areaX2_, areaY2_, set);
+                    set.drain(f);
+                    return;
+                }
+            }
+            for (std::int32_t i = 0; i < n; ++i)
+                f(i);
+        }
+
+        // The union of two ascending lists, in ascending order.
+        template <class F>
+        static void forEachOfNets(
+            std::span<const std::int32_t> a, std::span<const std::int32_t> b, F f)
+        {
+            if (a.data() == b.data())
+                b = {};
+            std::size_t i = 0, j = 0;
+            while (i < a.size() || j < b.size()) {
+                if (j == b.size() || (i < a.size() && a[i] < b[j]))
+                    f(a[i++]);
+                else if (i == a.size() || b[j] < a[i])
+                    f(b[j++]);
+                else {
+                    f(a[i++]);
+                    ++j;
+                }
+            }
+        }
+
+        bool holdsAll(const BucketGrid* grid) const
+        {
+            return !grid || grid->holdsAll(areaX1_, areaY1_, areaX2_, areaY2_);
+        }
+
+        static IndexSet& candidates(std::int32_t size)
+        {
+            thread_local IndexSet set;
+            set.reset(size);
+            return set;
+        }
+
         // An item is drawn when its outline, the box of half sizes hx, hy about (x, y), reaches
         // into the zoom window: a large pad whose centre lies outside still shows its part.
         bool visible(double x, double y, double hx = 0, double hy = -1) const
@@ -559,7 +674,12 @@ namespace
         DrawStyle style_;
         std::int32_t xMin_, xMax_, yMin_, yMax_;
         int top_, bottom_;
-        const TileMask* mask_ = nullptr;
+        std::shared_ptr<const DrawingIndex> index_;
+        std::optional<PixelCanvas> canvas_;
+        // The drawn area in board coordinates: the zoom window, or the part of it a partial
+        // redraw repaints.
+        double areaX1_, areaX2_, areaY1_, areaY2_;
+        const PixelRegion* mask_ = nullptr;
     };
 
     QRect pictureRect(const BoardPicture& picture)
@@ -613,6 +733,167 @@ namespace
         view.UnitsPerPixel = (view.ZoomXMax - view.ZoomXMin) / widthPixels;
     }
 
+    // Everything a board picture is drawn from besides its window, hashed: the model's tables
+    // (the pads by their revision, the test points and tracks by the fields drawn), the
+    // record's display state and highlights, the table area and the alignment marks.
+    class KeyHash
+    {
+    public:
+        template <class T> void add(const T& v)
+        {
+            static_assert(std::is_trivially_copyable_v<T>);
+            bytes(&v, sizeof v);
+        }
+        void add(std::string_view text)
+        {
+            add(text.size());
+            bytes(text.data(), text.size());
+        }
+        std::uint64_t value() const { return h_ ^ (h_ >> 31); }
+
+    private:
+        void bytes(const void* data, std::size_t n)
+        {
+            const auto* p = static_cast<const unsigned char*>(data);
+            for (std::size_t i = 0; i < n; ++i)
+                h_ = (h_ ^ p[i]) * 0x100000001b3ULL;
+        }
+        std::uint64_t h_ = 0xcbf29ce484222325ULL;
+    };
+
+    std::uint64_t sourceKey(
+        const ViewContext& view, const BoardPicture& picture, std::uint64_t trackFingerprint)
+    {
+        KeyHash k;
+        const BoardModel& model = *view.Model;
+        k.add(&model);
+        k.add(model.PadTable.revision());
+        k.add(trackFingerprint);
+        std::uint64_t points = 0xcbf29ce484222325ULL;
+        for (const TestPointRecord& tp : model.TestPointTable) {
+            const auto mix
+                = [&](std::uint64_t v) { points = (points ^ v) * 0xff51afd7ed558ccdULL; };
+            std::uint64_t x, y;
+            std::memcpy(&x, &tp.X, 8);
+            std::memcpy(&y, &tp.Y, 8);
+            mix(x);
+            mix(y);
+            mix(static_cast<std::uint64_t>(tp.Access) << 1 | (hasFailedSlot(tp) ? 1 : 0));
+            const std::string_view name = tp.Component.view();
+            for (char c : name)
+                mix(static_cast<unsigned char>(c));
+        }
+        k.add(points);
+        k.add(std::string_view(view.LayerCodeThrough));
+        k.add(std::string_view(view.LayerCodeTop));
+        k.add(std::string_view(view.LayerCodeBottom));
+        k.add(view.ShowPads);
+        k.add(view.ShowTracks);
+        k.add(view.ShowTestPoints);
+        k.add(view.DisplayLayer);
+        k.add(view.SolidPads);
+        std::string name = view.HighlightComponent;
+        name.resize(20, ' ');
+        k.add(std::string_view(name));
+        k.add(trimBlanks(view.HighlightComponent).empty());
+        for (const NetHighlight* h : { &view.Highlight1, &view.Highlight2 }) {
+            k.add(h->NetNumber);
+            k.add(h->X);
+            k.add(h->Y);
+        }
+        k.add(view.HighlightAllLayers);
+        const GlobalSettings& s = *view.Settings;
+        k.add(s.TableMinX);
+        k.add(s.TableMinY);
+        k.add(s.TableMaxX);
+        k.add(s.TableMaxY);
+        for (const AlignmentPoint& a : model.ProberAlignment) {
+            k.add(a.X);
+            k.add(a.Y);
+        }
+        k.add(picture.background().rgb());
+        k.add(picture.width());
+        k.add(picture.height());
+        return k.value();
+    }
+
+    std::shared_ptr<const DrawingIndex> indexFor(const ViewContext& view, std::uint64_t fingerprint)
+    {
+        const BoardModel& model = *view.Model;
+        if (model.PadTable.count() < kIndexedDrawingMinimum
+            && model.Tracks.count() < kIndexedDrawingMinimum)
+            return nullptr;
+        return drawingIndex(model, fingerprint);
+    }
+
+    // Whether `now` shows what `drawn` showed, moved by whole pixels (and not by nothing or by
+    // the whole picture); `shift` is where the drawn pixels go.
+    bool movedByWholePixels(
+        const BoardSource& drawn, const BoardSource& now, const PictureMapping& map, QPoint& shift)
+    {
+        if (drawn.key != now.key)
+            return false;
+        const auto same = [](double a, double b) {
+            return std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b));
+        };
+        if (!same(drawn.right - drawn.left, now.right - now.left)
+            || !same(drawn.bottom - drawn.top, now.bottom - now.top))
+            return false;
+        // Where the drawn window's corner falls in the new picture.
+        const double dx = map.x(drawn.left), dy = map.y(drawn.top);
+        const double rx = std::nearbyint(dx), ry = std::nearbyint(dy);
+        if (std::fabs(dx - rx) > 1e-6 || std::fabs(dy - ry) > 1e-6)
+            return false;
+        if ((rx == 0 && ry == 0) || std::fabs(rx) >= map.width() || std::fabs(ry) >= map.height())
+            return false;
+        shift = QPoint(static_cast<int>(rx), static_cast<int>(ry));
+        return true;
+    }
+
+    // The parts of a picture that a move by `shift` uncovers: a band of columns and a band of
+    // rows.
+    std::vector<QRect> uncoveredStrips(QSize size, QPoint shift)
+    {
+        std::vector<QRect> strips;
+        const int w = size.width(), h = size.height();
+        if (shift.x() > 0)
+            strips.emplace_back(0, 0, shift.x(), h);
+        else if (shift.x() < 0)
+            strips.emplace_back(w + shift.x(), 0, -shift.x(), h);
+        const int x0 = std::max(0, shift.x()), x1 = std::min(w, w + shift.x());
+        if (shift.y() > 0)
+            strips.emplace_back(x0, 0, x1 - x0, shift.y());
+        else if (shift.y() < 0)
+            strips.emplace_back(x0, h + shift.y(), x1 - x0, -shift.y());
+        return strips;
+    }
+
+    // Draws the items that reach `strip` onto the scratch image, as a whole redraw would draw
+    // them there, and copies the strip into the board.
+    void redrawStrip(ViewContext& view, BoardPicture& picture, const QRect& strip,
+        const std::shared_ptr<const DrawingIndex>& index)
+    {
+        const PictureMapping& map = picture.mapping();
+        QImage& sheet = picture.scratch();
+        {
+            QPainter painter(&sheet);
+            painter.fillRect(strip, picture.background());
+            const StripRegion region(strip);
+            // The strip in board coordinates, widened by the margin the region test allows for.
+            const double m = kPenMargin + 1;
+            const QRectF box
+                = QRectF(QPointF(map.boardX(strip.left() - m), map.boardY(strip.bottom() + 1 + m)),
+                    QPointF(map.boardX(strip.right() + 1 + m), map.boardY(strip.top() - m)))
+                      .normalized();
+            Renderer r(view, painter, map, pictureRect(picture), &sheet, index, strip);
+            r.setRegion(&region, box);
+            r.board();
+            r.flush();
+        }
+        QPainter painter(&picture.board());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(strip.topLeft(), sheet, strip);
+    }
 } // namespace
 
 void padHighlightComponent(ViewContext& view)
@@ -643,15 +924,28 @@ void GE_Redraw(ViewContext& view)
     BoardPicture& picture = *view.Picture;
     try {
         setUnitsPerPixel(view, picture.width());
+        const std::optional<BoardSource> drawn = picture.source();
         picture.setScale(view.ZoomXMin, view.ZoomYMax, view.ZoomXMax, view.ZoomYMin);
-        picture.clear();
         picture.setPointer(PointerShape::ArrowHourglass);
-        {
-            QPainter painter(&picture.board());
-            Renderer r(view, painter, picture.mapping(), pictureRect(picture));
+        const std::uint64_t fingerprint = trackFingerprint(view.Model->Tracks);
+        const BoardSource source { view.ZoomXMin, view.ZoomYMax, view.ZoomXMax, view.ZoomYMin,
+            sourceKey(view, picture, fingerprint) };
+        const auto index = indexFor(view, fingerprint);
+        QPoint shift;
+        if (drawn && movedByWholePixels(*drawn, source, picture.mapping(), shift)) {
+            picture.clearOverlays();
+            picture.scrollBoard(shift.x(), shift.y());
+            for (const QRect& strip : uncoveredStrips(picture.size(), shift))
+                redrawStrip(view, picture, strip, index);
+        } else {
+            picture.clear();
+            QImage& board = picture.board();
+            QPainter painter(&board);
+            Renderer r(view, painter, picture.mapping(), pictureRect(picture), &board, index);
             r.board();
             r.flush();
         }
+        picture.setSource(source);
         GE_DrawCrossHair(view);
         if (view.SelectionActive == -1)
             GE_DrawZoomBoxFilled(view);
@@ -672,6 +966,20 @@ void GE_RedrawHighlightChange(
     BoardPicture& picture = *view.Picture;
     try {
         const PictureMapping& map = picture.mapping();
+        const std::uint64_t fingerprint = trackFingerprint(view.Model->Tracks);
+        const auto index = indexFor(view, fingerprint);
+        // The picture shows the whole redraw of the record with the drawn highlights: after the
+        // repaint it shows the whole redraw of the record as it is.
+        std::optional<BoardSource> source = picture.source();
+        if (source) {
+            ViewContext before = view;
+            before.Highlight1 = drawnFirst;
+            before.Highlight2 = drawnSecond;
+            if (source->key == sourceKey(before, picture, fingerprint))
+                source->key = sourceKey(view, picture, fingerprint);
+            else
+                source.reset();
+        }
         const BoardModel& model = *view.Model;
         TileMask mask(picture.size());
         std::vector<std::int32_t> nets;
@@ -691,26 +999,36 @@ void GE_RedrawHighlightChange(
         changed(drawnSecond, view.Highlight2);
         std::sort(nets.begin(), nets.end());
         nets.erase(std::unique(nets.begin(), nets.end()), nets.end());
-        const PadIndex& pads = padIndex(model);
-        for (std::int32_t net : nets) {
-            for (std::int32_t i : pads.byNetNumber(net)) {
-                const PadRecord& pad = model.PadTable[static_cast<std::size_t>(i)];
-                double hx = 0, hy = 0;
-                padHalfSizes(pad, hx, hy);
-                mask.mark(pixelBox(map, pad.X - hx, pad.Y - hy, pad.X + hx, pad.Y + hy));
-            }
-        }
+        const auto markPad = [&](const PadRecord& pad) {
+            double hx = 0, hy = 0;
+            padHalfSizes(pad, hx, hy);
+            mask.mark(pixelBox(map, pad.X - hx, pad.Y - hy, pad.X + hx, pad.Y + hy));
+        };
+        if (index)
+            for (std::int32_t net : nets)
+                for (std::int32_t i : index->padsOfNet(net))
+                    markPad(model.PadTable[static_cast<std::size_t>(i)]);
+        else if (!nets.empty())
+            for (const PadRecord& pad : model.PadTable)
+                if (std::binary_search(nets.begin(), nets.end(), pad.NetNumber))
+                    markPad(pad);
         if (!nets.empty()) {
             const TrackSegmentArrays& t = model.Tracks;
-            for (std::int32_t i = 0, n = t.count(); i < n; ++i) {
-                if (!std::binary_search(nets.begin(), nets.end(), t.TrackNet[i]))
-                    continue;
+            const auto markSegment = [&](std::int32_t i) {
                 const double h = std::abs(t.TrackWidth[i]) / 2.0;
                 mask.mark(pixelBox(map, std::min(t.TrackX1[i], t.TrackX2[i]) - h,
                     std::min(t.TrackY1[i], t.TrackY2[i]) - h,
                     std::max(t.TrackX1[i], t.TrackX2[i]) + h,
                     std::max(t.TrackY1[i], t.TrackY2[i]) + h));
-            }
+            };
+            if (index)
+                for (std::int32_t net : nets)
+                    for (std::int32_t i : index->tracksOfNet(net))
+                        markSegment(i);
+            else
+                for (std::int32_t i = 0, n = t.count(); i < n; ++i)
+                    if (std::binary_search(nets.begin(), nets.end(), t.TrackNet[i]))
+                        markSegment(i);
         }
         // A change that reaches over much of the picture costs less as one full redraw.
         if (mask.mostlyMarked()) {
@@ -721,12 +1039,12 @@ void GE_RedrawHighlightChange(
             // The items that reach a changed tile are drawn in their order onto a clear sheet,
             // and only the changed tiles are copied: a clip of many rectangles would slow every
             // draw call down more than the culling saves.
-            QImage sheet(picture.size(), picture.board().format());
+            QImage& sheet = picture.scratch();
             sheet.fill(picture.background());
             {
                 QPainter painter(&sheet);
-                Renderer r(view, painter, map, pictureRect(picture));
-                r.setMask(&mask);
+                Renderer r(view, painter, map, pictureRect(picture), &sheet, index);
+                r.setRegion(&mask);
                 r.board();
                 r.flush();
             }
@@ -735,6 +1053,8 @@ void GE_RedrawHighlightChange(
             for (const QRect& tiles : mask.rects())
                 painter.drawImage(tiles.topLeft(), sheet, tiles);
         }
+        if (source)
+            picture.setSource(*source);
     } catch (const std::exception&) {
         showMessage(kGraphicsErrorText, MsgButtons::OK, MsgIcon::Critical);
     }

@@ -1,5 +1,7 @@
 #include "boardview/primitive_batch.h"
 
+#include "boardview/pixel_canvas.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,9 +11,13 @@ namespace ktv
 namespace
 {
 
+    // floor(v + 0.5) without a library call (v lies within the batch's limits or is clamped
+    // to them before it gets here).
     int pixel(double v)
     {
-        return static_cast<int>(std::floor(v + 0.5));
+        const double u = v + 0.5;
+        const int i = static_cast<int>(u);
+        return i - (static_cast<double>(i) > u);
     }
 
     bool finite(QPointF p)
@@ -56,8 +62,12 @@ bool clipSegment(const QRectF& r, QPointF& a, QPointF& b)
 PrimitiveBatch::PrimitiveBatch(QPainter& painter, QRect bounds)
     : painter_(painter)
 {
-    // Wide enough that clipped ends and wide pens never show inside the device.
-    const double margin = 64.0 + 2.0 * (bounds.width() + bounds.height());
+    // Wide enough that clipped ends and wide pens never show inside the device, and that a
+    // segment of a view moved by some pixels is rarely clipped (a clipped end is rounded to a
+    // pixel on its own and can tilt the segment by a pixel), yet small enough for the
+    // painter's fixed-point coordinates.
+    const double margin = std::max(64.0 + 2.0 * (bounds.width() + bounds.height()),
+        16000.0 - std::max(bounds.width(), bounds.height()));
     limits_ = QRectF(bounds).adjusted(-margin, -margin, margin, margin);
     painter_.setRenderHint(QPainter::Antialiasing, false);
 }
@@ -86,7 +96,6 @@ void PrimitiveBatch::rect(const DrawStyle& style, QPointF a, QPointF b)
 {
     if (!finite(a) || !finite(b))
         return;
-    begin(style, Kind::Rect);
     const QRectF lim = limitsFor(style);
     const double l = std::clamp(std::min(a.x(), b.x()), lim.left(), lim.right());
     const double r = std::clamp(std::max(a.x(), b.x()), lim.left(), lim.right());
@@ -94,7 +103,14 @@ void PrimitiveBatch::rect(const DrawStyle& style, QPointF a, QPointF b)
     const double btm = std::clamp(std::max(a.y(), b.y()), lim.top(), lim.bottom());
     const int x1 = pixel(l);
     const int y1 = pixel(t);
-    rects_.emplace_back(x1, y1, pixel(r) - x1, pixel(btm) - y1);
+    const QRect box(x1, y1, pixel(r) - x1, pixel(btm) - y1);
+    if (canvas_ && style.width <= 1) {
+        flush();
+        if (canvas_->rect(box, style.pen, style.filled, style.fill))
+            return;
+    }
+    begin(style, Kind::Rect);
+    rects_.push_back(box);
 }
 
 void PrimitiveBatch::circle(const DrawStyle& style, QPointF centre, double radius)
@@ -111,22 +127,43 @@ void PrimitiveBatch::circle(const DrawStyle& style, QPointF centre, double radiu
     const QRectF lim = limitsFor(style);
     if (!lim.contains(centre))
         return;
+    if (canvas_ && style.width <= 1) {
+        flush();
+        if (canvas_->circle(centre, radius, style.pen, style.filled, style.fill))
+            return;
+    }
     begin(style, Kind::Circle);
     circles_.push_back({ centre, std::min(radius, lim.width()) });
 }
 
 void PrimitiveBatch::line(const DrawStyle& style, QPointF a, QPointF b)
 {
-    if (!finite(a) || !finite(b) || !clipSegment(limitsFor(style), a, b))
+    // Ends well inside the limits need no clipping (and no test for being finite).
+    const QRectF& inner = limits_;
+    const bool inside = a.x() >= inner.left() && a.x() <= inner.right() && a.y() >= inner.top()
+        && a.y() <= inner.bottom() && b.x() >= inner.left() && b.x() <= inner.right()
+        && b.y() >= inner.top() && b.y() <= inner.bottom();
+    if (!inside && (!finite(a) || !finite(b) || !clipSegment(limitsFor(style), a, b)))
         return;
+    const QLine l(pixel(a.x()), pixel(a.y()), pixel(b.x()), pixel(b.y()));
+    if (canvas_) {
+        flush();
+        if (canvas_->line(l.p1(), l.p2(), style.width, style.pen))
+            return;
+    }
     begin(style, Kind::Line);
-    lines_.emplace_back(pixel(a.x()), pixel(a.y()), pixel(b.x()), pixel(b.y()));
+    lines_.push_back(l);
 }
 
 void PrimitiveBatch::point(const DrawStyle& style, QPointF p)
 {
     if (!limitsFor(style).contains(p))
         return;
+    if (canvas_ && style.width <= 1) {
+        flush();
+        canvas_->point({ pixel(p.x()), pixel(p.y()) }, style.pen);
+        return;
+    }
     begin(style, Kind::Point);
     points_.emplace_back(pixel(p.x()), pixel(p.y()));
 }

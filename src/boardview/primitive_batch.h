@@ -12,6 +12,8 @@
 namespace ktv
 {
 
+class PixelCanvas;
+
 struct DrawStyle {
     QRgb pen = 0; // outline colour
     int width = 1; // pen width in whole pixels
@@ -30,6 +32,10 @@ public:
     // `bounds` is the area of the device that can show anything; geometry far outside it is
     // clipped before it reaches the painter.
     PrimitiveBatch(QPainter& painter, QRect bounds);
+    // Small figures with a one-pixel pen, and short lines, are written straight into the
+    // canvas's pixels (which must be the painter's device, mapped the same way); the rest is
+    // painted. The picture is the same either way.
+    void setCanvas(PixelCanvas* canvas) { canvas_ = canvas; }
     ~PrimitiveBatch();
     PrimitiveBatch(const PrimitiveBatch&) = delete;
     PrimitiveBatch& operator=(const PrimitiveBatch&) = delete;
@@ -50,6 +56,7 @@ private:
     void begin(const DrawStyle& style, Kind kind);
 
     QPainter& painter_;
+    PixelCanvas* canvas_ = nullptr;
     QRectF limits_;
     DrawStyle style_;
     Kind kind_ = Kind::None;

@@ -101,6 +101,25 @@ namespace
         return v.ZoomYMax - v.ZoomYMin;
     }
 
+    // A move of the window rounded to whole pixels of the picture, so that the picture can
+    // be moved and only the uncovered strips drawn. Without a picture the move stays as it is.
+    double wholePixelsX(const ViewContext& v, double dx)
+    {
+        const int pixels = v.Picture ? v.Picture->width() : 0;
+        const double unit = width(v) / pixels;
+        if (pixels <= 0 || !std::isfinite(unit) || unit == 0)
+            return dx;
+        return std::nearbyint(dx / unit) * unit;
+    }
+    double wholePixelsY(const ViewContext& v, double dy)
+    {
+        const int pixels = v.Picture ? v.Picture->height() : 0;
+        const double unit = height(v) / pixels;
+        if (pixels <= 0 || !std::isfinite(unit) || unit == 0)
+            return dy;
+        return std::nearbyint(dy / unit) * unit;
+    }
+
     void shiftWindow(ViewContext& v, double dx, double dy)
     {
         v.ZoomXMin += dx;
@@ -190,31 +209,29 @@ void GE_ZoomOut(ViewContext& view)
 
 void GE_PanRight(ViewContext& view)
 {
-    shiftWindow(view, 0.75 * width(view), 0);
+    shiftWindow(view, wholePixelsX(view, 0.75 * width(view)), 0);
 }
 
 void GE_PanLeft(ViewContext& view)
 {
-    shiftWindow(view, -0.75 * width(view), 0);
+    shiftWindow(view, wholePixelsX(view, -0.75 * width(view)), 0);
 }
 
 void GE_PanUp(ViewContext& view)
 {
-    shiftWindow(view, 0, 0.75 * height(view));
+    shiftWindow(view, 0, wholePixelsY(view, 0.75 * height(view)));
 }
 
 void GE_PanDown(ViewContext& view)
 {
-    shiftWindow(view, 0, -0.75 * height(view));
+    shiftWindow(view, 0, wholePixelsY(view, -0.75 * height(view)));
 }
 
 void GE_CentreOnCursor(ViewContext& view)
 {
     const double w = width(view), h = height(view);
-    view.ZoomXMin = view.CursorX - w / 2;
-    view.ZoomYMin = view.CursorY - h / 2;
-    view.ZoomXMax = view.CursorX + w / 2;
-    view.ZoomYMax = view.CursorY + h / 2;
+    shiftWindow(view, wholePixelsX(view, view.CursorX - w / 2 - view.ZoomXMin),
+        wholePixelsY(view, view.CursorY - h / 2 - view.ZoomYMin));
 }
 
 void GE_NormaliseZoomBox(ViewContext& view)

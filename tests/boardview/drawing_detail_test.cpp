@@ -1,0 +1,349 @@
+// The board picture drawn with small figures written straight into its pixels, with buckets and
+// with moves that draw only the uncovered strips, against the same board painted figure by
+// figure with QPainter (the printing path, which has none of these).
+#include <QImage>
+#include <QPainter>
+#include <functional>
+#include <gtest/gtest.h>
+#include <random>
+
+#include "boardview/drawing_engine.h"
+#include "boardview/fixture_board.h"
+#include "boardview/pixel_canvas.h"
+#include "boardview/primitive_batch.h"
+#include "boardview/view_navigation.h"
+#include "database/settings.h"
+#include "platform/compat/operator_messages.h"
+
+using namespace ktv;
+using namespace ktv::test;
+
+namespace
+{
+
+// Pixels that differ between two pictures of one size, leaving out `border` pixels along each
+// edge.
+int differingPixels(const QImage& a, const QImage& b, int border = 0)
+{
+    int n = 0;
+    for (int y = border; y < a.height() - border; ++y)
+        for (int x = border; x < a.width() - border; ++x)
+            n += (a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff);
+    return n;
+}
+
+// Pixels coloured in `reference` that `picture` leaves at the background.
+int lostPixels(const QImage& reference, const QImage& picture, QRgb background)
+{
+    int n = 0;
+    for (int y = 0; y < reference.height(); ++y)
+        for (int x = 0; x < reference.width(); ++x)
+            n += (reference.pixel(x, y) & 0xffffff) != (background & 0xffffff)
+                && (picture.pixel(x, y) & 0xffffff) == (background & 0xffffff);
+    return n;
+}
+
+QImage blank(QSize size = { 160, 120 })
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    return image;
+}
+
+// Draws the same figures through the batch with and without the pixel canvas.
+struct TwoPictures {
+    QImage painted = blank();
+    QImage written = blank();
+
+    template <class Draw> void draw(Draw figure)
+    {
+        {
+            QPainter painter(&painted);
+            PrimitiveBatch batch(painter, painted.rect());
+            figure(batch);
+        }
+        {
+            QPainter painter(&written);
+            PixelCanvas canvas(written, written.rect());
+            PrimitiveBatch batch(painter, written.rect());
+            batch.setCanvas(&canvas);
+            figure(batch);
+        }
+    }
+};
+
+DrawStyle style(QRgb pen, int width, bool filled, QRgb fill)
+{
+    DrawStyle s;
+    s.pen = pen;
+    s.width = width;
+    s.filled = filled;
+    s.fill = fill;
+    return s;
+}
+
+TEST(PixelCanvas, SmallFiguresComeOutAsThePainterDrawsThem)
+{
+    // Each drawing of a case draws the same figures: the generator starts afresh.
+    std::mt19937 rng;
+    const auto coordinate = [&](int range) { return static_cast<int>(rng() % range) - 10; };
+    struct Case {
+        const char* what;
+        std::function<void(PrimitiveBatch&)> draw;
+    };
+    const Case cases[] = {
+        { "rectangles with one-pixel pens, filled and not, empty and flat, across the edges",
+            [&](PrimitiveBatch& b) {
+                rng.seed(1);
+                for (int i = 0; i < 400; ++i) {
+                    const int x = coordinate(180), y = coordinate(140);
+                    const int w = static_cast<int>(rng() % 9), h = static_cast<int>(rng() % 9);
+                    const bool filled = rng() % 2;
+                    b.rect(style(qRgb(0, 255, 0), 1, filled, qRgb(0, 64, 0)), QPointF(x, y),
+                        QPointF(x + w, y + h));
+                }
+            } },
+        { "short lines one to eight pixels wide in every direction, across the edges",
+            [&](PrimitiveBatch& b) {
+                rng.seed(2);
+                for (int i = 0; i < 400; ++i) {
+                    const int x = coordinate(180), y = coordinate(140);
+                    const int dx = coordinate(60) - 20, dy = coordinate(60) - 20;
+                    const int width = 1 + static_cast<int>(rng() % 8);
+                    b.line(style(qRgb(190, 150, 0), width, false, 0), QPointF(x, y),
+                        QPointF(x + dx, y + dy));
+                }
+            } },
+        { "circles on sixteenths of a pixel, filled and not, up to twelve pixels",
+            [&](PrimitiveBatch& b) {
+                rng.seed(3);
+                for (int i = 0; i < 400; ++i) {
+                    const int x = coordinate(180), fx = static_cast<int>(rng() % 16);
+                    const int y = coordinate(140), fy = static_cast<int>(rng() % 16);
+                    const bool filled = rng() % 2;
+                    const double r = (rng() % 192) / 16.0;
+                    b.circle(style(qRgb(255, 128, 0), 1, filled, qRgb(128, 64, 0)),
+                        QPointF(x + fx / 16.0, y + fy / 16.0), r);
+                }
+            } },
+        { "points",
+            [&](PrimitiveBatch& b) {
+                rng.seed(4);
+                for (int i = 0; i < 400; ++i) {
+                    const int x = coordinate(180), y = coordinate(140);
+                    b.point(style(qRgb(255, 0, 0), 1, false, 0), QPointF(x + 0.3, y - 0.2));
+                }
+            } },
+    };
+    for (const Case& c : cases) {
+        TwoPictures pictures;
+        pictures.draw(c.draw);
+        EXPECT_EQ(differingPixels(pictures.painted, pictures.written), 0) << c.what;
+    }
+}
+
+TEST(PixelCanvas, SmallCirclesBetweenTheSixteenthsCoverEveryPixelThePainterColours)
+{
+    std::mt19937 rng;
+    TwoPictures pictures;
+    pictures.draw([&](PrimitiveBatch& b) {
+        rng.seed(5);
+        for (int i = 0; i < 3000; ++i) {
+            const double x = (rng() % 170000) / 1000.0 - 5, y = (rng() % 130000) / 1000.0 - 5;
+            const bool filled = rng() % 2;
+            const double r = (rng() % 2000) / 1000.0 + 0.5;
+            b.circle(style(qRgb(0, 255, 0), 1, filled, qRgb(0, 255, 0)), QPointF(x, y), r);
+        }
+    });
+    EXPECT_EQ(lostPixels(pictures.painted, pictures.written, qRgb(0, 0, 0)), 0);
+}
+
+// A generated board of every kind of item on whole thou, large enough for the buckets.
+class DenseBoard : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gBoardModel.reset();
+        std::mt19937 rng(730);
+        const std::int16_t shapes[] = { 1, 2, 6, 10 };
+        for (int i = 0; i < 6000; ++i) {
+            PadRecord p = pad(i % 50 == 0 ? "J7" : "U1", 100 + rng() % 8000, 100 + rng() % 6000,
+                shapes[rng() % 4], 10 + 2 * (rng() % 20), 10 + 2 * (rng() % 30),
+                static_cast<LayerCode>(rng() % 3), static_cast<std::int32_t>(rng() % 300));
+            p.HoleSize = static_cast<std::int16_t>(8 + 2 * (rng() % 10));
+            if (i % 17 == 0)
+                p.MidnetPoint = "M";
+            if (i % 29 == 0)
+                p.PackageDescription = "GER_PACK1";
+            gPadTable.append(p);
+        }
+        for (int i = 0; i < 12000; ++i) {
+            const std::int32_t x = 100 + static_cast<std::int32_t>(rng() % 8000);
+            const std::int32_t y = 100 + static_cast<std::int32_t>(rng() % 6000);
+            const std::int32_t len = 5 + static_cast<std::int32_t>(rng() % 400);
+            const int dir = static_cast<int>(rng() % 4);
+            gTracks.append(static_cast<std::int32_t>(rng() % 300), x, y, x + (dir == 1 ? 0 : len),
+                y + (dir == 0 ? 0 : (dir == 3 ? -len : len)),
+                static_cast<std::int16_t>(1 + rng() % 2),
+                static_cast<std::int16_t>(4 + 2 * (rng() % 15)), 0);
+        }
+        gTracks.append(1, 50, 50, 8100, 6100, 1, 30, 0); // a long diagonal over the whole board
+        for (int i = 0; i < 500; ++i) {
+            std::array<std::int16_t, 5> states { 3, 3, 0, 0, 0 };
+            if (i % 7 == 0)
+                states[1] = 2;
+            gTestPointTable.append(testPoint(i % 10 == 0 ? "J7" : "U1", 100 + rng() % 8000,
+                100 + rng() % 6000, static_cast<LayerCode>(1 + rng() % 2), states));
+        }
+        gBoardModel.ProberAlignment[0] = { 400, 400 };
+        gBoardModel.ProberAlignment[1] = { 7000, 5000 };
+        gCfgTableMinX = 0;
+        gCfgTableMinY = 0;
+        gCfgTableMaxX = 8200;
+        gCfgTableMaxY = 6200;
+        showEverything(view);
+        view.Highlight1 = { 7, "N7", 2000, 2000 };
+        view.Highlight2 = { 9, "N9", 5000, 3000 };
+        view.Picture = &picture;
+    }
+
+    // The window of `width` thou from (x, y), fitted to the picture.
+    void window(double x, double y, double width)
+    {
+        view.ZoomXMin = x;
+        view.ZoomXMax = x + width;
+        view.ZoomYMin = y;
+        view.ZoomYMax = y + width * picture.height() / picture.width();
+    }
+
+    // The board of the record painted figure by figure.
+    QImage reference()
+    {
+        QImage image(picture.size(), QImage::Format_RGB32);
+        image.fill(picture.background());
+        QPainter painter(&image);
+        renderBoard(view, painter, image.rect());
+        return image;
+    }
+
+    BoardPicture picture { QSize(400, 300) };
+    ViewContext view;
+    ScopedRecordingMessages messages;
+};
+
+TEST_F(DenseBoard, WhereEveryFigureCoversSeveralPixelsThePictureIsThePaintersOwn)
+{
+    struct Scale {
+        const char* what;
+        double x, y, width;
+    };
+    const Scale scales[] = {
+        { "two pixels a thou", 3000, 2000, 200 },
+        { "a pixel a thou", 1000, 1000, 400 },
+        { "half a pixel a thou", 4000, 3000, 800 },
+    };
+    for (const Scale& s : scales) {
+        window(s.x, s.y, s.width);
+        GE_Redraw(view);
+        EXPECT_EQ(differingPixels(picture.board(), reference()), 0) << s.what;
+    }
+    view.HighlightComponent = "J7";
+    window(1000, 1000, 400);
+    GE_Redraw(view);
+    EXPECT_EQ(differingPixels(picture.board(), reference()), 0) << "highlight mode";
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(DenseBoard, AtFullExtentsNoColouredPixelIsLost)
+{
+    GE_ComputeExtents(view);
+    zoomToDataExtents(view);
+    for (double widthPixels : { 400.0, 173.0 }) {
+        picture.resize(QSize(static_cast<int>(widthPixels), static_cast<int>(widthPixels * 0.75)));
+        zoomToDataExtents(view);
+        GE_Redraw(view);
+        const QImage painted = reference();
+        EXPECT_EQ(lostPixels(painted, picture.board(), picture.background().rgb()), 0)
+            << widthPixels << " pixels wide";
+    }
+}
+
+TEST_F(DenseBoard, AMovedPictureEqualsAFreshRedraw)
+{
+    struct Move {
+        const char* what;
+        std::function<void(ViewContext&)> move;
+    };
+    const Move moves[] = {
+        { "a tenth of the view to the right",
+            [](ViewContext& v) {
+                const double d = 40 * v.UnitsPerPixel;
+                v.ZoomXMin += d;
+                v.ZoomXMax += d;
+            } },
+        { "down and to the left",
+            [](ViewContext& v) {
+                v.ZoomXMin -= 13 * v.UnitsPerPixel;
+                v.ZoomXMax -= 13 * v.UnitsPerPixel;
+                v.ZoomYMin -= 7 * v.UnitsPerPixel;
+                v.ZoomYMax -= 7 * v.UnitsPerPixel;
+            } },
+        { "pan up", GE_PanUp },
+        { "pan left", GE_PanLeft },
+        { "centred on a cursor between pixels",
+            [](ViewContext& v) {
+                v.CursorX = v.ZoomXMin + 123.4 * v.UnitsPerPixel;
+                v.CursorY = v.ZoomYMin + 77.7 * v.UnitsPerPixel;
+                GE_CentreOnCursor(v);
+            } },
+    };
+    // At full extents a figure that the move takes across the picture's edge is cut there by
+    // the painter, which can drop a pixel or two that the figure had inside the picture: the
+    // outermost pixels are left out of that comparison.
+    const std::pair<double, int> windows[] = { { 900.0, 0 }, { 333.0, 0 }, { 8400.0, 2 } };
+    for (const auto& [width, border] : windows) {
+        window(2500, 1500, width);
+        GE_Redraw(view);
+        for (const Move& m : moves) {
+            m.move(view);
+            GE_Redraw(view);
+            BoardPicture fresh(picture.size());
+            ViewContext again = view;
+            again.Picture = &fresh;
+            GE_Redraw(again);
+            EXPECT_EQ(differingPixels(picture.board(), fresh.board(), border), 0)
+                << m.what << ", window " << width << " thou";
+            EXPECT_EQ(differingPixels(picture.composed(), fresh.composed(), border), 0)
+                << m.what << ": overlays";
+        }
+    }
+}
+
+TEST_F(DenseBoard, AChangeOfTheBoardIsDrawnEvenWhenThePictureMoves)
+{
+    window(2000, 2000, 1600);
+    GE_Redraw(view);
+    const QImage before = picture.board();
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Change changes[] = {
+        { "a pad moved", [] { gPadTable[3].X += 40; } },
+        { "a track moved", [] { gTracks.TrackX1[5] += 40; } },
+        { "a test point failed", [] { gTestPointTable[4].Slot[0].Reference.SetupState = 2; } },
+        { "the highlighted net", [&] { view.Highlight1.NetNumber = 11; } },
+        { "the display layer", [&] { view.DisplayLayer = 2; } },
+    };
+    for (const Change& c : changes) {
+        c.change();
+        view.ZoomXMin += 10 * view.UnitsPerPixel;
+        view.ZoomXMax += 10 * view.UnitsPerPixel;
+        GE_Redraw(view);
+        EXPECT_EQ(differingPixels(picture.board(), reference()), 0) << c.what;
+    }
+    EXPECT_NE(picture.board(), before);
+}
+
+} // namespace
