@@ -94,22 +94,25 @@ namespace
         virtual bool touches(const QRectF& pixels) const = 0;
     };
 
-    // A strip a moved picture uncovers.
+    // The strips a moved picture draws.
     class StripRegion : public PixelRegion
     {
     public:
-        explicit StripRegion(QRect strip)
-            : strip_(strip)
+        explicit StripRegion(const std::vector<QRect>& strips)
+            : strips_(strips)
         {
         }
         bool touches(const QRectF& p) const override
         {
-            return p.right() >= strip_.left() && p.left() <= strip_.right() + 1
-                && p.bottom() >= strip_.top() && p.top() <= strip_.bottom() + 1;
+            for (const QRect& s : strips_)
+                if (p.right() >= s.left() && p.left() <= s.right() + 1 && p.bottom() >= s.top()
+                    && p.top() <= s.bottom() + 1)
+                    return true;
+            return false;
         }
 
     private:
-        QRectF strip_;
+        const std::vector<QRect>& strips_;
     };
 
     // The tiles of a picture that a partial redraw repaints, 16 pixels square.
@@ -215,8 +218,7 @@ namespace
         // `raster`, when given, is the painter's image: small figures are written into its
         // pixels directly. `index` lets the steps visit only the items near what is drawn.
         Renderer(ViewContext& view, QPainter& painter, const PictureMapping& map, QRect bounds,
-            QImage* raster = nullptr, std::shared_ptr<const DrawingIndex> index = nullptr,
-            QRect rasterClip = {})
+            QImage* raster = nullptr, std::shared_ptr<const DrawingIndex> index = nullptr)
             : view_(view)
             , model_(*view.Model)
             , map_(map)
@@ -224,13 +226,12 @@ namespace
             , index_(std::move(index))
         {
             if (raster) {
-                canvas_.emplace(*raster, rasterClip.isNull() ? bounds : rasterClip);
+                canvas_.emplace(*raster, bounds);
                 batch_.setCanvas(&*canvas_);
             }
-            areaX1_ = view.ZoomXMin;
-            areaX2_ = view.ZoomXMax;
-            areaY1_ = std::min(view.ZoomYMin, view.ZoomYMax);
-            areaY2_ = std::max(view.ZoomYMin, view.ZoomYMax);
+            areas_.push_back(
+                QRectF(QPointF(view.ZoomXMin, view.ZoomYMin), QPointF(view.ZoomXMax, view.ZoomYMax))
+                    .normalized());
             xMin_ = toInt32(view.ZoomXMin);
             xMax_ = toInt32(view.ZoomXMax);
             yMin_ = toInt32(view.ZoomYMin);
@@ -441,16 +442,16 @@ namespace
         }
 
         void flush() { batch_.flush(); }
-        // Draws only the items that reach the region (a partial redraw). `box` holds the
-        // region in board coordinates: the items the index gives for it are visited.
+        // Draws only the items that reach the region (a partial redraw). `boxes` hold the
+        // region in board coordinates: the items the index gives for them are visited.
         void setRegion(const PixelRegion* region) { mask_ = region; }
-        void setRegion(const PixelRegion* region, const QRectF& box)
+        void setRegion(const PixelRegion* region, const std::vector<QRectF>& boxes)
         {
             mask_ = region;
-            areaX1_ = std::max(areaX1_, box.left());
-            areaX2_ = std::min(areaX2_, box.right());
-            areaY1_ = std::max(areaY1_, box.top());
-            areaY2_ = std::min(areaY2_, box.bottom());
+            const QRectF window = areas_.front();
+            areas_.clear();
+            for (const QRectF& box : boxes)
+                areas_.push_back(box & window);
         }
 
     private:
@@ -466,7 +467,8 @@ namespace
                     IndexSet& set = candidates(table.count());
                     for (const BucketGrid* grid : grids)
                         if (grid)
-                            grid->collect(areaX1_, areaY1_, areaX2_, areaY2_, set);
+                            for (const QRectF& a : areas_)
+                                grid->collect(a.left(), a.top(), a.right(), a.bottom(), set);
                     set.drain([&](std::int32_t i) { f(table[static_cast<std::size_t>(i)]); });
                     return;
                 }
@@ -485,7 +487,8 @@ namespace
                     return;
                 if (!holdsAll(grid)) {
                     IndexSet& set = candidates(n);
-                    grid->collect(areaX1_, areaY1_, areaX2_, areaY2_, set);
+                    for (const QRectF& a : areas_)
+                        grid->collect(a.left(), a.top(), a.right(), a.bottom(), set);
                     set.drain(f);
                     return;
                 }
@@ -516,7 +519,12 @@ namespace
 
         bool holdsAll(const BucketGrid* grid) const
         {
-            return !grid || grid->holdsAll(areaX1_, areaY1_, areaX2_, areaY2_);
+            if (!grid)
+                return true;
+            for (const QRectF& a : areas_)
+                if (grid->holdsAll(a.left(), a.top(), a.right(), a.bottom()))
+                    return true;
+            return false;
         }
 
         static IndexSet& candidates(std::int32_t size)
@@ -676,9 +684,9 @@ namespace
         int top_, bottom_;
         std::shared_ptr<const DrawingIndex> index_;
         std::optional<PixelCanvas> canvas_;
-        // The drawn area in board coordinates: the zoom window, or the part of it a partial
+        // The drawn area in board coordinates: the zoom window, or the parts of it a partial
         // redraw repaints.
-        double areaX1_, areaX2_, areaY1_, areaY2_;
+        std::vector<QRectF> areas_;
         const PixelRegion* mask_ = nullptr;
     };
 
@@ -850,50 +858,72 @@ namespace
         return true;
     }
 
-    // The parts of a picture that a move by `shift` uncovers: a band of columns and a band of
-    // rows.
-    std::vector<QRect> uncoveredStrips(QSize size, QPoint shift)
+    // Pixels along the picture's edges and along the uncovered strips that a moved picture
+    // draws afresh too: a figure cut by the window, or rounded to a pixel just beyond it, can
+    // leave a pixel or two there that differ between the two windows.
+    constexpr int kFreshBand = 4;
+
+    // The parts of a picture that a move by `shift` uncovers, widened by the fresh band, and
+    // the bands along the edges across the move.
+    std::vector<QRect> stripsToDraw(QSize size, QPoint shift)
     {
+        const int w = size.width(), h = size.height(), b = kFreshBand;
         std::vector<QRect> strips;
-        const int w = size.width(), h = size.height();
         if (shift.x() > 0)
-            strips.emplace_back(0, 0, shift.x(), h);
+            strips.emplace_back(0, 0, shift.x() + b, h);
         else if (shift.x() < 0)
-            strips.emplace_back(w + shift.x(), 0, -shift.x(), h);
-        const int x0 = std::max(0, shift.x()), x1 = std::min(w, w + shift.x());
+            strips.emplace_back(w + shift.x() - b, 0, -shift.x() + b, h);
         if (shift.y() > 0)
-            strips.emplace_back(x0, 0, x1 - x0, shift.y());
+            strips.emplace_back(0, 0, w, shift.y() + b);
         else if (shift.y() < 0)
-            strips.emplace_back(x0, h + shift.y(), x1 - x0, -shift.y());
+            strips.emplace_back(0, h + shift.y() - b, w, -shift.y() + b);
+        // A move across the picture changes which figures the window cuts at the edges it
+        // moves towards and away from.
+        if (shift.x() != 0) {
+            strips.emplace_back(0, 0, b, h);
+            strips.emplace_back(w - b, 0, b, h);
+        }
+        if (shift.y() != 0) {
+            strips.emplace_back(0, 0, w, b);
+            strips.emplace_back(0, h - b, w, b);
+        }
+        const QRect picture({ 0, 0 }, size);
+        for (QRect& strip : strips)
+            strip &= picture;
         return strips;
     }
 
-    // Draws the items that reach `strip` onto the scratch image, as a whole redraw would draw
-    // them there, and copies the strip into the board.
-    void redrawStrip(ViewContext& view, BoardPicture& picture, const QRect& strip,
+    // Draws the items that reach the strips onto the scratch image, as a whole redraw would
+    // draw them there, and copies the strips into the board.
+    void redrawStrips(ViewContext& view, BoardPicture& picture, const std::vector<QRect>& strips,
         const std::shared_ptr<const DrawingIndex>& index)
     {
         const PictureMapping& map = picture.mapping();
         QImage& sheet = picture.scratch();
         {
             QPainter painter(&sheet);
-            painter.fillRect(strip, picture.background());
-            const StripRegion region(strip);
-            // The strip in board coordinates, widened by the margin the region test allows for.
-            const double m = kPenMargin + 1;
-            const QRectF box
-                = QRectF(QPointF(map.boardX(strip.left() - m), map.boardY(strip.bottom() + 1 + m)),
+            std::vector<QRectF> boxes;
+            for (const QRect& strip : strips) {
+                painter.fillRect(strip, picture.background());
+                // The strip in board coordinates, widened by the margin the region test allows.
+                const double m = kPenMargin + 1;
+                boxes.push_back(QRectF(
+                    QPointF(map.boardX(strip.left() - m), map.boardY(strip.bottom() + 1 + m)),
                     QPointF(map.boardX(strip.right() + 1 + m), map.boardY(strip.top() - m)))
-                      .normalized();
-            Renderer r(view, painter, map, pictureRect(picture), &sheet, index, strip);
-            r.setRegion(&region, box);
+                                    .normalized());
+            }
+            const StripRegion region(strips);
+            Renderer r(view, painter, map, pictureRect(picture), &sheet, index);
+            r.setRegion(&region, boxes);
             r.board();
             r.flush();
         }
         QPainter painter(&picture.board());
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(strip.topLeft(), sheet, strip);
+        for (const QRect& strip : strips)
+            painter.drawImage(strip.topLeft(), sheet, strip);
     }
+
 } // namespace
 
 void padHighlightComponent(ViewContext& view)
@@ -935,8 +965,7 @@ void GE_Redraw(ViewContext& view)
         if (drawn && movedByWholePixels(*drawn, source, picture.mapping(), shift)) {
             picture.clearOverlays();
             picture.scrollBoard(shift.x(), shift.y());
-            for (const QRect& strip : uncoveredStrips(picture.size(), shift))
-                redrawStrip(view, picture, strip, index);
+            redrawStrips(view, picture, stripsToDraw(picture.size(), shift), index);
         } else {
             picture.clear();
             QImage& board = picture.board();

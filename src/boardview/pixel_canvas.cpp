@@ -188,41 +188,31 @@ static LineStampTable& lineStamps()
 PixelCanvas::PixelCanvas(QImage& image, QRect clip)
     : lines_(&lineStamps())
     , circles_(&stampCache())
-    , image_(image.rect())
     , bits_(image.bits())
     , bytesPerLine_(image.bytesPerLine())
     , clip_(clip & image.rect())
 {
 }
 
-void PixelCanvas::span(int y, int x0, int x1, QRgb colour)
+template <class Stamp>
+void PixelCanvas::put(const Stamp& stamp, int x, int y, QRgb pen, QRgb fill, const QRect& clip)
 {
-    if (y < clip_.top() || y > clip_.bottom())
-        return;
-    x0 = std::max(x0, clip_.left());
-    x1 = std::min(x1, clip_.right());
-    if (x0 > x1)
-        return;
-    auto* row = reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_);
-    std::fill(row + x0, row + x1 + 1, colour | 0xff000000u);
-}
-
-template <class Stamp> void PixelCanvas::put(const Stamp& stamp, int x, int y, QRgb pen, QRgb fill)
-{
-    const bool inside = x + stamp.left >= clip_.left() && x + stamp.right <= clip_.right()
-        && y + stamp.top >= clip_.top() && y + stamp.bottom <= clip_.bottom();
-    if (!inside) {
-        for (const auto& run : stamp.runs)
-            span(y + run.dy, x + run.x0, x + run.x1, run.fill ? fill : pen);
-        return;
-    }
     pen |= 0xff000000u;
     fill |= 0xff000000u;
+    const bool inside = x + stamp.left >= clip.left() && x + stamp.right <= clip.right()
+        && y + stamp.top >= clip.top() && y + stamp.bottom <= clip.bottom();
     uchar* const anchor = bits_ + y * bytesPerLine_ + x * 4;
     for (const auto& run : stamp.runs) {
+        int x0 = run.x0, x1 = run.x1;
+        if (!inside) {
+            if (y + run.dy < clip.top() || y + run.dy > clip.bottom())
+                continue;
+            x0 = std::max(x0, clip.left() - x);
+            x1 = std::min(x1, clip.right() - x);
+        }
         QRgb* row = reinterpret_cast<QRgb*>(anchor + run.dy * bytesPerLine_);
         const QRgb c = run.fill ? fill : pen;
-        for (int i = run.x0; i <= run.x1; ++i)
+        for (int i = x0; i <= x1; ++i)
             row[i] = c;
     }
 }
@@ -233,19 +223,16 @@ void PixelCanvas::point(QPoint p, QRgb colour)
         reinterpret_cast<QRgb*>(bits_ + p.y() * bytesPerLine_)[p.x()] = colour | 0xff000000u;
 }
 
-bool PixelCanvas::rect(const QRect& r, QRgb pen, bool filled, QRgb fill)
+void PixelCanvas::rect(const QRect& r, QRgb pen, bool filled, QRgb fill)
 {
     const int w = r.width(), h = r.height();
     if (w <= 0 && h <= 0)
-        return true;
+        return;
     const int x0 = r.x(), y0 = r.y(), x1 = x0 + std::max(w, 0), y1 = y0 + std::max(h, 0);
-    // The painter leaves a corner out of a rectangle that crosses the picture's edge.
-    if (x0 < image_.left() || x1 > image_.right() || y0 < image_.top() || y1 > image_.bottom())
-        return false;
     const int top = std::max(y0, clip_.top()), bottom = std::min(y1, clip_.bottom());
     const int left = std::max(x0, clip_.left()), right = std::min(x1, clip_.right());
     if (top > bottom || left > right)
-        return true;
+        return;
     pen |= 0xff000000u;
     fill |= 0xff000000u;
     // A filled rectangle whose fill is its pen colour is one block.
@@ -266,7 +253,6 @@ bool PixelCanvas::rect(const QRect& r, QRgb pen, bool filled, QRgb fill)
         if (x1 <= right)
             row[x1] = pen;
     }
-    return true;
 }
 
 bool PixelCanvas::line(QPoint a, QPoint b, int width, QRgb pen)
@@ -275,7 +261,7 @@ bool PixelCanvas::line(QPoint a, QPoint b, int width, QRgb pen)
     width = std::max(1, width);
     if (std::abs(dx) > kMaxLineSpan || std::abs(dy) > kMaxLineSpan || width > kMaxLineWidth)
         return false;
-    put(lines_->get(dx, dy, width), a.x(), a.y(), pen, pen);
+    put(lines_->get(dx, dy, width), a.x(), a.y(), pen, pen, clip_);
     return true;
 }
 
@@ -287,8 +273,8 @@ bool PixelCanvas::circle(QPointF centre, double radius, QRgb pen, bool filled, Q
     const double x16 = centre.x() * 16.0, y16 = centre.y() * 16.0, r16 = radius * 16.0;
     const double qx = std::floor(x16), qy = std::floor(y16), qr = std::floor(r16);
     const bool exact = qx == x16 && qy == y16 && qr == r16;
-    // Off the grid the stamp is not the painter's circle to the pixel; only circles a few
-    // pixels across, where a rim pixel more is not seen, are stamped then.
+    // Off the grid the stamp is not the painter's circle to the pixel but a slightly bolder
+    // one; only circles a few pixels across are stamped then.
     if (!exact && radius > kMaxOffGridRadius)
         return false;
     const auto nx = static_cast<std::int64_t>(qx), ny = static_cast<std::int64_t>(qy);
@@ -312,14 +298,7 @@ bool PixelCanvas::circle(QPointF centre, double radius, QRgb pen, bool filled, Q
                                    { fx, fy + 1, r + 1 }, { fx + 1, fy + 1, r + 1 } },
             true, true);
     });
-    // The painter draws a circle that crosses the picture's edge a little differently; a
-    // stamp between grid points is not the painter's circle anyway and is cut at the edge like
-    // the rest of its kind, so that a moved picture shows it as a fresh one does.
-    if (exact
-        && (ix + stamp.left < image_.left() || ix + stamp.right > image_.right()
-            || iy + stamp.top < image_.top() || iy + stamp.bottom > image_.bottom()))
-        return false;
-    put(stamp, ix, iy, pen, fill);
+    put(stamp, ix, iy, pen, fill, clip_);
     return true;
 }
 

@@ -3,7 +3,10 @@
 // pixels costs nanoseconds. Every figure comes out as QPainter draws it: rectangles with a
 // one-pixel pen follow QPainter's rule exactly, and short lines and small circles are stamped
 // from QPainter's own drawing of the same figure, kept once per shape. A figure too large for a
-// stamp is left to the caller, who paints it.
+// stamp is left to the caller, who paints it. A figure that crosses the picture's edge is drawn
+// as it is inside the picture and cut at the edge. (The painter cuts a figure's outline before
+// it draws it and can then drop a pixel of it, a corner of a rectangle for one, so that a
+// figure looked different once a pan had taken it across the edge.)
 //
 // Small figures overlap heavily at full extents; written in drawing order, each pixel ends with
 // the colour of the topmost figure on it, as with the painter.
@@ -29,15 +32,14 @@ public:
     void point(QPoint p, QRgb colour);
     // The rectangle QPainter draws for `r` with a one-pixel pen: the outline on both corners'
     // rows and columns, the inside in the fill colour when filled; nothing for an empty size.
-    // False for a rectangle that crosses the picture's edge.
-    bool rect(const QRect& r, QRgb pen, bool filled, QRgb fill);
+    void rect(const QRect& r, QRgb pen, bool filled, QRgb fill);
     // A line from a to b with round caps and a pen `width` pixels wide; false when it is too
     // long or too wide for a stamp.
     bool line(QPoint a, QPoint b, int width, QRgb pen);
-    // A circle with a one-pixel pen; false when it is too large for a stamp or crosses the
-    // picture's edge. A small circle whose centre or radius lies off the stamps' sixteenth-of-a-
-    // pixel grid is stamped as the circles of the grid about it taken together, which cover
-    // every pixel the exact circle colours; larger ones are left to the painter.
+    // A circle with a one-pixel pen; false when it is too large for a stamp. Stamps are drawn
+    // for centres and radii on sixteenths of a pixel. A small circle off that grid is stamped
+    // as the grid's circles around it taken together and grown by a pixel, which covers every
+    // pixel the exact circle colours; a larger one is left to the painter.
     bool circle(QPointF centre, double radius, QRgb pen, bool filled, QRgb fill);
 
     // Largest figures that are stamped (pixels).
@@ -47,12 +49,11 @@ public:
     static constexpr double kMaxOffGridRadius = 2.5;
 
 private:
-    void span(int y, int x0, int x1, QRgb colour);
-    template <class Stamp> void put(const Stamp& stamp, int x, int y, QRgb pen, QRgb fill);
+    template <class Stamp>
+    void put(const Stamp& stamp, int x, int y, QRgb pen, QRgb fill, const QRect& clip);
 
     LineStampTable* lines_;
     CircleStampTable* circles_;
-    QRect image_;
     uchar* bits_;
     qsizetype bytesPerLine_;
     QRect clip_;

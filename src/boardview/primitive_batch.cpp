@@ -106,8 +106,8 @@ void PrimitiveBatch::rect(const DrawStyle& style, QPointF a, QPointF b)
     const QRect box(x1, y1, pixel(r) - x1, pixel(btm) - y1);
     if (canvas_ && style.width <= 1) {
         flush();
-        if (canvas_->rect(box, style.pen, style.filled, style.fill))
-            return;
+        canvas_->rect(box, style.pen, style.filled, style.fill);
+        return;
     }
     begin(style, Kind::Rect);
     rects_.push_back(box);

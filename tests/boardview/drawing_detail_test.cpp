@@ -21,13 +21,12 @@ using namespace ktv::test;
 namespace
 {
 
-// Pixels that differ between two pictures of one size, leaving out `border` pixels along each
-// edge.
-int differingPixels(const QImage& a, const QImage& b, int border = 0)
+// Pixels that differ between two pictures of one size.
+int differingPixels(const QImage& a, const QImage& b)
 {
     int n = 0;
-    for (int y = border; y < a.height() - border; ++y)
-        for (int x = border; x < a.width() - border; ++x)
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
             n += (a.pixel(x, y) & 0xffffff) != (b.pixel(x, y) & 0xffffff);
     return n;
 }
@@ -50,24 +49,30 @@ QImage blank(QSize size = { 160, 120 })
     return image;
 }
 
-// Draws the same figures through the batch with and without the pixel canvas.
+// Draws the same figures through the batch with and without the pixel canvas. The painter
+// draws into a larger picture, cut afterwards: the canvas draws a figure that crosses the
+// picture's edge as it is inside, cut at the edge (the painter would cut its outline first).
 struct TwoPictures {
-    QImage painted = blank();
+    static constexpr int kMargin = 40;
+    QImage painted;
     QImage written = blank();
 
+    // figure(batch, offset) draws its figures moved by offset.
     template <class Draw> void draw(Draw figure)
     {
+        QImage large = blank(written.size() + QSize(2 * kMargin, 2 * kMargin));
         {
-            QPainter painter(&painted);
-            PrimitiveBatch batch(painter, painted.rect());
-            figure(batch);
+            QPainter painter(&large);
+            PrimitiveBatch batch(painter, large.rect());
+            figure(batch, QPointF(kMargin, kMargin));
         }
+        painted = large.copy(kMargin, kMargin, written.width(), written.height());
         {
             QPainter painter(&written);
             PixelCanvas canvas(written, written.rect());
             PrimitiveBatch batch(painter, written.rect());
             batch.setCanvas(&canvas);
-            figure(batch);
+            figure(batch, QPointF());
         }
     }
 };
@@ -89,33 +94,33 @@ TEST(PixelCanvas, SmallFiguresComeOutAsThePainterDrawsThem)
     const auto coordinate = [&](int range) { return static_cast<int>(rng() % range) - 10; };
     struct Case {
         const char* what;
-        std::function<void(PrimitiveBatch&)> draw;
+        std::function<void(PrimitiveBatch&, QPointF)> draw;
     };
     const Case cases[] = {
         { "rectangles with one-pixel pens, filled and not, empty and flat, across the edges",
-            [&](PrimitiveBatch& b) {
+            [&](PrimitiveBatch& b, QPointF o) {
                 rng.seed(1);
                 for (int i = 0; i < 400; ++i) {
                     const int x = coordinate(180), y = coordinate(140);
                     const int w = static_cast<int>(rng() % 9), h = static_cast<int>(rng() % 9);
                     const bool filled = rng() % 2;
-                    b.rect(style(qRgb(0, 255, 0), 1, filled, qRgb(0, 64, 0)), QPointF(x, y),
-                        QPointF(x + w, y + h));
+                    b.rect(style(qRgb(0, 255, 0), 1, filled, qRgb(0, 64, 0)), o + QPointF(x, y),
+                        o + QPointF(x + w, y + h));
                 }
             } },
         { "short lines one to eight pixels wide in every direction, across the edges",
-            [&](PrimitiveBatch& b) {
+            [&](PrimitiveBatch& b, QPointF o) {
                 rng.seed(2);
                 for (int i = 0; i < 400; ++i) {
                     const int x = coordinate(180), y = coordinate(140);
                     const int dx = coordinate(60) - 20, dy = coordinate(60) - 20;
                     const int width = 1 + static_cast<int>(rng() % 8);
-                    b.line(style(qRgb(190, 150, 0), width, false, 0), QPointF(x, y),
-                        QPointF(x + dx, y + dy));
+                    b.line(style(qRgb(190, 150, 0), width, false, 0), o + QPointF(x, y),
+                        o + QPointF(x + dx, y + dy));
                 }
             } },
         { "circles on sixteenths of a pixel, filled and not, up to twelve pixels",
-            [&](PrimitiveBatch& b) {
+            [&](PrimitiveBatch& b, QPointF o) {
                 rng.seed(3);
                 for (int i = 0; i < 400; ++i) {
                     const int x = coordinate(180), fx = static_cast<int>(rng() % 16);
@@ -123,15 +128,15 @@ TEST(PixelCanvas, SmallFiguresComeOutAsThePainterDrawsThem)
                     const bool filled = rng() % 2;
                     const double r = (rng() % 192) / 16.0;
                     b.circle(style(qRgb(255, 128, 0), 1, filled, qRgb(128, 64, 0)),
-                        QPointF(x + fx / 16.0, y + fy / 16.0), r);
+                        o + QPointF(x + fx / 16.0, y + fy / 16.0), r);
                 }
             } },
         { "points",
-            [&](PrimitiveBatch& b) {
+            [&](PrimitiveBatch& b, QPointF o) {
                 rng.seed(4);
                 for (int i = 0; i < 400; ++i) {
                     const int x = coordinate(180), y = coordinate(140);
-                    b.point(style(qRgb(255, 0, 0), 1, false, 0), QPointF(x + 0.3, y - 0.2));
+                    b.point(style(qRgb(255, 0, 0), 1, false, 0), o + QPointF(x + 0.3, y - 0.2));
                 }
             } },
     };
@@ -146,16 +151,42 @@ TEST(PixelCanvas, SmallCirclesBetweenTheSixteenthsCoverEveryPixelThePainterColou
 {
     std::mt19937 rng;
     TwoPictures pictures;
-    pictures.draw([&](PrimitiveBatch& b) {
+    pictures.draw([&](PrimitiveBatch& b, QPointF o) {
         rng.seed(5);
         for (int i = 0; i < 3000; ++i) {
             const double x = (rng() % 170000) / 1000.0 - 5, y = (rng() % 130000) / 1000.0 - 5;
             const bool filled = rng() % 2;
             const double r = (rng() % 2000) / 1000.0 + 0.5;
-            b.circle(style(qRgb(0, 255, 0), 1, filled, qRgb(0, 255, 0)), QPointF(x, y), r);
+            b.circle(style(qRgb(0, 255, 0), 1, filled, qRgb(0, 255, 0)), o + QPointF(x, y), r);
         }
     });
     EXPECT_EQ(lostPixels(pictures.painted, pictures.written, qRgb(0, 0, 0)), 0);
+}
+
+TEST(DrawingFixture, PictureIsThePaintersOwnAtEveryScaleOfSeveralPixels)
+{
+    ScopedRecordingMessages messages;
+    ViewContext view;
+    BoardPicture picture;
+    buildFixtureBoard(view, picture);
+    gCfgTableMinX = gCfgTableMinY = 20;
+    gCfgTableMaxX = gCfgTableMaxY = 980;
+    view.Highlight1 = { 7, "N7", 900, 100 };
+    gBoardModel.ProberAlignment[0] = { 600, 700 };
+    // 5, 2.5 and 1.25 thou a pixel, the last two about the middle of the fixture.
+    for (double width : { 1000.0, 500.0, 250.0 }) {
+        view.ZoomXMin = view.ZoomYMin = 500 - width / 2;
+        view.ZoomXMax = view.ZoomYMax = 500 + width / 2;
+        GE_Redraw(view);
+        QImage painted(picture.size(), QImage::Format_RGB32);
+        painted.fill(picture.background());
+        {
+            QPainter painter(&painted);
+            renderBoard(view, painter, painted.rect());
+        }
+        EXPECT_EQ(differingPixels(picture.board(), painted), 0) << width << " thou wide";
+    }
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 // A generated board of every kind of item on whole thou, large enough for the buckets.
@@ -298,11 +329,7 @@ TEST_F(DenseBoard, AMovedPictureEqualsAFreshRedraw)
                 GE_CentreOnCursor(v);
             } },
     };
-    // At full extents a figure that the move takes across the picture's edge is cut there by
-    // the painter, which can drop a pixel or two that the figure had inside the picture: the
-    // outermost pixels are left out of that comparison.
-    const std::pair<double, int> windows[] = { { 900.0, 0 }, { 333.0, 0 }, { 8400.0, 2 } };
-    for (const auto& [width, border] : windows) {
+    for (double width : { 8400.0, 900.0, 333.0 }) {
         window(2500, 1500, width);
         GE_Redraw(view);
         for (const Move& m : moves) {
@@ -312,10 +339,9 @@ TEST_F(DenseBoard, AMovedPictureEqualsAFreshRedraw)
             ViewContext again = view;
             again.Picture = &fresh;
             GE_Redraw(again);
-            EXPECT_EQ(differingPixels(picture.board(), fresh.board(), border), 0)
+            EXPECT_EQ(differingPixels(picture.board(), fresh.board()), 0)
                 << m.what << ", window " << width << " thou";
-            EXPECT_EQ(differingPixels(picture.composed(), fresh.composed(), border), 0)
-                << m.what << ": overlays";
+            EXPECT_EQ(picture.composed(), fresh.composed()) << m.what << ": overlays";
         }
     }
 }
@@ -341,7 +367,11 @@ TEST_F(DenseBoard, AChangeOfTheBoardIsDrawnEvenWhenThePictureMoves)
         view.ZoomXMin += 10 * view.UnitsPerPixel;
         view.ZoomXMax += 10 * view.UnitsPerPixel;
         GE_Redraw(view);
-        EXPECT_EQ(differingPixels(picture.board(), reference()), 0) << c.what;
+        BoardPicture fresh(picture.size());
+        ViewContext again = view;
+        again.Picture = &fresh;
+        GE_Redraw(again);
+        EXPECT_EQ(differingPixels(picture.board(), fresh.board()), 0) << c.what;
     }
     EXPECT_NE(picture.board(), before);
 }
