@@ -292,6 +292,18 @@ void BM_PanStep(benchmark::State& state)
 }
 BENCHMARK(BM_PanStep)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
+// The first redraw after the board changed: the buckets are built again first.
+void BM_RedrawAfterAChange(benchmark::State& state)
+{
+    Scene scene(1);
+    for (auto _ : state) {
+        gPadTable.touch();
+        GE_Redraw(scene.view);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RedrawAfterAChange)->Unit(benchmark::kMillisecond);
+
 // A zoom step in and out about the centre: the new window is drawn from the buckets.
 void BM_ZoomStep(benchmark::State& state)
 {

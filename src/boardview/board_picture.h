@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLineF>
 #include <QPainter>
+#include <QRect>
 #include <QRectF>
 #include <QSize>
 #include <cstdint>
@@ -80,6 +81,8 @@ struct XorFigure {
 struct BoardSource {
     double left = 0, top = 0, right = 0, bottom = 0;
     std::uint64_t key = 0;
+    // Places drawn over since (in the picture's pixels), drawn afresh when the picture moves.
+    std::vector<QRect> dirty;
 };
 
 class BoardPicture

@@ -398,15 +398,18 @@ namespace
             endStep();
         }
 
-        void componentBox(double xMin, double xMax, double yMin, double yMax)
+        // The frame's pen width in pixels, 0 when there is no frame.
+        int componentBox(double xMin, double xMax, double yMin, double yMax)
         {
             if (!(std::fabs(xMax - xMin) < 10000 && std::fabs(yMax - yMin) < 10000))
-                return;
+                return 0;
             const double w = 10.0 / view_.UnitsPerPixel;
-            style_.width = w >= 10 ? toInt16(std::floor(w)) : 3;
+            const int pen = w >= 10 ? toInt16(std::floor(w)) : 3;
+            style_.width = pen;
             style_.filled = false;
             rect(kRed, xMin, yMin, xMax, yMax);
             endStep();
+            return pen;
         }
 
         void markPad(const PadRecord& pad)
@@ -959,13 +962,19 @@ void GE_Redraw(ViewContext& view)
         picture.setPointer(PointerShape::ArrowHourglass);
         const std::uint64_t fingerprint = trackFingerprint(view.Model->Tracks);
         const BoardSource source { view.ZoomXMin, view.ZoomYMax, view.ZoomXMax, view.ZoomYMin,
-            sourceKey(view, picture, fingerprint) };
+            sourceKey(view, picture, fingerprint), {} };
         const auto index = indexFor(view, fingerprint);
         QPoint shift;
         if (drawn && movedByWholePixels(*drawn, source, picture.mapping(), shift)) {
             picture.clearOverlays();
             picture.scrollBoard(shift.x(), shift.y());
-            redrawStrips(view, picture, stripsToDraw(picture.size(), shift), index);
+            std::vector<QRect> strips = stripsToDraw(picture.size(), shift);
+            for (const QRect& d : drawn->dirty) {
+                const QRect moved = d.translated(shift) & QRect({ 0, 0 }, picture.size());
+                if (!moved.isEmpty())
+                    strips.push_back(moved);
+            }
+            redrawStrips(view, picture, strips, index);
         } else {
             picture.clear();
             QImage& board = picture.board();
@@ -1172,7 +1181,23 @@ void GE_DrawZoomBoxFilled(ViewContext& view)
 void GE_DrawComponentBox(ViewContext& view, double& xMin, double& xMax, double& yMin, double& yMax)
 {
     try {
-        onPicture(view, [&](Renderer& r) { r.componentBox(xMin, xMax, yMin, yMax); });
+        // The frame lies over the whole redraw: the board remembers where, so that a moved
+        // picture draws that place afresh instead of moving the frame along.
+        std::optional<BoardSource> source
+            = view.Picture ? view.Picture->source() : std::optional<BoardSource>();
+        int pen = 0;
+        onPicture(view, [&](Renderer& r) { pen = r.componentBox(xMin, xMax, yMin, yMax); });
+        if (source) {
+            if (pen > 0) {
+                const PictureMapping& map = view.Picture->mapping();
+                const QRectF box = QRectF(map.point(xMin, yMin), map.point(xMax, yMax))
+                                       .normalized()
+                                       .adjusted(-pen - 2, -pen - 2, pen + 2, pen + 2);
+                const QRectF picture(QPointF(0, 0), QSizeF(view.Picture->size()));
+                source->dirty.push_back((box & picture).toAlignedRect());
+            }
+            view.Picture->setSource(*source);
+        }
     } catch (...) {
         // The frame is a hint; nothing about it is worth an error.
     }

@@ -149,7 +149,19 @@ namespace
 
 DrawingIndex::DrawingIndex(const BoardModel& model)
 {
+    // Items by layer; neighbouring records are mostly on one layer.
+    const auto itemsOf
+        = [](auto& byLayer, LayerCode layer, LayerCode& lastLayer,
+              std::vector<BucketGrid::Item>*& last) -> std::vector<BucketGrid::Item>& {
+        if (!last || layer != lastLayer) {
+            last = &byLayer[layer];
+            lastLayer = layer;
+        }
+        return *last;
+    };
     std::unordered_map<LayerCode, std::vector<BucketGrid::Item>> pads;
+    std::vector<BucketGrid::Item>* lastItems = nullptr;
+    LayerCode lastLayer = 0;
     const auto& padTable = model.PadTable;
     for (std::int32_t i = 0, n = padTable.count(); i < n; ++i) {
         const PadRecord& pad = padTable[static_cast<std::size_t>(i)];
@@ -157,23 +169,28 @@ DrawingIndex::DrawingIndex(const BoardModel& model)
         padHalfSizes(pad, hx, hy);
         // A pad that no box holds is drawn by nobody; a grid has no place for it either.
         if (finiteBox(pad.X - hx, pad.Y - hy, pad.X + hx, pad.Y + hy))
-            pads[pad.Access].push_back(itemOf(pad.X - hx, pad.Y - hy, pad.X + hx, pad.Y + hy, i));
-        padNets_[pad.NetNumber].push_back(i);
+            itemsOf(pads, pad.Access, lastLayer, lastItems)
+                .push_back(itemOf(pad.X - hx, pad.Y - hy, pad.X + hx, pad.Y + hy, i));
     }
     for (const auto& [layer, items] : pads)
         pads_.emplace(layer, BucketGrid(items));
+    padNets_.build(static_cast<std::size_t>(padTable.count()),
+        [&](std::size_t i) { return padTable[i].NetNumber; });
 
     std::unordered_map<std::int16_t, std::vector<BucketGrid::Item>> tracks;
+    lastItems = nullptr;
     const TrackSegmentArrays& t = model.Tracks;
     for (std::int32_t i = 0, n = t.count(); i < n; ++i) {
         const double h = std::abs(t.TrackWidth[i]) / 2.0;
-        tracks[t.TrackLayer[i]].push_back(itemOf(std::min(t.TrackX1[i], t.TrackX2[i]) - h,
-            std::min(t.TrackY1[i], t.TrackY2[i]) - h, std::max(t.TrackX1[i], t.TrackX2[i]) + h,
-            std::max(t.TrackY1[i], t.TrackY2[i]) + h, i));
-        trackNets_[t.TrackNet[i]].push_back(i);
+        itemsOf(tracks, t.TrackLayer[i], lastLayer, lastItems)
+            .push_back(itemOf(std::min(t.TrackX1[i], t.TrackX2[i]) - h,
+                std::min(t.TrackY1[i], t.TrackY2[i]) - h, std::max(t.TrackX1[i], t.TrackX2[i]) + h,
+                std::max(t.TrackY1[i], t.TrackY2[i]) + h, i));
     }
     for (const auto& [layer, items] : tracks)
         tracks_.emplace(layer, BucketGrid(items));
+    trackNets_.build(
+        static_cast<std::size_t>(t.count()), [&](std::size_t i) { return t.TrackNet[i]; });
 }
 
 const BucketGrid* DrawingIndex::pads(LayerCode layer) const
@@ -190,14 +207,12 @@ const BucketGrid* DrawingIndex::tracks(std::int16_t layer) const
 
 std::span<const std::int32_t> DrawingIndex::padsOfNet(std::int32_t net) const
 {
-    const auto it = padNets_.find(net);
-    return it == padNets_.end() ? std::span<const std::int32_t> {} : it->second;
+    return padNets_.find(net);
 }
 
 std::span<const std::int32_t> DrawingIndex::tracksOfNet(std::int32_t net) const
 {
-    const auto it = trackNets_.find(net);
-    return it == trackNets_.end() ? std::span<const std::int32_t> {} : it->second;
+    return trackNets_.find(net);
 }
 
 std::uint64_t trackFingerprint(const TrackSegmentArrays& tracks)

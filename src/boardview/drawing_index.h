@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "database/board_index.h"
 #include "database/board_model.h"
 
 namespace ktv
@@ -70,7 +71,7 @@ public:
 private:
     std::unordered_map<LayerCode, BucketGrid> pads_;
     std::unordered_map<std::int16_t, BucketGrid> tracks_;
-    std::unordered_map<std::int32_t, std::vector<std::int32_t>> padNets_, trackNets_;
+    KeyedLists<std::int32_t> padNets_, trackNets_;
 };
 
 // Tables smaller than this are scanned; their index would cost more than it saves.

@@ -304,6 +304,34 @@ TEST_F(BoardViewTest, WheelZoomsAboutTheCursor)
     EXPECT_DOUBLE_EQ((v.ZoomXMin + v.ZoomXMax) / 2, 200);
 }
 
+TEST_F(BoardViewTest, PanMovesThePictureAndDrawsOnlyWhatItUncovers)
+{
+    for (int i = 0; i < 400; ++i)
+        gPadTable.append(pad("U1", 20 + (i % 20) * 40, 20 + (i / 20) * 40, 1 + (i % 2), 16, 16, 1));
+    mapOnePixelPerThou();
+    BoardPicture& picture = view->boardPicture();
+    // A pixel set behind the engine's back shows whether the picture moved or was drawn anew.
+    const QPoint marked(10, picture.height() / 2);
+    const_cast<QImage&>(std::as_const(picture).board()).setPixel(marked, qRgb(1, 2, 3));
+    const double before = gBoardViewContext.ZoomXMin;
+
+    view->BV_Pan_Left();
+    const int shift = static_cast<int>(
+        std::lround((before - gBoardViewContext.ZoomXMin) / gBoardViewContext.UnitsPerPixel));
+    EXPECT_EQ(shift, std::lround(0.75 * picture.width()));
+    EXPECT_EQ(
+        picture.board().pixel(marked + QPoint(shift, 0)) & 0xffffff, qRgb(1, 2, 3) & 0xffffffu)
+        << "the kept part was moved, not drawn again";
+
+    BoardPicture fresh(picture.size());
+    ViewContext again = gBoardViewContext;
+    again.Picture = &fresh;
+    GE_Redraw(again);
+    QImage moved = picture.board();
+    moved.setPixel(marked + QPoint(shift, 0), fresh.board().pixel(marked + QPoint(shift, 0)));
+    EXPECT_EQ(moved, fresh.board());
+}
+
 TEST(MouseWheelRouting, PointInWindowCountsEveryEdge)
 {
     QWidget window;

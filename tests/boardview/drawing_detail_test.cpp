@@ -346,6 +346,25 @@ TEST_F(DenseBoard, AMovedPictureEqualsAFreshRedraw)
     }
 }
 
+TEST_F(DenseBoard, AComponentFrameDoesNotMoveAlongWithThePicture)
+{
+    window(2000, 2000, 1600);
+    GE_Redraw(view);
+    double first[4] = { 2500, 2700, 2500, 2600 }, second[4] = { 3000, 3100, 2200, 2300 };
+    GE_DrawComponentBox(view, first[0], first[1], first[2], first[3]);
+    view.ZoomXMin -= 30 * view.UnitsPerPixel;
+    view.ZoomXMax -= 30 * view.UnitsPerPixel;
+    GE_Redraw(view);
+    GE_DrawComponentBox(view, second[0], second[1], second[2], second[3]);
+
+    BoardPicture fresh(picture.size());
+    ViewContext again = view;
+    again.Picture = &fresh;
+    GE_Redraw(again);
+    GE_DrawComponentBox(again, second[0], second[1], second[2], second[3]);
+    EXPECT_EQ(differingPixels(picture.board(), fresh.board()), 0);
+}
+
 TEST_F(DenseBoard, AChangeOfTheBoardIsDrawnEvenWhenThePictureMoves)
 {
     window(2000, 2000, 1600);
