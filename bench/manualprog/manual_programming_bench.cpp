@@ -20,7 +20,9 @@ ktv::BoardModel generatedBoard(int padCount)
     board.PadTable.reserve(padCount);
     for (int i = 0; i < padCount; ++i) {
         ktv::PadRecord p;
-        p.Component = "U" + std::to_string(i / 20);
+        std::string component = "U";
+        component += std::to_string(i / 20);
+        p.Component = component;
         p.Pin = std::to_string(i % 20 + 1);
         p.PackageDescription = "SOIC20";
         p.Access = 1;
@@ -45,13 +47,15 @@ void BM_ComponentFieldScan(benchmark::State& state)
 void BM_ApplyCheck(benchmark::State& state)
 {
     const ktv::BoardModel board = generatedBoard(static_cast<int>(state.range(0)));
+    // The texts are moved in as strings: GCC 12 warns falsely of an overlapping copy when a
+    // literal is assigned here after inlining (its -Wrestrict false positive).
     ktv::DeviceSettings s;
-    s.DeviceType = "DIL";
-    s.ComponentName = "NEW1";
+    s.DeviceType = std::string("DIL");
+    s.ComponentName = std::string("NEW1");
     s.PinCount = 16;
-    s.PackageDescription = "DIL16";
-    s.Layer = "1";
-    s.PadShape = "Round";
+    s.PackageDescription = std::string("DIL16");
+    s.Layer = std::string("1");
+    s.PadShape = std::string("Round");
     const ktv::DeviceFieldTexts texts { "NEW1", "DIL16", "16", "", "" };
     for (auto _ : state)
         benchmark::DoNotOptimize(ktv::deviceErrorMask(s, texts, board.PadTable));
@@ -98,9 +102,45 @@ void BM_CreateQfp320(benchmark::State& state)
     }
 }
 
+// Ten devices added one after the other to one board: each addition costs what the device
+// costs, not a copy of the whole pad table.
+void BM_CreateTenQfp320(benchmark::State& state)
+{
+    const ktv::BoardModel start = generatedBoard(static_cast<int>(state.range(0)));
+    ktv::DeviceWork work;
+    work.Settings.DeviceType = "QFP";
+    work.Settings.ComponentName = "NEW1";
+    work.Settings.PackageDescription = "QFP320";
+    work.Settings.PinCount = 320;
+    work.Settings.QFPPin1SideCount = 80;
+    work.Settings.QFPAdjSideCount = 80;
+    work.Settings.QFPPin1Position = 2;
+    work.Settings.PadShape = "Square";
+    const double corners[8][2] = { { 0, 3950 }, { 0, 0 }, { 100, -100 }, { 4050, -100 },
+        { 4150, 0 }, { 4150, 3950 }, { 4050, 4050 }, { 100, 4050 } };
+    for (const auto& c : corners)
+        work.CapturedPoints.append({ 20000 + c[0], 20000 + c[1] });
+    const ktv::JobTestProperties defaults = ktv::TP_TestingDefaults();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ktv::BoardModel board = start;
+        state.ResumeTiming();
+        for (int device = 0; device < 10; ++device) {
+            const ktv::DeviceBuildResult built
+                = ktv::MP_Build_Device(work, { "320", "80", "80", "1" }, board.PadTable.count());
+            ktv::MP_Add_Build(board, built.build, defaults, 1);
+        }
+        benchmark::DoNotOptimize(board.PadTable.count());
+        state.PauseTiming();
+        board = ktv::BoardModel {};
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_ComponentFieldScan)->Arg(100000)->Arg(400000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ApplyCheck)->Arg(100000)->Arg(400000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadComponentToCopy)->Arg(100000)->Arg(400000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CreateQfp320)->Arg(100000)->Arg(400000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateTenQfp320)->Arg(100000)->Arg(400000)->Unit(benchmark::kMicrosecond);

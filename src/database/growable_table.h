@@ -3,6 +3,7 @@
 // at the upper bound is the spare. Appending fills the spare and grows the table by one.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -148,8 +149,14 @@ public:
     {
         if (records <= 0)
             return;
+        const std::size_t needed = static_cast<std::size_t>(records) + 1;
+        if (needed <= items_.capacity())
+            return;
+        // Room for a few more records on a large table grows it by half, as appending would:
+        // reserving the exact size every time would copy the whole table at each small addition.
+        const std::size_t grown = std::max(needed, items_.capacity() + items_.capacity() / 2);
         // Reserved room is filled next: huge pages spare most of the page faults of a large table.
-        reserveForFilling(items_, static_cast<std::size_t>(records) + 1);
+        reserveForFilling(items_, items_.size() > 1 ? grown : needed);
     }
     // Back to the single empty element.
     void clear()

@@ -49,6 +49,26 @@ namespace
         EXPECT_EQ(m.Tracks.count(), 0);
     }
 
+    TEST(BoardModel, RoomReservedForAFewMoreRecordsGrowsALargeTableByHalf)
+    {
+        // Adding a device's pads reserves room for them first; reserving the exact size each
+        // time copied the whole table at every addition.
+        BoardModel m;
+        m.PadTable.reserve(1000);
+        for (int i = 0; i < 1000; ++i)
+            m.PadTable.append(PadRecord {});
+        int copies = 0;
+        for (int device = 0; device < 200; ++device) {
+            const PadRecord* before = &std::as_const(m.PadTable)[0];
+            m.PadTable.reserve(m.PadTable.count() + 4);
+            copies += &std::as_const(m.PadTable)[0] != before;
+            for (int pin = 0; pin < 4; ++pin)
+                m.PadTable.append(PadRecord {});
+        }
+        EXPECT_EQ(m.PadTable.count(), 1800);
+        EXPECT_LE(copies, 2);
+    }
+
     TEST(BoardModel, ResetEmptiesTheBoardAndKeepsJobSettings)
     {
         BoardModel m;
