@@ -164,7 +164,9 @@ void PO_Wrap_Text(
 {
     std::string line;
     std::size_t index = 0;
-    std::optional<std::pair<std::size_t, std::size_t>> breakAt; // (length of line, position)
+    // The last blank of the line: the line's length up to it and its position in the text.
+    bool hasBreak = false;
+    std::size_t breakLength = 0, breakPosition = 0;
     bool crMet = false;
     std::size_t i = 0;
     const auto store = [&] {
@@ -180,18 +182,21 @@ void PO_Wrap_Text(
                 crMet = true;
             } else if (static_cast<unsigned char>(c) >= 32) {
                 line += c;
-                if (c == ' ')
-                    breakAt = std::make_pair(line.size(), i);
+                if (c == ' ') {
+                    hasBreak = true;
+                    breakLength = line.size();
+                    breakPosition = i;
+                }
             }
             ++i;
         } else {
-            if (breakAt && !crMet) {
-                line.resize(breakAt->first);
-                i = breakAt->second + 1;
+            if (hasBreak && !crMet) {
+                line.resize(breakLength);
+                i = breakPosition + 1;
             }
             store();
             line.clear();
-            breakAt.reset();
+            hasBreak = false;
             crMet = false;
         }
     }
