@@ -1,6 +1,7 @@
 // Manual programming on large boards: the Apply check's search for the component name, the load
-// of a component to copy and the construction of a 320-pin device, each over boards of growing
-// size, with a bare scan of the pad table's component fields beside them as the yardstick.
+// of a component to copy and the construction of one and of ten 320-pin devices, each over boards
+// of growing size, with a bare scan of the pad table's component fields beside them as the
+// yardstick.
 #include "manualprog/device_pads.h"
 #include "manualprog/device_settings.h"
 #include "testpoints/new_test_point.h"
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace
@@ -71,61 +73,37 @@ void BM_LoadComponentToCopy(benchmark::State& state)
     }
 }
 
+// A 320-pin QFP with its eight corner points captured.
+ktv::DeviceWork qfp320Work()
+{
+    ktv::DeviceWork work;
+    work.Settings.DeviceType = "QFP";
+    work.Settings.ComponentName = "NEW1";
+    work.Settings.PackageDescription = "QFP320";
+    work.Settings.PinCount = 320;
+    work.Settings.QFPPin1SideCount = 80;
+    work.Settings.QFPAdjSideCount = 80;
+    work.Settings.QFPPin1Position = 2;
+    work.Settings.PadShape = "Square";
+    const double corners[8][2] = { { 0, 3950 }, { 0, 0 }, { 100, -100 }, { 4050, -100 },
+        { 4150, 0 }, { 4150, 3950 }, { 4050, 4050 }, { 100, 4050 } };
+    for (const auto& c : corners)
+        work.CapturedPoints.append({ 20000 + c[0], 20000 + c[1] });
+    return work;
+}
+
+// Devices (second argument) added one after the other to one board: each addition costs what
+// the device costs, not a copy of the whole pad table.
 void BM_CreateQfp320(benchmark::State& state)
 {
     const ktv::BoardModel start = generatedBoard(static_cast<int>(state.range(0)));
-    ktv::DeviceWork work;
-    work.Settings.DeviceType = "QFP";
-    work.Settings.ComponentName = "NEW1";
-    work.Settings.PackageDescription = "QFP320";
-    work.Settings.PinCount = 320;
-    work.Settings.QFPPin1SideCount = 80;
-    work.Settings.QFPAdjSideCount = 80;
-    work.Settings.QFPPin1Position = 2;
-    work.Settings.PadShape = "Square";
-    const double corners[8][2] = { { 0, 3950 }, { 0, 0 }, { 100, -100 }, { 4050, -100 },
-        { 4150, 0 }, { 4150, 3950 }, { 4050, 4050 }, { 100, 4050 } };
-    for (const auto& c : corners)
-        work.CapturedPoints.append({ 20000 + c[0], 20000 + c[1] });
+    const ktv::DeviceWork work = qfp320Work();
     const ktv::JobTestProperties defaults = ktv::TP_TestingDefaults();
     for (auto _ : state) {
         state.PauseTiming();
         ktv::BoardModel board = start;
         state.ResumeTiming();
-        const ktv::DeviceBuildResult built
-            = ktv::MP_Build_Device(work, { "320", "80", "80", "1" }, board.PadTable.count());
-        ktv::MP_Add_Build(board, built.build, defaults, 1);
-        benchmark::DoNotOptimize(board.PadTable.count());
-        state.PauseTiming();
-        board = ktv::BoardModel {};
-        state.ResumeTiming();
-    }
-}
-
-// Ten devices added one after the other to one board: each addition costs what the device
-// costs, not a copy of the whole pad table.
-void BM_CreateTenQfp320(benchmark::State& state)
-{
-    const ktv::BoardModel start = generatedBoard(static_cast<int>(state.range(0)));
-    ktv::DeviceWork work;
-    work.Settings.DeviceType = "QFP";
-    work.Settings.ComponentName = "NEW1";
-    work.Settings.PackageDescription = "QFP320";
-    work.Settings.PinCount = 320;
-    work.Settings.QFPPin1SideCount = 80;
-    work.Settings.QFPAdjSideCount = 80;
-    work.Settings.QFPPin1Position = 2;
-    work.Settings.PadShape = "Square";
-    const double corners[8][2] = { { 0, 3950 }, { 0, 0 }, { 100, -100 }, { 4050, -100 },
-        { 4150, 0 }, { 4150, 3950 }, { 4050, 4050 }, { 100, 4050 } };
-    for (const auto& c : corners)
-        work.CapturedPoints.append({ 20000 + c[0], 20000 + c[1] });
-    const ktv::JobTestProperties defaults = ktv::TP_TestingDefaults();
-    for (auto _ : state) {
-        state.PauseTiming();
-        ktv::BoardModel board = start;
-        state.ResumeTiming();
-        for (int device = 0; device < 10; ++device) {
+        for (std::int64_t device = 0; device < state.range(1); ++device) {
             const ktv::DeviceBuildResult built
                 = ktv::MP_Build_Device(work, { "320", "80", "80", "1" }, board.PadTable.count());
             ktv::MP_Add_Build(board, built.build, defaults, 1);
@@ -142,5 +120,9 @@ void BM_CreateTenQfp320(benchmark::State& state)
 BENCHMARK(BM_ComponentFieldScan)->Arg(100000)->Arg(400000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ApplyCheck)->Arg(100000)->Arg(400000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadComponentToCopy)->Arg(100000)->Arg(400000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CreateQfp320)->Arg(100000)->Arg(400000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CreateTenQfp320)->Arg(100000)->Arg(400000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateQfp320)
+    ->Args({ 100000, 1 })
+    ->Args({ 400000, 1 })
+    ->Args({ 100000, 10 })
+    ->Args({ 400000, 10 })
+    ->Unit(benchmark::kMicrosecond);

@@ -102,22 +102,22 @@ namespace
     }
 
     // A move of the window rounded to whole pixels of the picture, so that the picture can
-    // be moved and only the uncovered strips drawn. Without a picture the move stays as it is.
+    // be moved and only the uncovered strips drawn: `extent` thou of the window span `pixels`.
+    // Without a picture the move stays as it is.
+    double wholePixels(double move, double extent, int pixels)
+    {
+        const double unit = pixels > 0 ? extent / pixels : 0;
+        if (!std::isfinite(unit) || unit == 0)
+            return move;
+        return std::nearbyint(move / unit) * unit;
+    }
     double wholePixelsX(const ViewContext& v, double dx)
     {
-        const int pixels = v.Picture ? v.Picture->width() : 0;
-        const double unit = width(v) / pixels;
-        if (pixels <= 0 || !std::isfinite(unit) || unit == 0)
-            return dx;
-        return std::nearbyint(dx / unit) * unit;
+        return wholePixels(dx, width(v), v.Picture ? v.Picture->width() : 0);
     }
     double wholePixelsY(const ViewContext& v, double dy)
     {
-        const int pixels = v.Picture ? v.Picture->height() : 0;
-        const double unit = height(v) / pixels;
-        if (pixels <= 0 || !std::isfinite(unit) || unit == 0)
-            return dy;
-        return std::nearbyint(dy / unit) * unit;
+        return wholePixels(dy, height(v), v.Picture ? v.Picture->height() : 0);
     }
 
     void shiftWindow(ViewContext& v, double dx, double dy)
