@@ -1,6 +1,7 @@
 #include "simulator/station_simulator.h"
 
 #include "platform/ads/plc_symbols.h"
+#include "simulator/plc_symbol_info.h"
 
 #include <algorithm>
 
@@ -29,31 +30,29 @@ namespace
         return a;
     }
 
-    // The ADS data type of a variable, as the extended handle answer gives it.
-    uint32_t adsDataType(PlcType type)
-    {
-        switch (type) {
-        case PlcType::Bool:
-            return 33; // BIT
-        case PlcType::Byte:
-            return 17; // UINT8
-        case PlcType::Word:
-            return 18; // UINT16
-        case PlcType::LReal:
-            return 5; // REAL64
-        case PlcType::Text80:
-            return 30; // STRING
-        }
-        return 0;
-    }
-
     AdsAnswer readResult(uint32_t code, std::span<const uint8_t> bytes = {})
     {
         AdsAnswer a;
         putU32(a.data, code);
-        putU32(a.data, uint32_t(bytes.size()));
-        a.data.insert(a.data.end(), bytes.begin(), bytes.end());
+        putU32(a.data, uint32_t(code == kErrNoError ? bytes.size() : 0));
+        if (code == kErrNoError)
+            a.data.insert(a.data.end(), bytes.begin(), bytes.end());
         return a;
+    }
+
+    IndexResult refused(uint32_t code)
+    {
+        return IndexResult { code, {} };
+    }
+
+    // A whole reply of a fixed size (upload info, symbol version): refused when less is asked.
+    IndexResult fixedReply(std::vector<uint8_t> bytes, uint32_t offset, uint32_t length)
+    {
+        if (offset != 0)
+            return refused(kErrInvalidIndexOffset);
+        if (length < bytes.size())
+            return refused(kErrInvalidSize);
+        return IndexResult { kErrNoError, std::move(bytes) };
     }
 } // namespace
 
@@ -197,52 +196,20 @@ AdsAnswer StationSimulator::read(HandleTable& handles, std::span<const uint8_t> 
 {
     if (data.size() != 12)
         return readResult(kErrInvalidData);
-    const uint32_t group = getU32(data.data());
-    const uint32_t offset = getU32(data.data() + 4);
-    const uint32_t length = getU32(data.data() + 8);
-    if (const auto reader = groupReaders_.find(group); reader != groupReaders_.end()) {
-        const auto bytes = reader->second(model_, offset, length);
-        if (!bytes)
-            return readResult(kErrInvalidIndexOffset);
-        if (bytes->size() > length)
-            return readResult(kErrInvalidSize);
-        return readResult(kErrNoError, *bytes);
-    }
-    if (group != kIndexGroupValueByHandle)
-        return readResult(kErrInvalidIndexGroup);
-    const auto it = handles.find(offset);
-    if (it == handles.end())
-        return readResult(kErrSymbolNotFound);
-    const auto value = model_.value(it->second);
-    if (length > value.size())
-        return readResult(kErrInvalidSize);
-    return readResult(kErrNoError, value.first(length));
+    const IndexResult r
+        = readIndex(handles, getU32(data.data()), getU32(data.data() + 4), getU32(data.data() + 8));
+    return readResult(r.code, r.data);
 }
 
 AdsAnswer StationSimulator::write(HandleTable& handles, std::span<const uint8_t> data)
 {
     if (data.size() < 12)
         return result(kErrInvalidData);
-    const uint32_t group = getU32(data.data());
-    const uint32_t offset = getU32(data.data() + 4);
     const uint32_t length = getU32(data.data() + 8);
     if (length != data.size() - 12)
         return result(kErrInvalidData);
-    const auto payload = data.subspan(12);
-    if (group == kIndexGroupReleaseHandle) {
-        // The handle is the index offset, or the four data bytes when there are any.
-        const uint32_t handle = length == 4 ? getU32(payload.data()) : offset;
-        return result(handles.erase(handle) ? kErrNoError : kErrSymbolNotFound);
-    }
-    if (group != kIndexGroupValueByHandle)
-        return result(kErrInvalidIndexGroup);
-    const auto it = handles.find(offset);
-    if (it == handles.end())
-        return result(kErrSymbolNotFound);
-    // A variable is written whole.
-    if (length != plcSymbols()[it->second].width())
-        return result(kErrInvalidSize);
-    return result(model_.write(it->second, payload));
+    return result(
+        writeIndex(handles, getU32(data.data()), getU32(data.data() + 4), data.subspan(12)));
 }
 
 AdsAnswer StationSimulator::readWrite(HandleTable& handles, std::span<const uint8_t> data)
@@ -250,29 +217,134 @@ AdsAnswer StationSimulator::readWrite(HandleTable& handles, std::span<const uint
     if (data.size() < 16)
         return readResult(kErrInvalidData);
     const uint32_t group = getU32(data.data());
+    const uint32_t offset = getU32(data.data() + 4);
     const uint32_t readLength = getU32(data.data() + 8);
     const uint32_t writeLength = getU32(data.data() + 12);
     if (writeLength != data.size() - 16)
         return readResult(kErrInvalidData);
-    if (group != kIndexGroupHandleByName)
-        return readResult(kErrInvalidIndexGroup);
+    const auto payload = data.subspan(16);
+    if (isSumCommand(group)) {
+        const IndexRequests requests {
+            [&](uint32_t g, uint32_t o, uint32_t l) { return readIndex(handles, g, o, l); },
+            [&](uint32_t g, uint32_t o, std::span<const uint8_t> d) {
+                return writeIndex(handles, g, o, d);
+            },
+            [&](uint32_t g, uint32_t o, uint32_t l, std::span<const uint8_t> d) {
+                return readWriteIndex(handles, g, o, l, d);
+            },
+        };
+        const IndexResult r = sumCommand(group, offset, readLength, payload, requests);
+        return readResult(r.code, r.data);
+    }
+    const IndexResult r = readWriteIndex(handles, group, offset, readLength, payload);
+    return readResult(r.code, r.data);
+}
+
+IndexResult StationSimulator::valueOf(size_t index, uint32_t length) const
+{
+    const auto value = model_.value(index);
+    if (length > value.size())
+        return refused(kErrInvalidSize);
+    const auto bytes = value.first(length);
+    return IndexResult { kErrNoError, std::vector<uint8_t>(bytes.begin(), bytes.end()) };
+}
+
+uint32_t StationSimulator::writeValue(size_t index, std::span<const uint8_t> data)
+{
+    // A variable is written whole.
+    if (data.size() != plcSymbols()[index].width())
+        return kErrInvalidSize;
+    return model_.write(index, data);
+}
+
+IndexResult StationSimulator::readIndex(
+    HandleTable& handles, uint32_t group, uint32_t offset, uint32_t length)
+{
+    if (const auto reader = groupReaders_.find(group); reader != groupReaders_.end()) {
+        auto bytes = reader->second(model_, offset, length);
+        if (!bytes)
+            return refused(kErrInvalidIndexOffset);
+        if (bytes->size() > length)
+            return refused(kErrInvalidSize);
+        return IndexResult { kErrNoError, std::move(*bytes) };
+    }
+    switch (group) {
+    case kIndexGroupValueByHandle: {
+        const auto it = handles.find(offset);
+        if (it == handles.end())
+            return refused(kErrSymbolNotFound);
+        return valueOf(it->second, length);
+    }
+    case kIndexGroupPlcData: {
+        const auto index = plcSymbolAt(offset);
+        if (!index)
+            return refused(kErrInvalidIndexOffset);
+        return valueOf(*index, length);
+    }
+    case kIndexGroupSymbolVersion:
+        return fixedReply({ kSymbolVersion }, offset, length);
+    case kIndexGroupSymbolUploadInfo:
+        return fixedReply(uploadInfo(false), offset, length);
+    case kIndexGroupSymbolUploadInfo2:
+        return fixedReply(uploadInfo(true), offset, length);
+    case kIndexGroupSymbolUpload:
+        return fixedReply(symbolUpload(), offset, length);
+    case kIndexGroupDataTypeUpload:
+        return fixedReply({}, offset, length); // no data types of its own
+    default:
+        return refused(kErrInvalidIndexGroup);
+    }
+}
+
+uint32_t StationSimulator::writeIndex(
+    HandleTable& handles, uint32_t group, uint32_t offset, std::span<const uint8_t> data)
+{
+    switch (group) {
+    case kIndexGroupReleaseHandle: {
+        // The handle is the index offset, or the four data bytes when there are any.
+        const uint32_t handle = data.size() == 4 ? getU32(data.data()) : offset;
+        return handles.erase(handle) ? kErrNoError : kErrSymbolNotFound;
+    }
+    case kIndexGroupValueByHandle: {
+        const auto it = handles.find(offset);
+        if (it == handles.end())
+            return kErrSymbolNotFound;
+        return writeValue(it->second, data);
+    }
+    case kIndexGroupPlcData: {
+        const auto index = plcSymbolAt(offset);
+        if (!index)
+            return kErrInvalidIndexOffset;
+        return writeValue(*index, data);
+    }
+    default:
+        return kErrInvalidIndexGroup;
+    }
+}
+
+IndexResult StationSimulator::readWriteIndex(HandleTable& handles, uint32_t group, uint32_t,
+    uint32_t readLength, std::span<const uint8_t> data)
+{
+    // Handle and symbol info by name; the index offset is not looked at.
+    if (group != kIndexGroupHandleByName && group != kIndexGroupSymbolInfoByNameEx)
+        return refused(kErrInvalidIndexGroup);
     if (readLength < 4)
-        return readResult(kErrInvalidSize);
-    std::string_view name(reinterpret_cast<const char*>(data.data() + 16), writeLength);
+        return refused(kErrInvalidSize);
+    // The name, with or without its terminating zero.
+    std::string_view name(reinterpret_cast<const char*>(data.data()), data.size());
     while (!name.empty() && name.back() == '\0')
         name.remove_suffix(1);
     const auto index = findPlcSymbol(name);
     if (!index)
-        return readResult(kErrSymbolNotFound);
+        return refused(kErrSymbolNotFound);
+    if (group == kIndexGroupSymbolInfoByNameEx) {
+        auto entry = symbolEntry(*index);
+        entry.resize(std::min<size_t>(entry.size(), readLength));
+        return IndexResult { kErrNoError, std::move(entry) };
+    }
     const uint32_t handle = kHandleBase + uint32_t(*index);
     handles[handle] = *index;
-    // More than four bytes asked: the extended answer, handle, size and data type.
-    std::vector<uint8_t> bytes;
-    putU32(bytes, handle);
-    putU32(bytes, plcSymbols()[*index].width());
-    putU32(bytes, adsDataType(plcSymbols()[*index].type));
-    bytes.resize(std::min<size_t>(bytes.size(), readLength > 4 ? readLength : 4));
-    return readResult(kErrNoError, bytes);
+    return IndexResult { kErrNoError, handleInfo(handle, *index, readLength) };
 }
 
 } // namespace ktv::sim

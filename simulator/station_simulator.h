@@ -3,6 +3,7 @@
 #pragma once
 
 #include "simulator/ads_server.h"
+#include "simulator/ads_sum_commands.h"
 #include "simulator/machine_model.h"
 #include "simulator/sim_settings.h"
 #include "simulator/station_io.h"
@@ -86,6 +87,14 @@ private:
     AdsAnswer read(HandleTable& handles, std::span<const uint8_t> data);
     AdsAnswer write(HandleTable& handles, std::span<const uint8_t> data);
     AdsAnswer readWrite(HandleTable& handles, std::span<const uint8_t> data);
+    // One read, write or read-write on an index group and offset, alone or inside a sum command.
+    IndexResult readIndex(HandleTable& handles, uint32_t group, uint32_t offset, uint32_t length);
+    uint32_t writeIndex(
+        HandleTable& handles, uint32_t group, uint32_t offset, std::span<const uint8_t> data);
+    IndexResult readWriteIndex(HandleTable& handles, uint32_t group, uint32_t offset,
+        uint32_t readLength, std::span<const uint8_t> data);
+    IndexResult valueOf(size_t index, uint32_t length) const;
+    uint32_t writeValue(size_t index, std::span<const uint8_t> data);
     AdsAnswer systemService(const ads::AmsHeader& header);
 
     SimSettings settings_;

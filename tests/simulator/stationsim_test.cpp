@@ -1,6 +1,7 @@
 // The station simulator: its machine model and its ADS server's handling of bad packets.
 #include "platform/ads/ads_client.h"
 #include "platform/ads/plc_symbols.h"
+#include "raw_ads.h"
 #include "simulator/station_simulator.h"
 #include "temp_folder.h"
 
@@ -157,19 +158,6 @@ TEST(MachineModel, HooksSeeWritesAndTime)
     EXPECT_DOUBLE_EQ(seconds, 0.25);
 }
 
-int connectTo(uint16_t port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    timeval tv { 2, 0 };
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    return fd;
-}
-
 TEST(StationSimulatorServer, BadPacketsCloseOnlyTheirConnection)
 {
     SimSettings settings;
@@ -192,7 +180,7 @@ TEST(StationSimulatorServer, BadPacketsCloseOnlyTheirConnection)
         { 0, 0, 4, 0, 0, 0, 1, 2, 3, 4 }, // shorter than an AMS header
     };
     for (const auto& packet : bad) {
-        const int fd = connectTo(sim.port());
+        const int fd = test::connectTo(sim.port());
         ASSERT_EQ(::send(fd, packet.data(), packet.size(), MSG_NOSIGNAL), ssize_t(packet.size()));
         char b[16];
         EXPECT_EQ(::recv(fd, b, sizeof b, 0), 0); // closed by the simulator

@@ -46,6 +46,17 @@ inline constexpr uint16_t kStateResponse = 0x0005; // the same, answered
 inline constexpr uint32_t kIndexGroupHandleByName = 0xF003;
 inline constexpr uint32_t kIndexGroupValueByHandle = 0xF005;
 inline constexpr uint32_t kIndexGroupReleaseHandle = 0xF006;
+inline constexpr uint32_t kIndexGroupSymbolVersion = 0xF008;
+inline constexpr uint32_t kIndexGroupSymbolInfoByNameEx = 0xF009;
+inline constexpr uint32_t kIndexGroupSymbolUpload = 0xF00B;
+inline constexpr uint32_t kIndexGroupSymbolUploadInfo = 0xF00C;
+inline constexpr uint32_t kIndexGroupDataTypeUpload = 0xF00E;
+inline constexpr uint32_t kIndexGroupSymbolUploadInfo2 = 0xF00F;
+// Sum commands: an ADS ReadWrite whose index offset is the number of reads, writes or
+// read-writes it carries.
+inline constexpr uint32_t kIndexGroupSumRead = 0xF080;
+inline constexpr uint32_t kIndexGroupSumWrite = 0xF081;
+inline constexpr uint32_t kIndexGroupSumReadWrite = 0xF082;
 
 // ADS states.
 inline constexpr uint16_t kAdsStateInvalid = 0;

@@ -29,10 +29,47 @@ constexpr uint32_t plcTypeWidth(PlcType type)
     return 0;
 }
 
+// The type as the PLC program declares it. A text of 80 bytes holds 79 characters and the zero.
+constexpr std::string_view plcTypeName(PlcType type)
+{
+    switch (type) {
+    case PlcType::Bool:
+        return "BOOL";
+    case PlcType::Byte:
+        return "BYTE";
+    case PlcType::Word:
+        return "WORD";
+    case PlcType::LReal:
+        return "LREAL";
+    case PlcType::Text80:
+        return "STRING(79)";
+    }
+    return {};
+}
+
+// The ADS data type number of the type (BIT, UINT8, UINT16, REAL64, STRING).
+constexpr uint32_t plcAdsDataType(PlcType type)
+{
+    switch (type) {
+    case PlcType::Bool:
+        return 33;
+    case PlcType::Byte:
+        return 17;
+    case PlcType::Word:
+        return 18;
+    case PlcType::LReal:
+        return 5;
+    case PlcType::Text80:
+        return 30;
+    }
+    return 0;
+}
+
 struct PlcSymbol {
     std::string_view name;
     PlcType type;
     uint32_t width() const { return plcTypeWidth(type); }
+    std::string_view typeName() const { return plcTypeName(type); }
 };
 
 // Every variable of the contract, in a fixed order (the order is an index both sides may use).
