@@ -33,14 +33,32 @@ namespace
         line(out, std::string(key) + "," + formatPrintNumber(value));
     }
 
+    // A text that the reader would not take back as it stands (a comma, a quote, a line end, or
+    // blanks at either end) is written in double quotes, a quote inside it doubled; any other
+    // text follows the comma as it is.
+    std::string fieldText(const std::string& value)
+    {
+        const bool plain = value.find_first_of(",\"\r\n") == std::string::npos
+            && (value.empty() || (value.front() != ' ' && value.back() != ' '));
+        if (plain)
+            return value;
+        std::string quoted = "\"";
+        for (const char c : value) {
+            quoted += c;
+            if (c == '"')
+                quoted += '"';
+        }
+        return quoted + '"';
+    }
+
     void textLine(std::string& out, std::string_view key, const std::string& value)
     {
-        line(out, std::string(key) + "," + value);
+        line(out, std::string(key) + "," + fieldText(value));
     }
 
     // Fields of the section as a stream: a field ends at a comma or at a line end; blanks around
-    // it are dropped, and a field in double quotes is taken without its quotes. A line end right
-    // after a field belongs to that field.
+    // it are dropped, and a field in double quotes is taken without its quotes (two quotes inside
+    // it stand for one). A line end right after a field belongs to that field.
     class FieldStream
     {
     public:
@@ -57,10 +75,17 @@ namespace
                 ++pos_;
             std::string field;
             if (pos_ < text_.size() && text_[pos_] == '"') {
-                const auto close = text_.find('"', pos_ + 1);
-                const auto end = close == std::string_view::npos ? text_.size() : close;
-                field = std::string(text_.substr(pos_ + 1, end - pos_ - 1));
-                pos_ = close == std::string_view::npos ? text_.size() : close + 1;
+                ++pos_;
+                for (;;) {
+                    const auto close = text_.find('"', pos_);
+                    const auto end = close == std::string_view::npos ? text_.size() : close;
+                    field += text_.substr(pos_, end - pos_);
+                    pos_ = close == std::string_view::npos ? text_.size() : close + 1;
+                    if (pos_ >= text_.size() || text_[pos_] != '"')
+                        break;
+                    field += '"';
+                    ++pos_;
+                }
                 while (pos_ < text_.size() && !isDelimiter(text_[pos_]))
                     ++pos_;
             } else {

@@ -1,6 +1,8 @@
 // printoption.ini, the print settings of the signature printout in the station folder: a header
 // of three lines and an empty one, then a [Printing] section of key, value lines ended by
-// "-999999,0"; every line ends with CR LF.
+// "-999999,0"; every line ends with CR LF. A text value that holds a comma, a double quote or a
+// line end, or starts or ends with a blank, is written in double quotes (a quote in it doubled), so
+// that it reads back as it was.
 #pragma once
 
 #include <cstdint>

@@ -182,12 +182,13 @@ namespace
             "You are about to print ALL signatures available for all devices.\r"
             "This can take several minutes, continue?");
         EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNo);
-        // Each component is a job of its own; the last one is in the file.
+        // Each component is a job of its own; on the PDF printer the printout is one file.
         QPdfDocument pdf;
         ASSERT_EQ(pdf.load(QString::fromStdString((out.path() / "tl_print.pdf").string())),
             QPdfDocument::Error::None);
-        EXPECT_EQ(pdf.pageCount(), 1);
-        EXPECT_NE(pageText(pdf, 0).find("Page 2"), std::string::npos);
+        EXPECT_EQ(pdf.pageCount(), 2);
+        EXPECT_NE(pageText(pdf, 0).find("Page 1"), std::string::npos);
+        EXPECT_NE(pageText(pdf, 1).find("Page 2"), std::string::npos);
         EXPECT_EQ(gPrintPageNumber, 3);
         EXPECT_EQ(gPrintOptionResult, kPrintOptionPrint);
     }

@@ -163,6 +163,10 @@ namespace
         TL_PrintAllSignatures(rows);
         EXPECT_EQ(gPrintPageNumber, 7);
         EXPECT_EQ(rows.current, 2);
+        // The settings were the first printout's alone; the next one is given its own.
+        driver.setValue("Output", (out.path() / "job.pdf").string());
+        driver.setValue("ShowSaveAS", "never");
+        driver.WriteSettings(true);
         TL_PrintPassedSignatures(rows);
         EXPECT_EQ(gPrintPageNumber, 1);
         QPdfDocument pdf;

@@ -75,6 +75,28 @@ std::optional<fs::path> joinSafe(const fs::path& folder, std::string_view name)
     return folder / fs::path(std::string(name));
 }
 
+std::optional<std::string> outputFileRefusal(const fs::path& path)
+{
+    const std::string shown = "\"" + path.string() + "\"";
+    if (path.empty() || !path.has_filename() || path.filename() == "." || path.filename() == "..")
+        return shown + " names no file.";
+    if (!path.is_absolute())
+        return shown + " is not a full path.";
+    std::error_code ec;
+    const fs::file_status target = fs::status(path, ec);
+    if (fs::exists(target) && !fs::is_regular_file(target))
+        return shown + " is not a file.";
+    const fs::path folder = fs::weakly_canonical(path, ec).parent_path();
+    if (ec || !fs::is_directory(folder, ec))
+        return "The folder of " + shown + " does not exist.";
+    for (const fs::path& own : { stationFolder(), runtimeFolder(), programFolder() }) {
+        std::error_code same;
+        if (fs::equivalent(folder, own, same))
+            return shown + " is in the station's own folder " + own.string() + ".";
+    }
+    return std::nullopt;
+}
+
 std::string completeBaseName(const fs::path& path)
 {
     return path.filename().stem().string();

@@ -30,6 +30,13 @@ bool isSafeBareName(std::string_view name);
 std::optional<std::filesystem::path> joinSafe(
     const std::filesystem::path& folder, std::string_view name);
 
+// Why a file named by the operator or from outside (a save dialog, a typed name, an automation
+// client) must not be written, or nothing when it may be. Refused: a path that is not absolute (it
+// would depend on the current folder), that names no file, whose folder does not exist, that names
+// something other than a file (a folder, a device, a pipe), or a file directly in the station's own
+// folders (station, runtime and program folder), which only the station's own commands write.
+std::optional<std::string> outputFileRefusal(const std::filesystem::path& path);
+
 // The file name up to its own last extension ("Board.v2.ktv" -> "Board.v2"), never cut at a dot in
 // a folder name.
 std::string completeBaseName(const std::filesystem::path& path);

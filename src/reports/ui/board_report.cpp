@@ -250,6 +250,11 @@ ReportPath reportPdfPath(const std::string& reportsFolder, const ReportFields& f
         p.refusal = "The report was not written: no folder for reports is set (Path To Reports).";
         return p;
     }
+    if (!std::filesystem::path(reportsFolder).is_absolute()) {
+        p.refusal = "The report was not written: the folder for reports (Path To Reports) \""
+            + reportsFolder + "\" is not a full path.";
+        return p;
+    }
     if (f.itemNumber.empty()) {
         p.refusal = "The report was not written: the Item Number is empty.";
         return p;
@@ -373,6 +378,10 @@ bool PO_Report_ToPdf(const ReportFields& fields, std::int16_t selection, Compone
             MsgButtons::OK, MsgIcon::Critical);
         return false;
     }
+    if (const std::optional<std::string> refusal = paths::outputFileRefusal(path.file)) {
+        showMessage("The report was not written: " + *refusal, MsgButtons::OK, MsgIcon::Critical);
+        return false;
+    }
     w.FileName = path.file.string();
     try {
         w.StartPDF();
@@ -403,6 +412,15 @@ bool PO_Report_ToPdf(const ReportFields& fields, std::int16_t selection, Compone
 
 bool PO_Report_ToPrinter(const ReportFields& fields, std::int16_t selection)
 {
+    std::string why;
+    if (printReportOnPrinter(fields, selection, why))
+        return true;
+    showMessage("The report was not printed." + why, MsgButtons::OK, MsgIcon::Critical);
+    return false;
+}
+
+bool printReportOnPrinter(const ReportFields& fields, std::int16_t selection, std::string& why)
+{
     PO_Reset_PageNumber();
     const PrinterMetrics m = printers().metrics();
     gPrintPageWidth = m.pageWidth;
@@ -411,7 +429,7 @@ bool PO_Report_ToPrinter(const ReportFields& fields, std::int16_t selection)
     std::string error;
     std::unique_ptr<PrintJob> job = printers().startJob(&error);
     if (!job) {
-        showMessage("The report was not printed.\r" + error, MsgButtons::OK, MsgIcon::Critical);
+        why = "\r" + error;
         return false;
     }
     const double top = kReportTop + kPageHeaderTwips;
@@ -438,7 +456,7 @@ bool PO_Report_ToPrinter(const ReportFields& fields, std::int16_t selection)
         });
     PO_Print_PageHeader(*job, 1);
     if (!job->end()) {
-        showMessage("The report was not printed.", MsgButtons::OK, MsgIcon::Critical);
+        why.clear();
         return false;
     }
     return true;

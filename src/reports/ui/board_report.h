@@ -83,6 +83,9 @@ bool PO_Report_ToPdf(const ReportFields& fields, std::int16_t selection, Compone
 // The printed report on the current printer (six header fields, all components); false (and the
 // reason shown) when the printer could not take it.
 bool PO_Report_ToPrinter(const ReportFields& fields, std::int16_t selection);
+// The same without a message: false with the reason in `why` (starting with a line break, or
+// empty when the printer gave none).
+bool printReportOnPrinter(const ReportFields& fields, std::int16_t selection, std::string& why);
 void PO_Report_PdfPageFrame(PdfWriter& writer);
 
 // The report's lines for the components, as both forms write them (wrapped failed-pin lines

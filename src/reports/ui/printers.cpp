@@ -17,6 +17,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 
 namespace ktv
 {
@@ -141,16 +142,27 @@ namespace
             return true;
         }
         void newPage() override { pending_ = true; }
+        bool active() const { return painter_.isActive(); }
 
-        bool end() override
+        bool end() override { return end(nullptr); }
+        bool end(std::string* error)
         {
-            if (!painter_.isActive())
+            if (!painter_.isActive()) {
+                if (error)
+                    *error = "The print job was not open.";
                 return false;
+            }
             const bool ended = painter_.end();
             if (temp_.empty())
                 return ended;
             const std::optional<std::string> bytes = readWholeFile(temp_);
-            return ended && bytes && !bytes->empty() && writeFileAtomically(output_, *bytes);
+            std::string why;
+            if (ended && bytes && !bytes->empty() && writeFileAtomically(output_, *bytes, &why))
+                return true;
+            if (error)
+                *error = "The PDF file " + output_ + " was not written"
+                    + (why.empty() ? std::string(".") : ": " + why);
+            return false;
         }
 
     private:
@@ -178,6 +190,55 @@ namespace
         double fontSize_ = 10;
         int lineWidth_ = 1;
         bool pending_ = false;
+    };
+
+    // One job of a printout on the PDF printer: drawn into the printout's document, from a new
+    // page on unless it is the first. Its end leaves the document open for the next job.
+    class DocumentPartJob : public PrintJob
+    {
+    public:
+        DocumentPartJob(std::shared_ptr<PainterJob> document, bool first)
+            : document_(std::move(document))
+        {
+            if (!first)
+                document_->newPage();
+            // Every job starts as a fresh one does.
+            document_->setFontSize(10);
+            document_->setLineWidth(1);
+        }
+        void setFontSize(double points) override { document_->setFontSize(points); }
+        double fontSize() const override { return document_->fontSize(); }
+        void setLineWidth(int pixels) override { document_->setLineWidth(pixels); }
+        double textWidth(const std::string& text) const override
+        {
+            return document_->textWidth(text);
+        }
+        double textHeight(const std::string& text) const override
+        {
+            return document_->textHeight(text);
+        }
+        void text(double x, double y, const std::string& text) override
+        {
+            document_->text(x, y, text);
+        }
+        void line(double x1, double y1, double x2, double y2, QColor colour) override
+        {
+            document_->line(x1, y1, x2, y2, colour);
+        }
+        void rectangle(double x1, double y1, double x2, double y2, QColor colour) override
+        {
+            document_->rectangle(x1, y1, x2, y2, colour);
+        }
+        void point(double x, double y, QColor colour) override { document_->point(x, y, colour); }
+        bool picture(const std::string& path, double x, double y, double w, double h) override
+        {
+            return document_->picture(path, x, y, w, h);
+        }
+        void newPage() override { document_->newPage(); }
+        bool end() override { return document_->active(); }
+
+    private:
+        std::shared_ptr<PainterJob> document_;
     };
 
     bool matchClass(const std::string& pattern, std::size_t& p, char c)
@@ -250,10 +311,15 @@ std::string PdfPrinterDriver::value(const std::string& key) const
     return it == settings_.end() ? std::string() : it->second;
 }
 
-std::string PdfPrinterDriver::outputForJob() const
+std::string PdfPrinterDriver::takeOutputForJob()
 {
-    if (value("ShowSaveAS") == "never")
-        return value("Output");
+    // The settings written for this job are its own: whatever happens to the job, the next one
+    // does not find them.
+    const std::map<std::string, std::string> job = std::exchange(settings_, {});
+    const auto output = job.find("Output");
+    const auto show = job.find("ShowSaveAS");
+    if (show != job.end() && show->second == "never")
+        return output == job.end() ? std::string() : output->second;
     if (ask_)
         return ask_();
     FileDialogOptions options;
@@ -388,22 +454,71 @@ void Printers::setOrientation(int orientation)
         orientation == 2 ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
+// The document of a printout on the PDF printer.
+class Printers::Document
+{
+public:
+    std::shared_ptr<PainterJob> job;
+};
+
+bool Printers::currentAsksForFileName() const
+{
+    return isPdfPrinter(current_) && pdfPrinterDriver().asksForFileName();
+}
+
 std::unique_ptr<PrintJob> Printers::startJob(std::string* error)
 {
+    const bool pdf = isPdfPrinter(current_);
+    if (pdf && printoutOpen_ && document_)
+        return std::make_unique<DocumentPartJob>(document_->job, false);
     QPrinter& p = printerOf(current_);
     std::string output;
-    if (isPdfPrinter(current_)) {
-        output = pdfPrinterDriver().outputForJob();
+    if (pdf) {
+        output = pdfPrinterDriver().takeOutputForJob();
         if (output.empty()) {
             if (error)
                 *error = "The PDF printer was given no file name.";
+            return nullptr;
+        }
+        if (const std::optional<std::string> refusal = paths::outputFileRefusal(output)) {
+            if (error)
+                *error = "The PDF file cannot be written there: " + *refusal;
             return nullptr;
         }
     }
     auto job = std::make_unique<PainterJob>(p, output);
     if (!job->begin(error))
         return nullptr;
-    return job;
+    if (!pdf || !printoutOpen_)
+        return job;
+    document_ = std::make_shared<Document>();
+    document_->job = std::move(job);
+    return std::make_unique<DocumentPartJob>(document_->job, true);
+}
+
+Printout::Printout(Printers& printers)
+    : printers_(printers)
+    , owner_(!printers.printoutOpen_)
+{
+    if (owner_)
+        printers_.printoutOpen_ = true;
+}
+
+Printout::~Printout()
+{
+    if (!owner_)
+        return;
+    printers_.document_.reset();
+    printers_.printoutOpen_ = false;
+}
+
+bool Printout::end(std::string* error)
+{
+    if (!owner_ || !printers_.printoutOpen_)
+        return true;
+    std::shared_ptr<Printers::Document> document = std::exchange(printers_.document_, nullptr);
+    printers_.printoutOpen_ = false;
+    return !document || document->job->end(error);
 }
 
 Printers& printers()

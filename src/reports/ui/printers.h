@@ -39,7 +39,9 @@ private:
 inline constexpr int kPrintJobFailed = 482;
 
 // The settings of the PDF printer driver: setValue stages a setting, WriteSettings(true) puts the
-// staged ones in force for the next print job.
+// staged ones in force for the next print job on the driver's printer. That job takes them when it
+// starts, and the driver is then as it was before they were written: a job's output file and its
+// "never ask" belong to that job alone, and the next job asks again.
 class PdfPrinterDriver
 {
 public:
@@ -55,12 +57,29 @@ public:
                 settings_[k] = v;
         staged_.clear();
     }
+    // The value in force for the next job (empty when none was written).
     std::string value(const std::string& key) const;
     // Where a job goes when the settings ask for a file name ("ShowSaveAS" not "never"); an empty
     // answer discards the job. Unless set, the file dialog of the program asks.
     using AskFileName = std::function<std::string()>;
     void setAskFileName(AskFileName ask) { ask_ = std::move(ask); }
-    std::string outputForJob() const;
+    // Whether the next job will ask for its file name.
+    bool asksForFileName() const { return value("ShowSaveAS") != "never"; }
+    // The output file of a job that starts now: from the settings written for it, else asked for.
+    // The job takes the settings: they are no longer in force afterwards.
+    std::string takeOutputForJob();
+
+    // The settings in force and staged, to be put back after a job that wrote its own.
+    struct Settings {
+        std::map<std::string, std::string> staged;
+        std::map<std::string, std::string> inForce;
+    };
+    Settings settings() const { return { staged_, settings_ }; }
+    void restoreSettings(Settings settings)
+    {
+        staged_ = std::move(settings.staged);
+        settings_ = std::move(settings.inForce);
+    }
 
 private:
     std::string printerName_ = "KTV730 PDF Printer";
@@ -131,8 +150,11 @@ public:
     void setPaperSize(int code);
     void setOrientation(int orientation);
 
-    // Starts a print job on the current printer; nothing when it cannot be started.
+    // Starts a print job on the current printer; nothing when it cannot be started. Inside a
+    // printout, a job on the PDF printer is the next part of the printout's one document.
     std::unique_ptr<PrintJob> startJob(std::string* error = nullptr);
+    // The current printer is the PDF printer and its next job would ask for a file name.
+    bool currentAsksForFileName() const;
 
     // Tests and the demonstration station: the system's printers are left out, so that only the
     // PDF printer is installed.
@@ -142,9 +164,36 @@ private:
     QPrinter& printerOf(int index) const;
     bool isPdfPrinter(int index) const;
 
+    friend class Printout;
+    class Document;
+
     bool hideSystem_ = false;
     int current_ = 0;
     mutable std::map<std::string, std::unique_ptr<QPrinter>> printers_;
+    // The printout in progress, and its PDF document once its first job has started.
+    bool printoutOpen_ = false;
+    std::shared_ptr<Document> document_;
+};
+
+// One printout: every print job started while it is open. On a paper printer each job stays a job
+// of its own. On the PDF printer the jobs make one PDF file: its name is asked for (or taken from
+// the driver's settings) once, when the first job starts; every later job begins on a new page;
+// the file is written when the printout ends. A printout opened inside another one adds nothing.
+class Printout
+{
+public:
+    explicit Printout(Printers& printers);
+    // An unfinished printout is abandoned: its PDF file is not written.
+    ~Printout();
+    Printout(const Printout&) = delete;
+    Printout& operator=(const Printout&) = delete;
+
+    // Ends the printout; false (with `error`) when its PDF file could not be written.
+    bool end(std::string* error = nullptr);
+
+private:
+    Printers& printers_;
+    bool owner_ = false;
 };
 
 // The station's printers.

@@ -64,13 +64,15 @@ namespace
     }
 
     // Walks the rows `gPrintCopies` times and prints every row that passes; the current row is
-    // put back afterwards. The number of rows printed.
+    // put back afterwards. The number of rows printed. The whole walk is one printout, so on the
+    // PDF printer it makes one file.
     template <class Passes, class After>
     int printRows(ComponentRows& rows, Passes passes, After after)
     {
         const int remembered = rows.currentRow();
         PO_Reset_PageNumber();
         rows.setBusy(true);
+        Printout printout(printers());
         int printed = 0;
         bool stopped = false;
         for (int copy = 0; copy < gPrintCopies && !stopped; ++copy) {
@@ -89,6 +91,11 @@ namespace
             rows.setBusy(false);
         }
         rows.setBusy(false);
+        std::string error;
+        if (!printout.end(&error)) {
+            showMessage("The signature pages could not be printed.\r" + error, MsgButtons::OK,
+                MsgIcon::Critical);
+        }
         rows.setCurrentRow(remembered);
         return printed;
     }
@@ -303,7 +310,14 @@ void PO_Print_SignaturesToPdf(const std::string& fileName, std::int16_t choice, 
         form.setSlider(s, 10);
     PO_Calc_PageLayout(&rows);
 
+    // The settings written below are this export's alone: whatever becomes of it, the driver is
+    // afterwards as it was before, so no later job writes over the client's file unasked.
     PdfPrinterDriver& driver = pdfPrinterDriver();
+    struct PutBack {
+        PdfPrinterDriver& driver;
+        PdfPrinterDriver::Settings before;
+        ~PutBack() { driver.restoreSettings(std::move(before)); }
+    } putBack { driver, driver.settings() };
     const std::string name = driver.defaultprintername();
     driver.printerName = name;
     driver.setValue("Output", fileName);

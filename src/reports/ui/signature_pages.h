@@ -2,7 +2,8 @@
 // axes, the learnt curve in green and the last measured one in red, range, frequency, deviation,
 // component and pin), in a grid of cells per page under a page frame with the job's name, the
 // page number, an optional logo, the component, its package and the date. Printed on the current
-// printer one job per component, or all into one PDF file for automation clients.
+// printer one job per component (the PDF printer puts a whole printout into one file), or all into
+// one PDF file for automation clients.
 #pragma once
 
 #include "database/board_model.h"
