@@ -123,7 +123,9 @@ static void BM_ReadJob(benchmark::State& state)
     }
     setBytes(state);
 }
-BENCHMARK(BM_ReadJob)->Unit(benchmark::kMillisecond);
+// The first reads of a process take their memory fresh from the system, the later ones find it
+// in the heap: both the read and the copy it is held against are measured after a warm-up.
+BENCHMARK(BM_ReadJob)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1);
 
 // The reference: the same file copied by the file system, with and without flushing it to disk
 // (the save flushes before it renames).
@@ -135,7 +137,7 @@ static void BM_PlainCopy(benchmark::State& state)
         fs::copy_file(job, out, fs::copy_options::overwrite_existing);
     setBytes(state);
 }
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->MinWarmUpTime(1);
 
 static void BM_PlainCopyFlushed(benchmark::State& state)
 {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -90,22 +91,37 @@ public:
     }
 };
 
+// Reads a byte stream front to back: from a buffer in memory, or from a source that hands the
+// bytes over piece by piece into a window of the reader's own (a file read without holding all of
+// it). A view that take() returns stays valid until the next take().
 class ByteReader
 {
 public:
     explicit ByteReader(std::string_view data)
-        : data_(data)
+        : data_(data.data())
+        , end_(data.size())
+        , size_(data.size())
+    {
+    }
+    // Puts up to `max` bytes into `out` and returns how many; 0 when it has no more.
+    using Source = std::function<std::size_t(char* out, std::size_t max)>;
+    // The `size` bytes of `source`, read `window` bytes at a time (more when one take() asks for
+    // more). A source that ends before `size` bytes is a file that ends too early.
+    ByteReader(std::size_t size, Source source, std::size_t window = std::size_t(1) << 18)
+        : size_(size)
+        , source_(std::move(source))
+        , capacity_(std::max<std::size_t>(window, 1))
     {
     }
 
-    std::size_t remaining() const { return data_.size() - pos_; }
-    bool atEnd() const { return pos_ >= data_.size(); }
+    std::size_t remaining() const { return size_ - (base_ + pos_); }
+    bool atEnd() const { return remaining() == 0; }
     // The next n bytes; TruncatedFileError when fewer are left.
     std::string_view take(std::size_t n)
     {
-        if (n > remaining())
-            throw TruncatedFileError();
-        std::string_view v = data_.substr(pos_, n);
+        if (n > end_ - pos_)
+            refill(n);
+        std::string_view v(data_ + pos_, n);
         pos_ += n;
         return v;
     }
@@ -125,8 +141,43 @@ public:
     template <std::size_t N> void text(FixedText<N>& t) { bytes(t.data(), N); }
 
 private:
-    std::string_view data_;
-    std::size_t pos_ = 0;
+    // Makes the next n bytes one piece in the window (only a reader with a source gets here: a
+    // buffer in memory has every byte left in view).
+    void refill(std::size_t n)
+    {
+        if (n > remaining() || !source_)
+            throw TruncatedFileError();
+        const std::size_t kept = end_ - pos_;
+        if (!window_ || n > capacity_) {
+            capacity_ = std::max(capacity_, n);
+            auto larger = std::make_unique_for_overwrite<char[]>(capacity_);
+            if (kept)
+                std::memcpy(larger.get(), data_ + pos_, kept);
+            window_ = std::move(larger);
+        } else if (kept) {
+            std::memmove(window_.get(), data_ + pos_, kept);
+        }
+        base_ += pos_;
+        pos_ = 0;
+        end_ = kept;
+        data_ = window_.get();
+        const std::size_t wanted = std::min(capacity_, remaining());
+        while (end_ < wanted) {
+            const std::size_t got = source_(window_.get() + end_, wanted - end_);
+            if (got == 0)
+                throw TruncatedFileError();
+            end_ += std::min(got, wanted - end_);
+        }
+    }
+
+    const char* data_ = nullptr;
+    std::size_t pos_ = 0; // next byte, in data_
+    std::size_t end_ = 0; // end of the bytes in data_
+    std::size_t base_ = 0; // bytes of the stream before data_
+    std::size_t size_ = 0;
+    Source source_;
+    std::unique_ptr<char[]> window_;
+    std::size_t capacity_ = 0;
 };
 
 // Little-endian values at an offset of a record buffer.

@@ -42,6 +42,9 @@ inline TableJournal*& activeTableJournal()
 template <class T> class GrowableTable
 {
 public:
+    // The elements; a large table lies on huge pages.
+    using Elements = std::vector<T, HugePageAllocator<T>>;
+
     GrowableTable()
         : items_(1)
     {
@@ -60,7 +63,7 @@ public:
     {
         if (this == &other)
             return *this;
-        std::vector<T> copy = other.items_;
+        Elements copy = other.items_;
         replaceItems(std::move(copy));
         touch();
         return *this;
@@ -155,8 +158,7 @@ public:
         // Room for a few more records on a large table grows it by half, as appending would:
         // reserving the exact size every time would copy the whole table at each small addition.
         const std::size_t grown = std::max(needed, items_.capacity() + items_.capacity() / 2);
-        // Reserved room is filled next: huge pages spare most of the page faults of a large table.
-        reserveForFilling(items_, items_.size() > 1 ? grown : needed);
+        items_.reserve(items_.size() > 1 ? grown : needed);
     }
     // Back to the single empty element.
     void clear()
@@ -189,7 +191,7 @@ public:
     auto end() { return records().end(); }
 
     // All elements, spare included (what the job database stores).
-    const std::vector<T>& elements() const { return items_; }
+    const Elements& elements() const { return items_; }
 
     // Changes through references kept from an earlier access are not seen; call touch() after them.
     void touch() { revision_ = nextTableRevision(); }
@@ -206,18 +208,18 @@ private:
     {
         if (firstJournalledChange())
             activeTableJournal()->keep(
-                [this, saved = std::make_shared<std::vector<T>>(items_)] { restore(*saved); });
+                [this, saved = std::make_shared<Elements>(items_)] { restore(*saved); });
     }
     // Takes `items` as the new contents, the old ones kept by the journal when there is one.
-    void replaceItems(std::vector<T>&& items)
+    void replaceItems(Elements&& items)
     {
         if (firstJournalledChange()) {
-            auto saved = std::make_shared<std::vector<T>>(std::move(items_));
+            auto saved = std::make_shared<Elements>(std::move(items_));
             activeTableJournal()->keep([this, saved] { restore(*saved); });
         }
         items_ = std::move(items);
     }
-    void restore(std::vector<T>& saved)
+    void restore(Elements& saved)
     {
         items_.swap(saved);
         touch();
@@ -230,7 +232,7 @@ private:
         return static_cast<std::size_t>(i);
     }
 
-    std::vector<T> items_;
+    Elements items_;
     std::uint64_t revision_ = nextTableRevision();
 };
 

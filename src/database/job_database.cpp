@@ -2,6 +2,7 @@
 
 #include <array>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -274,26 +275,35 @@ namespace
 
     // ---- reading -------------------------------------------------------------------------------
 
+    // Upper bound, then every element (spare included), each decoded where it is stored.
     template <class T, class Fields>
     GrowableTable<T> readTable(ByteReader& r, std::size_t size, const char* what, Fields fields)
     {
         const std::int32_t n = readUpperBound(r, size, what);
         GrowableTable<T> table;
-        table.resizeUpperBound(n);
-        const auto* p
-            = reinterpret_cast<const unsigned char*>(r.take(size * (std::size_t(n) + 1)).data());
-        for (std::int32_t i = 0; i <= n; ++i, p += size)
-            fields(table[i], RecordDecoder { p });
+        table.reserve(n);
+        const auto next = [&] {
+            return RecordDecoder { reinterpret_cast<const unsigned char*>(r.take(size).data()) };
+        };
+        for (std::int32_t i = 0; i < n; ++i)
+            table.appendInPlace([&](T& record) { fields(record, next()); });
+        fields(table.spare(), next());
         return table;
     }
 
     template <class V> void readArray(ByteReader& r, std::vector<V>& a)
     {
-        for (V& v : a) {
-            if constexpr (sizeof(V) == 2)
-                v = r.i16();
-            else
-                v = r.i32();
+        // Some thousand values per piece taken from the reader.
+        constexpr std::size_t kPiece = 4096;
+        for (std::size_t i = 0; i < a.size();) {
+            const std::size_t k = std::min(kPiece, a.size() - i);
+            const auto* p = reinterpret_cast<const unsigned char*>(r.take(k * sizeof(V)).data());
+            for (const std::size_t end = i + k; i < end; ++i, p += sizeof(V)) {
+                if constexpr (sizeof(V) == 2)
+                    a[i] = loadI16(p);
+                else
+                    a[i] = loadI32(p);
+            }
         }
     }
 
@@ -462,41 +472,57 @@ JobWriteResult MDI_Write_KTVDatabase(const BoardModel& model, const std::filesys
     return result;
 }
 
+namespace
+{
+
+    // The file from the reader into the model: a whole file replaces the model's sections, a
+    // refused one leaves the model as it was.
+    JobReadResult decodeJob(BoardModel& model, ByteReader& r)
+    {
+        JobReadResult result;
+        try {
+            const std::string_view header = r.take(kNameWidth);
+            if (header.substr(kNameWidth - 4) != "1.10") {
+                result.status = JobReadStatus::OldVersion;
+                result.message = kMsgOldVersion;
+                return result;
+            }
+            Staged staged { KeyedValues::from(model), model.LayerList };
+            // The file ends where no further complete name can be read: a few stray bytes after
+            // the last section are not a section.
+            while (r.remaining() >= kNameWidth)
+                readSection(r, readName(r), staged);
+            staged.applyTo(model);
+            result.status = JobReadStatus::Read;
+        } catch (const RefusedFile& e) {
+            result.detail = e.detail;
+        } catch (const std::exception& e) {
+            result.detail = e.what();
+        }
+        if (result.status == JobReadStatus::Failed)
+            result.message = kMsgJobNotOpened;
+        return result;
+    }
+
+} // namespace
+
 JobReadResult decodeJobDatabase(BoardModel& model, std::string_view bytes)
 {
-    JobReadResult result;
-    try {
-        ByteReader r(bytes);
-        const std::string_view header = r.take(kNameWidth);
-        if (header.substr(kNameWidth - 4) != "1.10") {
-            result.status = JobReadStatus::OldVersion;
-            result.message = kMsgOldVersion;
-            return result;
-        }
-        Staged staged { KeyedValues::from(model), model.LayerList };
-        // The file ends where no further complete name can be read: a few stray bytes after the
-        // last section are not a section.
-        while (r.remaining() >= kNameWidth)
-            readSection(r, readName(r), staged);
-        staged.applyTo(model);
-        result.status = JobReadStatus::Read;
-    } catch (const RefusedFile& e) {
-        result.detail = e.detail;
-    } catch (const std::exception& e) {
-        result.detail = e.what();
-    }
-    if (result.status == JobReadStatus::Failed)
-        result.message = kMsgJobNotOpened;
-    return result;
+    ByteReader r(bytes);
+    return decodeJob(model, r);
 }
 
 JobReadResult MDI_Read_KTVDatabase(BoardModel& model, const std::filesystem::path& path)
 {
-    std::string error;
-    const std::optional<std::string> bytes = readWholeFile(path.string(), &error);
-    if (!bytes)
-        return { JobReadStatus::Failed, kMsgJobNotOpened, error };
-    JobReadResult result = decodeJobDatabase(model, *bytes);
+    // The file is decoded as it is read, a window at a time: the tables are its only copy.
+    RegularFileReader file;
+    if (!file.open(path.string()))
+        return { JobReadStatus::Failed, kMsgJobNotOpened, file.error() };
+    if (file.size() > std::numeric_limits<std::size_t>::max())
+        return { JobReadStatus::Failed, kMsgJobNotOpened, path.string() + ": too large to read" };
+    ByteReader r(static_cast<std::size_t>(file.size()),
+        [&](char* out, std::size_t max) { return file.read(out, max); });
+    JobReadResult result = decodeJob(model, r);
     if (result.status == JobReadStatus::OldVersion)
         showMessage(kMsgOldVersion);
     return result;

@@ -247,7 +247,7 @@ void V1_CopyCurve(SignatureCurve& target, const SignatureCurve& source)
 void V1_Convert(Version1Job&& job, BoardModel& model, const StoreLearntAsAlternate0& storeAlternate)
 {
     // Pads: every element, spare included; the 4-character pin padded to 20 with blanks.
-    const std::vector<PadFileRecordV1>& oldPads = job.Pads.elements();
+    const auto& oldPads = job.Pads.elements();
     GrowableTable<PadRecord> pads;
     pads.resizeUpperBound(job.Pads.upperBound());
     for (std::size_t i = 0; i < oldPads.size(); ++i) {
@@ -278,7 +278,7 @@ void V1_Convert(Version1Job&& job, BoardModel& model, const StoreLearntAsAlterna
     // Test points: the old fields, the curves without point 100, the learnt pair as alternate 0.
     // The spare element is converted like the records: while the alternates are stored it stands
     // as a record in front of a second spare, which goes again afterwards.
-    const std::vector<TestPointFileRecordV1>& oldPoints = job.TestPoints.elements();
+    const auto& oldPoints = job.TestPoints.elements();
     GrowableTable<TestPointRecord> points;
     points.resizeUpperBound(job.TestPoints.upperBound() + 1);
     for (std::size_t i = 0; i < oldPoints.size(); ++i) {

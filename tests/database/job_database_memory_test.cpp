@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <malloc.h>
 #include <new>
+#include <utility>
 
 #include "database/job_database.h"
+#include "temp_folder.h"
 
 namespace
 {
@@ -15,9 +18,13 @@ namespace
 std::atomic<long long> gLive { 0 };
 std::atomic<long long> gPeak { 0 };
 
-void* allocate(std::size_t n)
+void* allocate(std::size_t n, std::size_t alignment = 0)
 {
-    void* p = std::malloc(n == 0 ? 1 : n);
+    void* p = nullptr;
+    if (alignment == 0)
+        p = std::malloc(n == 0 ? 1 : n);
+    else if (::posix_memalign(&p, alignment, n == 0 ? 1 : n) != 0)
+        p = nullptr;
     if (p) {
         const long long now = gLive += static_cast<long long>(malloc_usable_size(p));
         long long peak = gPeak.load();
@@ -53,6 +60,32 @@ void* operator new(std::size_t n, const std::nothrow_t&) noexcept
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept
 {
     return allocate(n);
+}
+void* operator new(std::size_t n, std::align_val_t a)
+{
+    if (void* p = allocate(n, static_cast<std::size_t>(a)))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n, std::align_val_t a)
+{
+    return operator new(n, a);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    release(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    release(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    release(p);
 }
 void operator delete(void* p) noexcept
 {
@@ -100,6 +133,15 @@ namespace
         return out;
     }
 
+    // The most heap that `read` held at once beyond what was held before, and its result.
+    template <class Read> std::pair<JobReadResult, long long> peakOf(Read read)
+    {
+        const long long before = gLive.load();
+        gPeak = before;
+        JobReadResult r = read();
+        return { std::move(r), gPeak.load() - before };
+    }
+
     // The heap a read takes at its peak stays within a small multiple of the file it reads.
     TEST(JobDatabaseMemory, AReadTakesNoMoreThanASmallMultipleOfTheFile)
     {
@@ -108,14 +150,43 @@ namespace
         std::string bytes = name25(kJobDatabaseHeader) + name25("CriticalNetTestList")
             + le32(kEntries - 1) + std::string(2 * kEntries, '\0');
         BoardModel m;
-        const long long before = gLive.load();
-        gPeak = before;
-        const JobReadResult r = decodeJobDatabase(m, bytes);
-        const long long peak = gPeak.load() - before;
+        const auto [r, peak] = peakOf([&] { return decodeJobDatabase(m, bytes); });
         ASSERT_EQ(r.status, JobReadStatus::Read) << r.detail;
         EXPECT_EQ(m.CriticalNets.size(), std::size_t(kEntries));
         EXPECT_LE(peak, 3 * static_cast<long long>(bytes.size()));
         EXPECT_GE(peak, 4LL * kEntries) << "the list itself is counted";
+    }
+
+    // A job of 20,000 pads and 300 test points read from its file: the file is read a piece at a
+    // time, so that the tables are the only large thing the read keeps.
+    TEST(JobDatabaseMemory, ReadingAFileTakesNoMoreThanASmallMultipleOfIt)
+    {
+        test::TempFolder temp;
+        const std::filesystem::path path = temp.path() / "job.ktv";
+        {
+            BoardModel board;
+            for (int i = 0; i < 20000; ++i) {
+                PadRecord p;
+                p.NetNumber = i / 4;
+                p.Component = "U" + std::to_string(i / 50);
+                p.X = i;
+                board.PadTable.append(p);
+            }
+            for (int i = 0; i < 300; ++i) {
+                TestPointRecord t;
+                t.X = i;
+                t.Slot[0].Reference.LearntCurve.fill(static_cast<std::uint8_t>(i));
+                board.TestPointTable.append(t);
+            }
+            ASSERT_TRUE(MDI_Write_KTVDatabase(board, path).ok);
+        }
+        const auto fileSize = static_cast<long long>(std::filesystem::file_size(path));
+        BoardModel m;
+        const auto [r, peak] = peakOf([&] { return MDI_Read_KTVDatabase(m, path); });
+        ASSERT_EQ(r.status, JobReadStatus::Read) << r.detail;
+        EXPECT_EQ(m.PadTable.count(), 20000);
+        EXPECT_LE(peak, 3 * fileSize);
+        EXPECT_GE(peak, fileSize) << "the tables themselves are counted";
     }
 
 } // namespace

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
 
+#include "database/binary_io.h"
 #include "database/job_database.h"
 #include "platform/compat/operator_messages.h"
 #include "temp_folder.h"
@@ -224,6 +227,97 @@ namespace
         EXPECT_EQ(m.CriticalNets, (CriticalNetList { "GND", "", "VCC" }));
         EXPECT_EQ(m.AutoAlignParam2, -9);
         EXPECT_EQ(m.ProberSafeFlyHeight, kLowProfileFlight);
+    }
+
+    // A board of many copies of the small board's records, each a little different: its file is
+    // several times the reader's window.
+    BoardModel largeBoard()
+    {
+        BoardModel m = smallBoard();
+        const PadRecord pad = std::as_const(m.PadTable)[1];
+        const TestPointRecord tp = std::as_const(m.TestPointTable)[0];
+        for (int i = 0; i < 6000; ++i) {
+            PadRecord p = pad;
+            p.NetNumber = i;
+            p.X = i;
+            p.Pin = std::to_string(i);
+            m.PadTable.append(p);
+            m.Tracks.append(i, i, -i, 2 * i, 3, static_cast<std::int16_t>(i % 3), 8, 0);
+        }
+        for (int i = 0; i < 150; ++i) {
+            TestPointRecord t = tp;
+            t.LearnedZ = i;
+            t.Slot[i % 5].Reference.CurrentCurve = curve(i);
+            m.TestPointTable.append(t);
+        }
+        for (int i = 0; i < 3000; ++i)
+            m.CriticalNets.push_back(i % 7 == 0 ? std::string() : "NET" + std::to_string(i));
+        return m;
+    }
+
+    TEST_F(JobDatabase, AFileLargerThanTheReadersWindowReadsBackByteForByte)
+    {
+        const fs::path p = dir_ / "large.ktv";
+        ASSERT_TRUE(MDI_Write_KTVDatabase(largeBoard(), p).ok);
+        const std::string bytes = slurp(p);
+        ASSERT_GT(bytes.size(), std::size_t(1) << 20);
+        BoardModel m;
+        const JobReadResult r = MDI_Read_KTVDatabase(m, p);
+        ASSERT_EQ(r.status, JobReadStatus::Read) << r.detail;
+        EXPECT_TRUE(encodeJobDatabase(m) == bytes);
+        EXPECT_EQ(m.PadTable.count(), 6002);
+        EXPECT_EQ(m.TestPointTable.count(), 151);
+        EXPECT_EQ(m.CriticalNets.size(), std::size_t(3003));
+    }
+
+    // The same takes from a stream handed over in pieces of every size give the same bytes as
+    // from memory; a take larger than the window still comes whole, and a stream that ends
+    // before its announced size is a file that ends too early.
+    TEST(ByteReader, AStreamReadThroughAWindowGivesTheBytesOfTheWholeBuffer)
+    {
+        std::string data;
+        for (int i = 0; i < 3000; ++i)
+            data += static_cast<char>(i * 7 % 251);
+        const std::size_t takes[] = { 1, 2, 4, 25, 3, 700, 9, 1500, 16 };
+        struct Case {
+            std::size_t window, piece;
+        };
+        const Case cases[]
+            = { { 1, 1 }, { 3, 2 }, { 7, 7 }, { 64, 5 }, { 1000, 300 }, { 1 << 18, 1 << 18 } };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.window);
+            std::size_t fed = 0;
+            ByteReader stream(
+                data.size(),
+                [&](char* out, std::size_t max) {
+                    const std::size_t n = std::min({ max, c.piece, data.size() - fed });
+                    std::memcpy(out, data.data() + fed, n);
+                    fed += n;
+                    return n;
+                },
+                c.window);
+            ByteReader memory(data);
+            for (std::size_t k = 0; memory.remaining() > 0; ++k) {
+                const std::size_t n = std::min(takes[k % std::size(takes)], memory.remaining());
+                ASSERT_EQ(stream.remaining(), memory.remaining());
+                ASSERT_EQ(stream.take(n), memory.take(n));
+            }
+            EXPECT_TRUE(stream.atEnd());
+            EXPECT_THROW(stream.take(1), TruncatedFileError);
+        }
+        // Announced 100 bytes, ends after 60.
+        std::size_t fed = 0;
+        ByteReader shorter(
+            100,
+            [&](char* out, std::size_t max) {
+                const std::size_t n = std::min<std::size_t>(max, 60 - fed);
+                std::memcpy(out, data.data() + fed, n);
+                fed += n;
+                return n;
+            },
+            16);
+        EXPECT_EQ(shorter.take(50), std::string_view(data).substr(0, 50));
+        EXPECT_THROW(shorter.take(20), TruncatedFileError);
     }
 
     TEST_F(JobDatabase, MissingTrailingSectionsKeepThePreparedModel)

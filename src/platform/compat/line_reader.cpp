@@ -2,8 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <fcntl.h>
+#include <new>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,45 +36,70 @@ std::optional<std::string_view> LineReader::next()
     return line;
 }
 
-std::optional<std::string> readWholeFile(const std::string& path, std::string* error)
+RegularFileReader::~RegularFileReader()
 {
-    const auto fail = [&](const char* why) -> std::optional<std::string> {
-        if (error)
-            *error = path + ": " + why;
-        return std::nullopt;
-    };
-    // Opened without blocking, so that a FIFO or a device cannot hold the program here; only a
-    // regular file is read, and no further than the data it really holds.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool RegularFileReader::fail(const char* why)
+{
+    error_ = path_ + ": " + why;
+    return false;
+}
+
+bool RegularFileReader::open(const std::string& path)
+{
+    path_ = path;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0)
         return fail(std::strerror(errno));
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer { fd };
     struct stat st {
     };
-    if (::fstat(fd, &st) != 0)
+    if (::fstat(fd_, &st) != 0)
         return fail(std::strerror(errno));
     if (!S_ISREG(st.st_mode))
         return fail("not a regular file");
+    size_ = static_cast<std::uint64_t>(st.st_size);
+    return true;
+}
+
+std::size_t RegularFileReader::read(char* out, std::size_t max)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd_, out, max);
+        if (n >= 0)
+            return static_cast<std::size_t>(n);
+        if (errno != EINTR) {
+            fail(std::strerror(errno));
+            throw std::runtime_error(error_);
+        }
+    }
+}
+
+std::optional<std::string> readWholeFile(const std::string& path, std::string* error)
+{
+    // Only a regular file is read, and no further than the data it really holds.
+    RegularFileReader file;
+    const auto fail = [&](const std::string& why) -> std::optional<std::string> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (!file.open(path))
+        return fail(file.error());
     std::string data;
     try {
-        data.reserve(static_cast<std::size_t>(st.st_size));
-    } catch (const std::exception&) {
-        return fail("too large to read");
-    }
-    char chunk[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return fail(std::strerror(errno));
-        }
-        if (n == 0)
-            break;
-        data.append(chunk, static_cast<std::size_t>(n));
+        data.reserve(static_cast<std::size_t>(file.size()));
+        char chunk[1 << 16];
+        while (const std::size_t n = file.read(chunk, sizeof chunk))
+            data.append(chunk, n);
+    } catch (const std::length_error&) {
+        return fail(path + ": too large to read");
+    } catch (const std::bad_alloc&) {
+        return fail(path + ": too large to read");
+    } catch (const std::runtime_error&) {
+        return fail(file.error());
     }
     return data;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,34 @@ private:
     std::string_view buffer_;
     std::size_t pos_ = 0;
     std::size_t lineNumber_ = 0;
+};
+
+// A regular file opened for reading, piece by piece. It is opened without blocking, so that a FIFO
+// or a device cannot hold the program, and anything but a regular file is refused.
+class RegularFileReader
+{
+public:
+    RegularFileReader() = default;
+    ~RegularFileReader();
+    RegularFileReader(const RegularFileReader&) = delete;
+    RegularFileReader& operator=(const RegularFileReader&) = delete;
+
+    // False, with error() saying why, when the file cannot be opened or is not a regular file.
+    bool open(const std::string& path);
+    // The file's size when it was opened.
+    std::uint64_t size() const { return size_; }
+    // Up to `max` bytes into `out`; 0 at the end of the file. A read error throws
+    // std::runtime_error, whose text error() also holds.
+    std::size_t read(char* out, std::size_t max);
+    const std::string& error() const { return error_; }
+
+private:
+    bool fail(const char* why);
+
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    std::string path_;
+    std::string error_;
 };
 
 // A whole regular file into memory; nothing when it cannot be opened or read, or is not a regular

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
+#include <new>
 #include <vector>
 
 namespace ktv
@@ -12,6 +14,50 @@ namespace ktv
 // whole huge pages inside the block are advised; a small block, or a system without huge pages,
 // is left as it is. The contents never change.
 void adviseHugePages(void* data, std::size_t bytes);
+
+inline constexpr std::size_t kHugePageBytes = std::size_t(1) << 21;
+
+// Allocator of large tables. A block of a huge page or more is laid on whole huge pages and
+// advised for them, so that filling it takes one page fault per two megabytes even at its ends;
+// smaller blocks come from the ordinary heap.
+template <class T> struct HugePageAllocator {
+    using value_type = T;
+    static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+    HugePageAllocator() = default;
+    template <class U> HugePageAllocator(const HugePageAllocator<U>&) noexcept { }
+
+    T* allocate(std::size_t n)
+    {
+        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T) - kHugePageBytes)
+            throw std::bad_array_new_length();
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kHugePageBytes)
+            return static_cast<T*>(::operator new(bytes));
+        void* p = ::operator new(wholePages(bytes), std::align_val_t(kHugePageBytes));
+        adviseHugePages(p, wholePages(bytes));
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        const std::size_t bytes = n * sizeof(T);
+        if (bytes < kHugePageBytes)
+            ::operator delete(p, bytes);
+        else
+            ::operator delete(p, wholePages(bytes), std::align_val_t(kHugePageBytes));
+    }
+
+    template <class U> friend bool operator==(const HugePageAllocator&, const HugePageAllocator<U>&)
+    {
+        return true;
+    }
+
+private:
+    static std::size_t wholePages(std::size_t bytes)
+    {
+        return (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    }
+};
 
 // Room for `count` elements in `v`, advised for huge pages: for a large vector filled next.
 template <class T> void reserveForFilling(std::vector<T>& v, std::size_t count)
