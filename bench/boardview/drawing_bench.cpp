@@ -304,6 +304,26 @@ void BM_RedrawAfterAChange(benchmark::State& state)
 }
 BENCHMARK(BM_RedrawAfterAChange)->Unit(benchmark::kMillisecond);
 
+// The first zoom step in after the board changed and was drawn whole: the buckets that the
+// whole picture did not need are built for it.
+void BM_FirstZoomStepAfterAChange(benchmark::State& state)
+{
+    Scene scene(1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        gPadTable.touch();
+        GE_Redraw(scene.view);
+        state.ResumeTiming();
+        GE_ZoomIn(scene.view);
+        GE_Redraw(scene.view);
+        state.PauseTiming();
+        GE_ZoomOut(scene.view);
+        state.ResumeTiming();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FirstZoomStepAfterAChange)->Unit(benchmark::kMillisecond);
+
 // A zoom step in and out about the centre: the new window is drawn from the buckets.
 void BM_ZoomStep(benchmark::State& state)
 {

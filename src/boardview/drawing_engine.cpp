@@ -333,10 +333,9 @@ namespace
                         t.TrackY1[i], t.TrackX2[i], t.TrackY2[i]);
                 }
             };
-            if (index_)
-                forEachOfNets(index_->tracksOfNet(net1), index_->tracksOfNet(net2), drawSegment);
-            else
-                for (std::int32_t i = 0, n = t.count(); i < n; ++i)
+            // The net numbers of the segments are one array: scanned, as cheap as a list.
+            for (std::int32_t i = 0, n = t.count(); i < n; ++i)
+                if (t.TrackNet[i] == net1 || t.TrackNet[i] == net2)
                     drawSegment(i);
             endStep();
         }
@@ -459,19 +458,23 @@ namespace
 
     private:
         // Candidates of the visible pads in table order: those the index gives near the drawn
-        // area on the display layer and on all layers, or every pad.
+        // area on the display layer and on all layers, or every pad when the drawn area holds
+        // all of them anyway.
         template <class F> void forEachPad(F f)
         {
             const GrowableTable<PadRecord>& table = model_.PadTable;
             if (index_ && table.count() >= kIndexedDrawingMinimum) {
-                const BucketGrid* grids[2] = { index_->pads(view_.DisplayLayer),
-                    view_.DisplayLayer != 0 ? index_->pads(0) : nullptr };
-                if (!holdsAll(grids[0]) || !holdsAll(grids[1])) {
+                const LayerCode display = view_.DisplayLayer;
+                if (!holdsAll(index_->padExtent(display))
+                    || (display != 0 && !holdsAll(index_->padExtent(0)))) {
                     IndexSet& set = candidates(table.count());
-                    for (const BucketGrid* grid : grids)
-                        if (grid)
+                    for (const LayerCode layer : { display, LayerCode { 0 } }) {
+                        if (const BucketGrid* grid = index_->pads(layer))
                             for (const QRectF& a : areas_)
                                 grid->collect(a.left(), a.top(), a.right(), a.bottom(), set);
+                        if (display == 0)
+                            break;
+                    }
                     set.drain([&](std::int32_t i) { f(table[static_cast<std::size_t>(i)]); });
                     return;
                 }
@@ -485,11 +488,12 @@ namespace
         {
             const std::int32_t n = model_.Tracks.count();
             if (index_ && n >= kIndexedDrawingMinimum) {
-                const BucketGrid* grid = index_->tracks(view_.DisplayLayer);
-                if (!grid)
+                const ItemExtent* extent = index_->trackExtent(view_.DisplayLayer);
+                if (!extent)
                     return;
-                if (!holdsAll(grid)) {
+                if (!holdsAll(extent)) {
                     IndexSet& set = candidates(n);
+                    const BucketGrid* grid = index_->tracks(view_.DisplayLayer);
                     for (const QRectF& a : areas_)
                         grid->collect(a.left(), a.top(), a.right(), a.bottom(), set);
                     set.drain(f);
@@ -520,12 +524,13 @@ namespace
             }
         }
 
-        bool holdsAll(const BucketGrid* grid) const
+        // Whether one drawn area holds the whole extent (true for no extent).
+        bool holdsAll(const ItemExtent* extent) const
         {
-            if (!grid)
+            if (!extent)
                 return true;
             for (const QRectF& a : areas_)
-                if (grid->holdsAll(a.left(), a.top(), a.right(), a.bottom()))
+                if (extent->within(a.left(), a.top(), a.right(), a.bottom()))
                     return true;
             return false;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 namespace ktv
@@ -78,11 +79,6 @@ BucketGrid::BucketGrid(const std::vector<Item>& items)
             cellItems_[fill[cellOf(it)]++] = it.index;
 }
 
-bool BucketGrid::holdsAll(double x1, double y1, double x2, double y2) const
-{
-    return x1 <= minX_ && y1 <= minY_ && x2 >= maxX_ && y2 >= maxY_;
-}
-
 void BucketGrid::collect(double x1, double y1, double x2, double y2, IndexSet& out) const
 {
     for (const Item& it : large_)
@@ -147,72 +143,192 @@ namespace
 
 } // namespace
 
-DrawingIndex::DrawingIndex(const BoardModel& model)
+namespace
 {
-    // Items by layer; neighbouring records are mostly on one layer.
-    const auto itemsOf
-        = [](auto& byLayer, LayerCode layer, LayerCode& lastLayer,
-              std::vector<BucketGrid::Item>*& last) -> std::vector<BucketGrid::Item>& {
-        if (!last || layer != lastLayer) {
-            last = &byLayer[layer];
-            lastLayer = layer;
-        }
-        return *last;
-    };
-    std::unordered_map<LayerCode, std::vector<BucketGrid::Item>> pads;
-    std::vector<BucketGrid::Item>* lastItems = nullptr;
-    LayerCode lastLayer = 0;
-    const auto& padTable = model.PadTable;
-    for (std::int32_t i = 0, n = padTable.count(); i < n; ++i) {
-        const PadRecord& pad = padTable[static_cast<std::size_t>(i)];
-        double hx = 0, hy = 0;
-        padHalfSizes(pad, hx, hy);
-        // A pad that no box holds is drawn by nobody; a grid has no place for it either.
-        if (finiteBox(pad.X - hx, pad.Y - hy, pad.X + hx, pad.Y + hy))
-            itemsOf(pads, pad.Access, lastLayer, lastItems)
-                .push_back(itemOf(pad.X - hx, pad.Y - hy, pad.X + hx, pad.Y + hy, i));
-    }
-    for (const auto& [layer, items] : pads)
-        pads_.emplace(layer, BucketGrid(items));
-    padNets_.build(static_cast<std::size_t>(padTable.count()),
-        [&](std::size_t i) { return padTable[i].NetNumber; });
 
-    std::unordered_map<std::int16_t, std::vector<BucketGrid::Item>> tracks;
-    lastItems = nullptr;
-    const TrackSegmentArrays& t = model.Tracks;
-    for (std::int32_t i = 0, n = t.count(); i < n; ++i) {
-        const double h = std::abs(t.TrackWidth[i]) / 2.0;
-        itemsOf(tracks, t.TrackLayer[i], lastLayer, lastItems)
-            .push_back(itemOf(std::min(t.TrackX1[i], t.TrackX2[i]) - h,
+    // The items of the pads whose Access is `layer` and that have a box, in table order.
+    std::vector<BucketGrid::Item> padItems(const BoardModel& model, LayerCode layer)
+    {
+        std::vector<BucketGrid::Item> items;
+        const auto& padTable = model.PadTable;
+        for (std::int32_t i = 0, n = padTable.count(); i < n; ++i) {
+            const PadRecord& pad = padTable[static_cast<std::size_t>(i)];
+            if (pad.Access != layer)
+                continue;
+            double hx = 0, hy = 0;
+            padHalfSizes(pad, hx, hy);
+            // A pad that no box holds is drawn by nobody; a grid has no place for it either.
+            if (finiteBox(pad.X - hx, pad.Y - hy, pad.X + hx, pad.Y + hy))
+                items.push_back(itemOf(pad.X - hx, pad.Y - hy, pad.X + hx, pad.Y + hy, i));
+        }
+        return items;
+    }
+
+    // The items of the track segments on `layer`, in table order.
+    std::vector<BucketGrid::Item> trackItems(const BoardModel& model, std::int16_t layer)
+    {
+        std::vector<BucketGrid::Item> items;
+        const TrackSegmentArrays& t = model.Tracks;
+        for (std::int32_t i = 0, n = t.count(); i < n; ++i) {
+            if (t.TrackLayer[i] != layer)
+                continue;
+            const double h = std::abs(t.TrackWidth[i]) / 2.0;
+            items.push_back(itemOf(std::min(t.TrackX1[i], t.TrackX2[i]) - h,
                 std::min(t.TrackY1[i], t.TrackY2[i]) - h, std::max(t.TrackX1[i], t.TrackX2[i]) + h,
                 std::max(t.TrackY1[i], t.TrackY2[i]) + h, i));
+        }
+        return items;
     }
-    for (const auto& [layer, items] : tracks)
-        tracks_.emplace(layer, BucketGrid(items));
-    trackNets_.build(
-        static_cast<std::size_t>(t.count()), [&](std::size_t i) { return t.TrackNet[i]; });
+
+    // The grid of `layer` in `grids`, made from `items(layer)` when it is not there yet;
+    // nullptr when the layer has no items.
+    template <class Key, class Items>
+    const BucketGrid* gridOf(
+        std::unordered_map<Key, std::unique_ptr<const BucketGrid>>& grids, Key layer, Items items)
+    {
+        auto it = grids.find(layer);
+        if (it == grids.end()) {
+            const std::vector<BucketGrid::Item> list = items(layer);
+            it = grids
+                     .emplace(
+                         layer, list.empty() ? nullptr : std::make_unique<const BucketGrid>(list))
+                     .first;
+        }
+        return it->second.get();
+    }
+
+    // Boxes are widened as the grids' item boxes are (see itemOf).
+    ItemExtent widened(const ItemExtent& e)
+    {
+        const auto out = [](double v) { return 1.0 + std::fabs(v) * 1e-6; };
+        return { e.x1 - out(e.x1), e.y1 - out(e.y1), e.x2 + out(e.x2), e.y2 + out(e.y2) };
+    }
+
+    // The extents of each layer's items, from f(i, box) for each record i that has a box (false
+    // for one that has none). Neighbouring records are mostly on one layer: each run of them is
+    // taken in plain variables and added to its layer's extent at its end.
+    template <class Key, class LayerOf, class BoxOf>
+    std::unordered_map<Key, ItemExtent> extentsOf(std::int32_t n, LayerOf layerOf, BoxOf boxOf)
+    {
+        std::unordered_map<Key, ItemExtent> extents;
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        for (std::int32_t i = 0; i < n;) {
+            const Key layer = layerOf(i);
+            ItemExtent run { inf, inf, -inf, -inf };
+            bool any = false;
+            for (; i < n && layerOf(i) == layer; ++i) {
+                ItemExtent b;
+                if (!boxOf(i, b))
+                    continue;
+                any = true;
+                run.x1 = std::min(run.x1, b.x1);
+                run.y1 = std::min(run.y1, b.y1);
+                run.x2 = std::max(run.x2, b.x2);
+                run.y2 = std::max(run.y2, b.y2);
+            }
+            if (!any)
+                continue;
+            const auto [it, added] = extents.try_emplace(layer, run);
+            ItemExtent& e = it->second;
+            e = { std::min(e.x1, run.x1), std::min(e.y1, run.y1), std::max(e.x2, run.x2),
+                std::max(e.y2, run.y2) };
+        }
+        for (auto& [layer, e] : extents)
+            e = widened(e);
+        return extents;
+    }
+
+    std::unordered_map<LayerCode, ItemExtent> padExtentsOf(const BoardModel& model)
+    {
+        const GrowableTable<PadRecord>& pads = model.PadTable;
+        return extentsOf<LayerCode>(
+            pads.count(), [&](std::int32_t i) { return pads[static_cast<std::size_t>(i)].Access; },
+            [&](std::int32_t i, ItemExtent& b) {
+                const PadRecord& pad = pads[static_cast<std::size_t>(i)];
+                double hx = 0, hy = 0;
+                padHalfSizes(pad, hx, hy);
+                b = { pad.X - hx, pad.Y - hy, pad.X + hx, pad.Y + hy };
+                return finiteBox(b.x1, b.y1, b.x2, b.y2);
+            });
+    }
+
+    std::unordered_map<std::int16_t, ItemExtent> trackExtentsOf(const BoardModel& model)
+    {
+        const TrackSegmentArrays& t = model.Tracks;
+        return extentsOf<std::int16_t>(
+            t.count(), [&](std::int32_t i) { return t.TrackLayer[i]; },
+            [&](std::int32_t i, ItemExtent& b) {
+                const double h = std::abs(t.TrackWidth[i]) / 2.0;
+                b = { std::min(t.TrackX1[i], t.TrackX2[i]) - h,
+                    std::min(t.TrackY1[i], t.TrackY2[i]) - h,
+                    std::max(t.TrackX1[i], t.TrackX2[i]) + h,
+                    std::max(t.TrackY1[i], t.TrackY2[i]) + h };
+                return true;
+            });
+    }
+
+    template <class Map>
+    const typename Map::mapped_type* find(const Map& map, typename Map::key_type key)
+    {
+        const auto it = map.find(key);
+        return it == map.end() ? nullptr : &it->second;
+    }
+
+} // namespace
+
+DrawingIndex::DrawingIndex(const BoardModel& model)
+    : model_(model)
+{
+}
+
+const ItemExtent* DrawingIndex::padExtent(LayerCode layer) const
+{
+    const std::lock_guard lock(mutex_);
+    if (!padExtents_)
+        padExtents_ = padExtentsOf(model_);
+    return find(*padExtents_, layer);
+}
+
+const ItemExtent* DrawingIndex::trackExtent(std::int16_t layer) const
+{
+    const std::lock_guard lock(mutex_);
+    if (!trackExtents_)
+        trackExtents_ = trackExtentsOf(model_);
+    return find(*trackExtents_, layer);
 }
 
 const BucketGrid* DrawingIndex::pads(LayerCode layer) const
 {
-    const auto it = pads_.find(layer);
-    return it == pads_.end() ? nullptr : &it->second;
+    const std::lock_guard lock(mutex_);
+    return gridOf(padGrids_, layer, [&](LayerCode l) { return padItems(model_, l); });
 }
 
 const BucketGrid* DrawingIndex::tracks(std::int16_t layer) const
 {
-    const auto it = tracks_.find(layer);
-    return it == tracks_.end() ? nullptr : &it->second;
+    const std::lock_guard lock(mutex_);
+    return gridOf(trackGrids_, layer, [&](std::int16_t l) { return trackItems(model_, l); });
 }
 
 std::span<const std::int32_t> DrawingIndex::padsOfNet(std::int32_t net) const
 {
-    return padNets_.find(net);
+    const std::lock_guard lock(mutex_);
+    if (!padNets_) {
+        const auto& padTable = model_.PadTable;
+        padNets_.emplace().build(static_cast<std::size_t>(padTable.count()),
+            [&](std::size_t i) { return padTable[i].NetNumber; });
+    }
+    return padNets_->find(net);
 }
 
 std::span<const std::int32_t> DrawingIndex::tracksOfNet(std::int32_t net) const
 {
-    return trackNets_.find(net);
+    const std::lock_guard lock(mutex_);
+    if (!trackNets_) {
+        const TrackSegmentArrays& t = model_.Tracks;
+        trackNets_.emplace().build(
+            static_cast<std::size_t>(t.count()), [&](std::size_t i) { return t.TrackNet[i]; });
+    }
+    return trackNets_->find(net);
 }
 
 std::uint64_t trackFingerprint(const TrackSegmentArrays& tracks)

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -43,8 +45,6 @@ public:
 
     // Adds every item whose box may reach the box x1 .. x2, y1 .. y2 (and some near it).
     void collect(double x1, double y1, double x2, double y2, IndexSet& out) const;
-    // Whether the box holds every item's box.
-    bool holdsAll(double x1, double y1, double x2, double y2) const;
 
 private:
     double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0; // extent of all boxes
@@ -56,22 +56,51 @@ private:
     std::vector<Item> large_;
 };
 
+// The box (thou) that holds all boxes of one layer's items.
+struct ItemExtent {
+    double x1, y1, x2, y2;
+
+    // Whether the box left .. right, low .. high holds this one.
+    bool within(double left, double low, double right, double high) const
+    {
+        return left <= x1 && low <= y1 && right >= x2 && high >= y2;
+    }
+};
+
+// What a redraw needs to visit only the items near what it draws, each part built from the
+// model when it is first asked for: a window that holds a whole layer scans the table and needs
+// no grid of it, and a board that is only shown whole never has one built. The model's tables
+// must stay as they were while the index is in use (drawingIndex() hands out only such indexes).
 class DrawingIndex
 {
 public:
     explicit DrawingIndex(const BoardModel& model);
+    DrawingIndex(const DrawingIndex&) = delete;
+    DrawingIndex& operator=(const DrawingIndex&) = delete;
 
+    // The box of all pads whose Access is `layer`, of all segments on `layer`; nullptr for none.
+    const ItemExtent* padExtent(LayerCode layer) const;
+    const ItemExtent* trackExtent(std::int16_t layer) const;
     // Grid of the pads whose Access is `layer`, of the segments on `layer`; nullptr for none.
     const BucketGrid* pads(LayerCode layer) const;
     const BucketGrid* tracks(std::int16_t layer) const;
-    // Indexes, ascending, of the pads and of the segments of a net.
+    // Indexes, ascending, of the pads and of the segments of a net. A redraw scans the segments'
+    // net numbers (one array) rather than have lists of half a million segments built after
+    // every change; a highlight's partial repaint uses both lists.
     std::span<const std::int32_t> padsOfNet(std::int32_t net) const;
     std::span<const std::int32_t> tracksOfNet(std::int32_t net) const;
 
 private:
-    std::unordered_map<LayerCode, BucketGrid> pads_;
-    std::unordered_map<std::int16_t, BucketGrid> tracks_;
-    KeyedLists<std::int32_t> padNets_, trackNets_;
+    template <class Key, class Part> using ByLayer = std::unordered_map<Key, Part>;
+
+    const BoardModel& model_;
+    mutable std::mutex mutex_;
+    mutable std::optional<ByLayer<LayerCode, ItemExtent>> padExtents_;
+    mutable std::optional<ByLayer<std::int16_t, ItemExtent>> trackExtents_;
+    // Grids by layer, each built when first asked for (nullptr for a layer without items).
+    mutable ByLayer<LayerCode, std::unique_ptr<const BucketGrid>> padGrids_;
+    mutable ByLayer<std::int16_t, std::unique_ptr<const BucketGrid>> trackGrids_;
+    mutable std::optional<KeyedLists<std::int32_t>> padNets_, trackNets_;
 };
 
 // Tables smaller than this are scanned; their index would cost more than it saves.
