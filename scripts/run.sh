@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Set-up, build, then start the station on the simulated hardware: the station simulator with the
-# demonstration bench in the background, then the operator program. The simulator stops when the
-# program ends. Arguments go to the simulator (for example --settings FILE or --bench FILE).
+# demonstration machine, bench and control panel in the background, then the operator program. The
+# simulator stops when the program ends. Arguments go to the simulator (for example --settings
+# FILE or --bench FILE).
 #
 # The demonstration keeps its station folder (ktv.ini, jobs, logs) apart from a real station's:
 # $KTV_DEMO_HOME, by default the folder "demo" of the build folder.
@@ -24,9 +25,11 @@ mkdir -p "$STATION"
 # changed them in the settings dialog.
 [ -f "$STATION/ktv.ini" ] || cp fixtures/demo/ktv.ini "$STATION/ktv.ini"
 
+# The demonstration machine and bench, and the simulator's control panel (joystick, lid, stop
+# button, the bench's faults).
 SIM_ARGS=("$@")
 if [ ${#SIM_ARGS[@]} -eq 0 ]; then
-  SIM_ARGS=(--bench fixtures/demo/demo.bench)
+  SIM_ARGS=(--settings fixtures/demo/demo.sim --bench fixtures/demo/demo.bench --panel)
 fi
 
 SIM_PID=""

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <sstream>
 
 namespace ktv::sim
 {
@@ -151,6 +152,40 @@ void Bench::clearFaults()
     faults_.clear();
 }
 
+std::vector<InjectedFault> Bench::faults() const
+{
+    std::lock_guard lock(mutex_);
+    return faults_;
+}
+
+bool Bench::setFaultActive(std::size_t index, bool active)
+{
+    std::lock_guard lock(mutex_);
+    if (index >= faults_.size())
+        return false;
+    faults_[index].active = active;
+    return true;
+}
+
+std::string faultText(const InjectedFault& fault)
+{
+    const std::string at = " " + fault.component + " " + fault.pin;
+    switch (fault.kind) {
+    case FaultKind::Open:
+        return "Open" + at;
+    case FaultKind::ShortToGround:
+        return "ShortToGround" + at;
+    case FaultKind::ShortToNet:
+        return "ShortToNet" + at + " " + fault.otherNet;
+    case FaultKind::ChangedValue: {
+        std::ostringstream factor;
+        factor << fault.valueFactor;
+        return "ChangedValue" + at + " " + factor.str();
+    }
+    }
+    return {};
+}
+
 void Bench::toBoard(double machineX, double machineY, double& boardX, double& boardY) const
 {
     const double a = -placement_.rotationDegrees * std::numbers::pi / 180.0;
@@ -199,7 +234,7 @@ const InjectedFault* Bench::faultAt(
     const std::string& component, const std::string& pin, FaultKind kind) const
 {
     for (const InjectedFault& f : faults_)
-        if (f.kind == kind && f.component == component && f.pin == pin)
+        if (f.active && f.kind == kind && f.component == component && f.pin == pin)
             return &f;
     return nullptr;
 }
@@ -223,7 +258,7 @@ hmx::NodeCircuit Bench::netNode(const std::string& net, bool followShorts) const
     }
     // A short made at a pin of the other net joins this one too.
     for (const InjectedFault& f : faults_) {
-        if (f.kind != FaultKind::ShortToNet || f.otherNet != net)
+        if (!f.active || f.kind != FaultKind::ShortToNet || f.otherNet != net)
             continue;
         if (const auto it = pinNets_.find(pinKey(f.component, f.pin)); it != pinNets_.end())
             shortedNets.push_back(it->second);
@@ -253,7 +288,10 @@ hmx::NodeCircuit Bench::touchedNode(const MachineModel& machine) const
 {
     if (!machine.needleContact())
         return {};
-    const auto pad = padAt(machine.axis(AxisId::X).position, machine.axis(AxisId::Y).position);
+    // The gantry's position is the back camera's; the needle stands beside it.
+    const SimSettings& s = machine.settings();
+    const auto pad = padAt(machine.axis(AxisId::X).position + s.needleOffsetX,
+        machine.axis(AxisId::Y).position + s.needleOffsetY);
     return pad ? nodeAtPad(*pad) : hmx::NodeCircuit {};
 }
 

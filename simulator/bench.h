@@ -44,7 +44,11 @@ struct InjectedFault {
     std::string pin;
     std::string otherNet;
     double valueFactor = 1.0;
+    bool active = true; // switched off, the bench is as if the fault were not there
 };
+
+// The fault as a bench file writes it ("Open U1 3", "ShortToNet U2 4 GND").
+std::string faultText(const InjectedFault& fault);
 
 class Bench
 {
@@ -61,6 +65,9 @@ public:
     void setPlacement(const BoardPlacement& placement);
     void addFault(const InjectedFault& fault);
     void clearFaults();
+    // The faults in the order they were added, and their switches (false: no such fault).
+    std::vector<InjectedFault> faults() const;
+    bool setFaultActive(std::size_t index, bool active);
 
     // The pad under a machine position (mm), or nothing; the nearest pad centre wins where pads
     // overlap.

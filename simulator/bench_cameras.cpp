@@ -7,7 +7,9 @@
 #include "simulator/station_simulator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <mutex>
 
 namespace ktv::sim
 {
@@ -19,7 +21,87 @@ namespace
         std::uint32_t sequence = 0;
         CameraImage image;
     };
+
+    constexpr double kCylinderRadiusMm = 2.0;
+    constexpr double kCalBlockHalfMm = 3.0;
+    constexpr double kIndentRadiusMm = 0.12;
+
+    // Indents closer than this to one already made are the same dent.
+    constexpr double kSameIndentMm = 0.05;
+
+    struct IndentStore {
+        std::mutex mutex;
+        std::vector<NeedleIndent> indents;
+    };
 } // namespace
+
+bool onCalibrationBlock(const SimSettings& settings, double xMm, double yMm)
+{
+    return std::abs(xMm - settings.calBlockX) <= kCalBlockHalfMm
+        && std::abs(yMm - settings.calBlockY) <= kCalBlockHalfMm;
+}
+
+void paintBedFixtures(CameraImage& image, double xMm, double yMm, const SimCameraOptics& optics,
+    const SimSettings& settings, const std::vector<NeedleIndent>& indents)
+{
+    if (image.width <= 0 || image.height <= 0)
+        return;
+    const double mmPerColumn = optics.fieldWidthThou * kMillimetresPerThou / optics.width;
+    const double mmPerRow = optics.fieldHeightThou * kMillimetresPerThou / optics.height;
+    // Calls `colour` for every pixel whose centre lies within `radius` of (cx, cy) on the bed.
+    const auto forPixelsNear = [&](double cx, double cy, double radius, auto&& colour) {
+        const double c0 = (cx - radius - xMm) / mmPerColumn + image.width / 2.0 - 0.5;
+        const double c1 = (cx + radius - xMm) / mmPerColumn + image.width / 2.0 - 0.5;
+        const double r0 = (yMm - (cy + radius)) / mmPerRow + image.height / 2.0 - 0.5;
+        const double r1 = (yMm - (cy - radius)) / mmPerRow + image.height / 2.0 - 0.5;
+        const int colFirst = std::max(0, int(std::ceil(c0)));
+        const int colLast = std::min(image.width - 1, int(std::floor(c1)));
+        const int rowFirst = std::max(0, int(std::ceil(r0)));
+        const int rowLast = std::min(image.height - 1, int(std::floor(r1)));
+        for (int row = rowFirst; row <= rowLast; ++row) {
+            const double my = yMm - (row + 0.5 - image.height / 2.0) * mmPerRow;
+            for (int col = colFirst; col <= colLast; ++col) {
+                const double mx = xMm + (col + 0.5 - image.width / 2.0) * mmPerColumn;
+                std::uint8_t* p
+                    = image.bgr.data() + (std::size_t(row) * std::size_t(image.width) + col) * 3;
+                colour(mx - cx, my - cy, p);
+            }
+        }
+    };
+    const auto set = [](std::uint8_t* p, std::uint8_t b, std::uint8_t g, std::uint8_t r) {
+        p[0] = b;
+        p[1] = g;
+        p[2] = r;
+    };
+    if (std::isfinite(settings.cylinderX) && std::isfinite(settings.cylinderY)) {
+        // The cylinder's polished top with a darker chamfer round it.
+        forPixelsNear(settings.cylinderX, settings.cylinderY, kCylinderRadiusMm,
+            [&](double dx, double dy, std::uint8_t* p) {
+                const double r = std::hypot(dx, dy);
+                if (r <= kCylinderRadiusMm * 0.85)
+                    set(p, 215, 215, 210);
+                else if (r <= kCylinderRadiusMm)
+                    set(p, 90, 90, 90);
+            });
+    }
+    if (std::isfinite(settings.calBlockX) && std::isfinite(settings.calBlockY)) {
+        forPixelsNear(settings.calBlockX, settings.calBlockY, kCalBlockHalfMm * 1.5,
+            [&](double dx, double dy, std::uint8_t* p) {
+                const double edge = std::max(std::abs(dx), std::abs(dy));
+                if (edge <= kCalBlockHalfMm - 0.1)
+                    set(p, 190, 195, 200);
+                else if (edge <= kCalBlockHalfMm)
+                    set(p, 60, 60, 60);
+            });
+        for (const NeedleIndent& dent : indents)
+            forPixelsNear(
+                dent.x, dent.y, kIndentRadiusMm, [&](double dx, double dy, std::uint8_t* p) {
+                    if (std::hypot(dx, dy) <= kIndentRadiusMm
+                        && onCalibrationBlock(settings, dent.x + dx, dent.y + dy))
+                        set(p, 30, 30, 30);
+                });
+    }
+}
 
 SimCameraOptics simCameraOptics(int index)
 {
@@ -71,6 +153,24 @@ void attachBenchCameras(StationSimulator& simulator, std::shared_ptr<Bench> benc
 {
     const auto count = std::uint32_t(std::clamp<int>(cameraCount, 0, camera::kMaxWireCameras));
     auto stores = std::make_shared<std::vector<CameraStore>>(count);
+    // The needle dents the calibration block wherever it touches it.
+    auto dents = std::make_shared<IndentStore>();
+    simulator.withModel([dents](MachineModel& model) {
+        model.addTickHook([dents](MachineModel& m, double) {
+            if (!m.needleDown() || !m.needleContact())
+                return;
+            const SimSettings& s = m.settings();
+            const double x = m.axis(AxisId::X).position + s.needleOffsetX;
+            const double y = m.axis(AxisId::Y).position + s.needleOffsetY;
+            if (!onCalibrationBlock(s, x, y))
+                return;
+            std::lock_guard lock(dents->mutex);
+            for (const NeedleIndent& d : dents->indents)
+                if (std::hypot(d.x - x, d.y - y) < kSameIndentMm)
+                    return;
+            dents->indents.push_back({ x, y });
+        });
+    });
     simulator.addGroupReader(camera::kCameraInfoGroup,
         [count](MachineModel&, std::uint32_t offset,
             std::uint32_t length) -> std::optional<std::vector<std::uint8_t>> {
@@ -81,13 +181,24 @@ void attachBenchCameras(StationSimulator& simulator, std::shared_ptr<Bench> benc
             return bytes;
         });
     simulator.addGroupReader(camera::kCameraCaptureGroup,
-        [bench, stores](MachineModel& machine, std::uint32_t offset,
+        [bench, stores, dents](MachineModel& machine, std::uint32_t offset,
             std::uint32_t length) -> std::optional<std::vector<std::uint8_t>> {
             if (offset >= stores->size() || length < camera::kCameraCaptureRecordSize)
                 return std::nullopt;
             CameraStore& store = (*stores)[offset];
-            store.image = renderCameraView(*bench, machine.axis(AxisId::X).position,
-                machine.axis(AxisId::Y).position, simCameraOptics(int(offset)));
+            const SimSettings& settings = machine.settings();
+            // The front camera watches the needle's spot.
+            const bool front = offset == 1;
+            const double x
+                = machine.axis(AxisId::X).position + (front ? settings.needleOffsetX : 0.0);
+            const double y
+                = machine.axis(AxisId::Y).position + (front ? settings.needleOffsetY : 0.0);
+            const SimCameraOptics optics = simCameraOptics(int(offset));
+            store.image = renderCameraView(*bench, x, y, optics);
+            {
+                std::lock_guard lock(dents->mutex);
+                paintBedFixtures(store.image, x, y, optics, settings, dents->indents);
+            }
             ++store.sequence;
             std::vector<std::uint8_t> bytes;
             ads::putU32(bytes, store.sequence);

@@ -1,15 +1,19 @@
 // The station's two cameras on the simulated bench: each renders the bench under the gantry (the
 // board's copper on solder mask, the bed's pattern around it) with the bench's placement applied,
 // and serves its pictures on the simulator's ADS link (platform/camera/camera_wire.h).
-// Camera 0 is the back camera, the operator's wide view; camera 1 the front camera, the close view
-// of the needle's spot. Both look at the gantry's present position, so a picture taken while the
-// gantry moves shows where it is on its way.
+// Camera 0 is the back camera, the operator's wide view, centred on the gantry's position; camera 1
+// the front camera, the close view of the needle's spot (the gantry's position plus the needle's
+// offset). A picture taken while the gantry moves shows where it is on its way. Both also show the
+// fixtures on the bed: the adjustment cylinder and the probe calibration block with the indents the
+// needle has left in it.
 #pragma once
 
 #include "simulator/bench.h"
 #include "simulator/bench_camera.h"
+#include "simulator/sim_settings.h"
 
 #include <memory>
+#include <vector>
 
 namespace ktv::sim
 {
@@ -33,6 +37,20 @@ SimCameraOptics simCameraOptics(int index);
 // image rows against machine Y (the top of the picture is the back of the bed).
 CameraImage renderCameraView(
     const Bench& bench, double xMm, double yMm, const SimCameraOptics& optics);
+
+// A dent the needle left in the calibration block (machine millimetres).
+struct NeedleIndent {
+    double x = 0;
+    double y = 0;
+};
+
+// Draws the bed's fixtures of `settings` (cylinder, calibration block and its indents) over a
+// picture taken centred on (xMm, yMm).
+void paintBedFixtures(CameraImage& image, double xMm, double yMm, const SimCameraOptics& optics,
+    const SimSettings& settings, const std::vector<NeedleIndent>& indents);
+
+// Whether a machine point lies on the calibration block of `settings`.
+bool onCalibrationBlock(const SimSettings& settings, double xMm, double yMm);
 
 // Serves `cameraCount` cameras on the simulator's link.
 void attachBenchCameras(

@@ -39,7 +39,12 @@ namespace
 
     bool readFault(std::string_view value, InjectedFault& fault)
     {
-        const std::vector<std::string> w = words(value, ' ');
+        std::vector<std::string> w = words(value, ' ');
+        // A last word "off": the bench carries the fault switched off until it is switched on.
+        if (!w.empty() && (w.back() == "off" || w.back() == "on")) {
+            fault.active = w.back() == "on";
+            w.pop_back();
+        }
         if (w.size() < 3)
             return false;
         fault.component = w[1];

@@ -254,6 +254,10 @@ void MachineModel::stepAxis(AxisModel& a, double dt)
         a.homing = a.moving;
         return;
     }
+    if (joystickDriven(a)) {
+        stepJoystick(a, dt);
+        return;
+    }
     if (!a.moving || a.stalled)
         return;
     const double remaining = a.target - a.position;
@@ -288,6 +292,38 @@ void MachineModel::stepAxis(AxisModel& a, double dt)
         stopAxis(a, axis_state::kFinished);
 }
 
+bool MachineModel::joystickDriven(const AxisModel& a) const
+{
+    return (a.id == AxisId::X || a.id == AxisId::Y) && a.state == axis_state::kJoystickActive
+        && a.enabled;
+}
+
+double MachineModel::joystickVelocity(AxisId id) const
+{
+    static const size_t stickX = indexOf(var::kJoystickX);
+    static const size_t stickY = indexOf(var::kJoystickY);
+    // 0 .. 0xFFFF with the centre at 0x8000; a small dead band keeps a released stick still.
+    const double raw = get<uint16_t>(id == AxisId::X ? stickX : stickY);
+    const double deflection = std::clamp((raw - 32768.0) / 32767.0, -1.0, 1.0);
+    constexpr double kDeadBand = 0.04;
+    const double beyond = std::max(0.0, std::abs(deflection) - kDeadBand) / (1.0 - kDeadBand);
+    const double speed = settings_.joystickSpeed * beyond * beyond;
+    return deflection < 0 ? -speed : speed;
+}
+
+void MachineModel::stepJoystick(AxisModel& a, double dt)
+{
+    a.speed = 0;
+    if (!safetyCircuitClosed())
+        return;
+    const double velocity = joystickVelocity(a.id);
+    if (velocity == 0)
+        return;
+    // The PLC stops the stick's move at the ends of travel instead of running into the limits.
+    a.position = std::clamp(a.position + velocity * dt, a.travel.min, a.travel.max);
+    a.speed = std::abs(velocity);
+}
+
 void MachineModel::stepNeedle(double dt)
 {
     if (!needleMoving_)
@@ -310,10 +346,14 @@ void MachineModel::advance(double seconds)
 {
     const double total = seconds;
     while (seconds > 0) {
-        const bool busy
-            = needleMoving_ || std::any_of(axes_.begin(), axes_.end(), [](const AxisModel& a) {
-                  return (a.moving && !a.stalled) || ((a.homing || a.resetPending) && a.enabled);
-              });
+        const bool busy = needleMoving_
+            || std::any_of(axes_.begin(), axes_.end(),
+                [](const AxisModel& a) {
+                    return (a.moving && !a.stalled) || ((a.homing || a.resetPending) && a.enabled);
+                })
+            || std::any_of(axes_.begin(), axes_.end(), [this](const AxisModel& a) {
+                   return joystickDriven(a) && joystickVelocity(a.id) != 0;
+               });
         if (!busy) {
             clock_ += seconds;
             break;

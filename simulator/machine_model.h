@@ -109,6 +109,10 @@ private:
     void stepAxis(AxisModel& a, double dt);
     void stopAxis(AxisModel& a, uint16_t state);
     void stepNeedle(double dt);
+    // Joystick mode: the PLC moves X and Y from the stick, faster the further it is pushed.
+    bool joystickDriven(const AxisModel& a) const;
+    double joystickVelocity(AxisId id) const;
+    void stepJoystick(AxisModel& a, double dt);
     // Writes positions, switches and sensors into their variables.
     void publish();
     size_t indexOf(std::string_view name) const;

@@ -1,14 +1,20 @@
 // ktv-stationsim: the station simulator as a program. Serves the simulated PLC on 127.0.0.1 until
 // it is stopped (SIGINT or SIGTERM).
-//   ktv-stationsim [--port N] [--settings FILE] [--bench FILE]
-// Commands typed on standard input control the joystick, the barcode reader and the camera
-// (station_control.h).
+//   ktv-stationsim [--port N] [--settings FILE] [--bench FILE] [--panel]
+// Commands typed on standard input control the joystick, the barcode reader, the camera and the
+// bench's faults (station_control.h); --panel opens the control panel window as well, and closing
+// it stops the simulator.
 #include "platform/compat/line_reader.h"
 #include "simulator/bench_cameras.h"
 #include "simulator/bench_file.h"
 #include "simulator/cad/cad_board.h"
+#include "simulator/panel/station_panel.h"
 #include "simulator/station_control.h"
 #include "simulator/station_simulator.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -28,7 +34,8 @@ void onSignal(int)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: ktv-stationsim [--port N] [--settings FILE] [--bench FILE]\n");
+    std::fprintf(
+        stderr, "usage: ktv-stationsim [--port N] [--settings FILE] [--bench FILE] [--panel]\n");
     return 2;
 }
 } // namespace
@@ -39,6 +46,7 @@ int main(int argc, char** argv)
     std::string settingsFile;
     std::string benchFile;
     long port = -1;
+    bool panel = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "--port" || arg == "-p") && i + 1 < argc) {
@@ -50,6 +58,8 @@ int main(int argc, char** argv)
             settingsFile = argv[++i];
         } else if ((arg == "--bench" || arg == "-b") && i + 1 < argc) {
             benchFile = argv[++i];
+        } else if (arg == "--panel") {
+            panel = true;
         } else {
             return usage();
         }
@@ -92,8 +102,45 @@ int main(int argc, char** argv)
     std::printf("ktv-stationsim: serving on 127.0.0.1:%u\n", simulator.port());
     std::fflush(stdout);
     // Operator control on standard input (see station_control.h) while it stays open.
-    bool control = true;
     std::string pending;
+    const auto runLines = [&] {
+        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+            const std::string reply
+                = ktv::sim::runControlCommand(simulator, pending.substr(0, end), bench.get());
+            pending.erase(0, end + 1);
+            if (!reply.empty())
+                std::printf("%s\n", reply.c_str());
+            std::fflush(stdout);
+        }
+        if (pending.size() > 4096)
+            pending.clear();
+    };
+    if (panel) {
+        QApplication app(argc, argv);
+        ktv::sim::StationPanel window(simulator, *bench);
+        window.show();
+        QTimer stopCheck;
+        QObject::connect(&stopCheck, &QTimer::timeout, &app, [] {
+            if (gStop)
+                QApplication::quit();
+        });
+        stopCheck.start(100);
+        QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+            char buffer[512];
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0) {
+                input.setEnabled(false);
+                return;
+            }
+            pending.append(buffer, size_t(n));
+            runLines();
+        });
+        app.exec();
+        simulator.stop();
+        return 0;
+    }
+    bool control = true;
     while (!gStop) {
         pollfd in { STDIN_FILENO, POLLIN, 0 };
         if (!control || ::poll(&in, 1, 100) <= 0) {
@@ -108,16 +155,7 @@ int main(int argc, char** argv)
             continue;
         }
         pending.append(buffer, size_t(n));
-        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            const std::string reply
-                = ktv::sim::runControlCommand(simulator, pending.substr(0, end));
-            pending.erase(0, end + 1);
-            if (!reply.empty())
-                std::printf("%s\n", reply.c_str());
-            std::fflush(stdout);
-        }
-        if (pending.size() > 4096)
-            pending.clear();
+        runLines();
     }
     simulator.stop();
     return 0;

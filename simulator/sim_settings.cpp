@@ -73,6 +73,13 @@ SimSettings parseSimSettings(std::string_view text, std::vector<std::string>* er
         { "BoardSurfaceZ", number(s.boardSurfaceZ) },
         { "NeedleStroke", number(s.needleStroke) },
         { "NeedleStrokeSeconds", number(s.needleStrokeSeconds) },
+        { "NeedleOffsetX", number(s.needleOffsetX) },
+        { "NeedleOffsetY", number(s.needleOffsetY) },
+        { "JoystickSpeed", number(s.joystickSpeed) },
+        { "CylinderX", number(s.cylinderX) },
+        { "CylinderY", number(s.cylinderY) },
+        { "CalBlockX", number(s.calBlockX) },
+        { "CalBlockY", number(s.calBlockY) },
         { "Barcode",
             [&](std::string_view v) {
                 s.barcode = std::string(v.substr(0, 80));

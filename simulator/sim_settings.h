@@ -5,6 +5,7 @@
 #include "platform/ads/ams.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,22 @@ struct SimSettings {
     double boardSurfaceZ = -40.0; // where the needle tip touches the board
     double needleStroke = 2.0; // how far the lowered needle reaches below the head
     double needleStrokeSeconds = 0.03;
+    // Where the needle meets the board, seen from the back camera's centre (the gantry position):
+    // the station's camera-to-needle offset ("Calibration X/Y" of its settings), in millimetres.
+    double needleOffsetX = 0.0;
+    double needleOffsetY = 0.0;
+
+    // The gantry's speed under the hand joystick at full deflection (millimetres per second); the
+    // speed grows with the square of the deflection, so a small push moves it slowly.
+    double joystickSpeed = 40.0;
+
+    // Fixtures on the bed that the cameras show: the adjustment cylinder's centre and the probe
+    // calibration block's centre, in machine millimetres (the station's settings give the same
+    // places); NaN: not on this bed.
+    double cylinderX = 43.0;
+    double cylinderY = 33.0;
+    double calBlockX = std::numeric_limits<double>::quiet_NaN();
+    double calBlockY = std::numeric_limits<double>::quiet_NaN();
 
     std::string barcode = "KTV730-0001"; // the barcode reader's answer; empty: it never answers
 };

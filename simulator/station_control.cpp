@@ -1,5 +1,6 @@
 #include "simulator/station_control.h"
 
+#include "simulator/bench.h"
 #include "simulator/bench_camera.h"
 #include "simulator/machine_commands.h"
 #include "simulator/station_io.h"
@@ -14,7 +15,7 @@ namespace ktv::sim
 namespace
 {
     const std::string kHelp = std::string("commands: joystick X Y | buttons B | barcode [CODE] | "
-                                          "lamps | camera FILE | ")
+                                          "lamps | camera FILE | faults | fault N on|off | ")
         + kMachineCommandsHelp + " | help";
 
     std::vector<std::string_view> words(std::string_view line)
@@ -62,12 +63,30 @@ namespace
     }
 } // namespace
 
-std::string runControlCommand(StationSimulator& sim, std::string_view line)
+std::string runControlCommand(StationSimulator& sim, std::string_view line, Bench* bench)
 {
     const auto w = words(line);
     if (w.empty())
         return {};
     const std::string_view command = w[0];
+    if (command == "faults" || command == "fault") {
+        if (!bench)
+            return "error: no bench";
+        const std::vector<InjectedFault> faults = bench->faults();
+        if (command == "faults") {
+            std::string list;
+            for (std::size_t i = 0; i < faults.size(); ++i)
+                list += (i ? "\n" : "") + std::to_string(i + 1) + " "
+                    + (faults[i].active ? "on " : "off ") + faultText(faults[i]);
+            return faults.empty() ? "no faults" : list;
+        }
+        unsigned n = 0;
+        if (w.size() != 3 || !toUnsigned(w[1], unsigned(faults.size()), n) || n == 0
+            || (w[2] != "on" && w[2] != "off"))
+            return "error: fault N on|off (N from 1 to " + std::to_string(faults.size()) + ")";
+        bench->setFaultActive(n - 1, w[2] == "on");
+        return "ok";
+    }
     if (command == "help")
         return kHelp;
     if (command == "joystick") {

@@ -6,6 +6,8 @@
 //   barcode [CODE]    the reader answers CODE; without one it stays silent
 //   lamps             the lamps, lights and serial-port switch
 //   camera FILE       saves the camera image at the current position as a bitmap
+//   faults            the bench's faults, numbered, each on or off
+//   fault N on|off    switches fault N on or off
 //   help
 // and the machine commands of machine_commands.h (lid, interlock, board height, axis faults).
 #pragma once
@@ -18,8 +20,10 @@
 namespace ktv::sim
 {
 
+class Bench;
+
 // Runs one command line; returns the reply to show (an error text starting "error:" when the
 // command is not understood).
-std::string runControlCommand(StationSimulator& sim, std::string_view line);
+std::string runControlCommand(StationSimulator& sim, std::string_view line, Bench* bench = nullptr);
 
 } // namespace ktv::sim

@@ -18,6 +18,7 @@
 #include "platform/command_guard.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/paths.h"
+#include "platform/unattended.h"
 #include "prober/camera_view.h"
 #include "prober/motion_binding.h"
 #include "prober/prober.h"
@@ -121,7 +122,7 @@ namespace
 AutomationError automationErrorFrom(std::exception_ptr error)
 {
     if (!error)
-        return AutomationError(kErrFailed, "The command did not complete; the station shows why.");
+        return AutomationError(kErrFailed, "The command did not complete.");
     try {
         std::rethrow_exception(error);
     } catch (const AutomationError& e) {
@@ -131,8 +132,8 @@ AutomationError automationErrorFrom(std::exception_ptr error)
             std::string(InstrumentError::source) + ": "
                 + (e.description().empty() ? "the instrument failed" : e.description()));
     } catch (const ProberRunError&) {
-        return AutomationError(ProberRunError::number,
-            std::string(ProberRunError::source) + ": the prober failed; the station shows why.");
+        return AutomationError(
+            ProberRunError::number, std::string(ProberRunError::source) + ": the prober failed.");
     } catch (const camera::CameraError& e) {
         return AutomationError(e.number(), e.what());
     } catch (const OverflowError& e) {
@@ -229,15 +230,32 @@ auto ExternalInstruments::call(const char* method, Gate gate, Kind kind, F&& bod
 
     // The procedures run under the command handler: what they raise comes back to the client
     // instead of a message on the station, and the board model is put back as for a command.
+    // Nothing waits on the operator: what the station would have said or asked is the reason the
+    // client gets.
+    const UnattendedScope unattendedCall;
     CommandErrorCapture capture;
+    const auto refused = [&](AutomationError error) {
+        if (unattendedCall.said().empty())
+            return error;
+        std::string reason;
+        for (const std::string& text : unattendedCall.said())
+            reason += (reason.empty() ? "" : " / ") + text;
+        return AutomationError(error.number(),
+            std::string(error.what()) + " The station would have told the operator: " + reason);
+    };
+    const auto check = [&](bool ran) {
+        if (!ran)
+            throw refused(automationErrorFrom(capture.error()));
+        if (unattendedCall.blocked())
+            throw refused(AutomationError(kErrFailed,
+                std::string(method) + ": the call needs the operator's answer and was not done."));
+    };
     using R = std::invoke_result_t<F&>;
     if constexpr (std::is_void_v<R>) {
-        if (!runGuarded([&] { body(); }, NestedError::Report))
-            throw automationErrorFrom(capture.error());
+        check(runGuarded([&] { body(); }, NestedError::Report));
     } else {
         std::optional<R> result;
-        if (!runGuarded([&] { result.emplace(body()); }, NestedError::Report) || !result)
-            throw automationErrorFrom(capture.error());
+        check(runGuarded([&] { result.emplace(body()); }, NestedError::Report) && result);
         return std::move(*result);
     }
 }
@@ -278,8 +296,7 @@ void ExternalInstruments::MoveToXY(std::int32_t lngX, std::int32_t lngY)
         switchTrackingOff();
         // Millimetres as they come, no conversion.
         if (!PRB_MoveXY(lngX, lngY))
-            fail("MoveToXY: the prober did not move to " + millimetres(lngX, lngY)
-                + "; the station shows why.");
+            fail("MoveToXY: the prober did not move to " + millimetres(lngX, lngY) + ".");
     });
 }
 
@@ -314,7 +331,7 @@ bool ExternalInstruments::moveToRecord(std::string& component, std::string& pin,
     const double mmY = PRB_MilsToMm(y);
     if (!PRB_MoveXY(mmX, mmY))
         fail(std::string(testPoint ? "MoveToTestPoint" : "MoveToPad")
-            + ": the prober did not move to " + millimetres(mmX, mmY) + "; the station shows why.");
+            + ": the prober did not move to " + millimetres(mmX, mmY) + ".");
     return true;
 }
 
@@ -642,7 +659,7 @@ void ExternalInstruments::testRun(std::string_view key, bool* passedAll)
     registry_.run(key);
     const TestListWindow::RunOutcome& outcome = list->lastRunOutcome();
     if (outcome.serial == serial || outcome.passes == 0)
-        fail(std::string(key) + ": the test run did not start; the station shows why.");
+        fail(std::string(key) + ": the test run did not start.");
     if (!outcome.error.empty())
         fail(std::string(key) + ": the test run ended with an error: " + outcome.error);
     if (!passedAll)

@@ -361,6 +361,11 @@ void BoardAlignment::Form_Unload()
         return;
     loaded_ = false;
     jog_.stop();
+    // An alignment left before its last point leaves no machine positions behind: the next one
+    // starts from where the points are, not from where this one had got to.
+    if (current_ != 0)
+        for (AlignmentPoint& p : model_.ProberAlignment)
+            p.MachineX = p.MachineY = 0;
     if (trackCursorKept_) {
         gProberTrackCursor = trackCursor_;
         trackCursorKept_ = false;

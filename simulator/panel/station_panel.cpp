@@ -1,0 +1,163 @@
+#include "simulator/panel/station_panel.h"
+
+#include "simulator/bench.h"
+#include "simulator/machine_model.h"
+#include "simulator/station_io.h"
+#include "simulator/station_simulator.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ktv::sim
+{
+
+std::uint16_t stickWord(double deflection)
+{
+    const double d = std::clamp(deflection, -1.0, 1.0);
+    return std::uint16_t(std::clamp(std::lround(32768.0 + d * 32767.0), 0L, 65535L));
+}
+
+JoystickPad::JoystickPad(std::function<void(double, double)> deflected, QWidget* parent)
+    : QWidget(parent)
+    , deflected_(std::move(deflected))
+{
+    setObjectName(QStringLiteral("joystickPad"));
+    setMinimumSize(140, 140);
+    setCursor(Qt::OpenHandCursor);
+    setToolTip(
+        QStringLiteral("Drag to move the gantry in joystick mode; the further, the faster."));
+}
+
+void JoystickPad::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = QRectF(rect()).adjusted(4, 4, -4, -4);
+    p.setPen(QPen(palette().color(QPalette::Mid), 1));
+    p.setBrush(palette().color(QPalette::Base));
+    p.drawEllipse(area);
+    p.drawLine(QPointF(area.center().x(), area.top()), QPointF(area.center().x(), area.bottom()));
+    p.drawLine(QPointF(area.left(), area.center().y()), QPointF(area.right(), area.center().y()));
+    const double radius = std::min(area.width(), area.height()) / 2;
+    const QPointF knob = area.center()
+        + QPointF(deflection_.x() * radius * 0.85, -deflection_.y() * radius * 0.85);
+    p.setBrush(palette().color(QPalette::Highlight));
+    p.drawEllipse(knob, radius * 0.15, radius * 0.15);
+}
+
+void JoystickPad::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        deflectTo(event->position());
+}
+
+void JoystickPad::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        deflectTo(event->position());
+}
+
+void JoystickPad::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        setDeflection({});
+}
+
+void JoystickPad::deflectTo(QPointF position)
+{
+    const QRectF area = QRectF(rect()).adjusted(4, 4, -4, -4);
+    const double radius = std::min(area.width(), area.height()) / 2 * 0.85;
+    QPointF d(
+        (position.x() - area.center().x()) / radius, -(position.y() - area.center().y()) / radius);
+    const double length = std::hypot(d.x(), d.y());
+    if (length > 1)
+        d /= length;
+    setDeflection(d);
+}
+
+void JoystickPad::setDeflection(QPointF d)
+{
+    deflection_ = d;
+    if (deflected_)
+        deflected_(d.x(), d.y());
+    update();
+}
+
+StationPanel::StationPanel(StationSimulator& simulator, Bench& bench, QWidget* parent)
+    : QWidget(parent)
+    , simulator_(simulator)
+    , bench_(bench)
+{
+    setObjectName(QStringLiteral("StationPanel"));
+    setWindowTitle(QStringLiteral("KTV730 Station Simulator"));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* stick = new QGroupBox(QStringLiteral("Joystick"), this);
+    auto* stickLayout = new QVBoxLayout(stick);
+    auto* pad = new JoystickPad([this](double x, double y) {
+        simulator_.withModel([&](MachineModel& m) { setJoystick(m, stickWord(x), stickWord(y)); });
+    });
+    stickLayout->addWidget(pad, 1);
+    auto* buttonRow = new QHBoxLayout;
+    for (int i = 0; i < 4; ++i) {
+        auto* button = new QPushButton(QString::number(i + 1), stick);
+        button->setObjectName(QStringLiteral("joystickButton%1").arg(i + 1));
+        button->setToolTip(QStringLiteral("Joystick button %1").arg(i + 1));
+        connect(button, &QPushButton::pressed, this, [this, i] { setButton(i, true); });
+        connect(button, &QPushButton::released, this, [this, i] { setButton(i, false); });
+        buttonRow->addWidget(button);
+    }
+    stickLayout->addLayout(buttonRow);
+    layout->addWidget(stick, 1);
+
+    auto* safety = new QGroupBox(QStringLiteral("Safety circuit"), this);
+    auto* safetyLayout = new QVBoxLayout(safety);
+    auto* lid = new QCheckBox(QStringLiteral("Lid open"), safety);
+    lid->setObjectName(QStringLiteral("chkLidOpen"));
+    connect(lid, &QCheckBox::toggled, this,
+        [this](bool open) { simulator_.withModel([&](MachineModel& m) { m.setLidOpen(open); }); });
+    auto* stop = new QCheckBox(QStringLiteral("Stop button pressed"), safety);
+    stop->setObjectName(QStringLiteral("chkStopPressed"));
+    connect(stop, &QCheckBox::toggled, this, [this](bool pressed) {
+        simulator_.withModel([&](MachineModel& m) { m.setStopPressed(pressed); });
+    });
+    safetyLayout->addWidget(lid);
+    safetyLayout->addWidget(stop);
+    layout->addWidget(safety);
+
+    auto* faults = new QGroupBox(QStringLiteral("Faults on the bench"), this);
+    auto* faultsLayout = new QVBoxLayout(faults);
+    const std::vector<InjectedFault> list = bench_.faults();
+    if (list.empty())
+        faultsLayout->addWidget(
+            new QLabel(QStringLiteral("The bench file names no faults."), faults));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        auto* box = new QCheckBox(QString::fromStdString(faultText(list[i])), faults);
+        box->setObjectName(QStringLiteral("chkFault%1").arg(i + 1));
+        box->setChecked(list[i].active);
+        connect(
+            box, &QCheckBox::toggled, this, [this, i](bool on) { bench_.setFaultActive(i, on); });
+        faultsLayout->addWidget(box);
+    }
+    layout->addWidget(faults);
+}
+
+void StationPanel::setButton(int bit, bool pressed)
+{
+    if (pressed)
+        buttons_ = std::uint8_t(buttons_ | (1u << bit));
+    else
+        buttons_ = std::uint8_t(buttons_ & ~(1u << bit));
+    simulator_.withModel([&](MachineModel& m) { setJoystickButtons(m, buttons_); });
+}
+
+} // namespace ktv::sim
