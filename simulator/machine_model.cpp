@@ -53,6 +53,9 @@ MachineModel::MachineModel(const SimSettings& settings)
     }
     setBool(var::kNeedleUpOutput, true);
     setBool(var::kKeySwitch, true);
+    // The hand joystick rests in the middle of its travel.
+    setWord(var::kJoystickX, 0x8000);
+    setWord(var::kJoystickY, 0x8000);
     publish();
 }
 

@@ -350,6 +350,11 @@ void BoardAlignment::AL_BackToFirstPoint()
 
 void BoardAlignment::cmdCancel_Click()
 {
+    // An alignment cancelled before its last point leaves no machine positions behind: the next
+    // one starts from where the points are, not from where this one had got to.
+    if (current_ != 0)
+        for (AlignmentPoint& p : model_.ProberAlignment)
+            p.MachineX = p.MachineY = 0;
     closed_ = true;
     if (close_)
         close_();
@@ -361,11 +366,6 @@ void BoardAlignment::Form_Unload()
         return;
     loaded_ = false;
     jog_.stop();
-    // An alignment left before its last point leaves no machine positions behind: the next one
-    // starts from where the points are, not from where this one had got to.
-    if (current_ != 0)
-        for (AlignmentPoint& p : model_.ProberAlignment)
-            p.MachineX = p.MachineY = 0;
     if (trackCursorKept_) {
         gProberTrackCursor = trackCursor_;
         trackCursorKept_ = false;

@@ -108,10 +108,10 @@ namespace
         setJoystick(m, stickWord(-0.52), stickWord(0.0));
         m.advance(1.0);
         EXPECT_NEAR(xy().first, 110.0, 0.1);
+        const auto held = xy();
         setJoystick(m, stickWord(0.02), stickWord(-0.03));
         m.advance(1.0);
-        EXPECT_NEAR(xy().first, 110.0, 1e-9);
-        EXPECT_NEAR(xy().second, 100.0, 1e-9);
+        EXPECT_EQ(xy(), held);
 
         // Forward, against the end of travel: the gantry stops there without an error.
         setJoystick(m, stickWord(0.0), stickWord(-1.0));
@@ -123,7 +123,7 @@ namespace
         m.setWord(axisState("Y"), st::kJoystickLeave);
         setJoystick(m, stickWord(1.0), stickWord(1.0));
         m.advance(1.0);
-        EXPECT_NEAR(xy().first, 110.0, 1e-9) << "out of joystick mode again";
+        EXPECT_EQ(xy().first, held.first) << "out of joystick mode again";
     }
 
     TEST(DemoBench, StickWordsSpanTheRawRange)
