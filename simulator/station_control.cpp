@@ -5,6 +5,7 @@
 #include "simulator/machine_commands.h"
 #include "simulator/station_io.h"
 
+#include <cctype>
 #include <charconv>
 #include <sstream>
 #include <vector>
@@ -69,7 +70,10 @@ std::string runControlCommand(StationSimulator& sim, std::string_view line, Benc
     if (w.empty())
         return {};
     const std::string_view command = w[0];
-    if (command == "faults" || command == "fault") {
+    // "fault X|Y|Z|R ..." is the machine's own axis fault; "fault N on|off" switches a bench fault.
+    const bool benchFault = command == "fault" && w.size() >= 2 && !w[1].empty()
+        && std::isdigit(static_cast<unsigned char>(w[1][0]));
+    if (command == "faults" || benchFault) {
         if (!bench)
             return "error: no bench";
         const std::vector<InjectedFault> faults = bench->faults();
