@@ -224,7 +224,7 @@ namespace
                 item("mnuBV_Manual_Program_Copy_Component", "Copy Component",
                     keys::BV_Manual_Program_Copy_Component),
                 item("mnuBV_Manual_Program_Delete_Component", "Delete Component",
-                    planned("BV_Manual_Program_Delete_Component")),
+                    keys::BV_Manual_Program_Delete_Component),
                 sep(),
                 item("mnuBV_Manual_Program_Pitch_Pins_Count", "Pitch and Pins Count",
                     keys::BV_Manual_Program_Pitch_Pins_Count) },

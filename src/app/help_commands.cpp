@@ -19,14 +19,17 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <array>
 #include <cctype>
 #include <dlfcn.h>
 #include <fstream>
 #include <link.h>
+#include <system_error>
 
 #ifndef KTV_VERSION_MAJOR
 #define KTV_VERSION_MAJOR 0
@@ -381,13 +384,46 @@ LegalDialog::LegalDialog(const std::filesystem::path& folder, QWidget* parent)
     }
 }
 
-void ShowHelpContents(const std::filesystem::path& folder)
+HelpWindow::HelpWindow(const std::filesystem::path& file, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("frmKTV_Help"));
+    setWindowTitle(QStringLiteral("KTV730 Help"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    txtHelp_ = new QTextBrowser(this);
+    txtHelp_->setObjectName(QStringLiteral("txtHelp"));
+    txtHelp_->setOpenExternalLinks(true);
+    layout->addWidget(txtHelp_);
+    txtHelp_->setSource(QUrl::fromLocalFile(QString::fromStdString(file.string())));
+    resize(900, 700);
+}
+
+bool openWithDesktop(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+void ShowHelpContents(
+    QWidget* parent, const std::filesystem::path& folder, const DocumentOpener& open)
 {
     const std::filesystem::path file = folder / kHelpFileName;
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file.string())))) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
         showMessage("The help file " + file.string() + " could not be opened.", MsgButtons::OK,
             MsgIcon::Exclamation);
+        return;
     }
+    if (open(QUrl::fromLocalFile(QString::fromStdString(file.string()))))
+        return;
+    HelpWindow* window
+        = parent ? parent->findChild<HelpWindow*>(QStringLiteral("frmKTV_Help")) : nullptr;
+    if (!window)
+        window = new HelpWindow(file, parent);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void VisitWebsite()
@@ -405,7 +441,7 @@ void installHelpCommands(MainWindow& window, CommandRegistry& registry)
         LegalDialog dialog(paths::programFolder(), &window);
         dialog.exec();
     });
-    registry.add(keys::ShowHelpContents, [] { ShowHelpContents(); });
+    registry.add(keys::ShowHelpContents, [&window] { ShowHelpContents(&window); });
     registry.add(keys::VisitWebsite, [] { VisitWebsite(); });
     registry.add(keys::MDI_TouchScreen_View,
         [&window, &registry] { MDI_TouchScreen_View(window, registry); });

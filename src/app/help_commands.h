@@ -1,6 +1,7 @@
 // The Help menu's commands and the windows behind them: the about box frmBRAboutVorlo with the
 // version read-out, the licence agreement frmKTV_AboutLegal (Legal.txt of the program folder),
-// the help file and the maker's web site. Documents open through the desktop's own handler.
+// the operator's guide and the maker's web site. Documents open through the desktop's own handler;
+// the guide opens in a window of its own where the desktop has no browser for it.
 #pragma once
 
 #include "app/help_command_keys.h"
@@ -10,6 +11,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QUrl>
 
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +22,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QTextBrowser;
 class QTimer;
 
 namespace ktv
@@ -28,7 +31,8 @@ namespace ktv
 class MainWindow;
 
 inline constexpr const char* kVorloWebsite = "https://www.vorlo.com";
-inline constexpr const char* kHelpFileName = "KTV730.chm";
+// The operator's guide, an HTML file the build puts beside the program.
+inline constexpr const char* kHelpFileName = "KTV730.html";
 inline constexpr const char* kLegalFileName = "Legal.txt";
 // The motion library and the instrument driver library, as found in the program folder.
 inline constexpr const char* kMotionLibraryFile = "libkinetrax.so";
@@ -118,8 +122,29 @@ private:
     QPlainTextEdit* txtLegal_ = nullptr;
 };
 
-// Opens the program folder's help file; tells the operator when nothing could open it.
-void ShowHelpContents(const std::filesystem::path& folder = paths::programFolder());
+// The guide in a window of the program (frmKTV_Help), for a desktop without a browser: links
+// inside the guide are followed there, links to other places go to the desktop.
+class HelpWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    HelpWindow(const std::filesystem::path& file, QWidget* parent = nullptr);
+    QTextBrowser* browser() const { return txtHelp_; }
+
+private:
+    QTextBrowser* txtHelp_ = nullptr;
+};
+
+// Hands a document to the desktop; false when nothing took it.
+using DocumentOpener = std::function<bool(const QUrl&)>;
+bool openWithDesktop(const QUrl& url);
+
+// Opens the guide of `folder` in the desktop's browser, else in the program's own help window
+// over `parent` (one at a time; a second request brings it to the front). A missing guide is
+// reported to the operator.
+void ShowHelpContents(QWidget* parent = nullptr,
+    const std::filesystem::path& folder = paths::programFolder(),
+    const DocumentOpener& open = openWithDesktop);
 void VisitWebsite();
 
 // Enters the Help commands and the touch-screen panel into the registry.

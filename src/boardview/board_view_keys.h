@@ -59,6 +59,8 @@ inline constexpr std::string_view BV_Load_ComponentPins = "BV_Load_ComponentPins
 inline constexpr std::string_view BV_Add_SeriesofPins = "BV_Add_SeriesofPins";
 inline constexpr std::string_view BV_ESC_Cancel = "BV_ESC_Cancel";
 inline constexpr std::string_view BV_RemoveCadData = "BV_RemoveCadData";
+inline constexpr std::string_view BV_Manual_Program_Delete_Component
+    = "BV_Manual_Program_Delete_Component";
 inline constexpr std::string_view BV_Mirror_All = "BV_Mirror_All";
 inline constexpr std::string_view BV_Mirror = "BV_Mirror";
 inline constexpr std::string_view BV_Move_All = "BV_Move_All";

@@ -367,6 +367,7 @@ void BoardView::registerCommands()
     add(keys::BV_Add_SeriesofPins, [this] { BV_Add_SeriesofPins(); });
     add(keys::BV_ESC_Cancel, [this] { BV_ESC_Cancel(); });
     add(keys::BV_RemoveCadData, [this] { BV_RemoveCadData(); });
+    add(keys::BV_Manual_Program_Delete_Component, [this] { BV_Manual_Program_Delete_Component(); });
     add(keys::BV_Mirror_All, [this] { BV_Mirror_All(); });
     add(keys::BV_Mirror, [this] { BV_Mirror(); });
     add(keys::BV_Move_All, [this] { BV_Move_All(); });
@@ -916,6 +917,22 @@ void BoardView::BV_RemoveCadData()
         throw;
     }
     editView_->setWaitPointer(false);
+}
+
+void BoardView::BV_Manual_Program_Delete_Component()
+{
+    if (showMessage(kDeleteComponentText, MsgButtons::YesNo, MsgIcon::Question, {}, 2)
+        != MsgResult::Yes)
+        return;
+    // The component of the nearest pad goes with its own test points; the cursor stays.
+    if (!deleteNearestComponent(
+            gBoardModel, editView_->cursorX(), editView_->cursorY(), editView_->displayLayer())) {
+        showMessage(kNoNearestComponentText);
+        return;
+    }
+    gTestPointsChanged = -1;
+    BV_Display_BoardView();
+    listRefresh();
 }
 
 // --------------------------------------------------- transformations and step and repeat

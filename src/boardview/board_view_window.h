@@ -123,6 +123,8 @@ public:
     void BV_Add_SeriesofPins();
     void BV_ESC_Cancel();
     void BV_RemoveCadData();
+    // Delete Component of manual programming, after the operator confirms.
+    void BV_Manual_Program_Delete_Component();
     // The cursor one thou up, down, left or right; the prober follows while it tracks the cursor.
     void BV_Prober_MoveUp();
     void BV_Prober_MoveDown();

@@ -271,6 +271,33 @@ void removeTestPointsInArea(BoardModel& model, const RemovalArea& area)
     applyRemoval(model, plan);
 }
 
+RemovalPlan componentRemoval(const BoardModel& model, const FixedText<20>& component)
+{
+    RemovalPlan plan;
+    const auto collect = [&component](const auto& table, std::vector<std::int32_t>& out) {
+        const auto records = table.records();
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (records[i].Component == component)
+                out.push_back(static_cast<std::int32_t>(i));
+        }
+    };
+    collect(model.PadTable, plan.pads);
+    collect(model.TestPointTable, plan.testPoints);
+    return plan;
+}
+
+std::optional<FixedText<20>> deleteNearestComponent(
+    BoardModel& model, double x, double y, LayerCode side)
+{
+    const auto found = QRY_FindNearestPadOnSide(model, x, y, side);
+    if (!found)
+        return std::nullopt;
+    const FixedText<20> component
+        = std::as_const(model.PadTable)[static_cast<std::size_t>(*found)].Component;
+    applyRemoval(model, componentRemoval(model, component));
+    return component;
+}
+
 // ----------------------------------------------------------- the board view's procedures
 
 std::int32_t ED_NextPinNumber(const std::string& name20)

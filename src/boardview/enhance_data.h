@@ -1,6 +1,6 @@
 // Editing of the CAD data from the board view: components and pins given to pads (one pad at a
-// time or a straight row of them), every via given a name of its own, and the removal of the
-// pads, track segments and test points inside the selection window.
+// time or a straight row of them), every via given a name of its own, the removal of the pads,
+// track segments and test points inside the selection window, and of a whole component.
 //
 // The plain edits work on any board model and change it in one step: an edit that cannot finish
 // changes nothing. The ED_ procedures are the board view's, over the process-wide board, at the
@@ -46,6 +46,8 @@ inline constexpr const char* kSeriesEndPrompt
 inline constexpr const char* kRemovingPadsText = "Removing IPCD356 Data... ";
 inline constexpr const char* kRemovingTracksText = "Removing NTD Data... ";
 inline constexpr const char* kRemovingTestPointsText = "Removing TestPoint Data... ";
+inline constexpr const char* kDeleteComponentText = "Delete component?";
+inline constexpr const char* kNoNearestComponentText = "No nearest component found.";
 
 // ------------------------------------------------------------------ component and pins
 
@@ -104,6 +106,14 @@ std::vector<std::int32_t> testPointsToRemove(const BoardModel& model, const Remo
 void applyRemoval(BoardModel& model, const RemovalPlan& plan);
 // The test-point pass alone, as the deletion of test points by selection window runs it.
 void removeTestPointsInArea(BoardModel& model, const RemovalArea& area);
+
+// Every pad of `component` on every layer and every test point of it, in table order.
+RemovalPlan componentRemoval(const BoardModel& model, const FixedText<20>& component);
+// Delete Component of manual programming: the component of the pad nearest (x, y) on `side` or
+// through (any pad, wherever it lies) loses its pads on every layer and its own test points, in
+// one change. Returns that component, or nothing, with the board unchanged, when no pad is near.
+std::optional<FixedText<20>> deleteNearestComponent(
+    BoardModel& model, double x, double y, LayerCode side);
 
 // ----------------------------------------------------------- the board view's procedures
 

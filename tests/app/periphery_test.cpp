@@ -377,7 +377,7 @@ namespace
         ASSERT_EQ(catcher.urls.size(), 2u);
         EXPECT_EQ(catcher.urls[0], QUrl(QStringLiteral("https://www.vorlo.com")));
         EXPECT_EQ(catcher.urls[1].toLocalFile().toStdString(),
-            (paths::programFolder() / "KTV730.chm").string());
+            (paths::programFolder() / "KTV730.html").string());
         EXPECT_TRUE(station.messages.shown().empty());
     }
 
