@@ -161,9 +161,10 @@ namespace
             const QXmlStreamAttributes attributes = xml.attributes();
             for (const char* name : { "id", "name" }) {
                 const QString id = attributes.value(QLatin1String(name)).toString();
-                if (!id.isEmpty() && xml.name() != QLatin1String("meta"))
+                if (!id.isEmpty() && xml.name() != QLatin1String("meta")) {
                     EXPECT_TRUE(ids.insert(id).second)
                         << "anchor named twice: " << id.toStdString();
+                }
             }
             for (const char* name : { "href", "src" }) {
                 if (attributes.hasAttribute(QLatin1String(name)))
@@ -195,9 +196,10 @@ namespace
         for (const QString& link : shown.links) {
             const QUrl url(link);
             EXPECT_TRUE(resolves(link)) << link.toStdString();
-            if (url.path().isEmpty())
+            if (url.path().isEmpty()) {
                 EXPECT_TRUE(shown.anchors.contains(url.fragment()))
                     << "the window finds " << link.toStdString();
+            }
         }
     }
 

@@ -3,6 +3,7 @@
 // confirms; reached from the manual-programming menu and toolbar of the board view.
 #include "qt_test_environment.h"
 #include <QAction>
+#include <QMenu>
 #include <QToolBar>
 #include <gtest/gtest.h>
 #include <string>
@@ -129,10 +130,12 @@ TEST(DeleteNearestComponent, NothingNearChangesNothingAndAPadAtTheOriginIsAPad)
 class DeleteComponentViewTest : public BoardViewInMainWindowTest
 {
 protected:
-    void SetUp() override
+    // The operator opens the Manual Programming menu, which switches the board view's mode.
+    void openManualProgrammingMenu()
     {
-        BoardViewInMainWindowTest::SetUp();
-        registry.run("BV_ManualProgram_Mode");
+        auto* menu = window->findChild<QMenu*>(QStringLiteral("mnuBV_ManualProgramming"));
+        ASSERT_NE(menu, nullptr);
+        emit menu->aboutToShow();
     }
 };
 
@@ -161,6 +164,7 @@ TEST_F(DeleteComponentViewTest, FromTheMenuAfterTheQuestion)
         if (c.board)
             fillBoard(gBoardModel);
         showBoard();
+        openManualProgrammingMenu();
         cursorTo(510, 500);
         messages.clear();
         messages.answer(c.answer);
@@ -186,6 +190,7 @@ TEST_F(DeleteComponentViewTest, FromTheManualProgrammingToolbar)
 {
     fillBoard(gBoardModel);
     showBoard();
+    view->runToolbarButton("tlbMain", QStringLiteral("BV_ManualProgram_Mode"));
     cursorTo(890, 890);
     QToolBar* toolbar
         = view->findChild<QToolBar*>(QString::fromLatin1(kManualProgramToolbar.data()));
@@ -193,10 +198,10 @@ TEST_F(DeleteComponentViewTest, FromTheManualProgrammingToolbar)
     QAction* button = toolbarButton(toolbar, QStringLiteral("BV_Manual_Program_Delete_Component"));
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(toolbar->isVisible());
 
     messages.answer(MsgResult::Yes);
-    view->runToolbarButton(
-        kManualProgramToolbar, QStringLiteral("BV_Manual_Program_Delete_Component"));
+    button->trigger();
     EXPECT_EQ(
         names(gBoardModel), (std::vector<std::string> { "U7.1", "R1.1", "U7.2", "U7.3", "R1.2" }));
     EXPECT_EQ(testPointComponents(gBoardModel), (std::vector<std::string> { "U7", "R1", "U7" }));
