@@ -72,8 +72,10 @@ namespace
         const std::vector<NamedKey> keys = keysOfTheTables();
         EXPECT_GT(keys.size(), 250u);
         int built = 0;
+        std::vector<std::string> planned;
         for (const NamedKey& k : keys) {
             if (k.planned) {
+                planned.push_back(k.key + " (" + k.where + ")");
                 EXPECT_FALSE(registry.contains(k.key))
                     << k.key << " (" << k.where << ") is built: remove its planned mark";
             } else {
@@ -83,6 +85,7 @@ namespace
             }
         }
         EXPECT_GT(built, 80);
+        EXPECT_EQ(planned, std::vector<std::string> {}) << "every command of the tables is built";
     }
 
     // Something is drawn: a picture missing from the resources leaves the pixmap clear.
