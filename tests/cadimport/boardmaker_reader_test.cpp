@@ -18,17 +18,17 @@ std::string fixture(const std::string& name)
 constexpr double kMm = 39.37;
 
 // fixtures/boardmaker/board.jig: nets in order of first appearance, names trimmed and compared
-// with case; an empty net field is a net of its own; heading, blank line and a pin on an axis
-// make no pads.
+// with case; a pin with an empty or blank net field is a single-pin net of its own; heading, blank
+// line and a pin on an axis make no pads.
 const std::vector<ExpectedPad> kBoardPads = {
     { 1, "GND", "U1", "1", "", 0, 10.5 * kMm, 20 * kMm, 1, 20, 0 },
     { 2, "VCC", "U1", "2", "", 0, 12.5 * kMm, 20 * kMm, 1, 20, 0 },
-    { 3, "", "U1", "3", "", 0, 12.5 * kMm, 22.5 * kMm, 1, 20, 0 },
+    { 7, "VORLO_SPNET7", "U1", "3", "", 0, 12.5 * kMm, 22.5 * kMm, 1, 20, 0 },
     { 1, "GND", "R1", "1", "", 0, -3.25 * kMm, -4 * kMm, 1, 20, 0 },
-    { 4, "gnd", "R1", "2", "", 0, -3.25 * kMm, -6 * kMm, 1, 20, 0 },
-    { 5, "SUPPLY_RAIL_OF_THE_ANALOGUE_FRONT_END_AND_ITS_FILTERS_X", "C1", "1", "", 0, 5 * kMm,
+    { 3, "gnd", "R1", "2", "", 0, -3.25 * kMm, -6 * kMm, 1, 20, 0 },
+    { 4, "SUPPLY_RAIL_OF_THE_ANALOGUE_FRONT_END_AND_ITS_FILTERS_X", "C1", "1", "", 0, 5 * kMm,
         5 * kMm, 1, 20, 0 },
-    { 3, "", "C1", "2", "", 0, 5 * kMm, 6 * kMm, 1, 20, 0 },
+    { 11, "VORLO_SPNET11", "C1", "2", "", 0, 5 * kMm, 6 * kMm, 1, 20, 0 },
     { 2, "VCC", "TP1", "1", "", 0, 7.75 * kMm, 10 * kMm, 1, 20, 0 },
 };
 
@@ -107,11 +107,13 @@ TEST_F(BoardMakerReader, LinesAsTheReaderTakesThem)
         double x, y;
         const char* component;
         const char* net;
+        std::int32_t number = 2;
     };
+    // A pin without a net field is a single-pin net of its own.
     const Case cases[] = {
         { "10.5,20,U1,1,GND", true, 10.5 * kMm, 20 * kMm, "U1", "GND" },
         { " -1 , 2mm ,U 2,1,  N 1  ,x,y", true, -1 * kMm, 2 * kMm, "U 2", "N 1" },
-        { "1,2,U3,1", true, kMm, 2 * kMm, "U3", "" },
+        { "1,2,U3,1", true, kMm, 2 * kMm, "U3", "VORLO_SPNET3", 3 },
         { "0,2,U1,1,GND", false, 0, 0, "", "" },
         { "1,0.0,U1,1,GND", false, 0, 0, "", "" },
         { "X,Y,Ref,Pin,Net", false, 0, 0, "", "" },
@@ -131,7 +133,7 @@ TEST_F(BoardMakerReader, LinesAsTheReaderTakesThem)
         EXPECT_DOUBLE_EQ(pads[1].Y, c.y);
         EXPECT_EQ(pads[1].Component, FixedText<20>(c.component));
         EXPECT_EQ(pads[1].NetName, FixedText<50>(c.net));
-        EXPECT_EQ(pads[1].NetNumber, 2);
+        EXPECT_EQ(pads[1].NetNumber, c.number);
     }
 }
 

@@ -220,12 +220,13 @@ TEST(CadenceLayerBlock, ReadFromItsOpeningLineToThePadstackBlock)
     EXPECT_EQ(layers[0].Number, 1);
     EXPECT_EQ(layers[1].Name, "BOTTOM");
     EXPECT_EQ(layers[1].Number, 6);
-    // Without the padstack block every later line of six fields is a layer.
+    // Without the padstack block the block runs to the end of the file, but only a row that
+    // ends in its layer number is a layer: a test record is none.
     const auto open = IP_CadenceIPCD356_ReadLayerInformation(
-        heading + "C  TOP ETCH M 0.1 1\n317GND U1 -1 D0000 A01X+0 Y+0\n");
+        heading + "C  TOP ETCH M 0.1 1\n317GND U1 -1 D0000 A01X+0 Y+0\nC  INNER ETCH M 0.1 3\n");
     ASSERT_EQ(open.size(), 2u);
-    EXPECT_EQ(open[1].Name, "U1");
-    EXPECT_EQ(open[1].Number, 0);
+    EXPECT_EQ(open[1].Name, "INNER");
+    EXPECT_EQ(open[1].Number, 3);
 }
 
 TEST_F(CadenceReader, FormPicksBothFilesAndTheMenuItemReadsThem)

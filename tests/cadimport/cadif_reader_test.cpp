@@ -25,8 +25,8 @@ std::size_t lineOf(const std::string& text, const std::string& needle)
 }
 
 // Pads in file order: the four terminals of U1 (at 0 degrees, top), of U2 (turned by 90 degrees,
-// mirrored, bottom), then the two vias. Three signals: pads without a net are numbered from 3 by
-// their position.
+// mirrored, bottom), then the two vias. Pads without a net are numbered by their position from one
+// above the highest net number of the file (7, a net without a signal), never one of the file's.
 // Each pad with its pad code number.
 const std::vector<std::pair<FullPad, std::int16_t>> kCodedPads = {
     // Drilled: all layers.
@@ -37,7 +37,7 @@ const std::vector<std::pair<FullPad, std::int16_t>> kCodedPads = {
     // A net without a signal has no name; the user-defined shape's offset moves the pad.
     { { 7, "", "U1", "3", "DualInLine", "", 0, "P", 1, 1050, 1075, 6, 110, 60, 0, 0, 1, 3 }, 3 },
     // No pad code 9: no shape, hole 25.
-    { { 6, "VORLO_SPNET6", "U1", "4", "DualInLine", "", 25, "P", 0, 1100, 1050, 0, 0, 0, 0, 0, 1,
+    { { 11, "VORLO_SPNET11", "U1", "4", "DualInLine", "", 25, "P", 0, 1100, 1050, 0, 0, 0, 0, 0, 1,
           4 },
         9 },
     { { 1, "VCC", "U2", "1", "DualInLine", "", 30, "P", 0, 2000, 1000, 1, 60, 0, 90, 0, 2, 1 }, 1 },
@@ -45,10 +45,10 @@ const std::vector<std::pair<FullPad, std::int16_t>> kCodedPads = {
     { { 2, "MyNet", "U2", "2", "DualInLine", "", 0, "P", 4, 2000, 1100, 6, 20, 60, 90, 0, 2, 2 },
         2 },
     // Mirrored after turning; the offset turned with the part.
-    { { 9, "VORLO_SPNET9", "U2", "3", "DualInLine", "", 0, "P", 4, 2025, 1050, 6, 60, 110, 90, 0, 2,
-          3 },
+    { { 14, "VORLO_SPNET14", "U2", "3", "DualInLine", "", 0, "P", 4, 2025, 1050, 6, 60, 110, 90, 0,
+          2, 3 },
         3 },
-    { { 10, "VORLO_SPNET10", "U2", "4", "DualInLine", "", 25, "P", 0, 2050, 1100, 0, 0, 0, 90, 0, 2,
+    { { 15, "VORLO_SPNET15", "U2", "4", "DualInLine", "", 25, "P", 0, 2050, 1100, 0, 0, 0, 90, 0, 2,
           4 },
         9 },
     // Vias at the file's position times the factor, not rounded.

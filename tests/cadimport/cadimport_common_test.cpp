@@ -117,10 +117,11 @@ TEST(BoardBuilders, AppendKeepsOneZeroFilledSpareAndCutsTexts)
 
 TEST(ReaderProcedure, SinglePinNetsNumberedByPosition)
 {
-    GrowableTable<PadRecord> pads;
+    CadBoardData board;
+    GrowableTable<PadRecord>& pads = board.PadTable;
     for (std::int32_t net : { 0, 5, 6, 0, 7 })
         addPad(pads, net);
-    IP_AddSinglePinNets(pads, 58);
+    IP_AddSinglePinNets(board, 58);
     EXPECT_EQ(pads[0].NetNumber, 58);
     EXPECT_EQ(pads[0].NetName, FixedText<50>("VORLO_SPNET58"));
     EXPECT_EQ(pads[1].NetNumber, 5);

@@ -36,11 +36,12 @@ const std::vector<ExpectedPad> kPinsPads = {
 
 // fixtures/fabmaster/archive.far: sections in any order; the pad shapes of the packages, rectangles
 // of parts turned by 90 or 270 degrees exchanged; the bottom side moved to layer 4 below the
-// inner layer 3; single-pin nets from 5 (four NETS entries) by position.
+// inner layer 3; single-pin nets by position from one above the highest net number (99), never
+// one of the file's.
 const std::vector<ExpectedPad> kArchivePads = {
     { 1, "GND", "U1", "1", "SOIC8", 1, 1000, 2000, 1, 60, 0 },
     { 2, "VCC", "U1", "2", "SOIC8", 1, 1000, 2050, 6, 20, 40 },
-    { 7, "VORLO_SPNET7", "U1", "3", "SOIC8", 1, 1000, 2100, 6, 10, 60 },
+    { 102, "VORLO_SPNET102", "U1", "3", "SOIC8", 1, 1000, 2100, 6, 10, 60 },
     { 3, "NETA", "U1", "4", "SOIC8", 4, 1000, 2150, 6, 60, 10 },
     { 1, "GND", "R1", "1", "R0805", 4, 1500, 2000, 6, 40, 20 },
     { 2, "VCC", "R1", "2", "R0805", 4, 1500, 2100, 1, 30, 0 },

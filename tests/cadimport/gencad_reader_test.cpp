@@ -589,15 +589,16 @@ TEST_F(GenCadReader, KeptFaultInputsAreReadOrRefusedAsTheyShould)
     EXPECT_FALSE(read(regressInput("pad_count_beyond_limit.cad")));
     ASSERT_EQ(context.messages.texts().size(), 1u);
     EXPECT_EQ(context.messages.texts()[0],
-        "GenCad File Not Opened.\nThe file would make 6000000 pads, more than the 500000 the "
-        "station can handle.");
+        "GenCad File Not Opened.\nThe file would make 6000000 pads: the station holds at most "
+        "500000 pads on a board, five times the largest boards it is made for.");
     // The same shape placed fewer times, still far more pads than any board has (a read of them
     // took a minute and a gigabyte, bench included).
     context.messages.clear();
     EXPECT_FALSE(read(regressInput("pad_count_870000.cad")));
     EXPECT_EQ(context.messages.texts(),
-        std::vector<std::string> { "GenCad File Not Opened.\nThe file would make 870000 pads, "
-                                   "more than the 500000 the station can handle." });
+        std::vector<std::string> { "GenCad File Not Opened.\nThe file would make 870000 pads: "
+                                   "the station holds at most 500000 pads on a board, five "
+                                   "times the largest boards it is made for." });
     // One component name placed thousands of times with thousands of nodes, and vias that
     // alternate between two padstacks of many entries: read in one pass each.
     EXPECT_TRUE(read(regressInput("repeated_component_names.cad")));

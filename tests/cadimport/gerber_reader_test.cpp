@@ -307,7 +307,9 @@ TEST_F(GerberReader, RefusedFilesLeaveTheBoardAsItWas)
         { write("far.gbr", "X0Y0D03*\r\nX99999999999Y0D03*\r\n"), "*",
             failure + "Line 2: A coordinate is too large for the board." },
         { write("binary.gbr", std::string("\0\xff\x01*D", 5)), "*",
-            failure + "No pads were found in the file." },
+            failure
+                + "Line 1: The file ends inside a block: the last block has no end-of-block "
+                  "character." },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path + " / " + c.message);
@@ -390,12 +392,14 @@ TEST(GerberApertures, EditFieldsAndTheRowsTheyMake)
     EXPECT_EQ(IP_Gerber_RowFromEditFields({ "10", "Square", "50", "" }).row,
         "0010   Square     00050   00000");
     // Texts the row cannot hold are refused with what to mend; the row is not made.
-    const std::string dcode = "The D-code must be a whole number from 0 to 9999.";
+    const std::string dcode = "The D-code must be a whole number from 1 to 9999.";
     const std::string shape = "The shape must be Round, Square or Rectangle.";
     const std::string sizeX = "Size X must be a whole number of thou from 0 to 32767.";
     const std::string sizeY = "Size Y must be a whole number of thou from 0 to 32767.";
     const std::vector<std::pair<ApertureEditFields, std::string>> refused = {
         { { "10000", "Round", "1", "1" }, dcode },
+        { { "0", "Round", "1", "1" }, dcode },
+        { { "", "Round", "1", "1" }, dcode },
         { { "-1", "Round", "1", "1" }, dcode },
         { { "1x", "Round", "1", "1" }, dcode },
         { { "10", "Oval", "1", "1" }, shape },
@@ -586,5 +590,5 @@ TEST_F(GerberReader, AFailedReadInTheFormKeepsTheListAndTheBoard)
     EXPECT_EQ(form.apertureRows().size(), 2u);
     EXPECT_EQ(context.messages.texts(),
         (std::vector<std::string> { "1 D-code of the board data is not listed: the list holds "
-                                    "D-codes from 0 to 9999 with sizes from 0 to 32767 thou." }));
+                                    "D-codes from 1 to 9999 with sizes from 0 to 32767 thou." }));
 }

@@ -17,19 +17,21 @@ std::string fixture(const std::string& name)
 }
 
 // fixtures/lavenir/board.f04 (line feeds alone, CUST units of 0.1 thou): every pad a component
-// G<n> of its own; nets in order of first appearance, N/C in any case none, a blank name a net,
+// G<n> of its own; nets in order of first appearance, N/C in any case and a blank name none,
 // names cut at 14 characters by the columns; the shape from the sizes as written.
 const std::vector<FullPad> kBoardPads = {
     { 1, "GND", "G1", "1", "GER_PACK1", "", 32, "P", 1, 1234.5, 200, 1, 5, 0 },
     { 2, "VCC", "G2", "1", "GER_PACK2", "", 0, "U", 2, -100, 200, 6, 5, 3, 90 },
-    // Unconnected: a single-pin net numbered from the five nets on, by its position.
-    { 8, "VORLO_SPNET8", "G3", "1", "GER_PACK3", "", 0, "P", 1, 10, 10, 10, 0, 0 },
+    // Unconnected: a single-pin net numbered from the four nets on, by its position.
+    { 7, "VORLO_SPNET7", "G3", "1", "GER_PACK3", "", 0, "P", 1, 10, 10, 10, 0, 0 },
     // Another case, another net; a size Y without a size X makes no shape.
     { 3, "gnd", "G4", "1", "GER_PACK4", "", 0, "P", 1, 0, -50, 0, 0, 0, 180 },
     { 1, "GND", "G5", "1", "GER_PACK5", "", 0, "P", 0, 20, 30, 1, 10, 0, 0, 0, 0, 0, "327" },
-    { 4, "", "G6", "1", "GER_PACK6", "", 0, "P", 1, 30, 30, 1, 4, 0 },
-    { 4, "", "G7", "1", "GER_PACK7", "", 0, "P", 2, 40, 30, 1, 4, 0, 0, 0, 0, 0, "367" },
-    { 5, "ABCDEFGHIJKLMN", "G8", "1", "GER_PACK8", "", 0, "P", 1, 50, 30, 6, 4, 4 },
+    // A blank name: single-pin nets each.
+    { 10, "VORLO_SPNET10", "G6", "1", "GER_PACK6", "", 0, "P", 1, 30, 30, 1, 4, 0 },
+    { 11, "VORLO_SPNET11", "G7", "1", "GER_PACK7", "", 0, "P", 2, 40, 30, 1, 4, 0, 0, 0, 0, 0,
+        "367" },
+    { 4, "ABCDEFGHIJKLMN", "G8", "1", "GER_PACK8", "", 0, "P", 1, 50, 30, 6, 4, 4 },
 };
 
 // Points rounded to whole file units before they are scaled; runs of colons one separator; a

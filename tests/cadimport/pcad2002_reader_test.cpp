@@ -113,8 +113,6 @@ TEST_F(Pcad2002Reader, DamagedFilesAreRefusedAndTheBoardStays)
             failure + "Line 20: The layers section has no end line." },
         { replacedFirst(board, "R0805 3 'DATA 0'", "R0805 3x 'DATA 0'"),
             failure + "Line 14: The net number is not a whole number." },
-        { replacedFirst(board, "[PCAD_EXPORTED_PADS]\n", "[PCAD_EXPORTED_PADS]\n\n"),
-            failure + "Line 11: The net number is not a whole number." },
         { replacedFirst(board, "'Top' 1", "'Top' one"),
             failure + "Line 6: The layer number is not a whole number." },
         { replacedFirst(board, "60 60 32 1 0", "60 60 32 1 40000"),

@@ -17,14 +17,15 @@ std::string fixture(const std::string& name)
 
 // fixtures/theda/board_v5.tl in inches: pins placed by their component's rotation, rectangles
 // exchanged for quarter turns of component and pin, unknown padstacks round 25, vias and test
-// points under their signal; two named nets, so single-pin numbers from 3 by position.
+// points under their signal; single-pin numbers by position from one above the highest signal
+// number (GND's 7), never one of the file's.
 const std::vector<ExpectedPad> kV5Pads = {
     { 7, "GND", "U1", "1", "", 1, 1000, 2100, 6, 20, 60 },
     { 3, "VCC", "U1", "2", "", 0, 900, 2000, 6, 60, 20 },
-    { 5, "VORLO_SPNET5", "U1", "3", "", 1, 1000, 2000, 1, 25, 25 },
+    { 10, "VORLO_SPNET10", "U1", "3", "", 1, 1000, 2000, 1, 25, 25 },
     { 7, "GND", "R1", "1", "", 3, -550, -250, 6, 60, 20 },
     // Cut to 20 characters in the pad, so its net entry matches nothing.
-    { 7, "VORLO_SPNET7", "R1", "PIN_NAME_LONGER_THAN", "", 3, -450, -250, 1, 50, 0 },
+    { 12, "VORLO_SPNET12", "R1", "PIN_NAME_LONGER_THAN", "", 3, -450, -250, 1, 50, 0 },
     { 3, "VCC", "J1", "1", "", 4, 0, -100, 6, 20, 60 },
     { 7, "GND", "VIA", "", "", 0, 1500, 3000, 6, 60, 20 },
     { 3, "VCC", "VIA", "", "", 0, 200, 200, 1, 25, 25 },

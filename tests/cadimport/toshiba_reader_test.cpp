@@ -24,8 +24,9 @@ const std::vector<FullPad> kBoardPads = {
     { 27, "DRM_NET27", "U1", "3", "DRM_PACK27", "", 0, "", 1, 12700 * kUm, 25400 * kUm, 2, 15, 15 },
     { 5, "DRM_NET5", "U1", "4", "DRM_PACK5", "", 0, "", 0, -1000 * kUm, 2540.5 * kUm, 2, 15, 15 },
     { 12, "DRM_NET12", "R1", "1", "DRM_PACK12", "", 0, "", 0, 0, 0, 2, 15, 15 },
-    // A net field that does not begin with a number is net 0; side T is all layers.
-    { 0, "DRM_NET0", "R1", "2", "DRM_PACK0", "", 0, "", 0, 100 * kUm, 100 * kUm, 2, 15, 15 },
+    // A net field that does not begin with a number is no net: a single-pin net above the file's
+    // numbers; side T is all layers.
+    { 31, "VORLO_SPNET31", "R1", "2", "DRM_PACK0", "", 0, "", 0, 100 * kUm, 100 * kUm, 2, 15, 15 },
     { 3, "DRM_NET3", "C1", "1", "DRM_PACK3", "", 0, "", 2, 1000 * kUm, 1000 * kUm, 2, 15, 15 },
     { 4, "DRM_NET4", "C1", "2", "DRM_PACK4", "", 0, "", 1, 1000 * kUm, 1500 * kUm, 2, 15, 15 },
 };

@@ -606,14 +606,15 @@ TEST(TxfWords, SplitAtBlanksWithQuotedStretches)
     words.clear();
     EXPECT_FALSE(IP_TopCADV5_SplitWords(hundred + "w", words));
 
-    // A line indented with a tab keeps the tab in its first word.
-    const TxfLines lines("\tname {X}\n\nname {Y}");
-    ASSERT_EQ(lines.size(), 3u);
+    // A line indented with a tab keeps the tab in its first word; a blank line is left out, the
+    // lines after it keep their numbers.
+    const TxfLines lines("\tname {X}\n  \nname {Y}");
+    ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines.words(0).word(1), "\tname");
-    EXPECT_EQ(lines.words(1).count(), 0);
-    EXPECT_EQ(lines.words(2).word(2), "{Y}");
-    EXPECT_EQ(lines.words(2).word(3), "");
-    EXPECT_EQ(lines.words(2).word(0), "");
+    EXPECT_EQ(lines.words(1).word(2), "{Y}");
+    EXPECT_EQ(lines.words(1).word(3), "");
+    EXPECT_EQ(lines.words(1).word(0), "");
+    EXPECT_EQ(lines.number(1), 3u);
 }
 
 TEST(TxfWords, ValuesOfBracedWordsAndBraceGroups)

@@ -16,7 +16,7 @@ std::string fixture(const std::string& name)
     return nativeFixture("vutrax", name);
 }
 
-// fixtures/vutrax/board.exg (line feeds alone): one pad per line, an empty line included; nets
+// fixtures/vutrax/board.exg (line feeds alone): one pad per line but the blank one; nets
 // numbered in order of first appearance, N/C in any case no net; pads turned across by T or LQ.
 const std::vector<ExpectedPad> kBoardPads = {
     { 1, "VCC", "U1", "1", "DIP14", 1, 1000, 2000, 6, 20, 60 },
@@ -26,7 +26,6 @@ const std::vector<ExpectedPad> kBoardPads = {
     { 1, "VCC", "U2", "1", "SO8", 1, 1300.5, 2100, 6, 12, 10 },
     // Fewer than 24 fields: no shape, no size.
     { 2, "GND", "U2", "2", "SO8", 0, 1400, 2100, 0, 0, 0 },
-    { 8, "VORLO_SPNET8", "", "", "", 0, 0, 0, 0, 0, 0 },
     // A name with a blank after it is the net of the name.
     { 1, "VCC", "U3", "1", "TP", 0, 1500, 2200, 6, 20, 20 },
 };

@@ -30,8 +30,7 @@ void appendPad(GrowableTable<PadRecord>& pads, const PadFields& f)
     if (!fitsSize(f.FeatureSizeX) || !fitsSize(f.FeatureSizeY))
         throw CadFileRefused("A pad size is negative, not a number or too large for a job file.");
     if (pads.count() >= kCadPadLimit)
-        throw CadFileRefused("The file makes more than " + std::to_string(kCadPadLimit)
-            + " pads, more than the station can handle.");
+        throw CadFileRefused(cadPadLimitReason());
     pads.appendInPlace([&](PadRecord& pad) {
         pad.OpCode = f.OpCode;
         pad.NetNumber = f.NetNumber;
@@ -67,9 +66,8 @@ void IP_Eagle_AddTrackSegment(TrackSegmentArrays& tracks, std::int32_t netNumber
     std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int16_t layer, std::int16_t width,
     std::int16_t type)
 {
-    if (tracks.count() >= kCadPadLimit)
-        throw CadFileRefused("The file makes more than " + std::to_string(kCadPadLimit)
-            + " track segments, more than the station can handle.");
+    if (tracks.count() >= kCadSegmentLimit)
+        throw CadFileRefused(cadSegmentLimitReason());
     tracks.append(netNumber, x1, y1, x2, y2, layer, width, type);
 }
 

@@ -12,9 +12,39 @@
 namespace ktv
 {
 
-void IP_AddSinglePinNets(GrowableTable<PadRecord>& pads, std::int32_t start)
+std::string cadPadLimitReason(std::int64_t pads)
 {
-    const auto records = pads.records();
+    return (pads > 0 ? "The file would make " + std::to_string(pads)
+                     : "The file makes more than " + std::to_string(kCadPadLimit))
+        + " pads: the station holds at most " + std::to_string(kCadPadLimit)
+        + " pads on a board, five times the largest boards it is made for.";
+}
+
+std::string cadSegmentLimitReason(std::int64_t segments)
+{
+    return (segments > 0 ? "The file would make " + std::to_string(segments)
+                         : "The file makes more than " + std::to_string(kCadSegmentLimit))
+        + " track segments: the station holds at most " + std::to_string(kCadSegmentLimit)
+        + " track segments on a board, ten to every pad it holds.";
+}
+
+std::int32_t IP_SinglePinNetStart(const CadBoardData& board, std::int32_t start)
+{
+    std::int32_t highest = 0;
+    for (const PadRecord& pad : board.PadTable.records())
+        highest = std::max(highest, pad.NetNumber);
+    const auto& trackNets = board.Tracks.TrackNet;
+    for (std::size_t i = 0; i + 1 < trackNets.size(); ++i)
+        highest = std::max(highest, trackNets[i]);
+    if (highest >= start)
+        start = toInt32(static_cast<double>(highest) + 1);
+    return start;
+}
+
+void IP_AddSinglePinNets(CadBoardData& board, std::int32_t start)
+{
+    start = IP_SinglePinNetStart(board, start);
+    const auto records = board.PadTable.records();
     if (!records.empty())
         toInt32(static_cast<double>(start) + static_cast<double>(records.size())
             - 1); // the highest must fit
@@ -58,7 +88,7 @@ CadReadResult readCad(const CadTextReader& reader, std::string_view text, CadPro
             throw CadFileRefused("No pads were found in the file.");
         if (!texts.singlePinText.empty()) {
             read.status(texts.singlePinText);
-            IP_AddSinglePinNets(read.board.PadTable, read.singlePinStart);
+            IP_AddSinglePinNets(read.board, read.singlePinStart);
         }
         if (!texts.passesBuildLayerList) {
             read.status(texts.layerListText);

@@ -78,16 +78,26 @@ private:
     bool afterFileName_ = false;
 };
 
-// The most pads a read may build: five times the largest boards the station is made for, low
-// enough that a file which would make more is refused before the memory is taken and that a board
-// of this many pads still opens in seconds, the simulator's bench included. The fuzz programs
-// read with a smaller limit, so that their time bound catches work that grows faster than the
-// pads rather than the plain work of a board at the limit.
+// The most pads a read may build, whatever the reader: five times the largest boards the station
+// is made for, low enough that a file which would make more is refused before the memory is taken
+// and that a board of this many pads still opens, allocates its test points and draws in seconds,
+// the simulator's bench included. The fuzz programs read with a smaller limit, so that their time
+// bound catches work that grows faster than the pads rather than the plain work of a board at the
+// limit.
 #ifdef KTV_FUZZ_PAD_LIMIT
 inline constexpr std::int32_t kCadPadLimit = KTV_FUZZ_PAD_LIMIT;
 #else
 inline constexpr std::int32_t kCadPadLimit = 500'000;
 #endif
+// The most track segments a read may build, whatever the reader: ten to every pad the station
+// holds, which the board view still draws at once and a job file holds in some 130 MB.
+inline constexpr std::int32_t kCadSegmentLimit = 10 * kCadPadLimit;
+
+// The reason of a read refused for making more pads than kCadPadLimit: `pads` the number the file
+// would make, or 0 when the read stopped at the limit.
+std::string cadPadLimitReason(std::int64_t pads = 0);
+// The same for track segments and kCadSegmentLimit.
+std::string cadSegmentLimitReason(std::int64_t segments = 0);
 
 // What a read reports while it runs; by default nothing.
 class CadProgress
@@ -212,9 +222,14 @@ std::string cadRefusalMessage(
 // The line (from 1) of the character at `offset` of the text; lines end at CR, LF or CR LF.
 std::size_t lineNumberAt(std::string_view text, std::size_t offset);
 
-// Gives every pad without a net (NetNumber 0) the number `start` + its position and the name
-// "VORLO_SPNET" followed by that number.
-void IP_AddSinglePinNets(GrowableTable<PadRecord>& pads, std::int32_t start);
+// The first number of the single-pin nets of a board: `start` (one above the nets a reader has
+// counted), raised above every net number that a pad or a track segment of the board carries, so
+// that no single-pin net meets a net of the file.
+std::int32_t IP_SinglePinNetStart(const CadBoardData& board, std::int32_t start);
+
+// Gives every pad without a net (NetNumber 0) the number first + its position and the name
+// "VORLO_SPNET" followed by that number, where first is IP_SinglePinNetStart(board, start).
+void IP_AddSinglePinNets(CadBoardData& board, std::int32_t start);
 
 // Layer codes "00", "01" and "02", raised to the highest layer of a pad or track; the layer list
 // of the board model's rule; the displayed layer the first item's number.

@@ -129,10 +129,10 @@ namespace
         }
 
     private:
-        // Reads and splits the next line; false at the end of the text.
+        // Reads and splits the next line that is not blank; false at the end of the text.
         bool next()
         {
-            const auto line = lines_.next();
+            const auto line = lines_.nextNonBlank();
             if (!line)
                 return false;
             line_ = *line;

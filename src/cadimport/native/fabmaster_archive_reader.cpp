@@ -41,17 +41,19 @@ namespace
             , header_(lines.lineNumber())
         {
         }
-        // The next line of the section; nothing at the end line, which is then taken.
+        // The next line of the section that is not blank, without its trailing blanks; nothing at
+        // the end line, which is then taken.
         std::optional<std::string_view> next()
         {
-            const auto line = lines_.next();
+            const auto line = lines_.nextNonBlank();
             if (!line)
                 throw CadFileRefused(
                     "The section " + std::string(name_) + " has no end line (:EOSECTION).",
                     header_);
             if (isEndLine(*line))
                 return std::nullopt;
-            return line;
+            // Blanks at the end of a line are no part of a record.
+            return trimRight(*line);
         }
         std::size_t lineNumber() const { return lines_.lineNumber(); }
 
@@ -367,11 +369,8 @@ namespace
         if (s.net == 0)
             return;
         for (std::size_t k = 1; k < s.points.size(); ++k) {
-            if (tracks.count() >= kCadPadLimit)
-                throw CadFileRefused("The file makes more than " + std::to_string(kCadPadLimit)
-                    + " track segments, more than the station can handle.");
-            tracks.append(s.net, s.points[k - 1].first, s.points[k - 1].second, s.points[k].first,
-                s.points[k].second, s.layer, s.width, 0);
+            IP_Eagle_AddTrackSegment(tracks, s.net, s.points[k - 1].first, s.points[k - 1].second,
+                s.points[k].first, s.points[k].second, s.layer, s.width, 0);
         }
         if (!s.points.empty()) {
             s.endX = s.points.back().first;

@@ -92,8 +92,8 @@ namespace
         std::int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
         readPoint(fields.field(5), factor, x1, y1);
         readPoint(fields.field(6), factor, x2, y2);
-        tracks.append(nets.find(net), x1, y1, x2, y2, toInt16(Val(fields.field(2))),
-            toInt16(factor * Val(fields.field(7))), 0);
+        IP_Eagle_AddTrackSegment(tracks, nets.find(net), x1, y1, x2, y2,
+            toInt16(Val(fields.field(2))), toInt16(factor * Val(fields.field(7))), 0);
     }
 
 } // namespace

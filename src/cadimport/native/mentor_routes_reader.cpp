@@ -54,6 +54,13 @@ namespace
         return name;
     }
 
+    // A comment line: "#" before anything else.
+    bool isComment(std::string_view line)
+    {
+        const auto first = line.find_first_not_of(" \t");
+        return first != std::string_view::npos && line[first] == '#';
+    }
+
     // One route vertex (MentorRouteVertex).
     struct RouteVertex {
         std::int32_t X = 0;
@@ -62,8 +69,9 @@ namespace
         std::int16_t Width = 0;
     };
 
-    // The `count` lines after an ANT or WIR line, whatever they hold; each SEG line among them is
-    // a vertex, joined to the one before by a segment.
+    // The `count` lines after an ANT or WIR line, whatever they hold but for blank lines and
+    // comments, which a writer may put anywhere and which are not counted; each SEG line among
+    // them is a vertex, joined to the one before by a segment.
     void readRouteBlock(LineReader& lines, FieldViews& fields, std::int16_t count, double factor,
         std::int32_t net, TrackSegmentArrays& tracks)
     {
@@ -72,7 +80,9 @@ namespace
         RouteVertex previous;
         bool first = true;
         for (std::int16_t i = 0; i < count; ++i) {
-            const auto line = lines.next();
+            auto line = lines.nextNonBlank();
+            while (line && isComment(*line))
+                line = lines.nextNonBlank();
             if (!line)
                 throw CadFileRefused(
                     "The file ends inside the route block of " + std::to_string(count) + " lines.",
@@ -87,8 +97,8 @@ namespace
                     width = toInt16(factor * Val(fields.field(5)));
                 vertex.Width = width;
                 if (!first)
-                    tracks.append(net, previous.X, previous.Y, vertex.X, vertex.Y, vertex.Layer,
-                        vertex.Width, 0);
+                    IP_Eagle_AddTrackSegment(tracks, net, previous.X, previous.Y, vertex.X,
+                        vertex.Y, vertex.Layer, vertex.Width, 0);
                 previous = vertex;
                 first = false;
             });

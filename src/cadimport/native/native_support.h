@@ -45,30 +45,47 @@ inline bool beginsWithKeyword(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && isKeyword(text.substr(0, prefix.size()), prefix);
 }
 
+// True when the text is empty or holds nothing but blanks and tabs: a blank line, which a writer
+// may put anywhere and which is no record, or a net field of a pin on no net of the file.
+inline bool isBlank(std::string_view text)
+{
+    return LineReader::isBlankLine(text);
+}
+
 // Net names numbered 1, 2, 3 ... in order of appearance, compared as a 50-character field holds
-// them (case matters). The names are views into the text of the read.
+// them (case matters). The names are views into the text of the read. An empty or blank name is
+// no net: each pin of it becomes a single-pin net of its own.
 class NetNameTable
 {
 public:
     static constexpr std::size_t kNameWidth = 50;
 
-    // Enters the name when it is new.
+    // Enters the name when it is new and not blank.
     void add(std::string_view name)
     {
+        if (isBlank(name))
+            return;
         if (numbers_.try_emplace(storedText(name, kNameWidth), count_ + 1).second)
             ++count_;
     }
     // Gives the name the next number, also when it was entered before: lookups find its first.
+    // A blank name takes its number and is found by no lookup.
     void append(std::string_view name)
     {
-        numbers_.try_emplace(storedText(name, kNameWidth), ++count_);
+        ++count_;
+        if (!isBlank(name))
+            numbers_.try_emplace(storedText(name, kNameWidth), count_);
     }
-    // The number of the name, 0 when it was never entered.
+    // The number of the name, 0 when it was never entered or is blank.
     std::int32_t find(std::string_view name) const
     {
+        if (isBlank(name))
+            return 0;
         const auto it = numbers_.find(storedText(name, kNameWidth));
         return it == numbers_.end() ? 0 : it->second;
     }
+    // Room for `names` names.
+    void reserve(std::size_t names) { numbers_.reserve(names); }
     std::int32_t count() const { return count_; }
 
 private:

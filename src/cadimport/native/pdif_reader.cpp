@@ -1,6 +1,7 @@
 #include "cadimport/native/pdif_reader.h"
 
 #include "cadimport/native/native_support.h"
+#include "platform/compat/fixed_text.h"
 #include "platform/compat/line_reader.h"
 #include "platform/compat/splitters.h"
 
@@ -99,14 +100,19 @@ namespace
     void readConnections(std::string_view line, LineReader& lines, PdifInstance& instance)
     {
         const std::size_t opened = lines.lineNumber();
-        instance.connectionText.assign(line);
-        while (instance.connectionText.empty() || instance.connectionText.back() != '}') {
-            const auto more = lines.next();
+        // Blank lines and blanks at the end of a line add nothing to the list.
+        const auto closed = [&] {
+            const std::string_view text = trimRight(instance.connectionText);
+            return !text.empty() && text.back() == '}';
+        };
+        instance.connectionText.assign(trimRight(line));
+        while (!closed()) {
+            const auto more = lines.nextNonBlank();
             if (!more)
                 throw CadFileRefused("The file ends inside a connection list.", opened);
-            instance.connectionText += *more;
+            instance.connectionText += trimRight(*more);
         }
-        instance.connectionText.pop_back();
+        instance.connectionText.resize(trimRight(instance.connectionText).size() - 1);
         FieldViews names;
         native::readLine(opened, [&] { names.splitAtBlanks(instance.connectionText); });
         instance.nets.clear();

@@ -115,7 +115,9 @@ namespace
         {
             if (line.size() > kPrismaMaxLine)
                 throw CadFileRefused("The line is longer than 32767 characters.");
-            line_ = line;
+            // Blanks at the end of a line are not part of it: the closing lines of the blocks
+            // are told apart by their indentation alone.
+            line_ = trimRight(line);
             fields_.splitQuoted(line, " ", false, TokenTable::kMaxFields);
         }
 
@@ -136,7 +138,8 @@ namespace
             LineReader lines(read_.text());
             native::readLineAt([&lines] { return lines.lineNumber(); },
                 [&] {
-                    while (const auto line = lines.next()) {
+                    // A blank line is no part of any record.
+                    while (const auto line = lines.nextNonBlank()) {
                         split(*line);
                         if (!handle(lines))
                             return;
@@ -146,7 +149,7 @@ namespace
         // Reads and splits the line after the current one; the end of the file refuses it.
         void follow(LineReader& lines)
         {
-            const auto line = lines.next();
+            const auto line = lines.nextNonBlank();
             if (!line)
                 throw CadFileRefused("The file ends inside a record.");
             split(*line);
@@ -156,12 +159,14 @@ namespace
         {
             read_.status("Checking Version...");
             LineReader lines(read_.text());
-            const auto first = lines.next();
-            if (!first)
+            const auto line = lines.next();
+            if (!line)
                 throw CadFileRefused("The file has no version line.");
-            if (first->size() < 2)
+            // Blanks after the version line's closing bracket are not part of it.
+            const std::string_view first = trimRight(*line);
+            if (first.size() < 2)
                 throw CadFileRefused("The first line is too short for a version.", 1);
-            const std::string_view version = first->substr(1, first->size() - 2);
+            const std::string_view version = first.substr(1, first.size() - 2);
             if (version != "CXF303" && version != "CXF302")
                 throw CadFileRefused::warning(kPrismaVersionText);
             read_.status("");

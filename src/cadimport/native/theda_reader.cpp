@@ -130,9 +130,10 @@ namespace
 
         std::size_t line() const { return lines_.lineNumber(); }
 
+        // The next line that is not blank: a blank line is no part of any record.
         bool nextLineOrEnd(bool split = true)
         {
-            const auto text = lines_.next();
+            const auto text = lines_.nextNonBlank();
             if (!text)
                 return false;
             text_ = *text;
@@ -486,11 +487,9 @@ namespace
             }
             TrackSegmentArrays& tracks = read_.board.Tracks;
             for (std::size_t k = 1; k < points_.size(); ++k) {
-                if (tracks.count() >= kCadPadLimit)
-                    throw CadFileRefused("The file makes more than " + std::to_string(kCadPadLimit)
-                        + " track segments, more than the station can handle.");
-                tracks.append(signalNumber_, points_[k - 1].first, points_[k - 1].second,
-                    points_[k].first, points_[k].second, traceLayer_, lineWidth_, 0);
+                IP_Eagle_AddTrackSegment(tracks, signalNumber_, points_[k - 1].first,
+                    points_[k - 1].second, points_[k].first, points_[k].second, traceLayer_,
+                    lineWidth_, 0);
             }
         }
 

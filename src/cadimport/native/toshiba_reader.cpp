@@ -46,13 +46,14 @@ void IP_Toshiba_ReadPasses(CadRead& read)
     LineReader lines(read.text());
     while (const auto line = lines.next()) {
         native::readLine(lines.lineNumber(), [&] {
-            fields.splitAtCommas(*line);
+            // Blanks at the end of a line make no field.
+            fields.splitAtCommas(trimRight(*line));
             // Headings, comments and blank lines have another number of fields.
             if (fields.fieldCount() != 6)
                 return;
             const std::int32_t net = toInt32(Val(fields.field(1)));
             const std::string number = std::to_string(net);
-            const std::string netName = "DRM_NET" + number;
+            const std::string netName = net == 0 ? std::string() : "DRM_NET" + number;
             const std::string package = "DRM_PACK" + number;
             appendPad(pads,
                 { .NetNumber = net,
@@ -68,6 +69,10 @@ void IP_Toshiba_ReadPasses(CadRead& read)
                     .FeatureSizeY = 15 });
         });
     }
+
+    // A pin whose net field is blank (or 0) is on no net: it gets a single-pin net of its own
+    // rather than one shared net "DRM_NET0".
+    IP_AddSinglePinNets(read.board, 1);
 
     // Two layers whatever the pins' sides; the through code stays "n/a".
     read.board.LayerList = { "1", "2" };

@@ -3,6 +3,7 @@
 #include "cadimport/common/field_numbers.h"
 #include "cadimport/common/named_layers.h"
 #include "cadimport/native/native_support.h"
+#include "platform/compat/fixed_text.h"
 #include "platform/compat/line_reader.h"
 #include "platform/compat/splitters.h"
 
@@ -132,8 +133,10 @@ namespace
         std::string_view field(int k) const { return fields_.field(k); }
 
         // Splits at "|", "=" and ",", or (words) at "=", blank and ",".
+        // Blanks at the end of a line belong to no field.
         void split(std::string_view line, bool words)
         {
+            line = trimRight(line);
             line_ = line;
             try {
                 fields_.splitQuoted(line, words ? "= ," : "|=,", true, kUnidatMaxFields);
@@ -153,13 +156,13 @@ namespace
             LineReader lines(read_.text());
             overLines(lines, [&] {
                 bool open = false, inLayers = false;
-                while (const auto line = lines.next()) {
+                while (const auto line = lines.nextNonBlank()) {
                     split(*line, false);
                     if (!open) {
                         if (field(1) != "%%%INFO")
                             continue;
                         open = true;
-                        const auto first = lines.next();
+                        const auto first = lines.nextNonBlank();
                         if (!first)
                             return;
                         split(*first, false);
@@ -243,24 +246,26 @@ namespace
         // with a backslash is joined to the lines after it.
         bool next(LineReader& lines, Section section)
         {
-            const auto line = lines.next();
-            if (!line)
+            // Blank lines belong to no section; blanks at the end of a line to no field.
+            const auto read = lines.nextNonBlank();
+            if (!read)
                 return false;
+            const std::string_view line = trimRight(*read);
             const bool words = section == Section::PadShapes || section == Section::Traces;
-            if (section == Section::Traces && line->starts_with('L')
-                && line->find('\\') + 1 == line->size()) {
+            if (section == Section::Traces && line.starts_with('L')
+                && line.find('\\') + 1 == line.size()) {
                 // Every backslash goes; the joined text never holds one, so only what is
                 // appended needs looking at.
-                joined_ = without(*line, '\\');
-                while (const auto more = lines.next()) {
-                    joined_ += without(*more, '\\');
+                joined_ = without(line, '\\');
+                while (const auto more = lines.nextNonBlank()) {
+                    joined_ += without(trimRight(*more), '\\');
                     if (more->find('\\') == std::string_view::npos)
                         break;
                 }
                 split(joined_, words);
                 return true;
             }
-            split(*line, words);
+            split(line, words);
             return true;
         }
 

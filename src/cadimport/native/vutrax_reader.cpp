@@ -23,16 +23,17 @@ namespace
         return code == "T" || code == "Q" || code == "LQ" || code == "LT";
     }
 
-    // Calls `use` with the fields of every line of the text.
+    // Calls `use` with the fields of every line of the text but blank ones.
     template <class Use> void forEachLine(std::string_view text, Use&& use)
     {
         FieldViews fields;
         LineReader lines(text);
         while (const auto line = lines.next())
-            native::readLine(lines.lineNumber(), [&] {
-                fields.splitAtCommas(*line);
-                use(fields);
-            });
+            if (!native::isBlank(*line))
+                native::readLine(lines.lineNumber(), [&] {
+                    fields.splitAtCommas(*line);
+                    use(fields);
+                });
     }
 
 } // namespace
@@ -55,7 +56,7 @@ void IP_Vutrax_ReadPasses(CadRead& read)
     read.status("Loading Netlist : Placing Components...");
     GrowableTable<PadRecord>& pads = read.board.PadTable;
     pads.reserve(lineCount);
-    // Every line is a pin, an empty one included.
+    // Every line is a pin but a blank one.
     forEachLine(read.text(), [&](const FieldViews& fields) {
         const std::string_view net = fields.field(7);
         PadFields pad { .NetNumber = nets.find(net),

@@ -1,5 +1,6 @@
 #include "cadimport/neutral/cadence_reader.h"
 
+#include "cadimport/common/field_numbers.h"
 #include "cadimport/neutral/ipcd356_reader.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/line_reader.h"
@@ -45,8 +46,6 @@ std::vector<NamedLayer> IP_CadenceIPCD356_ReadLayerInformation(std::string_view 
         if (contains(*line, "PADSTACK INFORMATION"))
             break;
         if (contains(*line, "BOARD LAYER INFORMATION")) {
-            // The heading lines of the block.
-            for (int i = 0; i < 4 && reader.next(); ++i) { }
             inBlock = true;
             continue;
         }
@@ -57,7 +56,9 @@ std::vector<NamedLayer> IP_CadenceIPCD356_ReadLayerInformation(std::string_view 
             throw CadFileRefused("A line of the layer block holds more than "
                     + std::to_string(kLayerLineFields) + " fields.",
                 reader.lineNumber());
-        if (fields.field(2).empty() || fields.field(6).empty())
+        // A layer is a row that ends its name, type, material and thickness with its number; the
+        // headings, their rules, blank lines and comments among the rows are none.
+        if (fields.field(2).empty() || !wholeNumber(fields.field(6)))
             continue;
         try {
             layers.push_back({ toInt32(Val(fields.field(6))), std::string(fields.field(2)) });
@@ -85,7 +86,7 @@ void IP_CadenceIPCD356_ReadPasses(CadRead& read, CadenceTrackTables& tracks)
     IP_IPCD356_ReadVariantPasses(read, kCadenceVariant, tables);
 
     read.status("6/7 - Allocating Single Pin Nets...");
-    IP_AddSinglePinNets(read.board.PadTable, read.singlePinStart);
+    IP_AddSinglePinNets(read.board, read.singlePinStart);
 
     read.status("7/7 - Building Layer List...");
     IP_CadenceIPCD356_BuildLayerList(read.board, tables.Layers);
@@ -175,7 +176,8 @@ void IP_CadenceTracks_ReadSegments(std::string_view text, const CadenceTrackTabl
         } catch (const OverflowError&) {
             throw CadFileRefused("The layer's number is beyond the layer codes of a board.", at);
         }
-        tracks.append(net->second, segmentValue<std::int32_t>(fields.field(8), at),
+        IP_Eagle_AddTrackSegment(tracks, net->second,
+            segmentValue<std::int32_t>(fields.field(8), at),
             segmentValue<std::int32_t>(fields.field(9), at),
             segmentValue<std::int32_t>(fields.field(10), at),
             segmentValue<std::int32_t>(fields.field(11), at), layerCode,

@@ -145,9 +145,11 @@ namespace
                 });
         }
 
+        // A blank signal name is no net: its pins become single-pin nets.
         std::int32_t signalNumber(std::string_view name) const
         {
-            const auto it = signalNumbers_.find(native::storedText(name, kNameWidth));
+            const std::string_view stored = native::storedText(name, kNameWidth);
+            const auto it = stored.empty() ? signalNumbers_.end() : signalNumbers_.find(stored);
             return it == signalNumbers_.end() ? 0 : it->second;
         }
 

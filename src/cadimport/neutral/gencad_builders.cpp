@@ -519,8 +519,8 @@ std::size_t IP_GenCad_BuildPadsAndComponents(
     // A shape of many pins placed many times could make more pads than any board has: refused
     // before the room for them is taken.
     if (pins + tables.Vias.size() > static_cast<std::size_t>(kCadPadLimit))
-        throw CadFileRefused("The file would make " + std::to_string(pins + tables.Vias.size())
-            + " pads, more than the " + std::to_string(kCadPadLimit) + " the station can handle.");
+        throw CadFileRefused(
+            cadPadLimitReason(static_cast<std::int64_t>(pins + tables.Vias.size())));
     pads.reserve(static_cast<std::int32_t>(pins + tables.Vias.size()));
 
     std::vector<PinPad> pinPads;
@@ -655,7 +655,7 @@ std::int32_t IP_GenCad_SinglePinStart(const GenCadTables& tables)
 
 void IP_GenCad_AddSinglePinNets(const GenCadTables& tables, CadBoardData& board)
 {
-    IP_AddSinglePinNets(board.PadTable, IP_GenCad_SinglePinStart(tables));
+    IP_AddSinglePinNets(board, IP_GenCad_SinglePinStart(tables));
 }
 
 void IP_GenCad_FillLayerCombo(const GenCadTables& tables, CadBoardData& board)

@@ -117,6 +117,10 @@ namespace
         }
         // The fields of the next line; valid until the next call.
         const Line& next() { return split(take()); }
+        // The section marker of the next line (0: none); the cursor stays where it is.
+        std::uint8_t peekMarker() const { return atEnd() ? 0 : lines_.marker(pos_); }
+        // The fields of the next line, which stays before the cursor; valid until the next call.
+        const Line& peek() { return split(pos_); }
 
     private:
         const GenCadLines& lines_;
@@ -238,6 +242,13 @@ namespace
         need(line, 5);
         return { position(line.field(2), factor), position(line.field(3), factor),
             position(line.field(4), factor), position(line.field(5), factor) };
+    }
+
+    // The rows that draw a pad's geometry.
+    bool isGeometryRow(std::string_view keyword)
+    {
+        return keyword == "CIRCLE" || keyword == "RECTANGLE" || keyword == "LINE"
+            || keyword == "ARC";
     }
 
     void addPadDefinition(
@@ -452,7 +463,21 @@ void IP_GenCad_ReadPads(const GenCadLines& lines, GenCadTables& tables)
         polygon = GenCadExtents {};
     };
 
-    // One line of the current pad's geometry.
+    // The next geometry row of a finger, past blank lines and lines of other keywords; a finger
+    // whose rows the section or the file ends before is cut short.
+    const auto nextFingerRow = [&](LineCursor& cursor, std::size_t fingerLine) -> const Line& {
+        for (;;) {
+            if (cursor.atEnd() || cursor.peekMarker() != 0 || cursor.peek().keyword() == "PAD")
+                throw CadFileRefused("The PAD record of a FINGER pad ends before its four rows "
+                                     "LINE, ARC, LINE and ARC.",
+                    fingerLine);
+            const Line& row = cursor.next();
+            if (isGeometryRow(row.keyword()))
+                return row;
+        }
+    };
+
+    // One geometry row of the current pad.
     const auto geometry = [&](const Line& line, LineCursor& cursor) {
         const std::string_view keyword = line.keyword();
         if (shape == "FINGER") {
@@ -460,10 +485,11 @@ void IP_GenCad_ReadPads(const GenCadLines& lines, GenCadTables& tables)
             // and the first arc.
             if (keyword == "LINE" || keyword == "ARC") {
                 const bool sideFirst = keyword == "LINE";
+                const std::size_t fingerLine = cursor.lineNumber();
                 const GenCadSegment first = segmentOf(line, factor);
-                const GenCadSegment second = segmentOf(cursor.next(), factor);
-                cursor.next();
-                cursor.next();
+                const GenCadSegment second = segmentOf(nextFingerRow(cursor, fingerLine), factor);
+                nextFingerRow(cursor, fingerLine);
+                nextFingerRow(cursor, fingerLine);
                 const auto [sizeX, sizeY] = sideFirst ? IP_GenCad_FingerSize(first, second)
                                                       : IP_GenCad_FingerSize(second, first);
                 addPadDefinition(tables, name, kRectangle, sizeX, sizeY);
@@ -505,24 +531,17 @@ void IP_GenCad_ReadPads(const GenCadLines& lines, GenCadTables& tables)
         // Other pad shapes (ANNULAR, BULLET, HEXAGON, OCTAGON ...) get no definition.
     };
 
+    // A pad is its PAD line and the geometry rows up to the next PAD line; blank lines and lines
+    // of other keywords (attributes, what a writer adds) are no geometry and are passed over.
     scanSection(lines, "$PADS", "$ENDPADS", [&](const Line& line, LineCursor& cursor) {
-        if (line.keyword() != "PAD") {
-            geometry(line, cursor);
-            return true;
-        }
-        if (shape == "POLYGON")
-            completePolygon();
-        name = tables.stripped(line.field(2));
-        shape = tables.stripped(line.field(3));
-        // The line after a PAD line is its first geometry line, unless it ends the section.
-        const Line& first = cursor.next();
-        if (first.keyword() == "$ENDPADS") {
+        if (line.keyword() == "PAD") {
             if (shape == "POLYGON")
                 completePolygon();
-            shape = {};
-            return false;
+            name = tables.stripped(line.field(2));
+            shape = tables.stripped(line.field(3));
+        } else if (isGeometryRow(line.keyword())) {
+            geometry(line, cursor);
         }
-        geometry(first, cursor);
         return true;
     });
     // The section has ended at its end marker with a polygon pending.

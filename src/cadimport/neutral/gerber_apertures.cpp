@@ -85,7 +85,7 @@ std::vector<ApertureEntry> IP_Gerber_AperturesFromData(
     std::unordered_set<std::int32_t> seen;
     std::unordered_set<std::int32_t> unfit;
     const auto add = [&](std::int32_t code, std::int16_t shape, double sizeX, double sizeY) {
-        if (seen.contains(code) || unfit.contains(code))
+        if (code == kNoAperture || seen.contains(code) || unfit.contains(code))
             return;
         const auto x = columnSize(sizeX);
         const auto y = columnSize(sizeY);
@@ -125,8 +125,9 @@ ApertureRowResult IP_Gerber_RowFromEditFields(const ApertureEditFields& fields)
     const std::string dcode(trimBlanks(fields.DCode));
     const std::string sizeX(trimBlanks(fields.SizeX));
     const std::string sizeY(trimBlanks(fields.SizeY));
-    if (!wholeNumberText(dcode, kApertureDCodeMax))
-        return { std::nullopt, "The D-code must be a whole number from 0 to 9999." };
+    // D-code 0 is no aperture: a row of it would never be applied.
+    if (!wholeNumberText(dcode, kApertureDCodeMax) || Val(dcode) == kNoAperture)
+        return { std::nullopt, "The D-code must be a whole number from 1 to 9999." };
     if (shapeOfName(trimBlanks(fields.Shape)) == 0)
         return { std::nullopt, "The shape must be Round, Square or Rectangle." };
     if (!wholeNumberText(sizeX, kApertureSizeMax))
@@ -138,6 +139,18 @@ ApertureRowResult IP_Gerber_RowFromEditFields(const ApertureEditFields& fields)
     return { zeroPadded(dcode, 4) + "   " + shape + "  " + zeroPadded(sizeX, 5) + "   "
             + zeroPadded(sizeY, 5),
         {} };
+}
+
+bool IP_Gerber_BoardHasDCodes(
+    const GrowableTable<PadRecord>& pads, const TrackSegmentArrays& tracks)
+{
+    for (const PadRecord& pad : pads)
+        if (pad.PadCodeNumber != kNoAperture)
+            return true;
+    for (std::int32_t i = 0; i < tracks.count(); ++i)
+        if (tracks.TrackType[static_cast<std::size_t>(i)] != kNoAperture)
+            return true;
+    return false;
 }
 
 ApertureEntry IP_Gerber_ParseApertureRow(std::string_view row)
@@ -158,7 +171,8 @@ std::int32_t IP_Gerber_ApplyApertureRows(const std::vector<std::string>& rows,
     std::unordered_map<std::int32_t, ApertureEntry> byCode;
     for (const std::string& row : rows) {
         ApertureEntry entry = IP_Gerber_ParseApertureRow(row);
-        byCode.insert_or_assign(entry.DCode, std::move(entry));
+        if (entry.DCode != kNoAperture)
+            byCode.insert_or_assign(entry.DCode, std::move(entry));
     }
     if (byCode.empty())
         return 0;

@@ -35,10 +35,14 @@ inline constexpr std::int32_t kApertureSizeMax = 32767;
 // "Round", "Square" or "Rectangle" for shapes 1, 2 and 6; empty otherwise.
 std::string_view IP_Gerber_ShapeName(std::int16_t shape);
 
-// The apertures of the board data (Load From Data): one entry per D-code, the first pad using it
-// giving its shape and sizes, then the codes that only track segments use (round, size X the
-// segment's width). Codes and sizes the row's columns cannot hold are left out and counted in
-// `leftOut`.
+// D-code 0 is no aperture: the pads and segments of a board not read from Gerber data, and those
+// drawn before the first aperture select, carry it. It gets no row and no row is applied to it.
+inline constexpr std::int32_t kNoAperture = 0;
+
+// The apertures of the board data (Load From Data): one entry per D-code other than 0, the first
+// pad using it giving its shape and sizes, then the codes that only track segments use (round,
+// size X the segment's width). Codes and sizes the row's columns cannot hold are left out and
+// counted in `leftOut`.
 std::vector<ApertureEntry> IP_Gerber_AperturesFromData(
     const GrowableTable<PadRecord>& pads, const TrackSegmentArrays& tracks, int* leftOut = nullptr);
 
@@ -58,13 +62,17 @@ struct ApertureEditFields {
 ApertureEditFields IP_Gerber_EditFieldsOfRow(std::string_view row);
 
 // The row the edit fields make (Save Aperture), or the message that says which field cannot be
-// stored: the D-code a whole number from 0 to 9999, the shape Round, Square or Rectangle, the sizes
+// stored: the D-code a whole number from 1 to 9999, the shape Round, Square or Rectangle, the sizes
 // whole numbers of thou from 0 to 32767.
 struct ApertureRowResult {
     std::optional<std::string> row;
     std::string message;
 };
 ApertureRowResult IP_Gerber_RowFromEditFields(const ApertureEditFields& fields);
+
+// True when a pad or track segment of the board carries a D-code (other than 0).
+bool IP_Gerber_BoardHasDCodes(
+    const GrowableTable<PadRecord>& pads, const TrackSegmentArrays& tracks);
 
 // The entry a row holds (Save To Data): the D-code and sizes by their columns, the shape 1, 2 or 6
 // for the names Round, Square and Rectangle (case as written), otherwise 0.
@@ -73,7 +81,8 @@ ApertureEntry IP_Gerber_ParseApertureRow(std::string_view row);
 // Applies the rows (Save To Data): every pad of a listed D-code takes its row's shape and sizes,
 // every track segment of a listed D-code its row's size X as width; where a D-code is listed twice
 // the later row wins. A row without a shape of its own (pads of other shapes) leaves the pads'
-// shape as it is. Returns the number of pads and segments changed.
+// shape as it is; a row of D-code 0 is passed over. Returns the number of pads and segments
+// changed.
 std::int32_t IP_Gerber_ApplyApertureRows(const std::vector<std::string>& rows,
     GrowableTable<PadRecord>& pads, TrackSegmentArrays& tracks);
 

@@ -116,7 +116,14 @@ namespace
                 const std::size_t end = found
                     ? static_cast<std::size_t>(static_cast<const char*>(found) - text.data())
                     : text.size();
-                block(text.substr(start, end - start));
+                const std::string_view raw = text.substr(start, end - start);
+                // After the last end-of-block character a block that would plot is a block cut
+                // short: its coordinates or its D-code may be missing their last digits.
+                if (!found && start > 0 && plots(raw))
+                    throw CadFileRefused("The file ends inside a block: the last block has no "
+                                         "end-of-block character.",
+                        raw.substr(raw.find_first_not_of("\r\n")));
+                block(raw);
                 start = end + 1;
             }
             counts_.pads = read_.board.PadTable.count();
@@ -161,6 +168,12 @@ namespace
                 mode_ = 0; // a parameter holding a D stops drawing and flashing
             if (!data_.empty())
                 plotData(raw);
+        }
+
+        // True when the text of a block holds a coordinate or a D-code.
+        static bool plots(std::string_view raw)
+        {
+            return raw.find_first_of("XYD") != std::string_view::npos;
         }
 
         static bool isComment(std::string_view data)
@@ -300,7 +313,8 @@ namespace
                 if (!region_ && circular_)
                     ++counts_.arcs;
                 else if (!region_)
-                    read_.board.Tracks.append(n_, prevX_, prevY_, x_, y_, 1, 5, apertureField(raw));
+                    IP_Eagle_AddTrackSegment(
+                        read_.board.Tracks, n_, prevX_, prevY_, x_, y_, 1, 5, apertureField(raw));
             } else if (mode_ == 3) {
                 flash(raw);
             }

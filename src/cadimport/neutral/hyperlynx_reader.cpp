@@ -87,6 +87,8 @@ namespace
         std::size_t number = 0;
     };
 
+    // The lines of the text with their numbers; blank lines, which a writer may put anywhere, are
+    // left out.
     std::vector<TextLine> splitLines(std::string_view text)
     {
         std::vector<TextLine> lines;
@@ -96,7 +98,8 @@ namespace
             if (line->size() > kMaxLineLength)
                 throw CadFileRefused(
                     "A line is longer than 32,767 characters.", reader.lineNumber());
-            lines.push_back({ *line, reader.lineNumber() });
+            if (line->find_first_not_of(" \t") != std::string_view::npos)
+                lines.push_back({ *line, reader.lineNumber() });
         }
         return lines;
     }
@@ -266,8 +269,9 @@ namespace
             if (line.find("{NET=") != std::string_view::npos) {
                 netName
                     = fixedName(unquoted(trimmed(line.substr(line.find('=') + 1))), kNetNameWidth);
+                // The pins of a net without a name are on no net: single-pin nets each.
                 const auto it = tables.nets.find(netName);
-                netNumber = it == tables.nets.end() ? 0 : it->second;
+                netNumber = it == tables.nets.end() || trimBlanks(netName).empty() ? 0 : it->second;
                 continue;
             }
             const std::string_view first = firstField(line);
@@ -284,8 +288,9 @@ namespace
                 const auto whole = [&](std::string_view key, std::size_t position) {
                     return toInt32(Val(recordValue(fields, key, position)) * f);
                 };
-                read.board.Tracks.append(netNumber, whole("X1", 2), whole("Y1", 3), whole("X2", 4),
-                    whole("Y2", 5), layerNumber(tables, nameAfterKey(record, "L=")),
+                IP_Eagle_AddTrackSegment(read.board.Tracks, netNumber, whole("X1", 2),
+                    whole("Y1", 3), whole("X2", 4), whole("Y2", 5),
+                    layerNumber(tables, nameAfterKey(record, "L=")),
                     toInt16(Val(recordValue(fields, "W", 6)) * f), 0);
                 continue;
             }

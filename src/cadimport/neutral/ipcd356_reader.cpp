@@ -208,8 +208,8 @@ void IP_IPCD356_ReadPads(const Ipcd356Lines& lines, const std::vector<Ipcd356Rec
 {
     int pseudoComponent = 1;
     if (lines.testRecords.size() > static_cast<std::size_t>(kCadPadLimit))
-        throw CadFileRefused("The file holds more than " + std::to_string(kCadPadLimit)
-            + " test records, more than the station can handle.");
+        throw CadFileRefused(
+            cadPadLimitReason(static_cast<std::int64_t>(lines.testRecords.size())));
     pads.reserve(pads.count() + static_cast<std::int32_t>(lines.testRecords.size()));
     for (std::size_t i = 0; i < lines.testRecords.size(); ++i) {
         const std::string_view line = lines.testRecords[i];

@@ -2,6 +2,7 @@
 
 #include "cadimport/common/field_numbers.h"
 #include "cadimport/native/native_support.h"
+#include "platform/compat/fixed_text.h"
 #include "platform/compat/line_reader.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/splitters.h"
@@ -95,22 +96,23 @@ namespace
             };
             if (section.status)
                 read_.status(section.status);
-            if (!lines.next()) // the heading
+            if (!lines.nextNonBlank()) // the heading
                 throw ended();
             for (;;) {
-                const auto line = lines.next();
+                const auto line = lines.nextNonBlank();
                 if (!line)
                     throw ended();
-                if (!line->empty() && line->front() == '$')
+                if (line->front() == '$')
                     return *line;
-                std::string_view record = *line;
+                // Blanks at the end of a line belong to no field.
+                std::string_view record = trimRight(*line);
                 if (section.joined && record.find(';') == std::string_view::npos) {
                     record_.assign(record);
                     for (bool closed = false; !closed;) {
-                        const auto more = lines.next();
+                        const auto more = lines.nextNonBlank();
                         if (!more)
                             throw ended();
-                        record_ += *more;
+                        record_ += trimRight(*more);
                         if (record_.size() > kMaxRecordLength)
                             throw OverflowError();
                         closed = more->find(';') != std::string_view::npos;
@@ -132,9 +134,11 @@ namespace
         }
         double scaled(const FieldViews& f, int k) const { return factor_ * Val(f.field(k)); }
 
+        // A blank net name is no net: its pins become single-pin nets.
         std::int32_t netNumber(std::string_view name) const
         {
-            const auto it = nets_.find(native::storedText(name, kNameWidth));
+            const std::string_view stored = native::storedText(name, kNameWidth);
+            const auto it = stored.empty() ? nets_.end() : nets_.find(stored);
             return it == nets_.end() ? 0 : it->second;
         }
         const PadCode* padCode(std::int32_t code) const

@@ -220,9 +220,10 @@ namespace
             const std::int32_t net = integer<std::int32_t>(r[0]);
             if (net == kEndNumber)
                 return;
-            board.Tracks.append(net, integer<std::int32_t>(r[1]), integer<std::int32_t>(r[2]),
-                integer<std::int32_t>(r[3]), integer<std::int32_t>(r[4]),
-                integer<std::int16_t>(r[5]), integer<std::int16_t>(r[6]), 0);
+            IP_Eagle_AddTrackSegment(board.Tracks, net, integer<std::int32_t>(r[1]),
+                integer<std::int32_t>(r[2]), integer<std::int32_t>(r[3]),
+                integer<std::int32_t>(r[4]), integer<std::int16_t>(r[5]),
+                integer<std::int16_t>(r[6]), 0);
         }
     }
 

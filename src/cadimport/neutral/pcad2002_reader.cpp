@@ -3,6 +3,7 @@
 #include "cadimport/common/field_numbers.h"
 #include "cadimport/native/native_support.h"
 #include "cadimport/neutral/export_script_fields.h"
+#include "platform/compat/fixed_text.h"
 #include "platform/compat/numbers.h"
 
 #include <algorithm>
@@ -88,7 +89,8 @@ namespace
         void readPadsAndTracks()
         {
             // Without the file header as its whole first line the file holds no pads or tracks.
-            if (LineReader(read_.text()).next() != kFileHeader)
+            const auto first = LineReader(read_.text()).next();
+            if (!first || trimRight(*first) != kFileHeader)
                 return;
             pass([&](ExportScriptLines& lines) {
                 lines.next();
@@ -116,7 +118,9 @@ namespace
                         lines.lineNumber());
                 if (lines.first() == end)
                     return;
-                record();
+                // A blank line is no record.
+                if (lines.fields().fieldCount() > 0)
+                    record();
             }
         }
 

@@ -336,8 +336,7 @@ void IP_TopCADV5_GenerateComponentPads(
     const TxfTables& t = index.tables();
     const double pads = padsToMake(index);
     if (pads > kCadPadLimit)
-        throw CadFileRefused("The file would make " + formatShortest(pads) + " pads, more than the "
-            + std::to_string(kCadPadLimit) + " the station can handle.");
+        throw CadFileRefused(cadPadLimitReason(static_cast<std::int64_t>(pads)));
     board.PadTable.reserve(board.PadTable.count() + static_cast<std::int32_t>(pads));
 
     progress.step("9/10 -  Generating KTV730 component-pads: ");
@@ -371,7 +370,8 @@ void IP_TopCADV5_AddSinglePinNets(const TxfIndex& index, CadBoardData& board)
     const auto& nets = index.tables().Nets.items;
     const auto records = board.PadTable.records();
     // Numbered from one above the last net, one number for every pad examined.
-    const double first = static_cast<double>(nets.back().Number) + 1;
+    const double first
+        = IP_SinglePinNetStart(board, toInt32(static_cast<double>(nets.back().Number) + 1));
     if (!records.empty())
         toInt32(first + static_cast<double>(records.size()) - 1); // the highest must fit
     for (std::size_t i = 0; i < records.size(); ++i) {

@@ -63,15 +63,19 @@ bool IP_TopCADV5_SplitWords(std::string_view line, std::vector<std::string_view>
 class TxfLines
 {
 public:
+    // Blank lines, which a writer may put anywhere, are left out.
     explicit TxfLines(std::string_view text);
     std::size_t size() const { return tooMany_.size(); }
     // The words of line i (from 0); a line of more than kTxfMaxWords words fails to read.
     TxfWords words(std::size_t i) const;
+    // The number in the file (from 1) of line i.
+    std::size_t number(std::size_t i) const { return numbers_[i]; }
 
 private:
     std::vector<std::string_view> words_;
     std::vector<std::size_t> first_; // words of line i: first_[i] .. first_[i + 1]
     std::vector<bool> tooMany_;
+    std::vector<std::size_t> numbers_;
 };
 
 // Walks the lines of one pass.
@@ -88,7 +92,7 @@ public:
     // Reads the next line without looking at it.
     void skip();
     // The line (from 1) read last.
-    std::size_t lineNumber() const { return next_; }
+    std::size_t lineNumber() const { return next_ == 0 ? 0 : lines_.number(next_ - 1); }
 
 private:
     const TxfLines& lines_;

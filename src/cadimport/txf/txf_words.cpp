@@ -47,8 +47,12 @@ TxfLines::TxfLines(std::string_view text)
     // Most lines of a TXF file hold one or two words.
     words_.reserve(text.size() / 8);
     first_.reserve(text.size() / 12);
+    numbers_.reserve(text.size() / 12);
     LineReader reader(text);
     while (const auto line = reader.next()) {
+        if (LineReader::isBlankLine(*line))
+            continue;
+        numbers_.push_back(reader.lineNumber());
         first_.push_back(words_.size());
         const std::size_t before = words_.size();
         const bool fits = IP_TopCADV5_SplitWords(*line, words_);

@@ -21,6 +21,21 @@ public:
     // The next line without its end, or nothing at the end of the buffer. A last line without a
     // line end is still a line; an empty buffer has none.
     std::optional<std::string_view> next();
+    // The next line that holds more than blanks and tabs, or nothing at the end of the buffer; the
+    // blank lines passed over count in lineNumber().
+    std::optional<std::string_view> nextNonBlank()
+    {
+        for (;;) {
+            const auto line = next();
+            if (!line || !isBlankLine(*line))
+                return line;
+        }
+    }
+    // True when the line is empty or holds nothing but blanks and tabs.
+    static bool isBlankLine(std::string_view line)
+    {
+        return line.find_first_not_of(" \t") == std::string_view::npos;
+    }
     bool atEnd() const { return pos_ >= buffer_.size(); }
     // Number of lines returned so far.
     std::size_t lineNumber() const { return lineNumber_; }

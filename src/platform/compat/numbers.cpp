@@ -1,9 +1,11 @@
 #include "platform/compat/numbers.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 namespace ktv
 {
@@ -121,6 +123,110 @@ namespace
         }
         return power + exponent < 0;
     }
+
+    // Room for the cleaned characters of any ordinary number, without a heap allocation.
+    class SmallText
+    {
+    public:
+        void push_back(char c)
+        {
+            if (size_ < data_.size())
+                data_[size_] = c;
+            else
+                full_ = true;
+            ++size_;
+        }
+        void pop_back() { --size_; }
+        char back() const { return data_[size_ - 1]; }
+        bool empty() const { return size_ == 0; }
+        void reserve(std::size_t) { }
+        std::string_view view() const { return { data_.data(), size_ }; }
+        // More characters came than the buffer holds.
+        bool full() const { return full_; }
+
+    private:
+        std::array<char, 96> data_ {};
+        std::size_t size_ = 0;
+        bool full_ = false;
+    };
+
+    std::string_view viewOf(const SmallText& text)
+    {
+        return text.view();
+    }
+    std::string_view viewOf(const std::string& text)
+    {
+        return text;
+    }
+    bool isFull(const SmallText& text)
+    {
+        return text.full();
+    }
+    bool isFull(const std::string&)
+    {
+        return false;
+    }
+
+    // The value of the number that begins `text`, its characters collected into `clean`; nothing
+    // when `clean` cannot hold them all.
+    template <class Clean> std::optional<double> valueOfCleaned(std::string_view text, Clean& clean)
+    {
+        enum class State { Start, Mantissa, ExponentStart, Exponent };
+        clean.reserve(text.size());
+        State state = State::Start;
+        bool seenDigit = false, seenPoint = false;
+        for (char c : text) {
+            if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
+                continue;
+            const bool digit = c >= '0' && c <= '9';
+            if (state == State::Start && (c == '+' || c == '-')) {
+                clean.push_back(c);
+                state = State::Mantissa;
+            } else if (state == State::Start || state == State::Mantissa) {
+                state = State::Mantissa;
+                if (digit) {
+                    clean.push_back(c);
+                    seenDigit = true;
+                } else if (c == '.' && !seenPoint) {
+                    clean.push_back(c);
+                    seenPoint = true;
+                } else if ((c == 'E' || c == 'e' || c == 'D' || c == 'd') && seenDigit) {
+                    clean.push_back('e');
+                    state = State::ExponentStart;
+                } else {
+                    break;
+                }
+            } else if (state == State::ExponentStart && (c == '+' || c == '-')) {
+                clean.push_back(c);
+                state = State::Exponent;
+            } else if (digit) {
+                clean.push_back(c);
+                state = State::Exponent;
+            } else {
+                break;
+            }
+        }
+        if (isFull(clean))
+            return std::nullopt;
+        if (!seenDigit)
+            return 0.0;
+        // An exponent marker or sign without digits adds nothing to the value.
+        while (
+            !clean.empty() && (clean.back() == 'e' || clean.back() == '+' || clean.back() == '-'))
+            clean.pop_back();
+        const std::string_view cleaned = viewOf(clean);
+        const std::size_t start = (cleaned[0] == '+') ? 1 : 0;
+        double result = 0.0;
+        const auto [ptr, ec]
+            = std::from_chars(cleaned.data() + start, cleaned.data() + cleaned.size(), result);
+        (void)ptr;
+        if (ec == std::errc::result_out_of_range) {
+            if (belowOne(cleaned))
+                return 0.0; // too small: underflows to zero, however it is written
+            throw OverflowError();
+        }
+        return result;
+    }
 } // namespace
 
 double Val(std::string_view text)
@@ -139,59 +245,13 @@ double Val(std::string_view text)
             return 0.0;
     }
     // Collect the characters of the number without the skipped white space, then convert the
-    // clean text independently of the locale.
-    enum class State { Start, Mantissa, ExponentStart, Exponent };
-    std::string clean;
-    clean.reserve(text.size());
-    State state = State::Start;
-    bool seenDigit = false, seenPoint = false;
-    for (char c : text) {
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r')
-            continue;
-        const bool digit = c >= '0' && c <= '9';
-        if (state == State::Start && (c == '+' || c == '-')) {
-            clean.push_back(c);
-            state = State::Mantissa;
-        } else if (state == State::Start || state == State::Mantissa) {
-            state = State::Mantissa;
-            if (digit) {
-                clean.push_back(c);
-                seenDigit = true;
-            } else if (c == '.' && !seenPoint) {
-                clean.push_back(c);
-                seenPoint = true;
-            } else if ((c == 'E' || c == 'e' || c == 'D' || c == 'd') && seenDigit) {
-                clean.push_back('e');
-                state = State::ExponentStart;
-            } else {
-                break;
-            }
-        } else if (state == State::ExponentStart && (c == '+' || c == '-')) {
-            clean.push_back(c);
-            state = State::Exponent;
-        } else if (digit) {
-            clean.push_back(c);
-            state = State::Exponent;
-        } else {
-            break;
-        }
-    }
-    if (!seenDigit)
-        return 0.0;
-    // An exponent marker or sign without digits adds nothing to the value.
-    while (!clean.empty() && (clean.back() == 'e' || clean.back() == '+' || clean.back() == '-'))
-        clean.pop_back();
-    const std::size_t start = (clean[0] == '+') ? 1 : 0;
-    double result = 0.0;
-    const auto [ptr, ec]
-        = std::from_chars(clean.data() + start, clean.data() + clean.size(), result);
-    (void)ptr;
-    if (ec == std::errc::result_out_of_range) {
-        if (belowOne(clean))
-            return 0.0; // too small: underflows to zero, however it is written
-        throw OverflowError();
-    }
-    return result;
+    // clean text independently of the locale: in a buffer on the stack, or for a number longer
+    // than that (hundreds of digits) in one on the heap.
+    SmallText small;
+    if (const auto value = valueOfCleaned(text, small))
+        return *value;
+    std::string large;
+    return *valueOfCleaned(text, large);
 }
 
 std::string formatPrintNumber(long long value)

@@ -256,8 +256,20 @@ void GerberForm::cmdReadGerber_Click()
     cmdLoadFromData_Click();
 }
 
+bool GerberForm::boardHasDCodes()
+{
+    if (IP_Gerber_BoardHasDCodes(target_.PadTable, target_.Tracks))
+        return true;
+    context_.showMessage({ kGerberNoDCodesText, {}, MsgIcon::Information, MsgButtons::OK, 1 });
+    return false;
+}
+
 void GerberForm::cmdLoadFromData_Click()
 {
+    if (!boardHasDCodes()) {
+        apertures_->clear();
+        return;
+    }
     int leftOut = 0;
     std::vector<ApertureEntry> entries;
     {
@@ -270,7 +282,7 @@ void GerberForm::cmdLoadFromData_Click()
     if (leftOut > 0)
         context_.showMessage({ std::to_string(leftOut)
                 + (leftOut == 1 ? " D-code of the board data is" : " D-codes of the board data are")
-                + " not listed: the list holds D-codes from 0 to 9999 with sizes from 0 to 32767 "
+                + " not listed: the list holds D-codes from 1 to 9999 with sizes from 0 to 32767 "
                   "thou.",
             {}, MsgIcon::Exclamation, MsgButtons::OK, 1 });
 }
@@ -306,6 +318,8 @@ void GerberForm::cmdSaveAperture_Click()
 
 void GerberForm::cmdSaveToData_Click()
 {
+    if (!boardHasDCodes())
+        return;
     const std::vector<std::string> rows = apertureRows();
     {
         const FormBusy busy(*this);

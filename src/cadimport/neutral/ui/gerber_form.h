@@ -20,6 +20,11 @@ class QPushButton;
 namespace ktv
 {
 
+// What Load From Data and Save To Data say on a board whose pads and tracks carry no D-code.
+inline constexpr const char* kGerberNoDCodesText
+    = "The board data hold no D-codes: they were not read from Gerber data, so the aperture list "
+      "has nothing to show or change.";
+
 // Reads the plot file at `path` with `settings` into `target`: the pads and tracks replaced when
 // the read succeeded (the job path then the file's), the summary in the status bar and a warning
 // when the file states another format; otherwise "Gerber file not opened" with the reason, and the
@@ -49,6 +54,8 @@ public:
 
 private:
     GerberSettings settings() const;
+    // True when the board carries D-codes; otherwise says so.
+    bool boardHasDCodes();
 
     ImportContext& context_;
     BoardModel& target_;
