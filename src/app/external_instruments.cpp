@@ -520,21 +520,14 @@ void ExternalInstruments::TakeCameraSnapshot(const std::string& strSnapShotFilen
 {
     call("TakeCameraSnapshot", Gate::Mode, Kind::Acts, [&] {
         const std::filesystem::path file = clientFile(strSnapShotFilename, "TakeCameraSnapshot");
+        if (const std::optional<std::string> refusal = paths::outputFileRefusal(file))
+            invalid("TakeCameraSnapshot: " + *refusal);
         CameraView* view = cameraView();
         if (!view)
             notAvailable("TakeCameraSnapshot: the camera view is not open.");
-        // Saved beside the target under a name of its own (same extension, so the same image
-        // format) and renamed over it only when complete.
-        const std::filesystem::path partial = file.parent_path()
-            / ("." + file.filename().string() + ".part" + file.extension().string());
-        try {
-            SC_SaveBackCameraImage(*view, partial.string());
-            std::filesystem::rename(partial, file);
-        } catch (...) {
-            std::error_code ec;
-            std::filesystem::remove(partial, ec);
-            throw;
-        }
+        // The camera writes the picture through a temporary file beside the target, renamed over
+        // it only when complete.
+        SC_SaveBackCameraImage(*view, file.string());
     });
 }
 

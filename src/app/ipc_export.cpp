@@ -2,6 +2,7 @@
 
 #include "platform/compat/numbers.h"
 #include "platform/compat/operator_messages.h"
+#include "platform/compat/paths.h"
 #include "platform/compat/safe_write.h"
 #include "platform/compat/text_codec.h"
 #include "platform/file_dialogs.h"
@@ -182,6 +183,12 @@ bool EXP_Write_IPCD356(const BoardModel& board, ExportViews& views)
     if (!name)
         return false;
     const std::filesystem::path path(*name);
+    // A path the export must not take fails as a write there would, before any question.
+    if (paths::outputFileRefusal(path)) {
+        views.status("");
+        showMessage(kMsgIpcNotExported);
+        return false;
+    }
     std::error_code ec;
     if (std::filesystem::exists(std::filesystem::symlink_status(path, ec))
         && showMessage(path.filename().string() + " already exists.  Do you want to replace it?",

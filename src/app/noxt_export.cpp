@@ -5,12 +5,11 @@
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/paths.h"
 #include "platform/compat/safe_write.h"
-
-#include <QProcess>
-#include <QString>
-#include <QStringList>
+#include "platform/outside_program.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -281,6 +280,10 @@ bool NXE_Export(const NoxtEntries& entries, const BoardModel& board, LayerCode d
         return false;
 
     const std::string textPath = noxtTextPath(entries.exportFilename);
+    if (const std::optional<std::string> refusal = paths::outputFileRefusal(textPath)) {
+        showMessage(std::string(kMsgNoxtNotSaved) + "\r" + *refusal);
+        return false;
+    }
     std::string text;
     try {
         text = noxtText(entries, board, displayLayer);
@@ -298,21 +301,30 @@ bool NXE_Export(const NoxtEntries& entries, const BoardModel& board, LayerCode d
             + converter.string() + " was not found.");
         return false;
     }
-    QProcess program;
-    program.setProgram(QString::fromStdString(converter.string()));
-    program.setArguments(QStringList { QString::fromStdString(textPath) });
-    program.start();
-    if (!program.waitForStarted() || !program.waitForFinished(-1)) {
-        showMessage(std::string(kMsgNoxtNotSaved)
-            + "\rCreateQuibFile could not be run: " + program.errorString().toStdString());
-        return false;
-    }
-    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
+    const double seconds = gCfgCreateQuibFileTimeLimit > 0 ? gCfgCreateQuibFileTimeLimit : 120;
+    const OutsideProgramRun run = runOutsideProgram(converter.string(), { textPath },
+        std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000))));
+    switch (run.end) {
+    case OutsideProgramRun::End::Finished:
+        if (run.exitCode == 0)
+            return true;
         showMessage(std::string(kMsgNoxtNotSaved) + "\rCreateQuibFile ended with exit code "
-            + std::to_string(program.exitCode()) + ".");
+            + std::to_string(run.exitCode) + ".");
+        return false;
+    case OutsideProgramRun::End::NotStarted:
+        showMessage(
+            std::string(kMsgNoxtNotSaved) + "\rCreateQuibFile could not be run: " + run.error);
+        return false;
+    case OutsideProgramRun::End::Crashed:
+        showMessage(
+            std::string(kMsgNoxtNotSaved) + "\rCreateQuibFile stopped abnormally: " + run.error);
+        return false;
+    case OutsideProgramRun::End::TimedOut:
+        showMessage(std::string(kMsgNoxtNotSaved) + "\rCreateQuibFile did not finish within "
+            + plainNumber(seconds) + " seconds and was ended.");
         return false;
     }
-    return true;
+    return false;
 }
 
 std::filesystem::path createQuibFilePath()

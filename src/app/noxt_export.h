@@ -25,6 +25,10 @@ inline constexpr const char* kMsgNoxtNoAlignment
 // the program folder, where the NOXT system installs it.
 inline std::string gCfgCreateQuibFile;
 
+// How long CreateQuibFile may run, in seconds, before it is ended and the export reported as not
+// saved.
+inline double gCfgCreateQuibFileTimeLimit = 120;
+
 // The absolute path CreateQuibFile is started from.
 std::filesystem::path createQuibFilePath();
 
@@ -71,8 +75,10 @@ std::string noxtTextPath(const std::string& exportFilename);
 std::string noxtText(const NoxtEntries& entries, const BoardModel& board, LayerCode displayLayer);
 
 // The export button: validation, overwrite question, the text file, then CreateQuibFile with the
-// text file's path as its one argument. True when the text file was written and the program ran
-// and ended with exit code 0.
+// text file's path as its one argument. The station goes on serving its windows while the program
+// runs (busy pointer); a program still running after gCfgCreateQuibFileTimeLimit is ended and the
+// operator told. True when the text file was written and the program ran and ended with exit code
+// 0. A text file that would not lie in an existing folder given by a full path is refused.
 bool NXE_Export(const NoxtEntries& entries, const BoardModel& board, LayerCode displayLayer);
 
 // Alignment points 1 and 2 are both set (X or Y not 0).

@@ -180,11 +180,37 @@ void NoxtExportDialog::NXE_BrowseExportFile()
 
 bool NoxtExportDialog::NXE_Export()
 {
+    if (exporting_)
+        return false;
+    // The buttons are off while the export runs and on again however it ends.
+    struct Running {
+        NoxtExportDialog& dialog;
+        QList<QPushButton*> buttons;
+        explicit Running(NoxtExportDialog& d)
+            : dialog(d)
+            , buttons(d.findChildren<QPushButton*>())
+        {
+            dialog.exporting_ = true;
+            for (QPushButton* b : buttons)
+                b->setEnabled(false);
+        }
+        ~Running()
+        {
+            for (QPushButton* b : buttons)
+                b->setEnabled(true);
+            dialog.exporting_ = false;
+        }
+        Running(const Running&) = delete;
+        Running& operator=(const Running&) = delete;
+    } running(*this);
     return ktv::NXE_Export(entries(), board_, displayLayer_);
 }
 
 void NoxtExportDialog::done(int result)
 {
+    // Closed only when no export is running: the export's outcome is told in this dialog.
+    if (exporting_)
+        return;
     NXE_SaveSettings(entries(), settingsFile_);
     QDialog::done(result);
 }

@@ -1,5 +1,6 @@
 #include "app/signature_csv.h"
 
+#include "platform/compat/paths.h"
 #include "platform/compat/safe_write.h"
 #include "signature/hmx.h"
 
@@ -93,6 +94,10 @@ bool WriteSignatureCsv(
 {
     if (file.empty())
         return true;
+    if (!file.is_absolute()) {
+        error = "\"" + file.string() + "\" is not a full path.";
+        return false;
+    }
     const std::filesystem::path folder = file.parent_path();
     std::error_code ec;
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec)) {
@@ -102,6 +107,10 @@ bool WriteSignatureCsv(
                 + (ec ? " (" + ec.message() + ")" : std::string());
             return false;
         }
+    }
+    if (const std::optional<std::string> refusal = paths::outputFileRefusal(file)) {
+        error = *refusal;
+        return false;
     }
     return writeFileAtomically(file, signatureCsvText(rows), &error);
 }

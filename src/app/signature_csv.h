@@ -45,7 +45,8 @@ std::string signatureCsvText(const std::vector<SignatureCsvRow>& rows);
 
 // Writes the file through a temporary file renamed over the target; a missing last folder is
 // created (one level). An empty name writes nothing and succeeds. False, with the reason in
-// `error`, when the file could not be written; an existing file is then left as it was.
+// `error`, when the file could not be written or may not be written there (see
+// paths::outputFileRefusal); an existing file is then left as it was.
 bool WriteSignatureCsv(const std::filesystem::path& file, const std::vector<SignatureCsvRow>& rows,
     std::string& error);
 
