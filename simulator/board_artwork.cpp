@@ -36,6 +36,37 @@ namespace
         return static_cast<int>(v);
     }
 
+    std::uint32_t mixCell(std::int64_t cx, std::int64_t cy)
+    {
+        std::uint64_t h
+            = std::uint64_t(cx) * 0x9E3779B97F4A7C15ull ^ std::uint64_t(cy) * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        return std::uint32_t(h);
+    }
+
+    // The glass weave seen through the solder mask: a mottle of two sizes fixed to the board, so
+    // that two pictures of one spot match and pictures of different spots do not, as a camera's
+    // pictures of a real board do.
+    int maskGrain(double x, double y, int amplitude)
+    {
+        if (amplitude <= 0)
+            return 0;
+        const auto cell = [](double v, double size) { return std::int64_t(std::floor(v / size)); };
+        const auto span = std::uint32_t(2 * amplitude + 1);
+        const int coarse = int(mixCell(cell(x, 6.0), cell(y, 6.0)) % span) - amplitude;
+        const int fine = int(mixCell(cell(x, 2.5) + 0x51ED27, cell(y, 2.5)) % span) - amplitude;
+        return coarse + fine / 2;
+    }
+
+    void putMask(std::uint8_t* p, const ArtworkColours& colours, double x, double y)
+    {
+        const int grain = maskGrain(x, y, colours.maskGrain);
+        for (int i = 0; i < 3; ++i)
+            p[i] = std::uint8_t(std::clamp(colours.mask[i] + grain, 0, 255));
+    }
+
     void put(std::uint8_t* p, const std::uint8_t* colour)
     {
         p[0] = colour[0];
@@ -157,7 +188,7 @@ void BoardArtwork::paint(std::uint8_t* bgr, int width, int height, const PixelMa
         std::uint8_t* p = bgr + std::size_t(row) * stride;
         for (int col = 0; col < width; ++col, p += 3, x += m.colX, y += m.colY)
             if (onBoard(x, y))
-                put(p, colours.mask);
+                putMask(p, colours, x, y);
     }
 
     // The items the view can see.

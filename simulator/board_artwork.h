@@ -24,6 +24,8 @@ struct ArtworkColours {
     std::uint8_t track[3] = { 48, 110, 170 };
     std::uint8_t pad[3] = { 70, 150, 215 };
     std::uint8_t hole[3] = { 24, 24, 24 };
+    // How far the glass weave under the mask lightens or darkens it, at most 1.5 times this.
+    int maskGrain = 12;
 };
 
 // Where the pixels of an image lie on the board: the centre of pixel (column, row) is at

@@ -5,6 +5,8 @@
 // simulator, Test All, and find the fault in every place the operator looks.
 #include "app/main_window.h"
 #include "app/station_startup.h"
+#include "boardview/board_picture.h"
+#include "boardview/board_view_window.h"
 #include "boardview/view_context.h"
 #include "database/board_model.h"
 #include "database/process_state.h"
@@ -16,6 +18,8 @@
 #include "qt_test_environment.h"
 #include "signature/asa_types.h"
 #include "signature/hmx.h"
+#include "signature/signature_view.h"
+#include "signature/view/signature_view_window.h"
 #include "simulator/bench.h"
 #include "simulator/bench_cameras.h"
 #include "simulator/bench_file.h"
@@ -24,6 +28,7 @@
 #include "simulator/panel/station_panel.h"
 #include "simulator/sim_settings.h"
 #include "simulator/station_io.h"
+#include "testlist/editors/pins_list_window.h"
 #include "testlist/run_state.h"
 #include "testlist/test_list_rows.h"
 #include "testlist/test_list_window.h"
@@ -32,6 +37,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -43,7 +49,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -65,23 +73,60 @@ namespace
         return text.str();
     }
 
-    // Runs `answer` on the modal window named `name` once it has opened, while `trigger` runs.
-    bool whileModal(const char* name, const std::function<void()>& trigger,
-        const std::function<void(QWidget&)>& answer)
+    struct ModalAnswer {
+        const char* name;
+        std::function<void(QWidget&)> answer;
+    };
+
+    // Runs each answer on the modal window of its name once it has opened, while `trigger` runs;
+    // gives how many of them opened.
+    int whileModals(const std::function<void()>& trigger, std::vector<ModalAnswer> answers)
     {
-        bool seen = false;
+        int seen = 0;
         QTimer watcher;
         watcher.setInterval(5);
         QObject::connect(&watcher, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (seen || !modal || modal->objectName() != QLatin1String(name))
+            if (!modal || !modal->isVisible())
                 return;
-            seen = true;
-            answer(*modal);
+            for (ModalAnswer& a : answers)
+                if (modal->objectName() == QLatin1String(a.name)) {
+                    // A window answered already may still be closing.
+                    if (const auto answer = std::exchange(a.answer, {})) {
+                        ++seen;
+                        answer(*modal);
+                    }
+                    return;
+                }
+            // Any other window that waits on the operator here is a fault of the session; it is
+            // closed so that the run goes on to show what else went wrong.
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                ADD_FAILURE() << "unexpected window " << modal->objectName().toStdString();
+                dialog->reject();
+            }
         });
         watcher.start();
         trigger();
         return seen;
+    }
+
+    bool whileModal(const char* name, const std::function<void()>& trigger,
+        std::function<void(QWidget&)> answer)
+    {
+        return whileModals(trigger, { { name, std::move(answer) } }) == 1;
+    }
+
+    std::vector<std::string> pdfLines(const std::filesystem::path& path)
+    {
+        const std::filesystem::path text = path.string() + ".txt";
+        const std::string command
+            = "pdftotext -raw -enc UTF-8 '" + path.string() + "' '" + text.string() + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        std::vector<std::string> lines;
+        std::istringstream in(readText(text));
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
     }
 
     void click(QWidget& parent, const char* name)
@@ -186,65 +231,42 @@ namespace
             });
         }
 
-        void stick(double x, double y)
-        {
-            sim().withModel([&](sim::MachineModel& m) {
-                sim::setJoystick(m, sim::stickWord(x), sim::stickWord(y));
-            });
-        }
-
-        void pressJoystickButton(int bit)
-        {
-            sim().withModel(
-                [&](sim::MachineModel& m) { sim::setJoystickButtons(m, std::uint8_t(1u << bit)); });
-            pump(300);
-            sim().withModel([](sim::MachineModel& m) { sim::setJoystickButtons(m, 0); });
-            pump(300);
-        }
-
-        static void pump(int milliseconds)
-        {
-            const auto until
-                = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-            while (std::chrono::steady_clock::now() < until)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
-
-        // The operator pushes the joystick until the cross-hair sits on the board point (thou of
-        // the board's CAD data), more gently the closer it comes: each push is to cover a third of
-        // the distance left in the time the last one took.
+        // The operator holds the joystick over to one side for as long as it takes the gantry to
+        // cover the distance, one axis after the other, until the cross-hair sits on the board
+        // point (thou of the board's CAD data). The stick is held in simulated time: the gantry
+        // moves exactly as the PLC moves it, and nothing here waits on the wall clock.
         void steerTo(double boardX, double boardY)
         {
             double x = 0, y = 0;
             bench_->toMachine(boardX, boardY, x, y);
-            const auto clock = [&] {
-                return sim().withModel([](sim::MachineModel& m) { return m.simulatedSeconds(); });
-            };
-            double before = clock();
-            double interval = 0.5;
-            for (int step = 0; step < 2000; ++step) {
-                const auto [gx, gy] = gantry();
-                const double ex = x - gx, ey = y - gy;
-                if (std::abs(ex) < 0.003 && std::abs(ey) < 0.003)
-                    break;
-                const auto push = [&](double error) {
-                    const double speed = std::min(40.0, std::abs(error) / 3 / interval);
-                    if (std::abs(error) < 0.002)
-                        return 0.0;
-                    const double deflection = 0.04 + std::sqrt(speed / 40.0) * 0.96;
-                    return error < 0 ? -deflection : deflection;
+            // The station puts X and Y under the stick once the dialog has driven to the point.
+            ASSERT_TRUE(QTest::qWaitFor([this] { return underStick(); }, 60000))
+                << "the joystick does not drive the gantry";
+            sim().withModel([&](sim::MachineModel& m) {
+                const double speed = m.settings().joystickSpeed;
+                const auto hold = [&](sim::AxisId axis, double target) {
+                    const double error = target - m.axis(axis).position;
+                    const std::uint16_t pushed = sim::stickWord(error < 0 ? -1.0 : 1.0);
+                    const std::uint16_t still = sim::stickWord(0);
+                    sim::setJoystick(m, axis == sim::AxisId::X ? pushed : still,
+                        axis == sim::AxisId::Y ? pushed : still);
+                    m.advance(std::abs(error) / speed);
+                    sim::setJoystick(m, still, still);
                 };
-                stick(push(ex), push(ey));
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                const double now = clock();
-                if (now > before)
-                    interval = std::max(0.05, now - before);
-                before = now;
-            }
-            stick(0, 0);
-            pump(200);
+                hold(sim::AxisId::X, x);
+                hold(sim::AxisId::Y, y);
+            });
+            QCoreApplication::processEvents();
             const auto [gx, gy] = gantry();
             EXPECT_LT(std::hypot(x - gx, y - gy), 0.01) << "steered to " << x << ", " << y;
+        }
+
+        bool underStick()
+        {
+            return sim().withModel([](sim::MachineModel& m) {
+                return m.axis(sim::AxisId::X).state == ads::axis_state::kJoystickActive
+                    && m.axis(sim::AxisId::Y).state == ads::axis_state::kJoystickActive;
+            });
         }
 
         std::map<std::string, std::string> rowStatus()
@@ -257,34 +279,130 @@ namespace
             return status;
         }
 
-        // Test All from the test list's toolbar; the summary it shows is read and closed.
-        SummaryCounts testAll()
+        // Test All from the test list's toolbar; the summary it shows is read and closed, or with
+        // `report` its Print Report button prints the report on the PDF printer into that file.
+        SummaryCounts testAll(const std::filesystem::path& report = {})
         {
             SummaryCounts counts {};
             auto* button = testList().findChild<QAction*>(QStringLiteral("TL_TestAll"));
             EXPECT_NE(button, nullptr);
-            const bool summary = whileModal(
-                "frmKTV_TestSummary", [&] { button->trigger(); },
-                [&](QWidget& dialog) {
-                    counts = static_cast<TestSummaryDialog&>(dialog).counts();
-                    click(dialog, "cmdOK");
-                });
-            EXPECT_TRUE(summary) << "no test summary";
+            if (!report.empty())
+                dialogs_.answer(report.string());
+            const int windows = whileModals([&] { button->trigger(); },
+                { { "frmKTV_TestSummary",
+                      [&](QWidget& dialog) {
+                          counts = static_cast<TestSummaryDialog&>(dialog).counts();
+                          click(dialog, report.empty() ? "cmdOK" : "cmdPrintReport");
+                      } },
+                    { "frmKTV_PrintReport",
+                        [&](QWidget& dialog) { click(dialog, "cmdPrint"); } } });
+            EXPECT_EQ(windows, report.empty() ? 1 : 2) << "summary and report";
             return counts;
         }
 
+        // The operator looks at the run's result: `component` failed at `pin` and every other
+        // component passed, in the test list, its pins list, the board view, the signature view
+        // and the printed report.
+        void expectFoundAt(const std::string& component, const std::string& pin,
+            const std::filesystem::path& report)
+        {
+            SCOPED_TRACE(component + " pin " + pin);
+            for (const auto& [name, s] : rowStatus())
+                EXPECT_EQ(s, name == component ? "5" : "4") << name << " in the test list";
+
+            // Test List > Component Pins List with the component's row selected.
+            activate("frmBRTestList");
+            FlexGridModel& grid = testList().grid();
+            int row = 0;
+            for (int r = 1; r < grid.rows(); ++r)
+                if (grid.text(r, kColComponent).trimmed().toStdString() == component)
+                    row = r;
+            ASSERT_GT(row, 0);
+            testList().gridMouseDown(1, 0, row, kColComponent);
+            std::string pins;
+            EXPECT_TRUE(whileModal(
+                "frmBRComponentPinsList", [&] { trigger("mnuTL_ComponentPinsList"); },
+                [&](QWidget& dialog) {
+                    pins = static_cast<ComponentPinsListWindow&>(dialog).dump().toStdString();
+                    static_cast<QDialog&>(dialog).accept();
+                }));
+            // One row per pin: its result picture, status, pin name, net number, net name and
+            // whether it has a test point; a pin without one is not tested.
+            std::istringstream rows(pins);
+            int pinRows = 0;
+            for (std::string line; std::getline(rows, line);) {
+                const QStringList cells = QString::fromStdString(line).split(QLatin1Char('|'));
+                ASSERT_GT(cells.size(), 5) << line;
+                if (cells[5] == QLatin1String("tp=0"))
+                    continue;
+                ++pinRows;
+                const bool failed = cells[2].toStdString() == pin;
+                EXPECT_EQ(cells[0], failed ? "icon=5" : "icon=4") << line;
+                EXPECT_EQ(cells[1], failed ? "5" : "4") << line;
+            }
+            EXPECT_GT(pinRows, 1);
+
+            // The board view, maximised and showing the whole board (Display Extents), marks the
+            // failed pin's test point.
+            auto* board = window().findChild<BoardView*>(QStringLiteral("frmBRMain"));
+            ASSERT_NE(board, nullptr);
+            activate("frmBRMain");
+            board->parentWidget()->showMaximized();
+            QCoreApplication::processEvents();
+            trigger("mnuBV_Display_Extents");
+            QCoreApplication::processEvents();
+            const QImage& picture = board->boardPicture().board();
+            const PictureMapping& map = board->boardPicture().mapping();
+            for (const TestPointRecord& tp : gTestPointTable.records()) {
+                const QPoint at = map.point(tp.X, tp.Y).toPoint();
+                ASSERT_TRUE(picture.rect().contains(at)) << "outside the view";
+                const bool failed = tp.Component.str() == component && tp.Pin.str() == pin;
+                EXPECT_EQ(picture.pixelColor(at) == QColor(128, 64, 0), failed)
+                    << tp.Component.str() << " pin " << tp.Pin.str() << " in the board view";
+            }
+
+            // Test List > Nodal Impedance View: the failed pin's curves lie apart.
+            trigger("mnuTL_AsaView");
+            SignatureViewWindow* signatures = signatureViewWindow();
+            ASSERT_NE(signatures, nullptr);
+            int shown = 0;
+            for (const auto& thumbnail : signatures->view().pageContents())
+                if (thumbnail) {
+                    ++shown;
+                    EXPECT_EQ(thumbnail->overTolerance,
+                        QString::fromStdString(thumbnail->pin).trimmed().toStdString() == pin)
+                        << thumbnail->component << " pin " << thumbnail->pin;
+                }
+            EXPECT_GT(shown, 0);
+
+            // The report: the component failed at the pin, every other one passed.
+            const std::vector<std::string> lines = pdfLines(report);
+            const auto has = [&lines](const std::string& text) {
+                return std::find(lines.begin(), lines.end(), text) != lines.end();
+            };
+            for (const auto& [name, s] : rowStatus())
+                EXPECT_TRUE(has("Component: " + name + ", Description: - "
+                    + (name == component ? "FAILED" : "PASSED")))
+                    << name << " in the report";
+            EXPECT_TRUE(has("Failed 1 Pins - " + pin + ",")) << "the failed pin in the report";
+        }
+
+        test::TempFolder reports_;
         ScopedRecordingMessages messages_;
         ScopedRecordingFileDialogs dialogs_;
         std::shared_ptr<sim::Bench> bench_;
         std::unique_ptr<Station> station_;
     };
 
-    // Not yet passing: the hand alignment on the simulated joystick still does not reach the pads.
-    TEST_F(DemoSession, DISABLED_TheOperatorFindsTheOpenPinAndThenAShortToGround)
+    TEST_F(DemoSession, TheOperatorFindsTheOpenPinAndThenAShortToGround)
     {
-        // File > Read CAD Netlist > Read IPC-D-356 > IPC-D-356 Netlist.
-        dialogs_.answer(
-            (std::filesystem::path(KTV_FIXTURES_DIR) / "ipcd356/demo_board.ipc").string());
+        // File > Read CAD Netlist > Read IPC-D-356 > IPC-D-356 Netlist. The CAD file is a copy in
+        // a folder of the operator's: the station writes its allocation report and alignment
+        // pictures beside it.
+        const std::filesystem::path cad = reports_.path() / "demo_board.ipc";
+        std::filesystem::copy_file(
+            std::filesystem::path(KTV_FIXTURES_DIR) / "ipcd356/demo_board.ipc", cad);
+        dialogs_.answer(cad.string());
         trigger("mnuMDI_IPCD356");
         ASSERT_GT(gBoardModel.PadTable.count(), 0);
 
@@ -301,9 +419,12 @@ namespace
         ASSERT_GT(gTestPointTable.count(), 0);
         EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
 
-        // The three alignment points on pads far apart: the board-view cursor on each pad, then
+        // The three alignment points on pads far apart, the board-view cursor on each pad, then
         // Prober > Set 1st/2nd/3rd Alignment Point.
-        const double pads[3][2] = { { 1000, 2600 }, { 2460, 2500 }, { 2300, 1380 } };
+        // The station's correction takes the line from the first point to the second as the
+        // board's X axis and from the first to the third as its Y axis: U1 pin 2, U2 pin 8 on its
+        // row and C2 pin 1 in its column.
+        const double pads[3][2] = { { 1000, 2500 }, { 2460, 2500 }, { 1000, 1400 } };
         const char* setPoint[3] = { "mnuBV_Set_1stAlignmentPoint", "mnuBV_Set_2ndAlignmentPoint",
             "mnuBV_Set_3rdAlignmentPoint" };
         for (int i = 0; i < 3; ++i) {
@@ -313,11 +434,10 @@ namespace
         }
 
         // Prober > Align Board: for each point the operator steers the cross-hair onto the pad
-        // with the joystick and saves it with the joystick's third button.
+        // with the joystick and saves it with the dialog's Save.
         ASSERT_TRUE(whileModal(
             "frmBRProberAlignment", [&] { trigger("mnuMDI_Prober_Align"); },
             [&](QWidget& dialog) {
-                pump(200);
                 for (int i = 0; i < 3; ++i) {
                     steerTo(pads[i][0], pads[i][1]);
                     auto* note = dialog.findChild<QLineEdit*>(
@@ -325,10 +445,10 @@ namespace
                     ASSERT_NE(note, nullptr);
                     note->clear();
                     QTest::keyClicks(note, QStringLiteral("Pad %1").arg(i + 1));
-                    pressJoystickButton(2);
+                    click(dialog, "cmdJoystickSave");
                 }
             }));
-        EXPECT_EQ(gBoardNotAligned, 0);
+        ASSERT_EQ(gBoardNotAligned, 0);
         EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
 
         // Align Board once more, by the pictures the hand alignment saved: Auto Align.
@@ -346,11 +466,13 @@ namespace
                     click(dialog, "cmdCancel");
                 }
             }));
-        EXPECT_EQ(gBoardNotAligned, 0);
+        ASSERT_EQ(gBoardNotAligned, 0);
         EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
 
         // Learning the good board: every component learnt, nothing open.
         const SummaryCounts learnt = testAll();
+        EXPECT_EQ(learnt.total, 3);
+        EXPECT_EQ(learnt.notLearnt, 0);
         EXPECT_EQ(learnt.failed, 0);
         for (const auto& [component, status] : rowStatus())
             EXPECT_EQ(status, "3") << component << " learnt";
@@ -359,11 +481,19 @@ namespace
 
         // The fault switched on in the simulator's panel: U1 pin 3 open.
         ASSERT_TRUE(bench_->setFaultActive(0, true));
-        const SummaryCounts tested = testAll();
+        const std::filesystem::path open = reports_.path() / "open U1 3.pdf";
+        const SummaryCounts tested = testAll(open);
         EXPECT_EQ(tested.failed, 1);
-        std::map<std::string, std::string> status = rowStatus();
-        for (const auto& [component, s] : status)
-            EXPECT_EQ(s, component == "U1" ? "4" : "3") << component;
+        EXPECT_EQ(tested.passed, 2);
+        expectFoundAt("U1", "3", open);
+
+        // The open mended, R2 pin 1 shorted to ground instead: its net's test point, on U2 pin 7
+        // (one test per net), finds it.
+        ASSERT_TRUE(bench_->setFaultActive(0, false));
+        ASSERT_TRUE(bench_->setFaultActive(1, true));
+        const std::filesystem::path shorted = reports_.path() / "short R2 1.pdf";
+        EXPECT_EQ(testAll(shorted).failed, 1);
+        expectFoundAt("U2", "7", shorted);
     }
 
 } // namespace

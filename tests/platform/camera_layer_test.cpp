@@ -255,19 +255,24 @@ namespace
         };
         const sim::ArtworkColours colours;
         const std::array<std::uint8_t, 3> pad { colours.pad[0], colours.pad[1], colours.pad[2] };
-        const std::array<std::uint8_t, 3> mask { colours.mask[0], colours.mask[1],
-            colours.mask[2] };
+        // The mask, lighter or darker by the weave under it.
+        const auto mask = [&colours](const std::array<std::uint8_t, 3>& px) {
+            for (int i = 0; i < 3; ++i)
+                if (std::abs(px[i] - colours.mask[i]) > colours.maskGrain * 3 / 2)
+                    return false;
+            return true;
+        };
         EXPECT_EQ(at(320, 240), pad);
         EXPECT_EQ(at(320, 240 - 80), pad); // 50 thou up: inside the upright pad
-        EXPECT_EQ(at(320 + 40, 240), mask); // 25 thou aside: mask
+        EXPECT_TRUE(mask(at(320 + 40, 240))); // 25 thou aside: mask
         const std::array<std::uint8_t, 3> track { colours.track[0], colours.track[1],
             colours.track[2] };
         // The track: 80 thou above the pad's centre (row 110), from column 320 leftwards over
         // 150 thou (to column 80).
         EXPECT_EQ(at(200, 110), track);
         EXPECT_EQ(at(85, 110), track);
-        EXPECT_EQ(at(200, 110 + 16), mask); // 10 thou below: beside the track
-        EXPECT_EQ(at(60, 110), mask); // past its end
+        EXPECT_TRUE(mask(at(200, 110 + 16))); // 10 thou below: beside the track
+        EXPECT_TRUE(mask(at(60, 110))); // past its end
     }
 
     class ThreeSimulatedCameras : public SimulatedCameras
