@@ -23,6 +23,30 @@ namespace
     struct Stamp {
         std::vector<Run> runs;
         int left = 0, right = -1, top = 0, bottom = -1;
+        // The same pixels as offsets from the anchor in a picture of `stride` pixels per line,
+        // the outline's first: most runs of a thin figure are one pixel long, and a list of
+        // pixels is written without a loop per run.
+        std::vector<std::int32_t> offsets;
+        std::size_t outlinePixels = 0;
+        qsizetype stride = -1;
+
+        void prepare(qsizetype pixelsPerLine)
+        {
+            if (stride == pixelsPerLine)
+                return;
+            offsets.clear();
+            for (const bool fill : { false, true })
+                for (const Run& run : runs)
+                    if (run.fill == fill)
+                        for (int x = run.x0; x <= run.x1; ++x)
+                            offsets.push_back(
+                                static_cast<std::int32_t>(run.dy * pixelsPerLine + x));
+            outlinePixels = 0;
+            for (const Run& run : runs)
+                if (!run.fill)
+                    outlinePixels += static_cast<std::size_t>(run.x1 - run.x0 + 1);
+            stride = pixelsPerLine;
+        }
     };
 
     // Colours a stamp is drawn in, told apart when it is read back.
@@ -134,7 +158,7 @@ namespace
 class CircleStampTable
 {
 public:
-    template <class Draw> const Stamp& get(std::uint64_t key, Draw draw)
+    template <class Draw> Stamp& get(std::uint64_t key, Draw draw)
     {
         const auto it = stamps_.find(key);
         if (it != stamps_.end())
@@ -160,7 +184,7 @@ static CircleStampTable& stampCache()
 class LineStampTable
 {
 public:
-    const Stamp& get(int dx, int dy, int width)
+    Stamp& get(int dx, int dy, int width)
     {
         constexpr int side = 2 * PixelCanvas::kMaxLineSpan + 1;
         const std::size_t slot = (static_cast<std::size_t>(width - 1) * side
@@ -195,21 +219,29 @@ PixelCanvas::PixelCanvas(QImage& image, QRect clip)
 }
 
 template <class Stamp>
-void PixelCanvas::put(const Stamp& stamp, int x, int y, QRgb pen, QRgb fill, const QRect& clip)
+void PixelCanvas::put(Stamp& stamp, int x, int y, QRgb pen, QRgb fill, const QRect& clip)
 {
     pen |= 0xff000000u;
     fill |= 0xff000000u;
-    const bool inside = x + stamp.left >= clip.left() && x + stamp.right <= clip.right()
-        && y + stamp.top >= clip.top() && y + stamp.bottom <= clip.bottom();
     uchar* const anchor = bits_ + y * bytesPerLine_ + x * 4;
+    if (x + stamp.left >= clip.left() && x + stamp.right <= clip.right()
+        && y + stamp.top >= clip.top() && y + stamp.bottom <= clip.bottom()) {
+        stamp.prepare(bytesPerLine_ / 4);
+        QRgb* const origin = reinterpret_cast<QRgb*>(anchor);
+        const std::int32_t* p = stamp.offsets.data();
+        const std::int32_t* const outlineEnd = p + stamp.outlinePixels;
+        const std::int32_t* const end = p + stamp.offsets.size();
+        for (; p != outlineEnd; ++p)
+            origin[*p] = pen;
+        for (; p != end; ++p)
+            origin[*p] = fill;
+        return;
+    }
     for (const auto& run : stamp.runs) {
-        int x0 = run.x0, x1 = run.x1;
-        if (!inside) {
-            if (y + run.dy < clip.top() || y + run.dy > clip.bottom())
-                continue;
-            x0 = std::max(x0, clip.left() - x);
-            x1 = std::min(x1, clip.right() - x);
-        }
+        if (y + run.dy < clip.top() || y + run.dy > clip.bottom())
+            continue;
+        const int x0 = std::max<int>(run.x0, clip.left() - x);
+        const int x1 = std::min<int>(run.x1, clip.right() - x);
         QRgb* row = reinterpret_cast<QRgb*>(anchor + run.dy * bytesPerLine_);
         const QRgb c = run.fill ? fill : pen;
         for (int i = x0; i <= x1; ++i)
@@ -288,7 +320,7 @@ bool PixelCanvas::circle(QPointF centre, double radius, QRgb pen, bool filled, Q
     // Small outlines between the grid points are stamped with their holes, in the pen colour.
     if (!exact && !filled)
         fill = pen;
-    const Stamp& stamp = circles_->get(key, [&] {
+    Stamp& stamp = circles_->get(key, [&] {
         if (exact)
             return drawCircleStamp({ { fx, fy, r } }, filled);
         // An outline this small is little more than its hole; the hole is covered too, so

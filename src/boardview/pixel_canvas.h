@@ -50,7 +50,7 @@ public:
 
 private:
     template <class Stamp>
-    void put(const Stamp& stamp, int x, int y, QRgb pen, QRgb fill, const QRect& clip);
+    void put(Stamp& stamp, int x, int y, QRgb pen, QRgb fill, const QRect& clip);
 
     LineStampTable* lines_;
     CircleStampTable* circles_;
