@@ -299,8 +299,8 @@ namespace
                     highlightPad(pad, kBlue);
             };
             if (index_)
-                forEachOfNets(index_->padsOfNet(net1), index_->padsOfNet(net2),
-                    [&](std::int32_t i) { drawPad(model_.PadTable[static_cast<std::size_t>(i)]); });
+                for (const std::int32_t i : *index_->padsOfNets(net1, net2))
+                    drawPad(model_.PadTable[static_cast<std::size_t>(i)]);
             else
                 for (const PadRecord& pad : model_.PadTable)
                     drawPad(pad);
@@ -333,10 +333,13 @@ namespace
                         t.TrackY1[i], t.TrackX2[i], t.TrackY2[i]);
                 }
             };
-            // The net numbers of the segments are one array: scanned, as cheap as a list.
-            for (std::int32_t i = 0, n = t.count(); i < n; ++i)
-                if (t.TrackNet[i] == net1 || t.TrackNet[i] == net2)
+            if (index_)
+                for (const std::int32_t i : *index_->tracksOfNets(net1, net2))
                     drawSegment(i);
+            else
+                for (std::int32_t i = 0, n = t.count(); i < n; ++i)
+                    if (t.TrackNet[i] == net1 || t.TrackNet[i] == net2)
+                        drawSegment(i);
             endStep();
         }
 
@@ -502,26 +505,6 @@ namespace
             }
             for (std::int32_t i = 0; i < n; ++i)
                 f(i);
-        }
-
-        // The union of two ascending lists, in ascending order.
-        template <class F>
-        static void forEachOfNets(
-            std::span<const std::int32_t> a, std::span<const std::int32_t> b, F f)
-        {
-            if (a.data() == b.data())
-                b = {};
-            std::size_t i = 0, j = 0;
-            while (i < a.size() || j < b.size()) {
-                if (j == b.size() || (i < a.size() && a[i] < b[j]))
-                    f(a[i++]);
-                else if (i == a.size() || b[j] < a[i])
-                    f(b[j++]);
-                else {
-                    f(a[i++]);
-                    ++j;
-                }
-            }
         }
 
         // Whether one drawn area holds the whole extent (true for no extent).

@@ -146,29 +146,34 @@ namespace
 namespace
 {
 
-    // The items of the pads whose Access is `layer` and that have a box, in table order.
-    std::vector<BucketGrid::Item> padItems(const BoardModel& model, LayerCode layer)
+    // The items of the pads that have a box by their Access, in table order: one pass over
+    // the large records for every layer.
+    std::unordered_map<LayerCode, std::vector<BucketGrid::Item>> padItems(const BoardModel& model)
     {
-        std::vector<BucketGrid::Item> items;
+        std::unordered_map<LayerCode, std::vector<BucketGrid::Item>> items;
         const auto& padTable = model.PadTable;
+        std::vector<BucketGrid::Item>* list = nullptr;
+        LayerCode listLayer = 0;
         for (std::int32_t i = 0, n = padTable.count(); i < n; ++i) {
             const PadRecord& pad = padTable[static_cast<std::size_t>(i)];
-            if (pad.Access != layer)
-                continue;
             double hx = 0, hy = 0;
             padHalfSizes(pad, hx, hy);
             // A pad that no box holds is drawn by nobody; a grid has no place for it either.
-            if (finiteBox(pad.X - hx, pad.Y - hy, pad.X + hx, pad.Y + hy))
-                items.push_back(itemOf(pad.X - hx, pad.Y - hy, pad.X + hx, pad.Y + hy, i));
+            if (!finiteBox(pad.X - hx, pad.Y - hy, pad.X + hx, pad.Y + hy))
+                continue;
+            if (!list || pad.Access != listLayer) {
+                listLayer = pad.Access;
+                list = &items[listLayer];
+            }
+            list->push_back(itemOf(pad.X - hx, pad.Y - hy, pad.X + hx, pad.Y + hy, i));
         }
         return items;
     }
 
     // The items of the track segments on `layer`, in table order.
-    std::vector<BucketGrid::Item> trackItems(const BoardModel& model, std::int16_t layer)
+    std::vector<BucketGrid::Item> trackItems(const TrackSegmentArrays& t, std::int16_t layer)
     {
         std::vector<BucketGrid::Item> items;
-        const TrackSegmentArrays& t = model.Tracks;
         for (std::int32_t i = 0, n = t.count(); i < n; ++i) {
             if (t.TrackLayer[i] != layer)
                 continue;
@@ -252,9 +257,8 @@ namespace
             });
     }
 
-    std::unordered_map<std::int16_t, ItemExtent> trackExtentsOf(const BoardModel& model)
+    std::unordered_map<std::int16_t, ItemExtent> trackExtentsOf(const TrackSegmentArrays& t)
     {
-        const TrackSegmentArrays& t = model.Tracks;
         return extentsOf<std::int16_t>(
             t.count(), [&](std::int32_t i) { return t.TrackLayer[i]; },
             [&](std::int32_t i, ItemExtent& b) {
@@ -276,8 +280,46 @@ namespace
 
 } // namespace
 
-DrawingIndex::DrawingIndex(const BoardModel& model)
+TrackDrawingIndex::TrackDrawingIndex(const TrackSegmentArrays& tracks)
+    : tracks_(tracks)
+{
+}
+
+const ItemExtent* TrackDrawingIndex::extent(std::int16_t layer) const
+{
+    const std::lock_guard lock(mutex_);
+    if (!extents_)
+        extents_ = trackExtentsOf(tracks_);
+    return find(*extents_, layer);
+}
+
+const BucketGrid* TrackDrawingIndex::grid(std::int16_t layer) const
+{
+    const std::lock_guard lock(mutex_);
+    return gridOf(grids_, layer, [&](std::int16_t l) { return trackItems(tracks_, l); });
+}
+
+std::span<const std::int32_t> TrackDrawingIndex::ofNet(std::int32_t net) const
+{
+    const std::lock_guard lock(mutex_);
+    if (!nets_)
+        nets_.emplace().build(static_cast<std::size_t>(tracks_.count()),
+            [&](std::size_t i) { return tracks_.TrackNet[i]; });
+    return nets_->find(net);
+}
+
+std::shared_ptr<const std::vector<std::int32_t>> TrackDrawingIndex::ofNets(
+    std::int32_t first, std::int32_t second) const
+{
+    const std::lock_guard lock(mutex_);
+    return pair_.get(
+        first, second, tracks_.count(), [&](std::int32_t i) { return tracks_.TrackNet[i]; },
+        nets_ ? &*nets_ : nullptr);
+}
+
+DrawingIndex::DrawingIndex(const BoardModel& model, std::shared_ptr<const TrackDrawingIndex> tracks)
     : model_(model)
+    , tracks_(std::move(tracks))
 {
 }
 
@@ -289,24 +331,16 @@ const ItemExtent* DrawingIndex::padExtent(LayerCode layer) const
     return find(*padExtents_, layer);
 }
 
-const ItemExtent* DrawingIndex::trackExtent(std::int16_t layer) const
-{
-    const std::lock_guard lock(mutex_);
-    if (!trackExtents_)
-        trackExtents_ = trackExtentsOf(model_);
-    return find(*trackExtents_, layer);
-}
-
 const BucketGrid* DrawingIndex::pads(LayerCode layer) const
 {
     const std::lock_guard lock(mutex_);
-    return gridOf(padGrids_, layer, [&](LayerCode l) { return padItems(model_, l); });
-}
-
-const BucketGrid* DrawingIndex::tracks(std::int16_t layer) const
-{
-    const std::lock_guard lock(mutex_);
-    return gridOf(trackGrids_, layer, [&](std::int16_t l) { return trackItems(model_, l); });
+    if (!padGrids_) {
+        padGrids_.emplace();
+        for (const auto& [access, items] : padItems(model_))
+            padGrids_->emplace(access, std::make_unique<const BucketGrid>(items));
+    }
+    const auto it = padGrids_->find(layer);
+    return it == padGrids_->end() ? nullptr : it->second.get();
 }
 
 std::span<const std::int32_t> DrawingIndex::padsOfNet(std::int32_t net) const
@@ -320,15 +354,15 @@ std::span<const std::int32_t> DrawingIndex::padsOfNet(std::int32_t net) const
     return padNets_->find(net);
 }
 
-std::span<const std::int32_t> DrawingIndex::tracksOfNet(std::int32_t net) const
+std::shared_ptr<const std::vector<std::int32_t>> DrawingIndex::padsOfNets(
+    std::int32_t first, std::int32_t second) const
 {
     const std::lock_guard lock(mutex_);
-    if (!trackNets_) {
-        const TrackSegmentArrays& t = model_.Tracks;
-        trackNets_.emplace().build(
-            static_cast<std::size_t>(t.count()), [&](std::size_t i) { return t.TrackNet[i]; });
-    }
-    return trackNets_->find(net);
+    const auto& padTable = model_.PadTable;
+    return padPair_.get(
+        first, second, padTable.count(),
+        [&](std::int32_t i) { return padTable[static_cast<std::size_t>(i)].NetNumber; },
+        padNets_ ? &*padNets_ : nullptr);
 }
 
 std::uint64_t trackFingerprint(const TrackSegmentArrays& tracks)
@@ -370,11 +404,18 @@ std::shared_ptr<const DrawingIndex> drawingIndex(const BoardModel& model, std::u
     static std::mutex mutex;
     static std::vector<Entry> entries;
     const std::lock_guard lock(mutex);
-    for (const Entry& e : entries)
-        if (e.model == &model && e.padRevision == model.PadTable.revision()
-            && e.fingerprint == fingerprint)
+    std::shared_ptr<const TrackDrawingIndex> tracks;
+    for (const Entry& e : entries) {
+        if (e.model != &model || e.fingerprint != fingerprint)
+            continue;
+        if (e.padRevision == model.PadTable.revision())
             return e.index;
-    auto index = std::make_shared<const DrawingIndex>(model);
+        // Only the pads changed: the parts of the tracks still hold.
+        tracks = e.index->trackParts();
+    }
+    if (!tracks)
+        tracks = std::make_shared<const TrackDrawingIndex>(model.Tracks);
+    auto index = std::make_shared<const DrawingIndex>(model, std::move(tracks));
     std::erase_if(entries, [&](const Entry& e) { return e.model == &model; });
     if (entries.size() >= 3)
         entries.erase(entries.begin());

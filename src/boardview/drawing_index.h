@@ -3,7 +3,9 @@
 // tables. Built from the model once per state of its tables and kept while they stay unchanged.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -67,6 +69,45 @@ struct ItemExtent {
     }
 };
 
+// The items of two nets (the highlighted ones), found once and kept for the redraws that
+// follow: one scan of a table's net numbers costs less than lists of every net.
+struct NetPairItems {
+    std::int32_t first = 0, second = 0;
+    std::shared_ptr<const std::vector<std::int32_t>> items;
+
+    // The items of nets `a` and `b`, ascending: those kept, else netOf(i) == a or b for i in
+    // 0 .. n - 1, or the union of `lists`' when given.
+    template <class NetOf>
+    std::shared_ptr<const std::vector<std::int32_t>> get(std::int32_t a, std::int32_t b,
+        std::int32_t n, NetOf netOf, const KeyedLists<std::int32_t>* lists);
+};
+
+// The parts of a drawing index that come from the track segments alone, built when first
+// asked for. Pads change far more often than tracks (an edit of the board changes pads, a new
+// board changes both): these parts are kept over changes of the pads.
+class TrackDrawingIndex
+{
+public:
+    explicit TrackDrawingIndex(const TrackSegmentArrays& tracks);
+    TrackDrawingIndex(const TrackDrawingIndex&) = delete;
+    TrackDrawingIndex& operator=(const TrackDrawingIndex&) = delete;
+
+    const ItemExtent* extent(std::int16_t layer) const;
+    const BucketGrid* grid(std::int16_t layer) const;
+    std::span<const std::int32_t> ofNet(std::int32_t net) const;
+    // Indexes, ascending, of the segments of either net.
+    std::shared_ptr<const std::vector<std::int32_t>> ofNets(
+        std::int32_t first, std::int32_t second) const;
+
+private:
+    const TrackSegmentArrays& tracks_;
+    mutable NetPairItems pair_;
+    mutable std::mutex mutex_;
+    mutable std::optional<std::unordered_map<std::int16_t, ItemExtent>> extents_;
+    mutable std::unordered_map<std::int16_t, std::unique_ptr<const BucketGrid>> grids_;
+    mutable std::optional<KeyedLists<std::int32_t>> nets_;
+};
+
 // What a redraw needs to visit only the items near what it draws, each part built from the
 // model when it is first asked for: a window that holds a whole layer scans the table and needs
 // no grid of it, and a board that is only shown whole never has one built. The model's tables
@@ -74,33 +115,46 @@ struct ItemExtent {
 class DrawingIndex
 {
 public:
-    explicit DrawingIndex(const BoardModel& model);
+    // `tracks` are the parts of the model's present track segments.
+    DrawingIndex(const BoardModel& model, std::shared_ptr<const TrackDrawingIndex> tracks);
     DrawingIndex(const DrawingIndex&) = delete;
     DrawingIndex& operator=(const DrawingIndex&) = delete;
 
     // The box of all pads whose Access is `layer`, of all segments on `layer`; nullptr for none.
     const ItemExtent* padExtent(LayerCode layer) const;
-    const ItemExtent* trackExtent(std::int16_t layer) const;
+    const ItemExtent* trackExtent(std::int16_t layer) const { return tracks_->extent(layer); }
     // Grid of the pads whose Access is `layer`, of the segments on `layer`; nullptr for none.
     const BucketGrid* pads(LayerCode layer) const;
-    const BucketGrid* tracks(std::int16_t layer) const;
-    // Indexes, ascending, of the pads and of the segments of a net. A redraw scans the segments'
-    // net numbers (one array) rather than have lists of half a million segments built after
-    // every change; a highlight's partial repaint uses both lists.
+    const BucketGrid* tracks(std::int16_t layer) const { return tracks_->grid(layer); }
+    // Indexes, ascending, of the pads and of the segments of a net, lists of every net built
+    // when first asked for (a highlight's partial repaint marks from them).
     std::span<const std::int32_t> padsOfNet(std::int32_t net) const;
-    std::span<const std::int32_t> tracksOfNet(std::int32_t net) const;
+    std::span<const std::int32_t> tracksOfNet(std::int32_t net) const
+    {
+        return tracks_->ofNet(net);
+    }
+    // Indexes, ascending, of the pads and of the segments of either net, for a redraw: from
+    // the lists when they are built, else from one scan of the net numbers, kept for the same
+    // two nets.
+    std::shared_ptr<const std::vector<std::int32_t>> padsOfNets(
+        std::int32_t first, std::int32_t second) const;
+    std::shared_ptr<const std::vector<std::int32_t>> tracksOfNets(
+        std::int32_t first, std::int32_t second) const
+    {
+        return tracks_->ofNets(first, second);
+    }
+    const std::shared_ptr<const TrackDrawingIndex>& trackParts() const { return tracks_; }
 
 private:
-    template <class Key, class Part> using ByLayer = std::unordered_map<Key, Part>;
-
     const BoardModel& model_;
+    std::shared_ptr<const TrackDrawingIndex> tracks_;
     mutable std::mutex mutex_;
-    mutable std::optional<ByLayer<LayerCode, ItemExtent>> padExtents_;
-    mutable std::optional<ByLayer<std::int16_t, ItemExtent>> trackExtents_;
-    // Grids by layer, each built when first asked for (nullptr for a layer without items).
-    mutable ByLayer<LayerCode, std::unique_ptr<const BucketGrid>> padGrids_;
-    mutable ByLayer<std::int16_t, std::unique_ptr<const BucketGrid>> trackGrids_;
-    mutable std::optional<KeyedLists<std::int32_t>> padNets_, trackNets_;
+    mutable std::optional<std::unordered_map<LayerCode, ItemExtent>> padExtents_;
+    // Grids by layer, all built when the first is asked for.
+    mutable std::optional<std::unordered_map<LayerCode, std::unique_ptr<const BucketGrid>>>
+        padGrids_;
+    mutable std::optional<KeyedLists<std::int32_t>> padNets_;
+    mutable NetPairItems padPair_;
 };
 
 // Tables smaller than this are scanned; their index would cost more than it saves.
@@ -116,6 +170,33 @@ std::shared_ptr<const DrawingIndex> drawingIndex(
 
 // Half sizes (thou) of a pad's drawn figure, by its shape.
 void padHalfSizes(const PadRecord& pad, double& hx, double& hy);
+
+template <class NetOf>
+std::shared_ptr<const std::vector<std::int32_t>> NetPairItems::get(std::int32_t a, std::int32_t b,
+    std::int32_t n, NetOf netOf, const KeyedLists<std::int32_t>* lists)
+{
+    if (a > b)
+        std::swap(a, b);
+    if (items && first == a && second == b)
+        return items;
+    auto found = std::make_shared<std::vector<std::int32_t>>();
+    if (lists) {
+        const std::span<const std::int32_t> x = lists->find(a);
+        const std::span<const std::int32_t> y
+            = a == b ? std::span<const std::int32_t> {} : lists->find(b);
+        std::merge(x.begin(), x.end(), y.begin(), y.end(), std::back_inserter(*found));
+    } else {
+        for (std::int32_t i = 0; i < n; ++i) {
+            const std::int32_t net = netOf(i);
+            if (net == a || net == b)
+                found->push_back(i);
+        }
+    }
+    first = a;
+    second = b;
+    items = std::move(found);
+    return items;
+}
 
 template <class F> void IndexSet::drain(F f)
 {

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -14,40 +15,8 @@ namespace ktv
 namespace
 {
 
-    // One horizontal run of a stamp, relative to the stamp's anchor pixel.
-    struct Run {
-        std::int16_t dy, x0, x1;
-        bool fill; // inside of a filled figure, else its outline
-    };
-    // The runs of one figure and the box they fill, relative to the anchor.
-    struct Stamp {
-        std::vector<Run> runs;
-        int left = 0, right = -1, top = 0, bottom = -1;
-        // The same pixels as offsets from the anchor in a picture of `stride` pixels per line,
-        // the outline's first: most runs of a thin figure are one pixel long, and a list of
-        // pixels is written without a loop per run.
-        std::vector<std::int32_t> offsets;
-        std::size_t outlinePixels = 0;
-        qsizetype stride = -1;
-
-        void prepare(qsizetype pixelsPerLine)
-        {
-            if (stride == pixelsPerLine)
-                return;
-            offsets.clear();
-            for (const bool fill : { false, true })
-                for (const Run& run : runs)
-                    if (run.fill == fill)
-                        for (int x = run.x0; x <= run.x1; ++x)
-                            offsets.push_back(
-                                static_cast<std::int32_t>(run.dy * pixelsPerLine + x));
-            outlinePixels = 0;
-            for (const Run& run : runs)
-                if (!run.fill)
-                    outlinePixels += static_cast<std::size_t>(run.x1 - run.x0 + 1);
-            stride = pixelsPerLine;
-        }
-    };
+    using Stamp = PixelStamp;
+    using Run = PixelStamp::Run;
 
     // Colours a stamp is drawn in, told apart when it is read back.
     constexpr QRgb kStampPen = qRgb(255, 0, 0);
@@ -160,17 +129,32 @@ class CircleStampTable
 public:
     template <class Draw> Stamp& get(std::uint64_t key, Draw draw)
     {
-        const auto it = stamps_.find(key);
-        if (it != stamps_.end())
-            return it->second;
-        if (stamps_.size() >= kMaxStamps)
-            stamps_.clear();
-        return stamps_.emplace(key, draw()).first->second;
+        // A board's circles are a few sizes at many sixteenths of a pixel: the stamps last
+        // used are found in a small table of recent keys before the map is asked.
+        Recent& recent = recent_[(key * 0x9e3779b97f4a7c15ULL) >> (64 - kRecentBits)];
+        if (recent.stamp && recent.key == key)
+            return *recent.stamp;
+        auto it = stamps_.find(key);
+        if (it == stamps_.end()) {
+            if (stamps_.size() >= kMaxStamps) {
+                stamps_.clear();
+                recent_.fill({});
+            }
+            it = stamps_.emplace(key, draw()).first;
+        }
+        recent = { key, &it->second };
+        return it->second;
     }
 
 private:
     static constexpr std::size_t kMaxStamps = 200000;
+    static constexpr int kRecentBits = 12;
+    struct Recent {
+        std::uint64_t key = 0;
+        Stamp* stamp = nullptr;
+    };
     std::unordered_map<std::uint64_t, Stamp> stamps_;
+    std::array<Recent, std::size_t { 1 } << kRecentBits> recent_ {};
 };
 
 static CircleStampTable& stampCache()
@@ -179,29 +163,16 @@ static CircleStampTable& stampCache()
     return cache;
 }
 
-// Line stamps by span and width, looked up without hashing: a board has hundreds of
-// thousands of short segments.
-class LineStampTable
+LineStampTable::LineStampTable()
+    : slots_(static_cast<std::size_t>(kSide) * kSide * PixelCanvas::kMaxLineWidth)
 {
-public:
-    Stamp& get(int dx, int dy, int width)
-    {
-        constexpr int side = 2 * PixelCanvas::kMaxLineSpan + 1;
-        const std::size_t slot = (static_cast<std::size_t>(width - 1) * side
-                                     + static_cast<std::size_t>(dy + PixelCanvas::kMaxLineSpan))
-                * side
-            + static_cast<std::size_t>(dx + PixelCanvas::kMaxLineSpan);
-        if (slots_.empty())
-            slots_.resize(static_cast<std::size_t>(side) * side * PixelCanvas::kMaxLineWidth);
-        std::unique_ptr<Stamp>& stamp = slots_[slot];
-        if (!stamp)
-            stamp = std::make_unique<Stamp>(drawLineStamp(dx, dy, width));
-        return *stamp;
-    }
+}
 
-private:
-    std::vector<std::unique_ptr<Stamp>> slots_;
-};
+PixelStamp& LineStampTable::make(std::size_t slot, int dx, int dy, int width)
+{
+    slots_[slot] = std::make_unique<PixelStamp>(drawLineStamp(dx, dy, width));
+    return *slots_[slot];
+}
 
 static LineStampTable& lineStamps()
 {
@@ -212,47 +183,46 @@ static LineStampTable& lineStamps()
 PixelCanvas::PixelCanvas(QImage& image, QRect clip)
     : lines_(&lineStamps())
     , circles_(&stampCache())
-    , bits_(image.bits())
-    , bytesPerLine_(image.bytesPerLine())
+    , bits_(reinterpret_cast<QRgb*>(image.bits()))
+    , pixelsPerLine_(image.bytesPerLine() / 4)
     , clip_(clip & image.rect())
 {
 }
 
-template <class Stamp>
-void PixelCanvas::put(Stamp& stamp, int x, int y, QRgb pen, QRgb fill, const QRect& clip)
+void PixelStamp::prepare(qsizetype pixelsPerLine)
 {
-    pen |= 0xff000000u;
-    fill |= 0xff000000u;
-    uchar* const anchor = bits_ + y * bytesPerLine_ + x * 4;
-    if (x + stamp.left >= clip.left() && x + stamp.right <= clip.right()
-        && y + stamp.top >= clip.top() && y + stamp.bottom <= clip.bottom()) {
-        stamp.prepare(bytesPerLine_ / 4);
-        QRgb* const origin = reinterpret_cast<QRgb*>(anchor);
-        const std::int32_t* p = stamp.offsets.data();
-        const std::int32_t* const outlineEnd = p + stamp.outlinePixels;
-        const std::int32_t* const end = p + stamp.offsets.size();
-        for (; p != outlineEnd; ++p)
-            origin[*p] = pen;
-        for (; p != end; ++p)
-            origin[*p] = fill;
-        return;
-    }
-    for (const auto& run : stamp.runs) {
-        if (y + run.dy < clip.top() || y + run.dy > clip.bottom())
+    offsets.clear();
+    for (const bool fill : { false, true })
+        for (const Run& run : runs)
+            if (run.fill == fill)
+                for (int x = run.x0; x <= run.x1; ++x)
+                    offsets.push_back(static_cast<std::int32_t>(run.dy * pixelsPerLine + x));
+    outlinePixels = 0;
+    for (const Run& run : runs)
+        if (!run.fill)
+            outlinePixels += static_cast<std::size_t>(run.x1 - run.x0 + 1);
+    stride = pixelsPerLine;
+}
+
+void PixelCanvas::putClipped(const PixelStamp& stamp, int x, int y, QRgb pen, QRgb fill)
+{
+    for (const Run& run : stamp.runs) {
+        const int row = y + run.dy;
+        if (row < clip_.top() || row > clip_.bottom())
             continue;
-        const int x0 = std::max<int>(run.x0, clip.left() - x);
-        const int x1 = std::min<int>(run.x1, clip.right() - x);
-        QRgb* row = reinterpret_cast<QRgb*>(anchor + run.dy * bytesPerLine_);
-        const QRgb c = run.fill ? fill : pen;
+        const int x0 = std::max(x + run.x0, clip_.left());
+        const int x1 = std::min(x + run.x1, clip_.right());
+        QRgb* const pixels = bits_ + row * pixelsPerLine_;
+        const QRgb c = (run.fill ? fill : pen) | 0xff000000u;
         for (int i = x0; i <= x1; ++i)
-            row[i] = c;
+            pixels[i] = c;
     }
 }
 
 void PixelCanvas::point(QPoint p, QRgb colour)
 {
     if (clip_.contains(p))
-        reinterpret_cast<QRgb*>(bits_ + p.y() * bytesPerLine_)[p.x()] = colour | 0xff000000u;
+        bits_[p.y() * pixelsPerLine_ + p.x()] = colour | 0xff000000u;
 }
 
 void PixelCanvas::rect(const QRect& r, QRgb pen, bool filled, QRgb fill)
@@ -269,32 +239,24 @@ void PixelCanvas::rect(const QRect& r, QRgb pen, bool filled, QRgb fill)
     fill |= 0xff000000u;
     // A filled rectangle whose fill is its pen colour is one block.
     const bool block = filled && fill == pen;
+    // Pads are a few pixels wide: plain loops, no call per row.
+    const auto span = [](QRgb* row, int from, int to, QRgb c) {
+        for (int x = from; x <= to; ++x)
+            row[x] = c;
+    };
     for (int y = top; y <= bottom; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_);
+        QRgb* row = bits_ + y * pixelsPerLine_;
         if (block || y == y0 || y == y1) {
-            std::fill(row + left, row + right + 1, pen);
+            span(row, left, right, pen);
             continue;
         }
-        if (filled && x1 - 1 >= x0 + 1) {
-            const int a = std::max(x0 + 1, left), b = std::min(x1 - 1, right);
-            if (a <= b)
-                std::fill(row + a, row + b + 1, fill);
-        }
+        if (filled && x1 - 1 >= x0 + 1)
+            span(row, std::max(x0 + 1, left), std::min(x1 - 1, right), fill);
         if (x0 >= left)
             row[x0] = pen;
         if (x1 <= right)
             row[x1] = pen;
     }
-}
-
-bool PixelCanvas::line(QPoint a, QPoint b, int width, QRgb pen)
-{
-    const int dx = b.x() - a.x(), dy = b.y() - a.y();
-    width = std::max(1, width);
-    if (std::abs(dx) > kMaxLineSpan || std::abs(dy) > kMaxLineSpan || width > kMaxLineWidth)
-        return false;
-    put(lines_->get(dx, dy, width), a.x(), a.y(), pen, pen, clip_);
-    return true;
 }
 
 bool PixelCanvas::circle(QPointF centre, double radius, QRgb pen, bool filled, QRgb fill)
@@ -303,18 +265,23 @@ bool PixelCanvas::circle(QPointF centre, double radius, QRgb pen, bool filled, Q
         || !(std::fabs(centre.y()) < 1e8))
         return false;
     const double x16 = centre.x() * 16.0, y16 = centre.y() * 16.0, r16 = radius * 16.0;
-    const double qx = std::floor(x16), qy = std::floor(y16), qr = std::floor(r16);
-    const bool exact = qx == x16 && qy == y16 && qr == r16;
+    // floor() of values well inside the range of 64-bit integers, without a library call.
+    const auto floorOf = [](double v) {
+        const auto i = static_cast<std::int64_t>(v);
+        return i - (static_cast<double>(i) > v);
+    };
+    const std::int64_t nx = floorOf(x16), ny = floorOf(y16), nr = floorOf(r16);
+    const bool exact = static_cast<double>(nx) == x16 && static_cast<double>(ny) == y16
+        && static_cast<double>(nr) == r16;
     // Off the grid the stamp is not the painter's circle to the pixel but a slightly bolder
     // one; only circles a few pixels across are stamped then.
     if (!exact && radius > kMaxOffGridRadius)
         return false;
-    const auto nx = static_cast<std::int64_t>(qx), ny = static_cast<std::int64_t>(qy);
     const int ix = static_cast<int>(nx >= 0 ? nx / 16 : -((-nx + 15) / 16));
     const int iy = static_cast<int>(ny >= 0 ? ny / 16 : -((-ny + 15) / 16));
     const int fx = static_cast<int>(nx - std::int64_t { ix } * 16);
     const int fy = static_cast<int>(ny - std::int64_t { iy } * 16);
-    const int r = static_cast<int>(qr);
+    const int r = static_cast<int>(nr);
     const std::uint64_t key = (std::uint64_t { exact } << 40) | (std::uint64_t { filled } << 32)
         | (static_cast<std::uint64_t>(r) << 8) | static_cast<std::uint64_t>(fx << 4 | fy);
     // Small outlines between the grid points are stamped with their holes, in the pen colour.
@@ -330,7 +297,7 @@ bool PixelCanvas::circle(QPointF centre, double radius, QRgb pen, bool filled, Q
                                    { fx, fy + 1, r + 1 }, { fx + 1, fy + 1, r + 1 } },
             true, true);
     });
-    put(stamp, ix, iy, pen, fill, clip_);
+    put(stamp, ix, iy, pen, fill);
     return true;
 }
 

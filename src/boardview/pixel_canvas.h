@@ -15,13 +15,63 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace ktv
 {
 
-class LineStampTable;
 class CircleStampTable;
+
+// The pixels of one figure as QPainter drew it, relative to the figure's anchor pixel.
+struct PixelStamp {
+    // One horizontal run of pixels.
+    struct Run {
+        std::int16_t dy, x0, x1;
+        bool fill; // inside of a filled figure, else its outline
+    };
+    std::vector<Run> runs;
+    // The box the runs fill.
+    int left = 0, right = -1, top = 0, bottom = -1;
+    // The same pixels as offsets from the anchor in a picture of `stride` pixels per line, the
+    // outline's first: most runs of a thin figure are one pixel long, and a list of pixels is
+    // written without a loop per run.
+    std::vector<std::int32_t> offsets;
+    std::size_t outlinePixels = 0;
+    qsizetype stride = -1;
+
+    // Sets the offsets for pictures of `pixelsPerLine`.
+    void prepare(qsizetype pixelsPerLine);
+};
+
+// Stamps of short lines by span and width, drawn when first needed and looked up without
+// hashing: a board has hundreds of thousands of short segments.
+class LineStampTable
+{
+public:
+    static constexpr int kMaxSpan = 64;
+    static constexpr int kMaxWidth = 8;
+
+    LineStampTable();
+    // The stamp of the line from the anchor to (dx, dy), `width` pixels wide; |dx| and |dy| at
+    // most kMaxSpan, width 1 .. kMaxWidth.
+    PixelStamp& get(int dx, int dy, int width)
+    {
+        const std::size_t slot = (static_cast<std::size_t>(width - 1) * kSide
+                                     + static_cast<std::size_t>(dy + kMaxSpan))
+                * kSide
+            + static_cast<std::size_t>(dx + kMaxSpan);
+        PixelStamp* stamp = slots_[slot].get();
+        return stamp ? *stamp : make(slot, dx, dy, width);
+    }
+
+private:
+    static constexpr int kSide = 2 * kMaxSpan + 1;
+    PixelStamp& make(std::size_t slot, int dx, int dy, int width);
+    std::vector<std::unique_ptr<PixelStamp>> slots_;
+};
 
 class PixelCanvas
 {
@@ -35,7 +85,16 @@ public:
     void rect(const QRect& r, QRgb pen, bool filled, QRgb fill);
     // A line from a to b with round caps and a pen `width` pixels wide; false when it is too
     // long or too wide for a stamp.
-    bool line(QPoint a, QPoint b, int width, QRgb pen);
+    bool line(QPoint a, QPoint b, int width, QRgb pen)
+    {
+        const int dx = b.x() - a.x(), dy = b.y() - a.y();
+        width = std::max(1, width);
+        if (dx < -kMaxLineSpan || dx > kMaxLineSpan || dy < -kMaxLineSpan || dy > kMaxLineSpan
+            || width > kMaxLineWidth)
+            return false;
+        put(lines_->get(dx, dy, width), a.x(), a.y(), pen, pen);
+        return true;
+    }
     // A circle with a one-pixel pen; false when it is too large for a stamp. Stamps are drawn
     // for centres and radii on sixteenths of a pixel. A small circle off that grid is stamped
     // as the grid's circles around it taken together and grown by a pixel, which covers every
@@ -43,19 +102,51 @@ public:
     bool circle(QPointF centre, double radius, QRgb pen, bool filled, QRgb fill);
 
     // Largest figures that are stamped (pixels).
-    static constexpr int kMaxLineSpan = 64;
-    static constexpr int kMaxLineWidth = 8;
+    static constexpr int kMaxLineSpan = LineStampTable::kMaxSpan;
+    static constexpr int kMaxLineWidth = LineStampTable::kMaxWidth;
     static constexpr double kMaxCircleRadius = 12.0;
     static constexpr double kMaxOffGridRadius = 2.5;
 
 private:
-    template <class Stamp>
-    void put(Stamp& stamp, int x, int y, QRgb pen, QRgb fill, const QRect& clip);
+    // Writes the stamp's pixels with its anchor at (x, y).
+    void put(PixelStamp& stamp, int x, int y, QRgb pen, QRgb fill)
+    {
+        if (x + stamp.left < clip_.left() || x + stamp.right > clip_.right()
+            || y + stamp.top < clip_.top() || y + stamp.bottom > clip_.bottom()) {
+            putClipped(stamp, x, y, pen, fill);
+            return;
+        }
+        if (stamp.stride != pixelsPerLine_)
+            stamp.prepare(pixelsPerLine_);
+        QRgb* const origin = bits_ + y * pixelsPerLine_ + x;
+        pen |= 0xff000000u;
+        fill |= 0xff000000u;
+        const std::int32_t* p = stamp.offsets.data();
+        const std::int32_t* const outlineEnd = p + stamp.outlinePixels;
+        const std::int32_t* const end = p + stamp.offsets.size();
+        p = write(origin, p, outlineEnd, pen);
+        write(origin, p, end, fill);
+    }
+    // Writes `colour` at origin[*p] for p in [from, to); returns `to`.
+    static const std::int32_t* write(
+        QRgb* origin, const std::int32_t* from, const std::int32_t* to, QRgb colour)
+    {
+        for (; to - from >= 4; from += 4) {
+            origin[from[0]] = colour;
+            origin[from[1]] = colour;
+            origin[from[2]] = colour;
+            origin[from[3]] = colour;
+        }
+        for (; from != to; ++from)
+            origin[*from] = colour;
+        return to;
+    }
+    void putClipped(const PixelStamp& stamp, int x, int y, QRgb pen, QRgb fill);
 
     LineStampTable* lines_;
     CircleStampTable* circles_;
-    uchar* bits_;
-    qsizetype bytesPerLine_;
+    QRgb* bits_;
+    qsizetype pixelsPerLine_;
     QRect clip_;
 };
 

@@ -1,7 +1,4 @@
 #include "boardview/primitive_batch.h"
-
-#include "boardview/pixel_canvas.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -11,18 +8,16 @@ namespace ktv
 namespace
 {
 
-    // floor(v + 0.5) without a library call (v lies within the batch's limits or is clamped
-    // to them before it gets here).
-    int pixel(double v)
-    {
-        const double u = v + 0.5;
-        const int i = static_cast<int>(u);
-        return i - (static_cast<double>(i) > u);
-    }
-
     bool finite(QPointF p)
     {
         return std::isfinite(p.x()) && std::isfinite(p.y());
+    }
+
+    // QRectF::contains() of a rectangle of positive size, inline (and as it answers for a
+    // coordinate that is not a number).
+    bool within(const QRectF& r, QPointF p)
+    {
+        return !(p.x() < r.left() || p.x() > r.right() || p.y() < r.top() || p.y() > r.bottom());
     }
 
 } // namespace
@@ -86,12 +81,6 @@ void PrimitiveBatch::begin(const DrawStyle& style, Kind kind)
     kind_ = kind;
 }
 
-QRectF PrimitiveBatch::limitsFor(const DrawStyle& style) const
-{
-    const double w = std::max(1, style.width);
-    return limits_.adjusted(-w, -w, w, w);
-}
-
 void PrimitiveBatch::rect(const DrawStyle& style, QPointF a, QPointF b)
 {
     if (!finite(a) || !finite(b))
@@ -125,7 +114,7 @@ void PrimitiveBatch::circle(const DrawStyle& style, QPointF centre, double radiu
     // Only circles about a centre near the device reach the painter; larger than the limits,
     // such a circle looks the same as one as large as the limits.
     const QRectF lim = limitsFor(style);
-    if (!lim.contains(centre))
+    if (!within(lim, centre))
         return;
     if (canvas_ && style.width <= 1) {
         flush();
@@ -136,28 +125,20 @@ void PrimitiveBatch::circle(const DrawStyle& style, QPointF centre, double radiu
     circles_.push_back({ centre, std::min(radius, lim.width()) });
 }
 
-void PrimitiveBatch::line(const DrawStyle& style, QPointF a, QPointF b)
+bool PrimitiveBatch::clipLine(const DrawStyle& style, QPointF& a, QPointF& b) const
 {
-    // Ends well inside the limits need no clipping (and no test for being finite).
-    const QRectF& inner = limits_;
-    const bool inside = a.x() >= inner.left() && a.x() <= inner.right() && a.y() >= inner.top()
-        && a.y() <= inner.bottom() && b.x() >= inner.left() && b.x() <= inner.right()
-        && b.y() >= inner.top() && b.y() <= inner.bottom();
-    if (!inside && (!finite(a) || !finite(b) || !clipSegment(limitsFor(style), a, b)))
-        return;
-    const QLine l(pixel(a.x()), pixel(a.y()), pixel(b.x()), pixel(b.y()));
-    if (canvas_) {
-        flush();
-        if (canvas_->line(l.p1(), l.p2(), style.width, style.pen))
-            return;
-    }
+    return finite(a) && finite(b) && clipSegment(limitsFor(style), a, b);
+}
+
+void PrimitiveBatch::addLine(const DrawStyle& style, QLine l)
+{
     begin(style, Kind::Line);
     lines_.push_back(l);
 }
 
 void PrimitiveBatch::point(const DrawStyle& style, QPointF p)
 {
-    if (!limitsFor(style).contains(p))
+    if (!within(limitsFor(style), p))
         return;
     if (canvas_ && style.width <= 1) {
         flush();
@@ -168,10 +149,8 @@ void PrimitiveBatch::point(const DrawStyle& style, QPointF p)
     points_.emplace_back(pixel(p.x()), pixel(p.y()));
 }
 
-void PrimitiveBatch::flush()
+void PrimitiveBatch::paint()
 {
-    if (kind_ == Kind::None)
-        return;
     QPen pen(QColor::fromRgb(style_.pen), std::max(1, style_.width), Qt::SolidLine, Qt::RoundCap,
         Qt::RoundJoin);
     painter_.setPen(pen);

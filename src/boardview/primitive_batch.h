@@ -7,12 +7,13 @@
 #include <QPainter>
 #include <QPoint>
 #include <QRect>
+#include <algorithm>
 #include <vector>
+
+#include "boardview/pixel_canvas.h"
 
 namespace ktv
 {
-
-class PixelCanvas;
 
 struct DrawStyle {
     QRgb pen = 0; // outline colour
@@ -43,14 +44,56 @@ public:
     // Rectangle between two corners (both corners are on the outline).
     void rect(const DrawStyle& style, QPointF a, QPointF b);
     void circle(const DrawStyle& style, QPointF centre, double radius);
-    void line(const DrawStyle& style, QPointF a, QPointF b);
+    void line(const DrawStyle& style, QPointF a, QPointF b)
+    {
+        // Ends well inside the limits need no clipping (and no test for being finite).
+        const bool inside = a.x() >= limits_.left() && a.x() <= limits_.right()
+            && a.y() >= limits_.top() && a.y() <= limits_.bottom() && b.x() >= limits_.left()
+            && b.x() <= limits_.right() && b.y() >= limits_.top() && b.y() <= limits_.bottom();
+        if (!inside && !clipLine(style, a, b))
+            return;
+        lineWithin(style, a, b);
+    }
     void point(const DrawStyle& style, QPointF p);
     // Draws what is collected.
-    void flush();
+    void flush()
+    {
+        if (kind_ != Kind::None)
+            paint();
+    }
+
+    // floor(v + 0.5) without a library call (v lies within the batch's limits or is clamped
+    // to them before it gets here).
+    static int pixel(double v)
+    {
+        const double u = v + 0.5;
+        const int i = static_cast<int>(u);
+        return i - (static_cast<double>(i) > u);
+    }
 
 private:
+    // A line whose ends lie within the limits.
+    void lineWithin(const DrawStyle& style, QPointF a, QPointF b)
+    {
+        const QPoint p1(pixel(a.x()), pixel(a.y())), p2(pixel(b.x()), pixel(b.y()));
+        if (canvas_) {
+            flush();
+            if (canvas_->line(p1, p2, style.width, style.pen))
+                return;
+        }
+        addLine(style, QLine(p1, p2));
+    }
+    // Clips a line that is not well inside the limits; false when nothing of it is left.
+    bool clipLine(const DrawStyle& style, QPointF& a, QPointF& b) const;
+    void addLine(const DrawStyle& style, QLine l);
+    // Paints what is collected.
+    void paint();
     // The device bounds with room for the style's pen.
-    QRectF limitsFor(const DrawStyle& style) const;
+    QRectF limitsFor(const DrawStyle& style) const
+    {
+        const double w = std::max(1, style.width);
+        return limits_.adjusted(-w, -w, w, w);
+    }
 
     enum class Kind { None, Rect, Circle, Line, Point };
     void begin(const DrawStyle& style, Kind kind);

@@ -140,10 +140,14 @@ TEST(PixelCanvas, SmallFiguresComeOutAsThePainterDrawsThem)
                 }
             } },
     };
-    for (const Case& c : cases) {
-        TwoPictures pictures;
-        pictures.draw(c.draw);
-        EXPECT_EQ(differingPixels(pictures.painted, pictures.written), 0) << c.what;
+    // The stamps are kept between pictures: a picture of another width writes them anew.
+    for (const QSize size : { QSize(160, 120), QSize(173, 97), QSize(160, 120) }) {
+        for (const Case& c : cases) {
+            TwoPictures pictures { .written = blank(size) };
+            pictures.draw(c.draw);
+            EXPECT_EQ(differingPixels(pictures.painted, pictures.written), 0)
+                << c.what << ", " << size.width() << " pixels wide";
+        }
     }
 }
 
@@ -329,8 +333,12 @@ TEST_F(DenseBoard, AMovedPictureEqualsAFreshRedraw)
                 GE_CentreOnCursor(v);
             } },
     };
-    for (double width : { 8400.0, 900.0, 333.0 }) {
-        window(2500, 1500, width);
+    // The first window holds the whole board: the fresh redraw draws every segment without
+    // looking at each, the moved picture draws its strips item by item.
+    const double windows[][3] = { { -4000, -4000, 16000 }, { 2500, 1500, 8400 },
+        { 2500, 1500, 900 }, { 2500, 1500, 333 } };
+    for (const auto& [x, y, width] : windows) {
+        window(x, y, width);
         GE_Redraw(view);
         for (const Move& m : moves) {
             m.move(view);
@@ -344,6 +352,31 @@ TEST_F(DenseBoard, AMovedPictureEqualsAFreshRedraw)
             EXPECT_EQ(picture.composed(), fresh.composed()) << m.what << ": overlays";
         }
     }
+}
+
+TEST_F(DenseBoard, HighlightedNetsAreThePaintersOwnAfterEveryChange)
+{
+    window(1000, 1000, 400);
+    GE_Redraw(view);
+    const std::pair<std::int32_t, std::int32_t> pairs[]
+        = { { 9, 7 }, { 11, 11 }, { 0, 0 }, { 7, 0 }, { 12, 299 } };
+    for (const auto& [first, second] : pairs) {
+        const NetHighlight drawn1 = view.Highlight1, drawn2 = view.Highlight2;
+        view.Highlight1.NetNumber = first;
+        view.Highlight2.NetNumber = second;
+        GE_RedrawHighlightChange(view, drawn1, drawn2);
+        EXPECT_EQ(differingPixels(picture.board(), reference()), 0)
+            << "partial repaint, nets " << first << " and " << second;
+        GE_Redraw(view);
+        EXPECT_EQ(differingPixels(picture.board(), reference()), 0)
+            << "redraw, nets " << first << " and " << second;
+        // Another state of the pads has an index of its own.
+        gPadTable[static_cast<std::size_t>(first)].NetNumber = second;
+        GE_Redraw(view);
+        EXPECT_EQ(differingPixels(picture.board(), reference()), 0)
+            << "after a pad change, nets " << first << " and " << second;
+    }
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(DenseBoard, AComponentFrameDoesNotMoveAlongWithThePicture)
