@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -35,6 +37,13 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// The bytes of a file as written (empty when it cannot be read).
+inline std::string fileBytes(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
 
 // A temporary folder made XDG_CONFIG_HOME, with the station folder below it, until the scope
 // ends; the old value comes back then.

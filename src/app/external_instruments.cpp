@@ -180,6 +180,12 @@ bool ExternalInstruments::busy() const
 template <class F>
 auto ExternalInstruments::call(const char* method, Gate gate, Kind kind, F&& body)
 {
+    // In the middle of a move the library is waiting: only the stop request may run.
+    if (kind != Kind::Stop && motionWaitActive())
+        throw AutomationError(kErrBusy,
+            std::string(method)
+                + ": the prober is in the middle of a move; only TL_StopTest is served until it "
+                  "ends.");
     if (kind == Kind::Acts && busy())
         throw AutomationError(kErrBusy,
             std::string(method)
@@ -250,12 +256,13 @@ auto ExternalInstruments::call(const char* method, Gate gate, Kind kind, F&& bod
             throw refused(AutomationError(kErrFailed,
                 std::string(method) + ": the call needs the operator's answer and was not done."));
     };
+    const RunKind runKind = kind == Kind::Stop ? RunKind::StopRequest : RunKind::Ordinary;
     using R = std::invoke_result_t<F&>;
     if constexpr (std::is_void_v<R>) {
-        check(runGuarded([&] { body(); }, NestedError::Report));
+        check(runGuarded([&] { body(); }, NestedError::Report, runKind));
     } else {
         std::optional<R> result;
-        check(runGuarded([&] { result.emplace(body()); }, NestedError::Report) && result);
+        check(runGuarded([&] { result.emplace(body()); }, NestedError::Report, runKind) && result);
         return std::move(*result);
     }
 }
@@ -605,8 +612,6 @@ void ExternalInstruments::Open_KTVDatabase(const std::string& strfilename)
             notAvailable("Open_KTVDatabase: the job commands are not installed.");
         if (!jobs->Open_KTVDatabaseExternalMode(file.string()))
             fail("Open_KTVDatabase: the job database " + file.string() + " was not opened.");
-        // The auto-alignment buttons follow the new job.
-        registry_.run(keys::MDI_DisableOrEnableAutoAlign);
     });
 }
 

@@ -18,15 +18,18 @@
 #include "platform/compat/operator_messages.h"
 #include "platform/file_dialogs.h"
 #include "platform/qt_operator_messages.h"
+#include "prober/prober_keys.h"
 #include "prober/prober_state.h"
 #include "signature/alternate_signatures.h"
 #include "testlist/run_state.h"
+#include "testlist/test_list_window.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QMdiSubWindow>
 #include <QSignalBlocker>
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -108,13 +111,50 @@ namespace
         return fs::exists(fs::symlink_status(path, ec));
     }
 
-    // The save dialog's proposal: the job path without the extension of its file name.
+    bool hasJobExtension(const fs::path& file)
+    {
+        std::string extension = file.extension().string();
+        for (char& c : extension)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return extension == ".ktv";
+    }
+
+    // The save dialog's proposal: the job path as a job file name (with ".ktv"); nothing for a
+    // job path whose file name has no extension at all.
     std::string proposedSaveName(const std::string& jobPath)
     {
         const fs::path job(jobPath);
         if (job.filename().string().find('.') == std::string::npos)
             return {};
-        return (job.parent_path() / job.stem()).string();
+        if (hasJobExtension(job))
+            return jobPath;
+        return jobPath + ".ktv";
+    }
+
+    // What the last save wrote: the job's changed flag is clear while the model still encodes to
+    // the same bytes under the same job path.
+    struct SavedJob {
+        std::string path;
+        std::uint64_t fingerprint = 0;
+    };
+    std::optional<SavedJob>& lastSave()
+    {
+        static std::optional<SavedJob> saved;
+        return saved;
+    }
+
+    // A name typed without an extension gets ".ktv", as a save dialog with a default suffix does:
+    // the job lands where the open dialog's filter lists it.
+    std::string withJobExtension(const std::string& name)
+    {
+        const std::string file = fs::path(name).filename().string();
+        if (file.empty())
+            return name;
+        if (file.back() == '.')
+            return name + "ktv";
+        if (file.find('.') != std::string::npos)
+            return name;
+        return name + ".ktv";
     }
 
 } // namespace
@@ -200,6 +240,7 @@ bool JobCommands::Open_KTVDatabase(const std::string& path)
         views_.openSchematic();
         if (gCfgClearResultAfterPrinting == 1)
             views_.clearResults();
+        jobReplaced();
     } catch (const std::exception&) {
         showMessage(kMsgJobNotOpened);
         return false;
@@ -207,16 +248,24 @@ bool JobCommands::Open_KTVDatabase(const std::string& path)
     return true;
 }
 
+void JobCommands::jobReplaced()
+{
+    // The board height was measured on the previous board: the next alignment measures it again.
+    gZHeightLearned = 0;
+    views_.autoAlignFromJob();
+}
+
 // ----------------------------------------------------------------------------------- save
 
 bool JobCommands::MDI_Save_KTVDatabase()
 {
-    const std::optional<std::string> name
+    const std::optional<std::string> chosen
         = fileDialogs().save({ "Save KTV Database", kKtvFileFilter, proposedSaveName(gJobPath) });
-    if (!name)
+    if (!chosen)
         return false;
-    if (fileExists(*name)
-        && showMessage(*name + " already exists.  Do you want to replace it?", MsgButtons::YesNo,
+    const std::string name = withJobExtension(*chosen);
+    if (fileExists(name)
+        && showMessage(name + " already exists.  Do you want to replace it?", MsgButtons::YesNo,
                MsgIcon::Exclamation, {}, 2)
             != MsgResult::Yes)
         return false;
@@ -224,13 +273,14 @@ bool JobCommands::MDI_Save_KTVDatabase()
     JobWriteResult result;
     {
         const BusyPointer busy(views_);
-        result = MDI_Write_KTVDatabase(gBoardModel, *name);
+        result = MDI_Write_KTVDatabase(gBoardModel, name);
     }
     if (!result.ok) {
         showMessage(kMsgJobNotSaved);
         return false;
     }
-    gJobPath = *name;
+    gJobPath = name;
+    lastSave() = SavedJob { name, result.fingerprint };
     try {
         views_.boardViewExtents();
     } catch (const std::exception&) {
@@ -249,9 +299,12 @@ void JobCommands::MDI_Open_KTVVersion1_00Database()
         return;
     const std::string& path = *chosen;
 
-    // The old file into scratch tables, converted into fresh tables of a new board.
+    // The old file into scratch tables, converted into fresh tables of a new board. A version-1.00
+    // job has no alignment heights: none of the previous job's are kept.
     BoardModel read = modelForRead(gBoardModel);
     read.LayerCodeThrough = "00";
+    for (AlignmentPoint& point : read.ProberAlignment)
+        point.Z = 0;
     Version1Job job = Version1Job::startingFrom(read);
     Version1ReadResult result;
     {
@@ -287,6 +340,7 @@ void JobCommands::MDI_Open_KTVVersion1_00Database()
         views_.boardViewExtents();
         views_.componentViewFromGlobals();
         views_.testListAllViews();
+        jobReplaced();
     } catch (const std::exception&) {
         showMessage(kMsgJobNotOpened);
     }
@@ -323,6 +377,8 @@ void JobCommands::MDI_LoadSnapshot(std::string& path)
             views_.boardViewExtents();
             views_.componentViewFromGlobals();
             views_.testListAllViews();
+            // The snapshot shows the results it was saved with.
+            views_.showStoredResults();
             views_.openSchematic();
         }
     } catch (const std::exception& e) {
@@ -434,12 +490,18 @@ namespace
         void showBoardNotes() override { registry_.run(keys::frmKTV_BoardNotes); }
         void openSchematic() override { registry_.run(keys::MDI_OpenKTV_Schematic); }
         void clearResults() override { registry_.run("TL_ClearResults"); }
+        void showStoredResults() override
+        {
+            if (TestListWindow* list = testListWindow())
+                list->showStoredOpensAndShorts();
+        }
         void setAutoAlignButtons(bool enable) override
         {
             // The test list binds its button's procedure, which takes the flag, as a flag.
             registry_.setFlag("TL_DisableOrEnableTestAllAutoAlignToolBarButton", enable ? -1 : 0);
             window_.MDI_DisableOrEnableAutoAlignToolBarButton(enable);
         }
+        void autoAlignFromJob() override { registry_.run(keys::MDI_DisableOrEnableAutoAlign); }
         void setBusy(bool busy) override
         {
             if (busy)
@@ -529,6 +591,18 @@ JobCommands& installJobCommands(MainWindow& window, CommandRegistry& registry)
 JobCommands* installedJobCommands()
 {
     return installed();
+}
+
+bool jobChangedSinceSave()
+{
+    const std::optional<SavedJob>& saved = lastSave();
+    if (!saved || saved->path != gJobPath)
+        return true;
+    try {
+        return jobFingerprint(gBoardModel) != saved->fingerprint;
+    } catch (const std::exception&) {
+        return true;
+    }
 }
 
 } // namespace ktv

@@ -55,8 +55,12 @@ public:
     virtual void openSchematic() = 0;
     // TL_ClearResults.
     virtual void clearResults() = 0;
+    // The test list's Open and Short columns from the results the loaded test points hold.
+    virtual void showStoredResults() = 0;
     // The two auto-align toolbar buttons: the test list's and the main window's.
     virtual void setAutoAlignButtons(bool enable) = 0;
+    // MDI_DisableOrEnableAutoAlign: the two buttons as the job's alignment images allow.
+    virtual void autoAlignFromJob() = 0;
     // The hourglass over the main window while a file is read or written.
     virtual void setBusy(bool busy) = 0;
     // Shows the snapshot chooser modally for the current snapshot mode; it leaves its result in
@@ -99,6 +103,9 @@ public:
 
 private:
     bool saveSnapshot(std::string& name);
+    // What every open of another job (menu, toolbar, automation, version-1.00 import) resets
+    // after the new job is in: nothing learnt for the previous board carries over.
+    void jobReplaced();
 
     JobViews& views_;
 };
@@ -109,5 +116,9 @@ JobCommands& installJobCommands(MainWindow& window, CommandRegistry& registry = 
 // The job commands installed last (for the close question and the automation class); nullptr
 // when none are installed.
 JobCommands* installedJobCommands();
+
+// Whether the job differs from what "Save KTV Database" last wrote to its job path (true when it
+// has not been saved so): the close question is asked only then.
+bool jobChangedSinceSave();
 
 } // namespace ktv

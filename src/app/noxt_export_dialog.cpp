@@ -3,6 +3,7 @@
 #include "boardview/view_context.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/file_dialogs.h"
+#include "platform/guarded_handler.h"
 #include "platform/qt_operator_messages.h"
 
 #include <QButtonGroup>
@@ -122,15 +123,15 @@ NoxtExportDialog::NoxtExportDialog(const BoardModel& board, LayerCode displayLay
     layout->addWidget(fraStep);
     layout->addLayout(buttons);
 
-    connect(browse, &QPushButton::clicked, this, [this] { NXE_BrowseExportFile(); });
-    connect(exportButton, &QPushButton::clicked, this, [this] { NXE_Export(); });
-    connect(closeButton, &QPushButton::clicked, this, [this] { reject(); });
+    connect(browse, &QPushButton::clicked, this, guarded([this] { NXE_BrowseExportFile(); }));
+    connect(exportButton, &QPushButton::clicked, this, guarded([this] { NXE_Export(); }));
+    connect(closeButton, &QPushButton::clicked, this, guarded([this] { reject(); }));
     for (QLineEdit* count : { txtCouponXCount_, txtCouponYCount_ })
         connect(count, &QLineEdit::editingFinished, this,
-            [count] { count->setText(shown(tidyNoxtCount(text(count)))); });
+            guarded([count] { count->setText(shown(tidyNoxtCount(text(count)))); }));
     for (QLineEdit* offset : { txtCouponXOffset_, txtCouponYOffset_ })
         connect(offset, &QLineEdit::editingFinished, this,
-            [offset] { offset->setText(shown(tidyNoxtOffset(text(offset)))); });
+            guarded([offset] { offset->setText(shown(tidyNoxtOffset(text(offset)))); }));
 
     setEntries(NXE_DefaultFilename(board.JobPath, settingsFile_));
 }

@@ -2,6 +2,7 @@
 
 #include "app/job_commands.h"
 #include "app/main_window.h"
+#include "platform/command_guard.h"
 #include "platform/toolbar_images.h"
 #include "testlist/run_state.h"
 
@@ -13,6 +14,7 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include <functional>
 #include <string>
 
 namespace ktv
@@ -89,17 +91,22 @@ TouchScreenView::TouchScreenView(CommandRegistry& registry, bool autoAlignActive
     setTabOrder(close, stop);
     setTabOrder(stop, testAllAligned);
 
-    connect(align, &QPushButton::clicked, this, [this] { registry_.run(kCmdProberAutoAlign); });
-    connect(testAllAligned, &QPushButton::clicked, this, [this] {
+    // Every button runs under the command handler; only the stop runs while the prober moves.
+    const auto onClick = [this](QPushButton* button, std::function<void()> handler) {
+        connect(button, &QPushButton::clicked, this,
+            [handler = std::move(handler)] { runGuarded(handler); });
+    };
+    onClick(align, [this] { registry_.run(kCmdProberAutoAlign); });
+    onClick(testAllAligned, [this] {
         gTouchScreenTestRun = -1;
         registry_.run(kCmdTestAllAutoAlign);
     });
-    connect(testAll, &QPushButton::clicked, this, [this] {
+    onClick(testAll, [this] {
         gTouchScreenTestRun = -1;
         registry_.run(kCmdTestAll);
     });
-    connect(stop, &QPushButton::clicked, this, [] { gStopTest = -1; });
-    connect(close, &QPushButton::clicked, this, [this] {
+    connect(stop, &QPushButton::clicked, this, [] { runStopRequest([] { gStopTest = -1; }); });
+    onClick(close, [this] {
         gTouchScreenTestRun = 0;
         accept();
     });

@@ -23,6 +23,7 @@
 #include "platform/compat/numbers.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/dialog_fit.h"
+#include "platform/guarded_handler.h"
 #include "platform/qt_operator_messages.h"
 
 namespace ktv
@@ -173,21 +174,25 @@ StepAndRepeatDialog::StepAndRepeatDialog(QWidget* parent)
     auto* close = named(new QPushButton(QStringLiteral("Close"), this), "cmdClose");
 
     connect(scrStepNoX_, &QScrollBar::valueChanged, this,
-        [this](int value) { txtStepNoX_->setText(QString::number(value)); });
+        guarded([this](int value) { txtStepNoX_->setText(QString::number(value)); }));
     connect(scrStepNoY_, &QScrollBar::valueChanged, this,
-        [this](int value) { txtStepNoY_->setText(QString::number(value)); });
+        guarded([this](int value) { txtStepNoY_->setText(QString::number(value)); }));
     for (QLineEdit* count : { txtStepNoX_, txtStepNoY_ })
-        connect(count, &QLineEdit::textChanged, this, [this] { SR_RedrawStepandRepeat(); });
-    connect(txtStepX_, &QLineEdit::textChanged, this, [this] { distanceChanged(txtStepX_, true); });
+        connect(
+            count, &QLineEdit::textChanged, this, guarded([this] { SR_RedrawStepandRepeat(); }));
+    connect(txtStepX_, &QLineEdit::textChanged, this,
+        guarded([this] { distanceChanged(txtStepX_, true); }));
+    connect(txtStepY_, &QLineEdit::textChanged, this,
+        guarded([this] { distanceChanged(txtStepY_, false); }));
     connect(
-        txtStepY_, &QLineEdit::textChanged, this, [this] { distanceChanged(txtStepY_, false); });
-    connect(txtStepX_, &QLineEdit::editingFinished, this, [this] { distanceLeft(txtStepX_); });
-    connect(txtStepY_, &QLineEdit::editingFinished, this, [this] { distanceLeft(txtStepY_); });
+        txtStepX_, &QLineEdit::editingFinished, this, guarded([this] { distanceLeft(txtStepX_); }));
+    connect(
+        txtStepY_, &QLineEdit::editingFinished, this, guarded([this] { distanceLeft(txtStepY_); }));
     for (QRadioButton* unit : { optInches_, optMillimetres_ })
-        connect(unit, &QRadioButton::toggled, this, [this](bool on) {
+        connect(unit, &QRadioButton::toggled, this, guarded([this](bool on) {
             if (on)
                 SR_DisplayStepDistances();
-        });
+        }));
     connect(stepData, &QPushButton::clicked, this,
         [this] { runGuarded([this] { cmdStepData_Click(); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);

@@ -92,10 +92,9 @@ bool SNP_ContainsIllegalChars(std::string_view name)
 
 std::string snapshotFileName(std::string_view name)
 {
-    const std::string_view stem = name.substr(0, name.find('.'));
-    if (stem.empty())
+    if (name.empty())
         return {};
-    return std::string(stem) + kSnapshotExtension;
+    return std::string(name) + kSnapshotExtension;
 }
 
 std::vector<std::string> listSnapshots(const fs::path& folder, std::string_view filter)

@@ -24,6 +24,7 @@ namespace
     std::vector<std::unique_ptr<HeldState>>* gHeld = nullptr;
 
     CommandErrorCapture* gCapture = nullptr;
+    int gMotionWaits = 0;
 
     struct DepthScope {
         DepthScope() { ++gDepth; }
@@ -51,6 +52,21 @@ CommandErrorCapture::CommandErrorCapture()
 CommandErrorCapture::~CommandErrorCapture()
 {
     gCapture = previous_;
+}
+
+MotionWait::MotionWait()
+{
+    ++gMotionWaits;
+}
+
+MotionWait::~MotionWait()
+{
+    --gMotionWaits;
+}
+
+bool motionWaitActive()
+{
+    return gMotionWaits > 0;
 }
 
 int enrolCommandState(StateSnapshot snapshot)
@@ -83,8 +99,10 @@ std::string currentErrorText()
     return "Run-time error\n\n" + what;
 }
 
-bool runGuarded(const std::function<void()>& proc, NestedError nested)
+bool runGuarded(const std::function<void()>& proc, NestedError nested, RunKind kind)
 {
+    if (gMotionWaits > 0 && kind != RunKind::StopRequest)
+        return false;
     // The error goes to a capture when this run is the one the capture stands around, or when it
     // fails a run the capture stands around.
     const int depth = gDepth;

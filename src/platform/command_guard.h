@@ -39,8 +39,33 @@ enum class NestedError { FailsOuter, Report, Contained };
 // back and no copy of a table is taken for it from here on.
 void keepCommandChanges();
 
-// Runs `proc` under the handler; false when it raised an error (reported, state put back).
-bool runGuarded(const std::function<void()>& proc, NestedError nested = NestedError::Report);
+// While the motion library waits inside a call it runs the program's message pump, so the
+// program's handlers run in the middle of that call; one that called the library again would
+// re-enter it. Whatever runs then runs inside a MotionWait, and the command handler runs only stop
+// requests: every other command, button, timer or key handler started meanwhile does nothing.
+class MotionWait
+{
+public:
+    MotionWait();
+    ~MotionWait();
+    MotionWait(const MotionWait&) = delete;
+    MotionWait& operator=(const MotionWait&) = delete;
+};
+bool motionWaitActive();
+
+// Whether a guarded run is a stop request (the test run's stop, the touch panel's Stop, the stop
+// of a window running a sequence of moves), which runs also while the motion library waits.
+enum class RunKind { Ordinary, StopRequest };
+
+// Runs `proc` under the handler; false when it raised an error (reported, state put back) or when
+// it was held back because the motion library waits (nothing run).
+bool runGuarded(const std::function<void()>& proc, NestedError nested = NestedError::Report,
+    RunKind kind = RunKind::Ordinary);
+// A stop request under the handler.
+inline bool runStopRequest(const std::function<void()>& proc)
+{
+    return runGuarded(proc, NestedError::Report, RunKind::StopRequest);
+}
 
 // While one lives, the error that ends the guarded run started at its level (and an error of a
 // command run inside that one, which fails it) is kept here instead of being shown to the

@@ -13,6 +13,20 @@ void CommandRegistry::add(std::string_view key, CommandProc proc, std::vector<st
     changed();
 }
 
+void CommandRegistry::addStop(std::string_view key, CommandProc proc)
+{
+    if (key.empty() || !proc)
+        return;
+    commands_[std::string(key)] = Entry { std::move(proc), {}, true };
+    changed();
+}
+
+bool CommandRegistry::isStop(std::string_view key) const
+{
+    const auto it = commands_.find(key);
+    return it != commands_.end() && it->second.stop;
+}
+
 void CommandRegistry::remove(std::string_view key)
 {
     const auto it = commands_.find(key);
@@ -52,14 +66,17 @@ bool CommandRegistry::run(std::string_view key) const
     if (!canRun(key))
         return false;
     // A copy: the procedure may re-register commands while it runs.
-    const CommandProc proc = commands_.find(key)->second.proc;
+    const Entry entry = commands_.find(key)->second;
     // An error ends the command, never the program; run inside another command, it fails that one.
-    runGuarded(proc, NestedError::FailsOuter);
+    runGuarded(
+        entry.proc, NestedError::FailsOuter, entry.stop ? RunKind::StopRequest : RunKind::Ordinary);
     return true;
 }
 
 bool CommandRegistry::canRun(std::string_view key) const
 {
+    if (motionWaitActive() && !isStop(key))
+        return false;
     return isAvailable(key) && (!gate_ || stepDepth_ > 0 || gate_(key));
 }
 
@@ -70,7 +87,7 @@ void CommandRegistry::setGate(Gate lets)
 
 bool CommandRegistry::runStep(std::string_view key) const
 {
-    if (!isAvailable(key))
+    if (!isAvailable(key) || (motionWaitActive() && !isStop(key)))
         return false;
     const CommandProc proc = commands_.find(key)->second.proc;
     struct StepScope {

@@ -24,6 +24,10 @@ public:
     // Registers (or replaces) the procedure of a key.  A command that builds on other commands
     // names them in `needs`: it is available only while all of them are.
     void add(std::string_view key, CommandProc proc, std::vector<std::string> needs = {});
+    // Registers a stop request: the one kind of command that runs while the motion library waits
+    // inside a call (command_guard.h); every other key runs nothing then.
+    void addStop(std::string_view key, CommandProc proc);
+    bool isStop(std::string_view key) const;
     void remove(std::string_view key);
     bool contains(std::string_view key) const;
     // Registered, and every key it needs is available.
@@ -39,7 +43,8 @@ public:
     void setGate(Gate lets);
     void clearGate() { setGate({}); }
     bool gated() const { return bool(gate_); }
-    // Available, and let through by the gate: a control may set its flags and run the key.
+    // Available, let through by the gate, and not held back by a wait of the motion library: a
+    // control may set its flags and run the key.
     bool canRun(std::string_view key) const;
     // Runs a key as one step of a longer command that keeps what it has done: past the gate, and
     // an error of the step is reported and ends the step only.
@@ -60,6 +65,7 @@ private:
     struct Entry {
         CommandProc proc;
         std::vector<std::string> needs;
+        bool stop = false;
     };
     bool available(std::string_view key, int depth) const;
     void changed() const;

@@ -1,5 +1,6 @@
 #include "prober/alignment_dialog.h"
 
+#include "platform/guarded_handler.h"
 #include "platform/qt_operator_messages.h"
 #include "prober/jog_panel_widget.h"
 
@@ -44,14 +45,15 @@ AlignmentDialog::AlignmentDialog(AlignmentServices& services, QWidget* parent)
 
     connect(txtAlignmentPointDescription_, &QLineEdit::textEdited, this,
         [this](const QString& text) { alignment_.setDescription(toCp1252(text)); });
-    connect(
-        jog_, &JogPanelWidget::saveRequested, this, [this] { alignment_.cmdJoystickSave_Click(); });
-    connect(
-        jog_, &JogPanelWidget::backRequested, this, [this] { alignment_.cmdJoystickLeft_Click(); });
+    connect(jog_, &JogPanelWidget::saveRequested, this,
+        guarded([this] { alignment_.cmdJoystickSave_Click(); }));
+    connect(jog_, &JogPanelWidget::backRequested, this,
+        guarded([this] { alignment_.cmdJoystickLeft_Click(); }));
     connect(jog_, &JogPanelWidget::joystickFailed, this, [this] { reject(); });
-    connect(
-        cmdAutoAlign_, &QPushButton::clicked, this, [this] { alignment_.cmdAutoAlign_Click(); });
-    connect(cmdCancel_, &QPushButton::clicked, this, [this] { alignment_.cmdCancel_Click(); });
+    connect(cmdAutoAlign_, &QPushButton::clicked, this,
+        guarded([this] { alignment_.cmdAutoAlign_Click(); }));
+    connect(cmdCancel_, &QPushButton::clicked, this,
+        stopRequest([this] { alignment_.cmdCancel_Click(); }));
 
     alignment_.setViewListener([this] { refresh(); }, [this] { reject(); });
     alignment_.Form_Load();

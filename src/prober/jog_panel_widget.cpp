@@ -1,5 +1,7 @@
 #include "prober/jog_panel_widget.h"
 
+#include "platform/guarded_handler.h"
+
 #include <QApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -132,8 +134,8 @@ JogPanelWidget::JogPanelWidget(QWidget* parent, JogMapping mapping, bool pumpFir
     timStatus_ = new QTimer(this);
     timStatus_->setObjectName(QStringLiteral("timStatus"));
     timStatus_->setInterval(250);
-    connect(timJoyStick_, &QTimer::timeout, this, &JogPanelWidget::timJoyStick_Timer);
-    connect(timStatus_, &QTimer::timeout, this, &JogPanelWidget::timStatus_Timer);
+    connect(timJoyStick_, &QTimer::timeout, this, guarded([this] { timJoyStick_Timer(); }));
+    connect(timStatus_, &QTimer::timeout, this, guarded([this] { timStatus_Timer(); }));
     connect(cmdJoystickSave_, &QPushButton::clicked, this, &JogPanelWidget::saveRequested);
     connect(cmdJoystickLeft_, &QPushButton::clicked, this, &JogPanelWidget::backRequested);
 

@@ -1,5 +1,6 @@
 #include "prober/probe_calibration_dialog.h"
 
+#include "platform/guarded_handler.h"
 #include "prober/jog_panel_widget.h"
 #include "prober/safe_fly_height_dialog.h"
 
@@ -44,9 +45,12 @@ ProbeCalibrationDialog::ProbeCalibrationDialog(CameraSwitch& cameras, QWidget* p
     layout->addWidget(cmdCancel_, 0, Qt::AlignRight);
     jog_->saveButton()->setDefault(true);
 
-    connect(jog_, &JogPanelWidget::saveRequested, this, [this] { logic_.cmdJoystickSave_Click(); });
+    connect(jog_, &JogPanelWidget::saveRequested, this,
+        guarded([this] { logic_.cmdJoystickSave_Click(); }));
     connect(jog_, &JogPanelWidget::joystickFailed, this, [this] { reject(); });
-    connect(cmdCancel_, &QPushButton::clicked, this, [this] { logic_.cmdCancel_Click(); });
+    // Cancel stops the calibration's moves, also in the middle of one.
+    connect(
+        cmdCancel_, &QPushButton::clicked, this, stopRequest([this] { logic_.cmdCancel_Click(); }));
     logic_.setViewListener([this] { refresh(); }, [this] { reject(); });
 
     logic_.Form_Load();

@@ -2,6 +2,7 @@
 
 #include "database/settings.h"
 #include "platform/compat/numbers.h"
+#include "platform/guarded_handler.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -253,39 +254,43 @@ ProberDiagnosticsDialog::ProberDiagnosticsDialog(CameraSwitch& cameras, QWidget*
     timStatus_ = new QTimer(this);
     timStatus_->setObjectName(QStringLiteral("timStatus"));
     timStatus_->setInterval(250);
-    connect(timJoyStick_, &QTimer::timeout, this, &ProberDiagnosticsDialog::timJoyStick_Timer);
-    connect(timStatus_, &QTimer::timeout, this, &ProberDiagnosticsDialog::timStatus_Timer);
+    connect(timJoyStick_, &QTimer::timeout, this, guarded([this] { timJoyStick_Timer(); }));
+    connect(timStatus_, &QTimer::timeout, this, guarded([this] { timStatus_Timer(); }));
 
-    connect(home, &QPushButton::clicked, this, [this] { logic_.cmdHome_Click(); });
-    connect(fastHome, &QPushButton::clicked, this, [this] { logic_.cmdFastHome_Click(); });
-    connect(configure, &QPushButton::clicked, this, [this] { logic_.cmdConfigure_Click(); });
-    connect(cyclePower, &QPushButton::clicked, this, [this] { logic_.cmdCyclePower_Click(); });
-    connect(zUp, &QPushButton::clicked, this, [this] { logic_.cmdZUp_Click(); });
-    connect(touchZ, &QPushButton::clicked, this, [this] {
+    connect(home, &QPushButton::clicked, this, guarded([this] { logic_.cmdHome_Click(); }));
+    connect(fastHome, &QPushButton::clicked, this, guarded([this] { logic_.cmdFastHome_Click(); }));
+    connect(
+        configure, &QPushButton::clicked, this, guarded([this] { logic_.cmdConfigure_Click(); }));
+    connect(
+        cyclePower, &QPushButton::clicked, this, guarded([this] { logic_.cmdCyclePower_Click(); }));
+    connect(zUp, &QPushButton::clicked, this, guarded([this] { logic_.cmdZUp_Click(); }));
+    connect(touchZ, &QPushButton::clicked, this, guarded([this] {
         logic_.cmdTouchZ_Click();
         showProbe();
-    });
-    connect(cmdProberUp_, &QPushButton::clicked, this, [this] {
+    }));
+    connect(cmdProberUp_, &QPushButton::clicked, this, guarded([this] {
         logic_.cmdProberUp_Click();
         showProbe();
-    });
-    connect(cmdJoystickMode_, &QPushButton::clicked, this, [this] {
+    }));
+    connect(cmdJoystickMode_, &QPushButton::clicked, this, guarded([this] {
         logic_.cmdJoystickMode_Click();
         showJoystickMode();
-    });
-    connect(
-        cmdFrontCamera_, &QPushButton::clicked, this, [this] { logic_.cmdFrontCamera_Click(); });
-    connect(cmdBackCamera_, &QPushButton::clicked, this, [this] { logic_.cmdBackCamera_Click(); });
-    connect(goPlus, &QPushButton::clicked, this, [this] { logic_.cmdGo(true); });
-    connect(goNegative, &QPushButton::clicked, this, [this] { logic_.cmdGo(false); });
-    connect(read, &QPushButton::clicked, this, [this] {
+    }));
+    connect(cmdFrontCamera_, &QPushButton::clicked, this,
+        guarded([this] { logic_.cmdFrontCamera_Click(); }));
+    connect(cmdBackCamera_, &QPushButton::clicked, this,
+        guarded([this] { logic_.cmdBackCamera_Click(); }));
+    connect(goPlus, &QPushButton::clicked, this, guarded([this] { logic_.cmdGo(true); }));
+    connect(goNegative, &QPushButton::clicked, this, guarded([this] { logic_.cmdGo(false); }));
+    connect(read, &QPushButton::clicked, this, guarded([this] {
         txtBarcodeResponse_->setText(QString::fromStdString(logic_.cmdReadBarcode_Click()));
-    });
-    connect(tune, &QPushButton::clicked, this,
-        [this] { txtBarcodeResponse_->setText(QString::fromStdString(logic_.cmdTune_Click())); });
-    connect(focus, &QPushButton::clicked, this, [this] {
+    }));
+    connect(tune, &QPushButton::clicked, this, guarded([this] {
+        txtBarcodeResponse_->setText(QString::fromStdString(logic_.cmdTune_Click()));
+    }));
+    connect(focus, &QPushButton::clicked, this, guarded([this] {
         txtBarcodeResponse_->setText(QString::fromStdString(logic_.cmdFocusTune_Click()));
-    });
+    }));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(txtMoveDistance_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (editingDistance_)

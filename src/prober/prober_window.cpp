@@ -60,43 +60,83 @@ void TrafficLightTimer::tick()
 
 namespace
 {
-    // Drops the operator's key and mouse presses while it is installed.
-    class UserInputDrop : public QObject
+    bool isKeyEvent(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool isPointerEvent(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::NonClientAreaMouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // What the pump drops while the library waits. Mode 1 lets only paints (and the toolkit's own
+    // bookkeeping) through: input, timer ticks and the program's posted calls are lost. Every other
+    // mode dispatches everything but key presses and releases; a click is dispatched, so that a
+    // stop request reaches the program, and the command handler keeps every other command out
+    // until the library's call returns.
+    class WaitFilter : public QObject
     {
     public:
+        explicit WaitFilter(bool paintsOnly)
+            : paintsOnly_(paintsOnly)
+        {
+        }
         bool eventFilter(QObject*, QEvent* event) override
         {
-            switch (event->type()) {
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::ShortcutOverride:
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::Wheel:
-            case QEvent::TouchBegin:
-            case QEvent::TouchUpdate:
-            case QEvent::TouchEnd:
-            case QEvent::ContextMenu:
+            const QEvent::Type type = event->type();
+            if (isKeyEvent(type))
                 return true;
-            default:
+            if (!paintsOnly_)
                 return false;
-            }
+            return isPointerEvent(type) || type == QEvent::Close || type == QEvent::Timer
+                || type == QEvent::MetaCall || type >= QEvent::User;
         }
+
+    private:
+        bool paintsOnly_;
     };
 } // namespace
 
 void motionMessagePump(std::int32_t mode)
 {
-    if (mode == 1)
-        return;
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr)
         return;
-    UserInputDrop drop;
-    app->installEventFilter(&drop);
+    const MotionWait wait;
+    WaitFilter filter(mode == 1);
+    app->installEventFilter(&filter);
     QCoreApplication::processEvents();
-    app->removeEventFilter(&drop);
+    app->removeEventFilter(&filter);
 }
 
 void installMotionMessagePump()

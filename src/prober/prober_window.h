@@ -41,10 +41,10 @@ private:
     bool ticking_ = false;
 };
 
-// Hands the program's event loop to the motion library for its waits. In pump mode 1 nothing is
-// dispatched, so no timer or input can call into the library while it waits; in the other modes
-// everything is dispatched but the operator's key and mouse presses, which are dropped, so that no
-// click starts another command meanwhile.
+// Hands the program's event loop to the motion library for its waits. In pump mode 1 only paints
+// are dispatched, so no timer or input can call into the library while it waits; in the other
+// modes everything is dispatched but key presses and releases. Whatever is dispatched runs inside
+// a MotionWait (command_guard.h): only stop requests run, every other command does nothing.
 void installMotionMessagePump();
 // The pump itself, as the library calls it between two polls.
 void motionMessagePump(std::int32_t mode);

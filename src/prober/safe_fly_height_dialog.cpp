@@ -1,5 +1,6 @@
 #include "prober/safe_fly_height_dialog.h"
 
+#include "platform/guarded_handler.h"
 #include "prober/jog_panel_widget.h"
 
 #include <QCheckBox>
@@ -63,10 +64,12 @@ SafeFlyHeightDialog::SafeFlyHeightDialog(CameraSwitch& cameras, QWidget* parent)
     jog_->saveButton()->setDefault(true);
 
     connect(chkLowProfileFlight_, &QCheckBox::toggled, this,
-        [this](bool on) { logic_.setLowProfileFlight(on); });
-    connect(jog_, &JogPanelWidget::saveRequested, this, [this] { logic_.cmdJoystickSave_Click(); });
+        guarded([this](bool on) { logic_.setLowProfileFlight(on); }));
+    connect(jog_, &JogPanelWidget::saveRequested, this,
+        guarded([this] { logic_.cmdJoystickSave_Click(); }));
     connect(jog_, &JogPanelWidget::joystickFailed, this, [this] { reject(); });
-    connect(cmdCancel_, &QPushButton::clicked, this, [this] { logic_.cmdCancel_Click(); });
+    connect(
+        cmdCancel_, &QPushButton::clicked, this, stopRequest([this] { logic_.cmdCancel_Click(); }));
     logic_.setCloseListener([this] { reject(); });
 
     logic_.Form_Load();

@@ -8,6 +8,7 @@
 #include "platform/command_action.h"
 #include "platform/command_guard.h"
 #include "platform/compat/operator_messages.h"
+#include "platform/guarded_handler.h"
 #include "platform/qt_operator_messages.h"
 #include "platform/toolbar_images.h"
 #include "prober/prober.h"
@@ -235,10 +236,10 @@ VisualCompareDialog::VisualCompareDialog(
 
     connect(close, &QAction::triggered, this, &QDialog::reject);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
-    connect(learn, &QAction::triggered, this, [this] { learnFrames(); });
+    connect(learn, &QAction::triggered, this, guarded([this] { learnFrames(); }));
     connect(add, &QAction::triggered, this, [this] { run(&VisualCompare::VC_AddFrame); });
     connect(remove, &QAction::triggered, this, [this] { run(&VisualCompare::VC_DeleteFrame); });
-    connect(toolbarActions[0], &QAction::triggered, this, [this] { learnFrames(); });
+    connect(toolbarActions[0], &QAction::triggered, this, guarded([this] { learnFrames(); }));
     connect(
         toolbarActions[1], &QAction::triggered, this, [this] { run(&VisualCompare::VC_AddFrame); });
     connect(toolbarActions[2], &QAction::triggered, this,

@@ -1,7 +1,6 @@
 #include "testlist/component_status.h"
 
 #include "database/board_index.h"
-#include "platform/compat/numbers.h"
 
 #include <algorithm>
 
@@ -70,7 +69,7 @@ ComponentCounts componentStatus(
 {
     const std::vector<std::int32_t> selected
         = selectComponentTestPoints(model, component, onlyCritical);
-    int toLearn = 0, learnt = 0, failed = 0, passed = 0;
+    std::int32_t toLearn = 0, learnt = 0, failed = 0, passed = 0;
     for (std::int32_t i : selected) {
         const TestPointRecord& tp = model.TestPointTable[std::size_t(i)];
         if (hasState(tp, kSetupLearn))
@@ -83,21 +82,21 @@ ComponentCounts componentStatus(
             ++passed;
     }
     ComponentCounts c;
-    c.testPoints = toInt16(double(selected.size()));
+    c.testPoints = std::int32_t(selected.size());
     c.status = toLearn > 0 ? kComponentNeedsLearning
         : learnt > 0       ? kComponentLearnt
         : failed > 0       ? kComponentFail
         : passed > 0       ? kComponentPass
                            : kComponentNone;
     if (c.status == kComponentPass || c.status == kComponentFail) {
-        c.passed = toInt16(double(passed));
-        c.failed = toInt16(double(failed));
+        c.passed = passed;
+        c.failed = failed;
     }
     return c;
 }
 
 void TL_ComponentStatus_Component(std::string& component, std::int16_t& status,
-    std::int16_t& testPointCounter, std::int16_t& passedCounter, std::int16_t& failedCounter,
+    std::int32_t& testPointCounter, std::int32_t& passedCounter, std::int32_t& failedCounter,
     std::int16_t onlyCnt)
 {
     component = padText(component, 20);

@@ -30,11 +30,12 @@ std::unordered_set<std::string> criticalNetFields(const BoardModel& model);
 std::vector<std::int32_t> selectComponentTestPoints(const BoardModel& model,
     const FixedText<20>& component, bool onlyCritical, bool onlyFailed = false);
 
+// Counts are 32-bit: a component such as the board's vias can own more than 32,767 test points.
 struct ComponentCounts {
     std::int16_t status = kComponentNone;
-    std::int16_t testPoints = 0;
-    std::int16_t passed = 0; // when the status is pass or fail, else 0
-    std::int16_t failed = 0;
+    std::int32_t testPoints = 0;
+    std::int32_t passed = 0; // when the status is pass or fail, else 0
+    std::int32_t failed = 0;
 };
 ComponentCounts componentStatus(
     const BoardModel& model, const FixedText<20>& component, bool onlyCritical);
@@ -42,7 +43,7 @@ ComponentCounts componentStatus(
 // The same with the test list's arguments; `component` is handed back padded to 20 characters.
 // Any non-zero `onlyCnt` counts only test points on critical nets.
 void TL_ComponentStatus_Component(std::string& component, std::int16_t& status,
-    std::int16_t& testPointCounter, std::int16_t& passedCounter, std::int16_t& failedCounter,
+    std::int32_t& testPointCounter, std::int32_t& passedCounter, std::int32_t& failedCounter,
     std::int16_t onlyCnt);
 
 } // namespace ktv

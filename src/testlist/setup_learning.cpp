@@ -130,6 +130,11 @@ bool TL_IsOpenCircuit(const SignatureCurve& curve, std::int16_t range, std::int1
 {
     SignatureCurve reference {};
     copyOCReference(range, frequency, reference);
+    return isOpenCircuitAgainst(curve, reference);
+}
+
+bool isOpenCircuitAgainst(const SignatureCurve& curve, const SignatureCurve& reference)
+{
     std::int32_t sum = 0;
     for (std::size_t j = 0; j < kSamples; ++j)
         sum += std::abs(int(reference[j]) - int(curve[j]));

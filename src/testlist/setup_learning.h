@@ -46,6 +46,8 @@ void TL_TestSetups(BoardModel& model, SignatureInstrument& instrument, std::int3
 // The mean absolute difference from the set-up's open-circuit reference is below 5 (an all-zero
 // reference when the table has none).
 bool TL_IsOpenCircuit(const SignatureCurve& curve, std::int16_t range, std::int16_t frequency);
+// The same against a given open-circuit reference (such as the one stored beside a capture).
+bool isOpenCircuitAgainst(const SignatureCurve& curve, const SignatureCurve& reference);
 // Every sample lies within ±3 of sample 0.
 bool TL_IsFlatSignature(const SignatureCurve& curve);
 

@@ -2,10 +2,10 @@
 
 #include "database/board_index.h"
 #include "platform/compat/fixed_text.h"
-#include "platform/compat/numbers.h"
 #include "platform/qt_operator_messages.h"
 #include "testlist/component_status.h"
 #include "testlist/probe_path.h"
+#include "testlist/setup_learning.h"
 #include "testpoints/test_point_order.h"
 
 #include <cmath>
@@ -78,7 +78,6 @@ void TL_BuildRows(FlexGridModel& grid, const std::function<void(const QString&)>
         STP_RebuildArray(names);
     }
     const BoardModel& model = std::as_const(gBoardModel);
-    grid.setRows(1);
 
     say("Phase 1 : Building List of Components");
     std::vector<PathRow> rows;
@@ -106,7 +105,7 @@ void TL_BuildRows(FlexGridModel& grid, const std::function<void(const QString&)>
             ++pins[pad.Component.view()];
         for (std::size_t k = 0; k < rows.size(); ++k) {
             const auto it = pins.find(names[k].view());
-            rows[k].Pins = toInt16(it == pins.end() ? 0.0 : double(it->second));
+            rows[k].Pins = it == pins.end() ? 0 : it->second;
             const ComponentCounts c = componentStatus(model, names[k], false);
             rows[k].StatusNumber = c.status + 1;
             rows[k].TestPointCount = c.testPoints;
@@ -116,7 +115,9 @@ void TL_BuildRows(FlexGridModel& grid, const std::function<void(const QString&)>
     }
     say("");
 
+    // The list is replaced only now, when every row has been worked out.
     say("Phase 3 : Loading Test List...");
+    grid.setRows(1);
     for (const PathRow& r : rows) {
         const int row = grid.appendRow({});
         writeRow(grid, row, r);
@@ -192,6 +193,32 @@ bool TL_RefreshRow(
     grid.setText(row, kColNiPass, number(c.passed));
     grid.setText(row, kColNiDiff, number(c.failed));
     return true;
+}
+
+void TL_ShowStoredOpensAndShorts(FlexGridModel& grid, const BoardModel& model)
+{
+    const TestPointIndex& index = testPointIndex(model);
+    for (int r = 1; r < grid.rows(); ++r) {
+        const FixedText<20> name = componentField(grid.text(r, kColComponent));
+        std::int32_t opens = 0, shorts = 0;
+        for (std::int32_t i : index.byComponent(name.view())) {
+            const TestPointRecord& tp = model.TestPointTable[std::size_t(i)];
+            bool tested = false, open = false, shorted = false;
+            for (const SignatureSlot& slot : tp.Slot) {
+                const ReferenceSignature& ref = slot.Reference;
+                if (ref.SetupState != kSetupPass && ref.SetupState != kSetupFail)
+                    continue;
+                tested = true;
+                open = isOpenCircuitAgainst(ref.CurrentCurve, ref.CurrentOCCurve);
+                if (!open)
+                    shorted = TL_IsFlatSignature(ref.CurrentCurve);
+            }
+            opens += tested && open ? 1 : 0;
+            shorts += tested && shorted ? 1 : 0;
+        }
+        grid.setText(r, kColOpen, opens != 0 ? number(opens) : QString());
+        grid.setText(r, kColShort, shorts != 0 ? number(shorts) : QString());
+    }
 }
 
 QString dumpTestList(const FlexGridModel& grid)

@@ -55,6 +55,12 @@ void markCriticalNetRows(FlexGridModel& grid, const BoardModel& model = gBoardMo
 bool TL_RefreshRow(FlexGridModel& grid, std::string& component, GridSelectionState& state,
     const BoardModel& model = gBoardModel);
 
+// The Open and Short cells of every row from the results its test points hold (a snapshot saved
+// after a test): a pin counts as open when the last set-up tested on it found it open, and as
+// short when it did not and that set-up's signature is flat, as the run counted them. Cells of
+// components without a tested pin stay empty.
+void TL_ShowStoredOpensAndShorts(FlexGridModel& grid, const BoardModel& model = gBoardModel);
+
 // The rows as text, one line per row: status, component, package, counts, CNT mark and
 // highlight, in grid order.
 QString dumpTestList(const FlexGridModel& grid);

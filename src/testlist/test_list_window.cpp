@@ -11,6 +11,7 @@
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/file_dialogs.h"
+#include "platform/guarded_handler.h"
 #include "platform/main_shell.h"
 #include "platform/qt_operator_messages.h"
 #include "platform/unattended.h"
@@ -18,6 +19,7 @@
 #include "prober/prober_port.h"
 #include "prober/prober_state.h"
 #include "signature/hmx.h"
+#include "signature/instrument_error.h"
 #include "signature/signature_view_keys.h"
 #include "testlist/critical_nets.h"
 #include "testlist/run_state.h"
@@ -99,25 +101,30 @@ namespace
         void mousePressEvent(QMouseEvent* event) override
         {
             const QModelIndex at = indexAt(event->position().toPoint());
-            window_->gridMouseDown(buttonCode(event->button()), shiftCode(event->modifiers()),
-                at.isValid() ? at.row() + 1 : -1, at.isValid() ? at.column() : -1);
+            runGuarded([&] {
+                window_->gridMouseDown(buttonCode(event->button()), shiftCode(event->modifiers()),
+                    at.isValid() ? at.row() + 1 : -1, at.isValid() ? at.column() : -1);
+            });
         }
         void mouseReleaseEvent(QMouseEvent* event) override
         {
-            window_->gridMouseUp(buttonCode(event->button()), event->globalPosition().toPoint());
+            runGuarded([&] {
+                window_->gridMouseUp(
+                    buttonCode(event->button()), event->globalPosition().toPoint());
+            });
         }
         void mouseDoubleClickEvent(QMouseEvent* event) override
         {
             const QModelIndex at = indexAt(event->position().toPoint());
-            window_->gridDoubleClick(at.isValid() ? at.row() + 1 : 0);
+            runGuarded([&] { window_->gridDoubleClick(at.isValid() ? at.row() + 1 : 0); });
         }
         void mouseMoveEvent(QMouseEvent*) override { }
         void keyPressEvent(QKeyEvent* event) override
         {
             if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-                window_->gridKeyPress(13);
+                runGuarded([this] { window_->gridKeyPress(13); });
             else if (!event->text().isEmpty() && event->text().at(0).isPrint())
-                window_->gridKeyPress(event->text().at(0).unicode());
+                runGuarded([&] { window_->gridKeyPress(event->text().at(0).unicode()); });
         }
 
     private:
@@ -138,7 +145,7 @@ namespace
     protected:
         void keyPressEvent(QKeyEvent* event) override
         {
-            window_->listKeyDown(event->key(), event->modifiers());
+            runGuarded([&] { window_->listKeyDown(event->key(), event->modifiers()); });
         }
 
     private:
@@ -173,9 +180,12 @@ namespace
                 return;
             double x = m.boardX(event->position().x());
             double y = m.boardY(event->position().y());
-            window_->TL_Display_ComponentPin(x, y);
+            runGuarded([&] { window_->TL_Display_ComponentPin(x, y); });
         }
-        void mouseDoubleClickEvent(QMouseEvent*) override { window_->TL_AsaView(); }
+        void mouseDoubleClickEvent(QMouseEvent*) override
+        {
+            runGuarded([this] { window_->TL_AsaView(); });
+        }
 
     private:
         TestListWindow* window_;
@@ -348,12 +358,13 @@ TestListWindow::TestListWindow(CommandRegistry& registry, QWidget* parent)
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(8.25);
     view_->setFont(font);
-    connect(view_->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int column) {
-        const Qt::KeyboardModifiers m = QApplication::keyboardModifiers();
-        const int shift = (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0)
-            | (m & Qt::AltModifier ? 4 : 0);
-        gridMouseDown(1, shift, 0, column);
-    });
+    connect(
+        view_->horizontalHeader(), &QHeaderView::sectionPressed, this, guarded([this](int column) {
+            const Qt::KeyboardModifiers m = QApplication::keyboardModifiers();
+            const int shift = (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0)
+                | (m & Qt::AltModifier ? 4 : 0);
+            gridMouseDown(1, shift, 0, column);
+        }));
     view_->horizontalHeader()->setSectionsClickable(true);
     view_->horizontalHeader()->setHighlightSections(false);
     connect(grid_, &FlexGridModel::topRowChanged, this, [this](int row) {
@@ -449,7 +460,9 @@ void TestListWindow::registerCommands()
     add("TL_TestAll_AutoAlgin", [this] { TL_TestAll_AutoAlgin(); });
     add("TL_TestAll_CNT", [this] { TL_TestAll_CNT(); });
     add("TL_Test_CNT", [this] { TL_Test_CNT(); });
-    add("TL_StopTest", [this] { TL_StopTest(); });
+    // The stop runs also while the motion library waits in the middle of a move of the run.
+    registry_.addStop("TL_StopTest", [this] { TL_StopTest(); });
+    ownKeys_.emplace_back("TL_StopTest");
     add("TL_ImportCnt", [this] {
         std::string ask;
         TL_ImportCnt(ask);
@@ -739,6 +752,12 @@ void TestListWindow::TL_SortByCNT()
     FGC_ToggleSortByColumn(*grid_, kColCnt, order, state_.SortColumn);
 }
 
+void TestListWindow::showStoredOpensAndShorts()
+{
+    TL_ShowStoredOpensAndShorts(*grid_, gBoardModel);
+    view_->viewport()->update();
+}
+
 void TestListWindow::TL_AsaView()
 {
     registry_.run("MDI_FocusSignatureView");
@@ -759,9 +778,15 @@ void TestListWindow::gridMouseDown(int button, int shift, int row, int column)
 
 void TestListWindow::gridMouseUp(int button, const QPoint& globalPos)
 {
-    if (button == 2)
+    if (button == 2) {
         if (MainShell* shell = mainShell())
             shell->showPopupMenu(QStringLiteral("PopUp_TestList"), globalPos);
+        // A choice that brought another view forward ("Nodal Impedance View") leaves the focus
+        // there; taking it back would put the list in front of that view again.
+        const QWidget* focused = QApplication::focusWidget();
+        if (focused && focused != this && !isAncestorOf(focused))
+            return;
+    }
     focusKeyboardPicture();
 }
 
@@ -943,7 +968,7 @@ bool TestListWindow::eventFilter(QObject* watched, QEvent* event)
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter
             || key == Qt::Key_Up || key == Qt::Key_Down) {
-            editorKeyDown(key);
+            runGuarded([this, key] { editorKeyDown(key); });
             return true;
         }
     }
@@ -1185,7 +1210,8 @@ void TestListWindow::showRow(int row)
 
 void TestListWindow::reloadOpenCircuitReferences()
 {
-    HMX_LoadOCReferenceData();
+    // Without its references no set-up can be learnt or told open: the pass stops here.
+    requireInstrument(HMX_LoadOCReferenceData());
 }
 
 void TestListWindow::switchCameraFront()

@@ -59,6 +59,8 @@ public:
     void TL_SortByResultDescending();
     void TL_SortByCNT();
     void TL_AsaView();
+    // The Open and Short columns from the results the test points hold (after a snapshot load).
+    void showStoredOpensAndShorts();
     // The window's wheel hook: one page of the grid under the pointer (screen coordinates).
     void MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos);
 

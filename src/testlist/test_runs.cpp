@@ -7,6 +7,7 @@
 #include "platform/qt_operator_messages.h"
 #include "prober/prober_port.h"
 #include "prober/prober_state.h"
+#include "signature/instrument_error.h"
 #include "testlist/component_status.h"
 #include "testlist/component_test.h"
 #include "testlist/run_state.h"
@@ -49,6 +50,17 @@ namespace
 
     private:
         ProberPort& prober_;
+    };
+
+    // A request to repeat only the failed pins lasts one run, however the run ends (a lid open, an
+    // alignment cancelled, nothing to test): the next run tests every point again.
+    class RepeatRequestEnds
+    {
+    public:
+        RepeatRequestEnds() = default;
+        ~RepeatRequestEnds() { gRepeatOnFail = 0; }
+        RepeatRequestEnds(const RepeatRequestEnds&) = delete;
+        RepeatRequestEnds& operator=(const RepeatRequestEnds&) = delete;
     };
 
     // Messages answered without being shown, for one scope.
@@ -112,6 +124,7 @@ void TestRunner::TL_TestAll_AutoAlgin()
 
 void TestRunner::testAll(bool autoAlign)
 {
+    const RepeatRequestEnds repeatEnds;
     lastError_.clear();
     // Every run starts without the barcode of an earlier one.
     frmBRTestList.BarcodeResponse.clear();
@@ -137,6 +150,7 @@ void TestRunner::testAll(bool autoAlign)
 
 void TestRunner::TL_Test()
 {
+    const RepeatRequestEnds repeatEnds;
     lastError_.clear();
     frmBRTestList.BarcodeResponse.clear();
     passes(Loop::Test, false);
@@ -144,6 +158,7 @@ void TestRunner::TL_Test()
 
 void TestRunner::TL_TestAll_CNT()
 {
+    const RepeatRequestEnds repeatEnds;
     lastError_.clear();
     frmBRTestList.BarcodeResponse.clear();
     const BusyTesting busy(prober_);
@@ -155,6 +170,7 @@ void TestRunner::TL_TestAll_CNT()
 
 void TestRunner::TL_Test_CNT()
 {
+    const RepeatRequestEnds repeatEnds;
     lastError_.clear();
     frmBRTestList.BarcodeResponse.clear();
     passes(Loop::Test, true);
@@ -220,6 +236,12 @@ bool TestRunner::runPass(Loop loop, bool onlyCnt)
         if (gRepeatOnFail == -1)
             host_.sortByResultDescending();
         rowLoop(loop, onlyCnt);
+    } catch (const InstrumentError& e) {
+        // The instrument's wrapper has shown why; the pass stops without a second message.
+        if (!e.description().empty())
+            lastError_ = currentErrorText();
+        frmBRTestList.StopRequested = -1;
+        completed = false;
     } catch (...) {
         // The run stops where it was; what has been measured stays in the test points.
         lastError_ = currentErrorText();
@@ -285,7 +307,8 @@ void TestRunner::testRow(int row, bool onlyCnt)
     std::int32_t opens = 0, shorts = 0;
     const std::int16_t only = onlyCnt ? -1 : 0;
     TL_Test_Component(component, open, shorted, opens, shorts, only);
-    std::int16_t status = 0, points = 0, passed = 0, failed = 0;
+    std::int16_t status = 0;
+    std::int32_t points = 0, passed = 0, failed = 0;
     TL_ComponentStatus_Component(component, status, points, passed, failed, only);
     grid_.setPicture(row, status + 1);
     grid_.setText(row, kColStatus, QString::number(status + 1));

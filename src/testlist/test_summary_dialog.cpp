@@ -1,6 +1,7 @@
 #include "testlist/test_summary_dialog.h"
 
 #include "database/settings.h"
+#include "platform/guarded_handler.h"
 #include "platform/qt_operator_messages.h"
 #include "testlist/component_status.h"
 #include "testlist/run_state.h"
@@ -200,9 +201,9 @@ void TestSummaryDialog::Form_Load()
     QPushButton* ok = button("cmdOK", "OK", 120);
     QPushButton* print = button("cmdPrintReport", "Print Report", 2750);
     QPushButton* retest = button("cmdRetestOnFailed", "Retest Failed Pins", 5380);
-    connect(ok, &QPushButton::clicked, this, &TestSummaryDialog::cmdOK_Click);
-    connect(print, &QPushButton::clicked, this, &TestSummaryDialog::cmdPrintReport_Click);
-    connect(retest, &QPushButton::clicked, this, &TestSummaryDialog::cmdRetestOnFailed_Click);
+    connect(ok, &QPushButton::clicked, this, guarded([this] { cmdOK_Click(); }));
+    connect(print, &QPushButton::clicked, this, guarded([this] { cmdPrintReport_Click(); }));
+    connect(retest, &QPushButton::clicked, this, guarded([this] { cmdRetestOnFailed_Click(); }));
     ok->setDefault(true);
 
     // 1.1 Layout.

@@ -104,6 +104,9 @@ namespace
         {
             calls.emplace_back(enable ? "AutoAlign on" : "AutoAlign off");
         }
+        // Follow every open and every snapshot load; the station's tests check the windows.
+        void autoAlignFromJob() override { }
+        void showStoredResults() override { }
         void setBusy(bool) override { }
         void showSnapshotChooser(SnapshotChooser& c) override
         {
@@ -342,11 +345,13 @@ namespace
 
     // ------------------------------------------------------------------------------ save
 
-    TEST_F(JobCommandsTest, SaveProposesTheJobWithoutItsExtension)
+    TEST_F(JobCommandsTest, SaveProposesTheJobAsAJobFile)
     {
         const std::vector<std::pair<std::string, std::string>> cases = {
-            { "/jobs/Board.rev.ktv", "/jobs/Board.rev" },
-            { "/jobs.old/Board.ktv", "/jobs.old/Board" },
+            { "/jobs/Board.rev.ktv", "/jobs/Board.rev.ktv" },
+            { "/jobs.old/Board.ktv", "/jobs.old/Board.ktv" },
+            { "/jobs/Untitled.KTV", "/jobs/Untitled.KTV" },
+            { "/jobs/Board.rev", "/jobs/Board.rev.ktv" },
             { "/jobs.old/Board", "" },
         };
         for (const auto& [job, proposed] : cases) {
@@ -573,8 +578,8 @@ namespace
         EXPECT_EQ(
             snapshotFolder("/a.ktv.d/Board.rev.ktv"), fs::path("/a.ktv.d/board.rev_snapshots"));
         EXPECT_EQ(snapshotFolder("/jobs.ktv/board.cad"), std::nullopt);
-        EXPECT_EQ(snapshotFileName("Learnt.old"), "Learnt.kta");
-        EXPECT_EQ(snapshotFileName(".hidden"), "");
+        EXPECT_EQ(snapshotFileName("Learnt.old"), "Learnt.old.kta");
+        EXPECT_EQ(snapshotFileName(""), "");
     }
 
     TEST_F(JobCommandsTest, TheChooserListsOnlyTheSnapshotsOfItsOwnFolder)
@@ -615,10 +620,8 @@ namespace
         spit(folder / "A.kta", "first");
         spit(folder / "B.kta", "second");
 
-        for (const char* same : { "A", "A.old" }) {
-            EXPECT_TRUE(SNPRN_RenameSnapshot(folder, "A.kta", same)) << same;
-            EXPECT_EQ(slurp(folder / "A.kta"), "first") << same;
-        }
+        EXPECT_TRUE(SNPRN_RenameSnapshot(folder, "A.kta", "A"));
+        EXPECT_EQ(slurp(folder / "A.kta"), "first");
         EXPECT_TRUE(messages.shown().empty());
 
         EXPECT_FALSE(SNPRN_RenameSnapshot(folder, "A.kta", ""));

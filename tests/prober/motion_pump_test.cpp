@@ -1,4 +1,6 @@
 // The program's message pump for the motion library's waits: what it lets through.
+#include "platform/command_guard.h"
+#include "platform/command_registry.h"
 #include "prober/prober_window.h"
 #include "qt_test_environment.h"
 
@@ -11,6 +13,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace ktv
 {
 namespace
@@ -20,7 +25,7 @@ namespace
     class EventCounter : public QWidget
     {
     public:
-        int keys = 0, clicks = 0, others = 0;
+        int keys = 0, clicks = 0, others = 0, paints = 0;
 
     protected:
         bool event(QEvent* e) override
@@ -35,13 +40,16 @@ namespace
             case QEvent::User:
                 ++others;
                 return true;
+            case QEvent::UpdateRequest:
+                ++paints;
+                return true;
             default:
                 return QWidget::event(e);
             }
         }
     };
 
-    TEST(MotionMessagePump, WaitingDropsKeysAndClicksButRunsTheRest)
+    TEST(MotionMessagePump, ModeZeroDropsKeysOnlyAndModeOneLetsOnlyPaintsThrough)
     {
         EventCounter target;
         // Devices of the test's own, so that no default device outlives the application.
@@ -57,24 +65,53 @@ namespace
                 new QMouseEvent(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1),
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, &mouse));
             QCoreApplication::postEvent(&target, new QEvent(QEvent::User));
+            QCoreApplication::postEvent(&target, new QEvent(QEvent::UpdateRequest));
         };
         post();
         motionMessagePump(0);
         EXPECT_EQ(target.others, 1);
+        EXPECT_EQ(target.clicks, 1);
+        EXPECT_EQ(target.paints, 1);
         EXPECT_EQ(target.keys, 0);
-        EXPECT_EQ(target.clicks, 0);
         QCoreApplication::processEvents(); // dropped, not kept for later
         EXPECT_EQ(target.keys, 0);
-        EXPECT_EQ(target.clicks, 0);
 
-        // Mode 1 dispatches nothing; outside the wait everything arrives.
         post();
         motionMessagePump(1);
+        EXPECT_EQ(target.paints, 2);
         EXPECT_EQ(target.others, 1);
-        QCoreApplication::processEvents();
-        EXPECT_EQ(target.others, 2);
-        EXPECT_EQ(target.keys, 1);
         EXPECT_EQ(target.clicks, 1);
+        EXPECT_EQ(target.keys, 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(target.others, 1);
+        EXPECT_EQ(target.clicks, 1);
+        EXPECT_EQ(target.keys, 0);
+    }
+
+    TEST(MotionMessagePump, WhatItDispatchesRunsOnlyStopRequests)
+    {
+        CommandRegistry registry;
+        std::vector<std::string> ran;
+        registry.add("Home", [&] { ran.emplace_back("Home"); });
+        registry.addStop("Stop", [&] { ran.emplace_back("Stop"); });
+        EXPECT_TRUE(registry.isStop("Stop"));
+        EXPECT_FALSE(registry.isStop("Home"));
+        QObject target;
+        QObject::connect(&target, &QObject::objectNameChanged, [&] {
+            EXPECT_TRUE(motionWaitActive());
+            EXPECT_FALSE(registry.canRun("Home"));
+            EXPECT_FALSE(registry.run("Home"));
+            EXPECT_TRUE(registry.run("Stop"));
+            EXPECT_FALSE(runGuarded([&] { ran.emplace_back("button"); }));
+            EXPECT_TRUE(runStopRequest([&] { ran.emplace_back("stop button"); }));
+        });
+        QMetaObject::invokeMethod(
+            &target, [&] { target.setObjectName(QStringLiteral("x")); }, Qt::QueuedConnection);
+        motionMessagePump(0);
+        EXPECT_FALSE(motionWaitActive());
+        EXPECT_EQ(ran, (std::vector<std::string> { "Stop", "stop button" }));
+        EXPECT_TRUE(registry.run("Home"));
+        EXPECT_EQ(ran.back(), "Home");
     }
 
 } // namespace

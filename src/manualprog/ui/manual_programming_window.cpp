@@ -3,6 +3,7 @@
 #include "boardview/view_context.h"
 #include "manualprog/ui/device_preview_drawing.h"
 #include "manualprog/ui/window_timers.h"
+#include "platform/command_guard.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/text_codec.h"
 
@@ -359,12 +360,9 @@ void ManualProgrammingWindow::connectEvents()
 
 void ManualProgrammingWindow::run(const std::function<void()>& event)
 {
-    // No error leaves an event handler: it is reported and the window stays usable.
-    try {
-        event();
-    } catch (const std::exception& e) {
-        showMessage(e.what(), MsgButtons::OK, MsgIcon::Critical);
-    }
+    // No error leaves an event handler: it is reported, the board model is put back and the
+    // window stays usable.
+    runGuarded(event);
     refresh();
 }
 

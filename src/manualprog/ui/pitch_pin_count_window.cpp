@@ -1,6 +1,7 @@
 #include "manualprog/ui/pitch_pin_count_window.h"
 
 #include "manualprog/ui/window_timers.h"
+#include "platform/command_guard.h"
 #include "platform/compat/operator_messages.h"
 
 #include <QCheckBox>
@@ -174,11 +175,8 @@ void PitchPinCountWindow::setJogKeySource(std::function<JogKeys()> source)
 
 void PitchPinCountWindow::run(const std::function<void()>& action)
 {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        showMessage(e.what(), MsgButtons::OK, MsgIcon::Critical);
-    }
+    // An error is reported, the board model put back, and the window stays usable.
+    runGuarded(action);
     refresh();
 }
 

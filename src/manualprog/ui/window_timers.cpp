@@ -1,5 +1,6 @@
 #include "manualprog/ui/window_timers.h"
 
+#include "platform/guarded_handler.h"
 #include "prober/jog_panel_widget.h"
 
 #include <QTimer>
@@ -19,8 +20,8 @@ WindowTimers::WindowTimers(QObject* owner, int joystickInterval, std::function<v
     joystick_ = new QTimer(owner);
     joystick_->setObjectName(QStringLiteral("timJoyStick"));
     joystick_->setInterval(joystickInterval);
-    connect(status_, &QTimer::timeout, this, &WindowTimers::statusTick);
-    connect(joystick_, &QTimer::timeout, this, &WindowTimers::joystickTick);
+    connect(status_, &QTimer::timeout, this, guarded([this] { this->statusTick(); }));
+    connect(joystick_, &QTimer::timeout, this, guarded([this] { this->joystickTick(); }));
     auto* held = new HeldJogKeys(this);
     keys_ = [held] { return held->keys(); };
 }

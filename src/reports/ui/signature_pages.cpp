@@ -58,7 +58,8 @@ namespace
     std::int16_t statusOf(const std::string& component)
     {
         std::string name = component;
-        std::int16_t status = 0, points = 0, passed = 0, failed = 0;
+        std::int16_t status = 0;
+        std::int32_t points = 0, passed = 0, failed = 0;
         TL_ComponentStatus_Component(name, status, points, passed, failed, 0);
         return status;
     }

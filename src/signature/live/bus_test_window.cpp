@@ -1,6 +1,7 @@
 #include "signature/live/bus_test_window.h"
 
 #include "platform/compat/operator_messages.h"
+#include "platform/guarded_handler.h"
 #include "signature/live/signature_picture.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <type_traits>
 
 namespace ktv
 {
@@ -41,7 +44,12 @@ BusTestWindow::BusTestWindow(std::filesystem::path folder, QWidget* parent)
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
         left->addWidget(b, row++, 0, 1, 2);
-        connect(b, &QPushButton::clicked, this, slot);
+        connect(b, &QPushButton::clicked, this, guarded([this, slot] {
+            if constexpr (std::is_member_function_pointer_v<decltype(slot)>)
+                (this->*slot)();
+            else
+                slot();
+        }));
     };
     button("cmdAcquire", "Acquire", &BusTestWindow::cmdAcquire_Click);
     button("cmdAcquireRE", "Acquire RE", &BusTestWindow::cmdAcquireRE_Click);

@@ -1,5 +1,6 @@
 #include "signature/live/live_instrument_window.h"
 
+#include "platform/guarded_handler.h"
 #include "prober/jog_panel_widget.h"
 #include "prober/prober.h"
 #include "prober/prober_state.h"
@@ -114,17 +115,20 @@ LiveInstrumentWindow::LiveInstrumentWindow(ProberPort& prober, LiveCameras camer
     GLB_BindToolbarImages(tlbAutoCycle_, images);
 
     for (QAction* a : rangeButtons_)
-        connect(a, &QAction::triggered, this, [this, a] { tlbRange_ButtonClick(a); });
+        connect(a, &QAction::triggered, this, guarded([this, a] { tlbRange_ButtonClick(a); }));
     for (QAction* a : frequencyButtons_)
-        connect(a, &QAction::triggered, this, [this, a] { tlbFrequency_ButtonClick(a); });
+        connect(a, &QAction::triggered, this, guarded([this, a] { tlbFrequency_ButtonClick(a); }));
+    // A click on "Cycle" while the cycle runs stops it, also in the middle of a move.
+    connect(cycleButton_, &QAction::triggered, this, [this] {
+        runGuarded([this] { tlbAutoCycle_ButtonClick(); }, NestedError::Report,
+            timCycle_->isActive() ? RunKind::StopRequest : RunKind::Ordinary);
+    });
+    connect(timCycle_, &QTimer::timeout, this, guarded([this] { timCycle_Timer(); }));
     connect(
-        cycleButton_, &QAction::triggered, this, &LiveInstrumentWindow::tlbAutoCycle_ButtonClick);
-    connect(timCycle_, &QTimer::timeout, this, &LiveInstrumentWindow::timCycle_Timer);
-    connect(
-        timLiveSignature_, &QTimer::timeout, this, &LiveInstrumentWindow::timLiveSignature_Timer);
+        timLiveSignature_, &QTimer::timeout, this, guarded([this] { timLiveSignature_Timer(); }));
     connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(
-        jog_, &JogPanelWidget::saveRequested, this, &LiveInstrumentWindow::cmdJoystickSave_Click);
+        jog_, &JogPanelWidget::saveRequested, this, guarded([this] { cmdJoystickSave_Click(); }));
     // The joystick's button 8 does nothing here.
     connect(jog_, &JogPanelWidget::joystickFailed, this, &QDialog::reject);
 

@@ -1,6 +1,7 @@
 #include "signature/live/live_signature_window.h"
 
 #include "platform/compat/operator_messages.h"
+#include "platform/guarded_handler.h"
 #include "signature/hmx.h"
 #include "signature/instrument_error.h"
 #include "signature/live/live_view_images.h"
@@ -88,14 +89,15 @@ LiveSignatureWindow::LiveSignatureWindow(BoardModel& model, std::int32_t testPoi
     timLiveSignature_->setObjectName(QStringLiteral("timLiveSignature"));
     timLiveSignature_->setInterval(100);
 
-    connect(close, &QAction::triggered, this, &LiveSignatureWindow::LASA_Close);
-    connect(cmdClose_, &QPushButton::clicked, this, &LiveSignatureWindow::LASA_Close);
+    const auto closeWindow = guarded([this] { LASA_Close(); });
+    connect(close, &QAction::triggered, this, closeWindow);
+    connect(cmdClose_, &QPushButton::clicked, this, closeWindow);
+    connect(picSignature_, &SignaturePicture::doubleClicked, this, closeWindow);
+    const auto replaceStored = guarded([this] { LASA_ReplaceStoredSignature(); });
+    connect(replace, &QAction::triggered, this, replaceStored);
+    connect(button, &QAction::triggered, this, replaceStored);
     connect(
-        picSignature_, &SignaturePicture::doubleClicked, this, &LiveSignatureWindow::LASA_Close);
-    connect(replace, &QAction::triggered, this, &LiveSignatureWindow::LASA_ReplaceStoredSignature);
-    connect(button, &QAction::triggered, this, &LiveSignatureWindow::LASA_ReplaceStoredSignature);
-    connect(
-        timLiveSignature_, &QTimer::timeout, this, &LiveSignatureWindow::timLiveSignature_Timer);
+        timLiveSignature_, &QTimer::timeout, this, guarded([this] { timLiveSignature_Timer(); }));
 
     // Load.
     live_.LASA_LoadSlot();

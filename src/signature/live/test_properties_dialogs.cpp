@@ -2,6 +2,7 @@
 
 #include "database/settings.h"
 #include "platform/compat/operator_messages.h"
+#include "platform/guarded_handler.h"
 #include "prober/prober.h"
 #include "signature/hmx.h"
 
@@ -159,9 +160,9 @@ TestPropertiesDialog::TestPropertiesDialog(TestPropertiesExchange& exchange, QWi
     buttons->addWidget(cmdApply);
     buttons->addWidget(cmdCancel);
     layout->addLayout(buttons);
-    connect(cmdDefaults, &QPushButton::clicked, this, &TestPropertiesDialog::SAP_LoadDefaults);
-    connect(cmdApply, &QPushButton::clicked, this, &TestPropertiesDialog::cmdApply_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &TestPropertiesDialog::cmdCancel_Click);
+    connect(cmdDefaults, &QPushButton::clicked, this, guarded([this] { SAP_LoadDefaults(); }));
+    connect(cmdApply, &QPushButton::clicked, this, guarded([this] { cmdApply_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this, guarded([this] { cmdCancel_Click(); }));
 
     SAP_LoadControls();
 }
@@ -358,7 +359,7 @@ TestToleranceDialog::TestToleranceDialog(TestPropertiesExchange& exchange, QWidg
     buttons->addWidget(cmdApply);
     buttons->addWidget(cmdCancel);
     layout->addLayout(buttons);
-    connect(cmdApply, &QPushButton::clicked, this, &TestToleranceDialog::cmdApply_Click);
+    connect(cmdApply, &QPushButton::clicked, this, guarded([this] { cmdApply_Click(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     txtHMXTdxASATolerance_->setText(QString::number(exchange_.values.Tolerance));
 }

@@ -5,6 +5,7 @@
 #include "boardview/view_context.h"
 #include "database/process_state.h"
 #include "platform/compat/operator_messages.h"
+#include "platform/guarded_handler.h"
 #include "platform/main_shell.h"
 #include "platform/qt_operator_messages.h"
 #include "prober/prober_port.h"
@@ -144,14 +145,19 @@ namespace
         }
         void mousePressEvent(QMouseEvent* event) override
         {
-            window_->thumbnailMouseDown(index_, buttonCode(event->button()));
+            runGuarded([&] { window_->thumbnailMouseDown(index_, buttonCode(event->button())); });
         }
         void mouseReleaseEvent(QMouseEvent* event) override
         {
-            window_->thumbnailMouseUp(
-                index_, buttonCode(event->button()), event->globalPosition().toPoint());
+            runGuarded([&] {
+                window_->thumbnailMouseUp(
+                    index_, buttonCode(event->button()), event->globalPosition().toPoint());
+            });
         }
-        void mouseDoubleClickEvent(QMouseEvent*) override { window_->thumbnailDoubleClick(index_); }
+        void mouseDoubleClickEvent(QMouseEvent*) override
+        {
+            runGuarded([this] { window_->thumbnailDoubleClick(index_); });
+        }
 
     private:
         SignatureViewWindow* window_;
@@ -206,8 +212,10 @@ namespace
         }
         void mouseReleaseEvent(QMouseEvent* event) override
         {
-            window_->backgroundMouseUp(
-                buttonCode(event->button()), event->globalPosition().toPoint());
+            runGuarded([&] {
+                window_->backgroundMouseUp(
+                    buttonCode(event->button()), event->globalPosition().toPoint());
+            });
         }
 
     private:
@@ -259,12 +267,12 @@ SignatureViewWindow::SignatureViewWindow(
     scroll_->setObjectName(QStringLiteral("VScroll"));
     scroll_->installEventFilter(this);
     syncScrollBar();
-    connect(scroll_, &QScrollBar::valueChanged, this, [this](int value) {
+    connect(scroll_, &QScrollBar::valueChanged, this, guarded([this](int value) {
         if (syncing_)
             return;
         view_.scrollTo(value);
         syncScrollBar();
-    });
+    }));
 
     view_.setHooks({
         .drawPage = [this] { SV_DrawPage(); },
@@ -594,13 +602,13 @@ void SignatureViewWindow::thumbnailDoubleClick(int k)
 
 void SignatureViewWindow::keyPressEvent(QKeyEvent* event)
 {
-    SV_HandleKey(keyCode(*event));
+    runGuarded([&] { SV_HandleKey(keyCode(*event)); });
 }
 
 bool SignatureViewWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
-        SV_HandleKey(keyCode(*static_cast<QKeyEvent*>(event)));
+        runGuarded([&] { SV_HandleKey(keyCode(*static_cast<QKeyEvent*>(event))); });
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 #include "testlist/editors/inspection.h"
 
 #include "platform/compat/fixed_text.h"
+#include "platform/guarded_handler.h"
 #include "platform/qt_operator_messages.h"
 #include "prober/prober.h"
 #include "prober/prober_state.h"
@@ -124,7 +125,7 @@ InspectionDialog::InspectionDialog(const BoardModel& model, std::string_view com
         b->setObjectName(QString::fromLatin1(name));
         b->setAutoDefault(false);
         stepRow->addWidget(b);
-        connect(b, &QPushButton::clicked, this, click);
+        connect(b, &QPushButton::clicked, this, guarded([this, click] { (this->*click)(); }));
     };
     button("cmdFirstPin", "|<", &InspectionDialog::cmdFirstPin_Click);
     button("cmdPreviousPin", "<", &InspectionDialog::cmdPreviousPin_Click);

@@ -4,6 +4,7 @@
 #include "database/board_query.h"
 #include "platform/command_action.h"
 #include "platform/compat/fixed_text.h"
+#include "platform/guarded_handler.h"
 #include "platform/qt_operator_messages.h"
 #include "platform/toolbar_images.h"
 #include "signature/live/test_properties.h"
@@ -61,20 +62,24 @@ namespace
             const QModelIndex at = indexAt(event->position().toPoint());
             if (!at.isValid())
                 return;
-            window_->gridMouseDown(buttonCode(event->button()), shiftCode(event->modifiers()),
-                at.row() + 1, at.column());
+            runGuarded([&] {
+                window_->gridMouseDown(buttonCode(event->button()), shiftCode(event->modifiers()),
+                    at.row() + 1, at.column());
+            });
         }
         void mouseReleaseEvent(QMouseEvent* event) override
         {
             const QModelIndex at = indexAt(event->position().toPoint());
             if (at.isValid() && event->button() == Qt::LeftButton)
-                window_->gridClick(at.row() + 1, at.column());
+                runGuarded([&] { window_->gridClick(at.row() + 1, at.column()); });
         }
         void mouseDoubleClickEvent(QMouseEvent* event) override
         {
             const QModelIndex at = indexAt(event->position().toPoint());
-            window_->gridDoubleClick(
-                at.isValid() ? at.row() + 1 : 0, at.isValid() ? at.column() : -1);
+            runGuarded([&] {
+                window_->gridDoubleClick(
+                    at.isValid() ? at.row() + 1 : 0, at.isValid() ? at.column() : -1);
+            });
         }
         void mouseMoveEvent(QMouseEvent*) override { }
 
@@ -94,7 +99,10 @@ namespace
         }
 
     protected:
-        void keyPressEvent(QKeyEvent* event) override { window_->keyDown(event->key()); }
+        void keyPressEvent(QKeyEvent* event) override
+        {
+            runGuarded([&] { window_->keyDown(event->key()); });
+        }
 
     private:
         ComponentPinsListWindow* window_;
@@ -141,9 +149,10 @@ ComponentPinsListWindow::ComponentPinsListWindow(
     view_->verticalHeader()->setDefaultSectionSize(toPixels(240));
     view_->setFocusPolicy(Qt::ClickFocus);
     view_->horizontalHeader()->setSectionsClickable(true);
-    connect(view_->horizontalHeader(), &QHeaderView::sectionPressed, this, [this](int column) {
-        gridMouseDown(1, shiftCode(QApplication::keyboardModifiers()), 0, column);
-    });
+    connect(
+        view_->horizontalHeader(), &QHeaderView::sectionPressed, this, guarded([this](int column) {
+            gridMouseDown(1, shiftCode(QApplication::keyboardModifiers()), 0, column);
+        }));
     connect(grid_, &FlexGridModel::topRowChanged, this, [this](int row) {
         if (row >= 1 && row <= grid_->rowCount())
             view_->scrollTo(grid_->index(row - 1, kPinColPin), QAbstractItemView::PositionAtTop);
@@ -173,7 +182,7 @@ ComponentPinsListWindow::ComponentPinsListWindow(
     setToolbarKey(button, QStringLiteral("CPL_SetAsaProperties"));
     button->setToolTip(QStringLiteral("Set Test Properties"));
     connect(button, &QAction::triggered, this,
-        [this] { toolbarButtonClick(QStringLiteral("CPL_SetAsaProperties")); });
+        guarded([this] { toolbarButtonClick(QStringLiteral("CPL_SetAsaProperties")); }));
     ImageList images;
     images.add(QStringLiteral("CPL_SetAsaProperties"), markTile("P", QColor(70, 110, 180)));
     GLB_BindToolbarImages(toolbar_, images);

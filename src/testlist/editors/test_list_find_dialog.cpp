@@ -1,5 +1,7 @@
 #include "testlist/editors/test_list_find_dialog.h"
 
+#include "platform/guarded_handler.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -68,12 +70,12 @@ TestListFindDialog::TestListFindDialog(TestListFindState& state, QWidget* parent
     setTabOrder(chkMatchWholeWord_, chkMatchCase_);
     setTabOrder(chkMatchCase_, chkSearchInComponents_);
     setTabOrder(chkSearchInComponents_, chkSearchInPackages_);
-    connect(cmdFind, &QPushButton::clicked, this, &TestListFindDialog::cmdFind_Click);
-    connect(cmdClose, &QPushButton::clicked, this, &TestListFindDialog::cmdClose_Click);
+    connect(cmdFind, &QPushButton::clicked, this, guarded([this] { cmdFind_Click(); }));
+    connect(cmdClose, &QPushButton::clicked, this, guarded([this] { cmdClose_Click(); }));
     connect(chkSearchInComponents_, &QCheckBox::clicked, this,
-        [this] { searchInClicked(chkSearchInComponents_); });
+        guarded([this] { searchInClicked(chkSearchInComponents_); }));
     connect(chkSearchInPackages_, &QCheckBox::clicked, this,
-        [this] { searchInClicked(chkSearchInPackages_); });
+        guarded([this] { searchInClicked(chkSearchInPackages_); }));
     txtFindWhat_->setFocus();
 }
 
