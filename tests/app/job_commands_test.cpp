@@ -237,7 +237,7 @@ namespace
         ASSERT_TRUE(saveAs(copy));
         EXPECT_EQ(dialogs.shown()[1].mode, FileDialogMode::Save);
         EXPECT_EQ(dialogs.shown()[1].options.title, "Save KTV Database");
-        EXPECT_EQ(dialogs.shown()[1].options.fileName, (golden.parent_path() / "small").string());
+        EXPECT_EQ(dialogs.shown()[1].options.fileName, golden.string());
         EXPECT_EQ(gJobPath, copy.string());
         EXPECT_EQ(views.calls.back(), "BV_Display_Extents");
         EXPECT_EQ(slurp(copy), slurp(golden));
@@ -448,7 +448,7 @@ namespace
         dialogs.answer(psu.string());
         messages.answer(MsgResult::Yes);
         EXPECT_TRUE(commands.MDI_Save_KTVDatabase());
-        EXPECT_EQ(dialogs.shown().back().options.fileName, (work / "PSU").string());
+        EXPECT_EQ(dialogs.shown().back().options.fileName, psu.string());
     }
 
     TEST_F(JobCommandsTest, NamesThatAreNoBareFileNamesAreRefusedAndNothingIsWritten)
@@ -478,20 +478,29 @@ namespace
         EXPECT_TRUE(filesIn(work / "psu_snapshots").empty());
     }
 
-    TEST_F(JobCommandsTest, SnapshotNamesEndAtTheirFirstDotAndAnOverwriteIsAskedFor)
+    TEST_F(JobCommandsTest, SnapshotNamesAreKeptAsTypedAndAnOverwriteIsAskedFor)
     {
         psuJob();
-        const fs::path file = work / "psu_snapshots" / "a.kta";
-        for (const char* given : { "a.b", "a.kta", "a" }) {
+        const fs::path folder = work / "psu_snapshots";
+        struct Case {
+            const char* given;
+            const char* file;
+            bool asked; // the file is there already
+        };
+        for (const Case& c : { Case { "a.b", "a.b.kta", false }, Case { "a", "a.kta", false },
+                 Case { "a.kta", "a.kta.kta", false }, Case { "a", "a.kta", true } }) {
             messages.clear();
             messages.answer(MsgResult::Yes);
-            std::string name = given;
-            EXPECT_TRUE(commands.saveSnapshotNamed(name)) << given;
-            EXPECT_EQ(name, file.string());
-            EXPECT_EQ(messages.texts().empty(), std::string(given) == "a.b") << given;
+            std::string name = c.given;
+            EXPECT_TRUE(commands.saveSnapshotNamed(name)) << c.given;
+            EXPECT_EQ(name, (folder / c.file).string());
+            EXPECT_EQ(messages.texts(),
+                c.asked ? std::vector<std::string> { kMsgSnapshotExists }
+                        : std::vector<std::string> {})
+                << c.given;
         }
-        EXPECT_EQ(messages.texts(), (std::vector<std::string> { kMsgSnapshotExists }));
 
+        const fs::path file = folder / "a.kta";
         spit(file, "kept");
         messages.answer(MsgResult::No);
         std::string name = "a";
@@ -729,7 +738,7 @@ namespace
     TEST_F(JobCommandsTest, VersionOneJobImportsIntoTheCurrentModel)
     {
         ASSERT_TRUE(openThroughDialog(fixture("jobdb", "small.ktv")));
-        const std::int32_t zOfPoint3 = gProberAlignment3Z;
+        gProberAlignment3Z = 33;
         messages.clear();
         views.calls.clear();
         const fs::path file = work / "Old Board.ktv";
@@ -815,7 +824,8 @@ namespace
         EXPECT_EQ(tp.Slot[4].RangeBitmask, 8);
         EXPECT_EQ(tp.Slot[4].Reference.SetupState, kSetupLearn);
 
-        // Job values of the old file; point 3 keeps what the new board left it.
+        // Job values of the old file; point 3 keeps what the new board left it. The old file has no
+        // alignment heights: none of the job loaded before are kept.
         EXPECT_EQ(gSetASATolerance, 8);
         EXPECT_EQ(gSetASASig3FreqBitmask, 1);
         EXPECT_EQ(gTPAAllPoints, -1);
@@ -825,7 +835,8 @@ namespace
         EXPECT_EQ(gProberAlignment2Desc.trimmedRight(), "Fiducial B");
         EXPECT_EQ(gProberAlignment3X, 0);
         EXPECT_EQ(gProberAlignment3Y, 0);
-        EXPECT_EQ(gProberAlignment3Z, zOfPoint3);
+        for (const AlignmentPoint& point : gBoardModel.ProberAlignment)
+            EXPECT_EQ(point.Z, 0);
         EXPECT_EQ(gProberSafeFlyHeight, kLowProfileFlight);
         EXPECT_EQ(gVisualCompareFrames.count(), 0);
         EXPECT_EQ(gBoardNotes.trimmed(), "");

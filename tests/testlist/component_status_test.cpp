@@ -78,11 +78,12 @@ namespace
         gBoardModel = BoardModel {};
         addPoint(gBoardModel, "U1", "N", { 3, 0, 0, 0, 0 });
         std::string name = "U1";
-        std::int16_t status = -1, points = -1, passed = -1, failed = -1;
+        std::int16_t status = -1;
+        std::int32_t points = -1, passed = -1, failed = -1;
         TL_ComponentStatus_Component(name, status, points, passed, failed, 0);
         EXPECT_EQ(name, padText("U1", 20));
-        EXPECT_EQ(std::vector<std::int16_t>({ status, points, passed, failed }),
-            std::vector<std::int16_t>({ kComponentPass, 1, 1, 0 }));
+        EXPECT_EQ(std::vector<std::int32_t>({ status, points, passed, failed }),
+            std::vector<std::int32_t>({ kComponentPass, 1, 1, 0 }));
         gBoardModel = BoardModel {};
     }
 
