@@ -166,8 +166,11 @@ TEST(LineEnds, CheckLooksAtTenLinesAndCopyEndsEveryLineWithCrLf)
     std::string copied;
     for (int i = 0; i < 10; ++i)
         copied += "x\r\n";
-    EXPECT_EQ(normaliseLineEnds(late + "y\r\nz"), copied + "y\r\r\nz\r\n");
-    EXPECT_EQ(normaliseLineEnds("a\n\nb\n"), "a\r\n\r\nb\r\n");
+    EXPECT_EQ(normaliseLineEnds(late + "y\r\nz").view(), copied + "y\r\r\nz\r\n");
+    EXPECT_EQ(normaliseLineEnds("a\n\nb\n").view(), "a\r\n\r\nb\r\n");
+    EXPECT_EQ(normaliseLineEnds("").view(), "");
+    EXPECT_EQ(normaliseLineEnds("\n").view(), "\r\n");
+    EXPECT_EQ(normaliseLineEnds("ab").view(), "ab\r\n");
 }
 
 TEST(CadMenu, TableNamesEveryItemOnce)

@@ -304,6 +304,39 @@ TEST(SafeWrite, ReplacesWholeOrKeepsOld)
     EXPECT_EQ(readWholeFile(file.string()).value(), "third");
 }
 
+// A file read into its own block holds the file's bytes exactly, an empty file and a file of
+// several huge pages included; what is not a regular file is refused with the reason.
+TEST(FileBytesTest, WholeFileReadIntoItsBlock)
+{
+    const test::TempFolder folder;
+    const auto dir = folder.path();
+    std::string large(5 * kHugePageBytes + 123, '\0');
+    for (std::size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<char>('a' + i % 23);
+    for (const std::string& text : { std::string(), std::string("a\r\nb\0c", 6), large }) {
+        SCOPED_TRACE(text.size());
+        std::ofstream(dir / "f.bin", std::ios::binary) << text;
+        const std::optional<FileBytes> bytes = readWholeFileBytes((dir / "f.bin").string());
+        ASSERT_TRUE(bytes);
+        EXPECT_EQ(bytes->size(), text.size());
+        EXPECT_TRUE(bytes->view() == text);
+    }
+    std::string error;
+    EXPECT_FALSE(readWholeFileBytes(dir.string(), &error));
+    EXPECT_EQ(error, dir.string() + ": not a regular file");
+    EXPECT_FALSE(readWholeFileBytes((dir / "missing").string(), &error));
+    EXPECT_FALSE(error.empty());
+    // Moved, the block goes with it.
+    FileBytes moved(10);
+    moved.data()[0] = 'x';
+    FileBytes other = std::move(moved);
+    EXPECT_EQ(other.size(), 10u);
+    EXPECT_EQ(other.data()[0], 'x');
+    EXPECT_EQ(moved.size(), 0u);
+    other.shorten(4);
+    EXPECT_EQ(other.view().size(), 4u);
+}
+
 TEST(RuntimeLibrary, LoadsByAbsolutePathOnlyAndNamesWhatIsMissing)
 {
     RuntimeLibrary relative("The test library");

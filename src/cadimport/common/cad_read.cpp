@@ -73,7 +73,7 @@ CadReadResult readCad(const CadTextReader& reader, std::string_view text, CadPro
     const CadReaderTexts& texts = reader.texts;
     CadReadResult result;
     // Outlives the read: a refusal finds its line in the text it was read from.
-    std::string copy;
+    FileBytes copy;
     try {
         if (!fileHasCR(text)) {
             if (!texts.preparingText.empty())

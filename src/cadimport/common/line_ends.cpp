@@ -18,18 +18,31 @@ bool fileHasCR(std::string_view bytes)
     return false;
 }
 
-std::string normaliseLineEnds(std::string_view bytes)
+FileBytes normaliseLineEnds(std::string_view bytes)
 {
-    std::string copy;
-    copy.reserve(bytes.size() + bytes.size() / 16 + 2);
+    // Every LF gains a CR, and a last line without a line end gains both.
+    std::size_t size = bytes.size();
+    for (std::size_t start = 0; start < bytes.size();) {
+        const void* hit = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
+        if (!hit) {
+            size += 2;
+            break;
+        }
+        ++size;
+        start = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data()) + 1;
+    }
+    FileBytes copy(size);
+    char* out = copy.data();
     std::size_t start = 0;
     while (start < bytes.size()) {
         const void* hit = std::memchr(bytes.data() + start, '\n', bytes.size() - start);
         const std::size_t end = hit
             ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data())
             : bytes.size();
-        copy.append(bytes.substr(start, end - start));
-        copy.append("\r\n");
+        std::memcpy(out, bytes.data() + start, end - start);
+        out += end - start;
+        *out++ = '\r';
+        *out++ = '\n';
         start = end + 1;
     }
     return copy;

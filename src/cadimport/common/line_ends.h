@@ -2,7 +2,8 @@
 // The copy is made in memory; nothing is written to disk.
 #pragma once
 
-#include <string>
+#include "platform/compat/line_reader.h"
+
 #include <string_view>
 
 namespace ktv
@@ -12,7 +13,8 @@ namespace ktv
 bool fileHasCR(std::string_view bytes);
 
 // Every line (up to its LF, or up to the end) written again with CR LF in place of the LF; other
-// bytes, a CR before an LF included, are copied unchanged.
-std::string normaliseLineEnds(std::string_view bytes);
+// bytes, a CR before an LF included, are copied unchanged. The copy is made in one block of its
+// exact size.
+FileBytes normaliseLineEnds(std::string_view bytes);
 
 } // namespace ktv

@@ -55,10 +55,10 @@ CadReadMark::~CadReadMark()
         gCadReadRunning = false;
 }
 
-std::optional<std::string> IP_ReadCadFileText(const std::string& path, CadRefusal& refusal)
+std::optional<FileBytes> IP_ReadCadFileText(const std::string& path, CadRefusal& refusal)
 {
     std::string error;
-    std::optional<std::string> bytes = readWholeFile(path, &error);
+    std::optional<FileBytes> bytes = readWholeFileBytes(path, &error);
     if (!bytes)
         refusal = { "the file cannot be read (" + error + ")", 0 };
     return bytes;

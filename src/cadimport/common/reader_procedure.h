@@ -5,6 +5,7 @@
 
 #include "cadimport/common/cad_read.h"
 #include "cadimport/common/import_context.h"
+#include "platform/compat/line_reader.h"
 
 #include <functional>
 #include <string>
@@ -62,7 +63,7 @@ bool IP_RunCadRead(ImportContext& context, const CadReaderTexts& texts, const st
     const std::function<void(CadBoardData&& board)>& commit);
 
 // The text of a file for a read, or the refusal that it cannot be read.
-std::optional<std::string> IP_ReadCadFileText(const std::string& path, CadRefusal& refusal);
+std::optional<FileBytes> IP_ReadCadFileText(const std::string& path, CadRefusal& refusal);
 
 // Moves the CAD data of a successful read into `target` and shows its layer list.
 void IP_CommitCadBoard(

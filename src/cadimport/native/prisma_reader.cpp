@@ -109,7 +109,17 @@ namespace
         }
 
     private:
-        std::string_view field(int k) const { return fields_.field(k); }
+        std::string_view field(int k) const { return fields().field(k); }
+        // The fields of the line, split when a pass first looks at them: most passes look only at
+        // the whole line until their section begins.
+        const FieldViews& fields() const
+        {
+            if (!split_) {
+                fields_.splitQuoted(raw_, " ", false, TokenTable::kMaxFields);
+                split_ = true;
+            }
+            return fields_;
+        }
 
         void split(std::string_view line)
         {
@@ -118,18 +128,24 @@ namespace
             // Blanks at the end of a line are not part of it: the closing lines of the blocks
             // are told apart by their indentation alone.
             line_ = trimRight(line);
-            fields_.splitQuoted(line, " ", false, TokenTable::kMaxFields);
+            raw_ = line;
+            split_ = false;
+            // A line that may hold more fields than a line can is split at once, so that it
+            // refuses the file whether a pass looks at its fields or not.
+            if (std::count(line.begin(), line.end(), ' ') >= TokenTable::kMaxFields)
+                fields();
         }
 
         // The position of the "]" that closes the line's flags; 0 when it has none.
         int flagsEnd() const
         {
             int k = 1;
-            while (k <= fields_.fieldCount() && field(k) != ".FLAGS")
+            const int count = fields().fieldCount();
+            while (k <= count && field(k) != ".FLAGS")
                 ++k;
-            while (k <= fields_.fieldCount() && field(k) != "]")
+            while (k <= count && field(k) != "]")
                 ++k;
-            return k <= fields_.fieldCount() ? k : 0;
+            return k <= count ? k : 0;
         }
 
         // One pass over the lines: `handle(lines)` for every line, split, until it returns false.
@@ -491,7 +507,9 @@ namespace
         }
 
         CadRead& read_;
-        FieldViews fields_;
+        std::string_view raw_; // the line as written
+        mutable FieldViews fields_;
+        mutable bool split_ = false;
         std::string_view line_;
 
         std::vector<PrismaLayer> layers_;

@@ -243,9 +243,21 @@ namespace
         }
 
         // The next line of the pass, split as its section is; in the traces a polyline continued
-        // with a backslash is joined to the lines after it.
-        bool next(LineReader& lines, Section section)
+        // with a backslash is joined to the lines after it. Before its section (`open` false) a
+        // pass looks only for the section's start and the panel and board markers, which all hold
+        // "%%": a line without them is left unsplit, with no fields.
+        bool next(LineReader& lines, Section section, bool open = true)
         {
+            const auto take = [&](std::string_view text, bool words) {
+                // A line that may hold more fields than a line can is split all the same, so
+                // that it refuses the file in every pass.
+                if (!open && text.find("%%") == std::string_view::npos
+                    && std::count_if(text.begin(), text.end(),
+                           [](char c) { return c == '|' || c == '=' || c == ',' || c == ' '; })
+                        < kUnidatMaxFields - 1)
+                    text = {};
+                split(text, words);
+            };
             // Blank lines belong to no section; blanks at the end of a line to no field.
             const auto read = lines.nextNonBlank();
             if (!read)
@@ -262,10 +274,10 @@ namespace
                     if (more->find('\\') == std::string_view::npos)
                         break;
                 }
-                split(joined_, words);
+                take(joined_, words);
                 return true;
             }
-            split(line, words);
+            take(line, words);
             return true;
         }
 
@@ -282,7 +294,7 @@ namespace
                     panelPassed = panelPassed || marks(section, "%%%PANEL");
                     boardPassed = boardPassed || marks(section, "%%%PCBOARD");
                 };
-                while (next(lines, section)) {
+                while (next(lines, section, open)) {
                     note();
                     if (!open) {
                         if (!begins(section))

@@ -241,7 +241,7 @@ bool IP_Cadence_ReadFiles(ImportContext& context, const std::string& padsPath,
             const auto pads = IP_ReadCadFileText(padsPath, result.refusal);
             if (!pads)
                 return result;
-            std::optional<std::string> tracks;
+            std::optional<FileBytes> tracks;
             if (IP_Cadence_FileExists(tracksPath)) {
                 tracks = IP_ReadCadFileText(tracksPath, result.refusal);
                 if (!tracks) {
@@ -249,8 +249,8 @@ bool IP_Cadence_ReadFiles(ImportContext& context, const std::string& padsPath,
                     return result;
                 }
             }
-            return readCadence(
-                *pads, tracks ? std::optional<std::string_view>(*tracks) : std::nullopt, progress);
+            return readCadence(*pads,
+                tracks ? std::optional<std::string_view>(tracks->view()) : std::nullopt, progress);
         },
         target);
 }

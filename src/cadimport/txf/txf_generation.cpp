@@ -103,9 +103,11 @@ TxfIndex::TxfIndex(const TxfTables& tables)
     , factor_(IP_TopCADV5_UnitFactor(tables))
 {
     const auto& shapes = tables.Shapes.items;
+    shapes_.reserve(shapes.size());
     for (std::size_t i = 0; i < shapes.size(); ++i)
         shapes_.try_emplace(shapes[i].Name, static_cast<std::int32_t>(i));
     const auto& padstacks = tables.Padstacks.items;
+    padstacks_.reserve(padstacks.size());
     for (std::size_t i = 0; i < padstacks.size(); ++i)
         padstacks_.try_emplace(padstacks[i].Name, static_cast<std::int32_t>(i));
 
@@ -138,6 +140,11 @@ TxfIndex::TxfIndex(const TxfTables& tables)
     }
 
     const auto& nets = tables.Nets.items;
+    std::size_t netPins = 0;
+    for (const TxfNet& net : nets)
+        netPins += net.Pins.size();
+    netNumbers_.reserve(nets.size());
+    netOfPin_.reserve(netPins);
     for (std::size_t i = 0; i < nets.size(); ++i) {
         netNumbers_.try_emplace(nets[i].Name, nets[i].Number);
         // The last net that lists a pin gives its net; every entry counts, the spare one too.

@@ -3,6 +3,7 @@
 
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/line_reader.h"
+#include "platform/compat/memory_advice.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/text_codec.h"
 
@@ -44,10 +45,16 @@ bool IP_TopCADV5_SplitWords(std::string_view line, std::vector<std::string_view>
 
 TxfLines::TxfLines(std::string_view text)
 {
-    // Most lines of a TXF file hold one or two words.
-    words_.reserve(text.size() / 8);
-    first_.reserve(text.size() / 12);
-    numbers_.reserve(text.size() / 12);
+    // Room for every line and word at once, so that the tables are never copied to grow: no more
+    // lines than line-end characters and one, no more words than blanks and lines.
+    const std::size_t lineEnds
+        = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'))
+        + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
+    const std::size_t blanks = static_cast<std::size_t>(std::count(text.begin(), text.end(), ' '));
+    reserveForFilling(words_, blanks + lineEnds + 1);
+    reserveForFilling(first_, lineEnds + 2);
+    reserveForFilling(numbers_, lineEnds + 1);
+    tooMany_.reserve(lineEnds + 1);
     LineReader reader(text);
     while (const auto line = reader.next()) {
         if (LineReader::isBlankLine(*line))

@@ -1,12 +1,16 @@
 #include "platform/compat/line_reader.h"
 
+#include "platform/compat/memory_advice.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace ktv
 {
@@ -102,6 +106,67 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string* e
         return fail(file.error());
     }
     return data;
+}
+
+FileBytes::FileBytes(std::size_t size)
+    : data_(size > 0 ? HugePageAllocator<char>().allocate(size) : nullptr)
+    , size_(size)
+    , capacity_(size)
+{
+}
+
+FileBytes::~FileBytes()
+{
+    if (data_)
+        HugePageAllocator<char>().deallocate(data_, capacity_);
+}
+
+FileBytes::FileBytes(FileBytes&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr))
+    , size_(std::exchange(other.size_, 0))
+    , capacity_(std::exchange(other.capacity_, 0))
+{
+}
+
+FileBytes& FileBytes::operator=(FileBytes&& other) noexcept
+{
+    if (this != &other) {
+        FileBytes old(std::move(*this));
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+}
+
+std::optional<FileBytes> readWholeFileBytes(const std::string& path, std::string* error)
+{
+    RegularFileReader file;
+    const auto fail = [&](const std::string& why) -> std::optional<FileBytes> {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    if (!file.open(path))
+        return fail(file.error());
+    if (file.size() > std::numeric_limits<std::size_t>::max() / 2)
+        return fail(path + ": too large to read");
+    try {
+        FileBytes bytes(static_cast<std::size_t>(file.size()));
+        std::size_t read = 0;
+        while (read < bytes.size()) {
+            const std::size_t n = file.read(bytes.data() + read, bytes.size() - read);
+            if (n == 0)
+                break; // the file was cut short meanwhile
+            read += n;
+        }
+        bytes.shorten(read);
+        return bytes;
+    } catch (const std::bad_alloc&) {
+        return fail(path + ": too large to read");
+    } catch (const std::runtime_error&) {
+        return fail(file.error());
+    }
 }
 
 } // namespace ktv

@@ -84,4 +84,35 @@ private:
 // file (a folder, a FIFO, a device), and then `error` (when given) says why.
 std::optional<std::string> readWholeFile(const std::string& path, std::string* error = nullptr);
 
+// The bytes of a file held for reading through once: a block of the file's size, laid on huge pages
+// when it is large, so that a file of many megabytes costs a few page faults, not thousands.
+class FileBytes
+{
+public:
+    FileBytes() = default;
+    // Room for `size` bytes, not initialised.
+    explicit FileBytes(std::size_t size);
+    ~FileBytes();
+    FileBytes(FileBytes&& other) noexcept;
+    FileBytes& operator=(FileBytes&& other) noexcept;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+
+    char* data() { return data_; }
+    std::size_t size() const { return size_; }
+    std::string_view view() const { return { data_, size_ }; }
+    operator std::string_view() const { return view(); }
+    // Keeps the first `size` bytes (no more than there are).
+    void shorten(std::size_t size) { size_ = size < size_ ? size : size_; }
+
+private:
+    char* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
+// The bytes of a whole regular file, read straight into their block: as readWholeFile, for a file
+// read through once (a CAD file). The file is read as far as it reached when it was opened.
+std::optional<FileBytes> readWholeFileBytes(const std::string& path, std::string* error = nullptr);
+
 } // namespace ktv

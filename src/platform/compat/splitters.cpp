@@ -3,6 +3,7 @@
 #include "platform/compat/numbers.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace ktv
 {
@@ -19,9 +20,11 @@ namespace
         if (text.size() > kMaxLineLength)
             throw OverflowError();
         std::size_t start = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] != separator)
-                continue;
+        while (start < text.size()) {
+            const void* hit = std::memchr(text.data() + start, separator, text.size() - start);
+            if (!hit)
+                break;
+            const auto i = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
             if (keepEmpty || i > start)
                 store(text.substr(start, i - start));
             start = i + 1;
@@ -85,13 +88,20 @@ void FieldViews::splitQuoted(
             throw SubscriptError();
         fields_[static_cast<std::size_t>(++count_)] = f;
     };
+    // What each character is: 1 a separator, 2 the apostrophe, 0 anything else.
+    std::array<std::uint8_t, 256> kind {};
+    for (const char c : separators)
+        kind[static_cast<unsigned char>(c)] = 1;
+    kind[static_cast<unsigned char>('\'')] = 2;
     bool quoted = false;
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\'')
+        const std::uint8_t k = kind[static_cast<unsigned char>(text[i])];
+        if (k == 0)
+            continue;
+        if (k == 2)
             quoted = !quoted;
-        else if (!quoted && separators.find(c) != std::string_view::npos) {
+        else if (!quoted) {
             if (keepEmpty || i > start)
                 store(text.substr(start, i - start));
             start = i + 1;
