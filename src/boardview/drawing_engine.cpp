@@ -68,16 +68,6 @@ namespace
     // Radius of a test point's dot, thou.
     constexpr double kTestPointRadius = 10.0;
 
-    bool isGerberPackage(const PadRecord& pad)
-    {
-        return pad.PackageDescription.view().substr(0, 8) == "GER_PACK";
-    }
-
-    bool isMarkedPad(const PadRecord& pad)
-    {
-        return pad.MidnetPoint.view() == "M" || pad.Status == kKeepOutStatus;
-    }
-
     bool hasFailedSlot(const TestPointRecord& tp)
     {
         for (const SignatureSlot& slot : tp.Slot)
@@ -253,18 +243,20 @@ namespace
             if (highlight)
                 padHighlightComponent(view_);
             const FixedText<20> name(view_.HighlightComponent);
-            forEachPad([&](const PadRecord& pad) {
+            forEachPad([&](std::int32_t i, const PadFigure& pad) {
                 if (!padVisible(pad) || !(pad.Access == view_.DisplayLayer || pad.Access == 0))
                     return;
                 const PadColours colours = padColours(pad);
-                QRgb fill = isMarkedPad(pad)
+                QRgb fill = pad.Marked
                     ? (highlight ? colours.markedFillHighlight : colours.markedFill)
                     : colours.fill;
-                if (isGerberPackage(pad))
+                if (pad.Gerber)
                     fill = kGerberFill;
-                if (highlight)
-                    style_.filled = pad.Component == name || pad.Component == kViaComponent;
-                else if (view_.SolidPads == 1 || view_.SolidPads == 0)
+                if (highlight) {
+                    const FixedText<20>& component
+                        = model_.PadTable[static_cast<std::size_t>(i)].Component;
+                    style_.filled = component == name || component == kViaComponent;
+                } else if (view_.SolidPads == 1 || view_.SolidPads == 0)
                     style_.filled = view_.SolidPads == 1;
                 style_.fill = fill;
                 padShape(pad, colours.outline);
@@ -276,12 +268,38 @@ namespace
         {
             const TrackSegmentArrays& t = model_.Tracks;
             int lastWidth = 0;
-            forEachTrack([&](std::int32_t i) {
+            const auto draw = [&](std::int32_t i) {
                 if (t.TrackLayer[i] != view_.DisplayLayer || !segmentVisible(t, i))
                     return;
                 applyTrackWidth(t.TrackWidth[i], lastWidth);
                 line(kTrack, t.TrackX1[i], t.TrackY1[i], t.TrackX2[i], t.TrackY2[i]);
-            });
+            };
+            const auto drawAll = [&](std::int32_t n) {
+                if (mask_ || !batch_.hasCanvas()
+                    || !(view_.ZoomXMin < view_.ZoomXMax && view_.ZoomYMin < view_.ZoomYMax)) {
+                    for (std::int32_t i = 0; i < n; ++i)
+                        draw(i);
+                    return;
+                }
+                // The window holds every segment of the layer: each is drawn, and its ends lie
+                // inside the picture. (Half of the picture's time at full extents goes here.)
+                const std::int16_t layer = view_.DisplayLayer;
+                const PictureMapping map = map_;
+                DrawStyle s = withPen(kTrack);
+                s.filled = false;
+                s.fill = 0;
+                for (std::int32_t i = 0; i < n; ++i) {
+                    if (t.TrackLayer[i] != layer)
+                        continue;
+                    if (t.TrackWidth[i] != lastWidth) {
+                        applyTrackWidth(t.TrackWidth[i], lastWidth);
+                        s.width = style_.width;
+                    }
+                    batch_.lineInside(s, map.point(t.TrackX1[i], t.TrackY1[i]),
+                        map.point(t.TrackX2[i], t.TrackY2[i]));
+                }
+            };
+            forEachTrack(draw, drawAll);
             endStep();
         }
 
@@ -289,7 +307,7 @@ namespace
         {
             const std::int32_t net1 = view_.Highlight1.NetNumber;
             const std::int32_t net2 = view_.Highlight2.NetNumber;
-            const auto drawPad = [&](const PadRecord& pad) {
+            const auto drawPad = [&](const PadFigure& pad) {
                 if ((pad.NetNumber != net1 && pad.NetNumber != net2) || !padVisible(pad)
                     || !(pad.Access == view_.DisplayLayer || pad.Access == 0))
                     return;
@@ -298,12 +316,15 @@ namespace
                 if (pad.NetNumber == net2)
                     highlightPad(pad, kBlue);
             };
-            if (index_)
+            if (index_) {
+                const std::span<const PadFigure> figures = index_->padFigures();
                 for (const std::int32_t i : *index_->padsOfNets(net1, net2))
-                    drawPad(model_.PadTable[static_cast<std::size_t>(i)]);
-            else
+                    drawPad(figures[static_cast<std::size_t>(i)]);
+            } else {
                 for (const PadRecord& pad : model_.PadTable)
-                    drawPad(pad);
+                    if (pad.NetNumber == net1 || pad.NetNumber == net2)
+                        drawPad(padFigureOf(pad));
+            }
             style_.filled = false;
 
             const bool allLayers = view_.HighlightAllLayers == -1;
@@ -418,7 +439,7 @@ namespace
         {
             style_.width = 3;
             style_.filled = false;
-            padShape(pad, kRed);
+            padShape(padFigureOf(pad), kRed);
             endStep();
         }
 
@@ -467,6 +488,7 @@ namespace
         {
             const GrowableTable<PadRecord>& table = model_.PadTable;
             if (index_ && table.count() >= kIndexedDrawingMinimum) {
+                const std::span<const PadFigure> figures = index_->padFigures();
                 const LayerCode display = view_.DisplayLayer;
                 if (!holdsAll(index_->padExtent(display))
                     || (display != 0 && !holdsAll(index_->padExtent(0)))) {
@@ -478,16 +500,21 @@ namespace
                         if (display == 0)
                             break;
                     }
-                    set.drain([&](std::int32_t i) { f(table[static_cast<std::size_t>(i)]); });
+                    set.drain([&](std::int32_t i) { f(i, figures[static_cast<std::size_t>(i)]); });
                     return;
                 }
+                for (std::int32_t i = 0, n = table.count(); i < n; ++i)
+                    f(i, figures[static_cast<std::size_t>(i)]);
+                return;
             }
-            for (const PadRecord& pad : table)
-                f(pad);
+            for (std::int32_t i = 0, n = table.count(); i < n; ++i)
+                f(i, padFigureOf(table[static_cast<std::size_t>(i)]));
         }
 
-        // Candidates of the visible segments of the display layer, in table order.
-        template <class F> void forEachTrack(F f)
+        // Candidates of the visible segments of the display layer, in table order: f(i) for
+        // each, or all(n) for the whole table when the drawn area holds every segment of the
+        // layer.
+        template <class F, class All> void forEachTrack(F f, All all)
         {
             const std::int32_t n = model_.Tracks.count();
             if (index_ && n >= kIndexedDrawingMinimum) {
@@ -500,6 +527,10 @@ namespace
                     for (const QRectF& a : areas_)
                         grid->collect(a.left(), a.top(), a.right(), a.bottom(), set);
                     set.drain(f);
+                    return;
+                }
+                if (areas_.size() == 1) {
+                    all(n);
                     return;
                 }
             }
@@ -535,7 +566,7 @@ namespace
                 && (!mask_ || mask_->touches(pixelBox(map_, x - hx, y - hy, x + hx, y + hy)));
         }
 
-        bool padVisible(const PadRecord& pad) const
+        bool padVisible(const PadFigure& pad) const
         {
             switch (pad.FeatureShape) {
             case 1:
@@ -566,7 +597,7 @@ namespace
         }
 
         // Three tests one after the other, a later match overriding an earlier one.
-        PadColours padColours(const PadRecord& pad) const
+        PadColours padColours(const PadFigure& pad) const
         {
             const PadColours* colours = &kInnerPad;
             if (pad.Access == 0)
@@ -593,7 +624,7 @@ namespace
             }
         }
 
-        void padShape(const PadRecord& pad, QRgb outline)
+        void padShape(const PadFigure& pad, QRgb outline)
         {
             switch (pad.FeatureShape) {
             case 1:
@@ -615,7 +646,7 @@ namespace
             }
         }
 
-        void highlightPad(const PadRecord& pad, QRgb colour)
+        void highlightPad(const PadFigure& pad, QRgb colour)
         {
             if (view_.SolidPads == 1 || view_.SolidPads == 0)
                 style_.filled = view_.SolidPads == 1;

@@ -48,25 +48,28 @@ BucketGrid::BucketGrid(const std::vector<Item>& items)
     nx_ = std::clamp(static_cast<int>(w / cell_) + 1, 1, kMaxCellsPerSide + 1);
     ny_ = std::clamp(static_cast<int>(h / cell_) + 1, 1, kMaxCellsPerSide + 1);
 
+    perCell_ = 1.0 / cell_;
     const auto cellOf = [&](const Item& it) {
         const int cx
-            = std::clamp(static_cast<int>(((it.x1 + it.x2) / 2.0 - minX_) / cell_), 0, nx_ - 1);
+            = std::clamp(static_cast<int>(((it.x1 + it.x2) / 2.0 - minX_) * perCell_), 0, nx_ - 1);
         const int cy
-            = std::clamp(static_cast<int>(((it.y1 + it.y2) / 2.0 - minY_) / cell_), 0, ny_ - 1);
-        return static_cast<std::size_t>(cy) * static_cast<std::size_t>(nx_)
-            + static_cast<std::size_t>(cx);
+            = std::clamp(static_cast<int>(((it.y1 + it.y2) / 2.0 - minY_) * perCell_), 0, ny_ - 1);
+        return static_cast<std::uint32_t>(cy * nx_ + cx);
     };
     const double large = kLargeCells * cell_;
-    const auto isLarge = [&](const Item& it) {
-        return double { it.x2 } - it.x1 > large || double { it.y2 } - it.y1 > large;
-    };
+    // The cell of each item, or kLarge for one tested on its own.
+    constexpr std::uint32_t kLarge = ~std::uint32_t { 0 };
+    std::vector<std::uint32_t> cellOfItem(items.size());
     cellStart_.assign(static_cast<std::size_t>(nx_) * static_cast<std::size_t>(ny_) + 1, 0);
-    for (const Item& it : items) {
-        if (isLarge(it)) {
+    for (std::size_t k = 0; k < items.size(); ++k) {
+        const Item& it = items[k];
+        if (double { it.x2 } - it.x1 > large || double { it.y2 } - it.y1 > large) {
+            cellOfItem[k] = kLarge;
             large_.push_back(it);
             continue;
         }
-        ++cellStart_[cellOf(it) + 1];
+        cellOfItem[k] = cellOf(it);
+        ++cellStart_[cellOfItem[k] + 1];
         reachX_ = std::max(reachX_, (double { it.x2 } - it.x1) / 2.0);
         reachY_ = std::max(reachY_, (double { it.y2 } - it.y1) / 2.0);
     }
@@ -74,9 +77,9 @@ BucketGrid::BucketGrid(const std::vector<Item>& items)
         cellStart_[c] += cellStart_[c - 1];
     cellItems_.resize(cellStart_.back());
     std::vector<std::uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
-    for (const Item& it : items)
-        if (!isLarge(it))
-            cellItems_[fill[cellOf(it)]++] = it.index;
+    for (std::size_t k = 0; k < items.size(); ++k)
+        if (cellOfItem[k] != kLarge)
+            cellItems_[fill[cellOfItem[k]]++] = items[k].index;
 }
 
 void BucketGrid::collect(double x1, double y1, double x2, double y2, IndexSet& out) const
@@ -85,8 +88,11 @@ void BucketGrid::collect(double x1, double y1, double x2, double y2, IndexSet& o
         if (it.x1 <= x2 && x1 <= it.x2 && it.y1 <= y2 && y1 <= it.y2)
             out.add(it.index);
     // A bucketed item's centre lies within its half size of any point of its box.
-    const double left = (x1 - reachX_ - minX_) / cell_, right = (x2 + reachX_ - minX_) / cell_;
-    const double bottom = (y1 - reachY_ - minY_) / cell_, top = (y2 + reachY_ - minY_) / cell_;
+    // Cells as the items' were found: multiplied by the same factor.
+    const double left = (x1 - reachX_ - minX_) * perCell_;
+    const double right = (x2 + reachX_ - minX_) * perCell_;
+    const double bottom = (y1 - reachY_ - minY_) * perCell_;
+    const double top = (y2 + reachY_ - minY_) * perCell_;
     if (!(right >= 0 && top >= 0 && left < nx_ && bottom < ny_))
         return;
     const int cx0 = std::max(0, static_cast<int>(std::floor(left)));
@@ -102,24 +108,20 @@ void BucketGrid::collect(double x1, double y1, double x2, double y2, IndexSet& o
     }
 }
 
-void padHalfSizes(const PadRecord& pad, double& hx, double& hy)
+PadFigure padFigureOf(const PadRecord& pad)
 {
-    switch (pad.FeatureShape) {
-    case 1:
-    case 2:
-        hx = hy = std::fabs(pad.FeatureSizeX) / 2;
-        break;
-    case 6:
-        hx = std::fabs(pad.FeatureSizeX) / 2;
-        hy = std::fabs(pad.FeatureSizeY) / 2;
-        break;
-    case 10:
-        hx = hy = std::abs(pad.HoleSize) / 2.0;
-        break;
-    default:
-        hx = hy = 0;
-        break;
-    }
+    PadFigure f;
+    f.X = pad.X;
+    f.Y = pad.Y;
+    f.FeatureSizeX = pad.FeatureSizeX;
+    f.FeatureSizeY = pad.FeatureSizeY;
+    f.NetNumber = pad.NetNumber;
+    f.FeatureShape = pad.FeatureShape;
+    f.HoleSize = pad.HoleSize;
+    f.Access = pad.Access;
+    f.Marked = pad.MidnetPoint.view() == "M" || pad.Status == kKeepOutStatus;
+    f.Gerber = pad.PackageDescription.view().substr(0, 8) == "GER_PACK";
+    return f;
 }
 
 namespace
@@ -148,14 +150,14 @@ namespace
 
     // The items of the pads that have a box by their Access, in table order: one pass over
     // the large records for every layer.
-    std::unordered_map<LayerCode, std::vector<BucketGrid::Item>> padItems(const BoardModel& model)
+    std::unordered_map<LayerCode, std::vector<BucketGrid::Item>> padItems(
+        std::span<const PadFigure> pads)
     {
         std::unordered_map<LayerCode, std::vector<BucketGrid::Item>> items;
-        const auto& padTable = model.PadTable;
         std::vector<BucketGrid::Item>* list = nullptr;
         LayerCode listLayer = 0;
-        for (std::int32_t i = 0, n = padTable.count(); i < n; ++i) {
-            const PadRecord& pad = padTable[static_cast<std::size_t>(i)];
+        for (std::int32_t i = 0, n = static_cast<std::int32_t>(pads.size()); i < n; ++i) {
+            const PadFigure& pad = pads[static_cast<std::size_t>(i)];
             double hx = 0, hy = 0;
             padHalfSizes(pad, hx, hy);
             // A pad that no box holds is drawn by nobody; a grid has no place for it either.
@@ -243,13 +245,13 @@ namespace
         return extents;
     }
 
-    std::unordered_map<LayerCode, ItemExtent> padExtentsOf(const BoardModel& model)
+    std::unordered_map<LayerCode, ItemExtent> padExtentsOf(std::span<const PadFigure> pads)
     {
-        const GrowableTable<PadRecord>& pads = model.PadTable;
         return extentsOf<LayerCode>(
-            pads.count(), [&](std::int32_t i) { return pads[static_cast<std::size_t>(i)].Access; },
+            static_cast<std::int32_t>(pads.size()),
+            [&](std::int32_t i) { return pads[static_cast<std::size_t>(i)].Access; },
             [&](std::int32_t i, ItemExtent& b) {
-                const PadRecord& pad = pads[static_cast<std::size_t>(i)];
+                const PadFigure& pad = pads[static_cast<std::size_t>(i)];
                 double hx = 0, hy = 0;
                 padHalfSizes(pad, hx, hy);
                 b = { pad.X - hx, pad.Y - hy, pad.X + hx, pad.Y + hy };
@@ -323,11 +325,29 @@ DrawingIndex::DrawingIndex(const BoardModel& model, std::shared_ptr<const TrackD
 {
 }
 
+std::span<const PadFigure> DrawingIndex::padFigures() const
+{
+    const std::lock_guard lock(mutex_);
+    return figures();
+}
+
+std::span<const PadFigure> DrawingIndex::figures() const
+{
+    if (!figures_) {
+        const auto& padTable = model_.PadTable;
+        std::vector<PadFigure>& list = figures_.emplace();
+        list.reserve(static_cast<std::size_t>(padTable.count()));
+        for (const PadRecord& pad : padTable)
+            list.push_back(padFigureOf(pad));
+    }
+    return *figures_;
+}
+
 const ItemExtent* DrawingIndex::padExtent(LayerCode layer) const
 {
     const std::lock_guard lock(mutex_);
     if (!padExtents_)
-        padExtents_ = padExtentsOf(model_);
+        padExtents_ = padExtentsOf(figures());
     return find(*padExtents_, layer);
 }
 
@@ -336,7 +356,7 @@ const BucketGrid* DrawingIndex::pads(LayerCode layer) const
     const std::lock_guard lock(mutex_);
     if (!padGrids_) {
         padGrids_.emplace();
-        for (const auto& [access, items] : padItems(model_))
+        for (const auto& [access, items] : padItems(figures()))
             padGrids_->emplace(access, std::make_unique<const BucketGrid>(items));
     }
     const auto it = padGrids_->find(layer);
@@ -347,9 +367,8 @@ std::span<const std::int32_t> DrawingIndex::padsOfNet(std::int32_t net) const
 {
     const std::lock_guard lock(mutex_);
     if (!padNets_) {
-        const auto& padTable = model_.PadTable;
-        padNets_.emplace().build(static_cast<std::size_t>(padTable.count()),
-            [&](std::size_t i) { return padTable[i].NetNumber; });
+        const std::span<const PadFigure> pads = figures();
+        padNets_.emplace().build(pads.size(), [&](std::size_t i) { return pads[i].NetNumber; });
     }
     return padNets_->find(net);
 }
@@ -358,10 +377,10 @@ std::shared_ptr<const std::vector<std::int32_t>> DrawingIndex::padsOfNets(
     std::int32_t first, std::int32_t second) const
 {
     const std::lock_guard lock(mutex_);
-    const auto& padTable = model_.PadTable;
+    const std::span<const PadFigure> pads = figures();
     return padPair_.get(
-        first, second, padTable.count(),
-        [&](std::int32_t i) { return padTable[static_cast<std::size_t>(i)].NetNumber; },
+        first, second, static_cast<std::int32_t>(pads.size()),
+        [&](std::int32_t i) { return pads[static_cast<std::size_t>(i)].NetNumber; },
         padNets_ ? &*padNets_ : nullptr);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <memory>
@@ -50,7 +51,7 @@ public:
 
 private:
     double minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0; // extent of all boxes
-    double cell_ = 1;
+    double cell_ = 1, perCell_ = 1;
     int nx_ = 1, ny_ = 1;
     double reachX_ = 0, reachY_ = 0; // largest half size of the bucketed items
     std::vector<std::uint32_t> cellStart_;
@@ -68,6 +69,39 @@ struct ItemExtent {
         return left <= x1 && low <= y1 && right >= x2 && high >= y2;
     }
 };
+
+// What a picture draws of a pad, a fifth of its record. The drawing index keeps these for a
+// large board, so that a redraw reads them instead of the records.
+struct PadFigure {
+    double X = 0, Y = 0, FeatureSizeX = 0, FeatureSizeY = 0;
+    std::int32_t NetNumber = 0;
+    std::int16_t FeatureShape = 0, HoleSize = 0;
+    LayerCode Access = 0;
+    bool Marked = false; // a mid-net point or a keep-out pad
+    bool Gerber = false; // of a Gerber package
+};
+PadFigure padFigureOf(const PadRecord& pad);
+
+// Half sizes (thou) of a pad's drawn figure, by its shape (of a PadRecord or a PadFigure).
+template <class Pad> void padHalfSizes(const Pad& pad, double& hx, double& hy)
+{
+    switch (pad.FeatureShape) {
+    case 1:
+    case 2:
+        hx = hy = std::fabs(pad.FeatureSizeX) / 2;
+        break;
+    case 6:
+        hx = std::fabs(pad.FeatureSizeX) / 2;
+        hy = std::fabs(pad.FeatureSizeY) / 2;
+        break;
+    case 10:
+        hx = hy = std::abs(pad.HoleSize) / 2.0;
+        break;
+    default:
+        hx = hy = 0;
+        break;
+    }
+}
 
 // The items of two nets (the highlighted ones), found once and kept for the redraws that
 // follow: one scan of a table's net numbers costs less than lists of every net.
@@ -120,6 +154,8 @@ public:
     DrawingIndex(const DrawingIndex&) = delete;
     DrawingIndex& operator=(const DrawingIndex&) = delete;
 
+    // The figures of the pads, in table order.
+    std::span<const PadFigure> padFigures() const;
     // The box of all pads whose Access is `layer`, of all segments on `layer`; nullptr for none.
     const ItemExtent* padExtent(LayerCode layer) const;
     const ItemExtent* trackExtent(std::int16_t layer) const { return tracks_->extent(layer); }
@@ -146,9 +182,13 @@ public:
     const std::shared_ptr<const TrackDrawingIndex>& trackParts() const { return tracks_; }
 
 private:
+    // padFigures() with the mutex held.
+    std::span<const PadFigure> figures() const;
+
     const BoardModel& model_;
     std::shared_ptr<const TrackDrawingIndex> tracks_;
     mutable std::mutex mutex_;
+    mutable std::optional<std::vector<PadFigure>> figures_;
     mutable std::optional<std::unordered_map<LayerCode, ItemExtent>> padExtents_;
     // Grids by layer, all built when the first is asked for.
     mutable std::optional<std::unordered_map<LayerCode, std::unique_ptr<const BucketGrid>>>
@@ -167,9 +207,6 @@ std::uint64_t trackFingerprint(const TrackSegmentArrays& tracks);
 // trackFingerprint(model.Tracks).
 std::shared_ptr<const DrawingIndex> drawingIndex(
     const BoardModel& model, std::uint64_t fingerprint);
-
-// Half sizes (thou) of a pad's drawn figure, by its shape.
-void padHalfSizes(const PadRecord& pad, double& hx, double& hy);
 
 template <class NetOf>
 std::shared_ptr<const std::vector<std::int32_t>> NetPairItems::get(std::int32_t a, std::int32_t b,

@@ -164,14 +164,35 @@ static CircleStampTable& stampCache()
 }
 
 LineStampTable::LineStampTable()
-    : slots_(static_cast<std::size_t>(kSide) * kSide * PixelCanvas::kMaxLineWidth)
+    : slots_(static_cast<std::size_t>(kSide) * kSide * kMaxWidth)
+    , packedAt_(slots_.size(), 0)
+    , packed_(1, 0)
 {
 }
 
-PixelStamp& LineStampTable::make(std::size_t slot, int dx, int dy, int width)
+const PixelStamp& LineStampTable::make(std::size_t slot, int dx, int dy, int width)
 {
     slots_[slot] = std::make_unique<PixelStamp>(drawLineStamp(dx, dy, width));
     return *slots_[slot];
+}
+
+const std::int32_t* LineStampTable::pack(
+    std::size_t slot, int dx, int dy, int width, qsizetype pixelsPerLine)
+{
+    if (pixelsPerLine != stride_) {
+        std::fill(packedAt_.begin(), packedAt_.end(), 0);
+        packed_.resize(1);
+        stride_ = pixelsPerLine;
+    }
+    const PixelStamp& stamp = get(dx, dy, width);
+    packedAt_[slot] = static_cast<std::uint32_t>(packed_.size());
+    packed_.insert(packed_.end(), { stamp.left, stamp.right, stamp.top, stamp.bottom, 0 });
+    std::int32_t pixels = 0;
+    for (const Run& run : stamp.runs)
+        for (int x = run.x0; x <= run.x1; ++x, ++pixels)
+            packed_.push_back(static_cast<std::int32_t>(run.dy * pixelsPerLine + x));
+    packed_[packedAt_[slot] + kPixels] = pixels;
+    return packed_.data() + packedAt_[slot];
 }
 
 static LineStampTable& lineStamps()

@@ -57,20 +57,39 @@ public:
     LineStampTable();
     // The stamp of the line from the anchor to (dx, dy), `width` pixels wide; |dx| and |dy| at
     // most kMaxSpan, width 1 .. kMaxWidth.
-    PixelStamp& get(int dx, int dy, int width)
+    const PixelStamp& get(int dx, int dy, int width)
     {
-        const std::size_t slot = (static_cast<std::size_t>(width - 1) * kSide
-                                     + static_cast<std::size_t>(dy + kMaxSpan))
-                * kSide
-            + static_cast<std::size_t>(dx + kMaxSpan);
-        PixelStamp* stamp = slots_[slot].get();
+        const std::size_t slot = slotOf(dx, dy, width);
+        const PixelStamp* stamp = slots_[slot].get();
         return stamp ? *stamp : make(slot, dx, dy, width);
+    }
+    // The same stamp for pictures of `pixelsPerLine` in one place, as kLeft .. kPixels and
+    // then the offsets of its pixels from the anchor: one look-up, then reads in a row.
+    static constexpr int kLeft = 0, kRight = 1, kTop = 2, kBottom = 3, kPixels = 4, kOffsets = 5;
+    const std::int32_t* packed(int dx, int dy, int width, qsizetype pixelsPerLine)
+    {
+        const std::size_t slot = slotOf(dx, dy, width);
+        if (pixelsPerLine == stride_ && packedAt_[slot] != 0)
+            return packed_.data() + packedAt_[slot];
+        return pack(slot, dx, dy, width, pixelsPerLine);
     }
 
 private:
     static constexpr int kSide = 2 * kMaxSpan + 1;
-    PixelStamp& make(std::size_t slot, int dx, int dy, int width);
+    static std::size_t slotOf(int dx, int dy, int width)
+    {
+        return (static_cast<std::size_t>(width - 1) * kSide
+                   + static_cast<std::size_t>(dy + kMaxSpan))
+            * kSide
+            + static_cast<std::size_t>(dx + kMaxSpan);
+    }
+    const PixelStamp& make(std::size_t slot, int dx, int dy, int width);
+    const std::int32_t* pack(std::size_t slot, int dx, int dy, int width, qsizetype pixelsPerLine);
     std::vector<std::unique_ptr<PixelStamp>> slots_;
+    // Where each slot's stamp lies in `packed_` for pictures of `stride_`, 0 for not yet.
+    std::vector<std::uint32_t> packedAt_;
+    std::vector<std::int32_t> packed_;
+    qsizetype stride_ = -1;
 };
 
 class PixelCanvas
@@ -92,7 +111,18 @@ public:
         if (dx < -kMaxLineSpan || dx > kMaxLineSpan || dy < -kMaxLineSpan || dy > kMaxLineSpan
             || width > kMaxLineWidth)
             return false;
-        put(lines_->get(dx, dy, width), a.x(), a.y(), pen, pen);
+        const std::int32_t* stamp = lines_->packed(dx, dy, width, pixelsPerLine_);
+        const int x = a.x(), y = a.y();
+        if (x + stamp[LineStampTable::kLeft] < clip_.left()
+            || x + stamp[LineStampTable::kRight] > clip_.right()
+            || y + stamp[LineStampTable::kTop] < clip_.top()
+            || y + stamp[LineStampTable::kBottom] > clip_.bottom()) {
+            putClipped(lines_->get(dx, dy, width), x, y, pen, pen);
+            return true;
+        }
+        const std::int32_t* offsets = stamp + LineStampTable::kOffsets;
+        write(bits_ + y * pixelsPerLine_ + x, offsets, offsets + stamp[LineStampTable::kPixels],
+            pen | 0xff000000u);
         return true;
     }
     // A circle with a one-pixel pen; false when it is too large for a stamp. Stamps are drawn

@@ -37,6 +37,7 @@ public:
     // canvas's pixels (which must be the painter's device, mapped the same way); the rest is
     // painted. The picture is the same either way.
     void setCanvas(PixelCanvas* canvas) { canvas_ = canvas; }
+    bool hasCanvas() const { return canvas_ != nullptr; }
     ~PrimitiveBatch();
     PrimitiveBatch(const PrimitiveBatch&) = delete;
     PrimitiveBatch& operator=(const PrimitiveBatch&) = delete;
@@ -52,7 +53,19 @@ public:
             && b.x() <= limits_.right() && b.y() >= limits_.top() && b.y() <= limits_.bottom();
         if (!inside && !clipLine(style, a, b))
             return;
-        lineWithin(style, a, b);
+        lineInside(style, a, b);
+    }
+    // A line whose ends lie well inside the device's bounds (within those of the picture or a
+    // few pixels outside them): line() without its test of the ends.
+    void lineInside(const DrawStyle& style, QPointF a, QPointF b)
+    {
+        const QPoint p1(pixel(a.x()), pixel(a.y())), p2(pixel(b.x()), pixel(b.y()));
+        if (canvas_) {
+            flush();
+            if (canvas_->line(p1, p2, style.width, style.pen))
+                return;
+        }
+        addLine(style, QLine(p1, p2));
     }
     void point(const DrawStyle& style, QPointF p);
     // Draws what is collected.
@@ -72,17 +85,6 @@ public:
     }
 
 private:
-    // A line whose ends lie within the limits.
-    void lineWithin(const DrawStyle& style, QPointF a, QPointF b)
-    {
-        const QPoint p1(pixel(a.x()), pixel(a.y())), p2(pixel(b.x()), pixel(b.y()));
-        if (canvas_) {
-            flush();
-            if (canvas_->line(p1, p2, style.width, style.pen))
-                return;
-        }
-        addLine(style, QLine(p1, p2));
-    }
     // Clips a line that is not well inside the limits; false when nothing of it is left.
     bool clipLine(const DrawStyle& style, QPointF& a, QPointF& b) const;
     void addLine(const DrawStyle& style, QLine l);
