@@ -575,6 +575,12 @@ void MainWindow::setCloseHandlers(std::function<bool()> queryUnload, std::functi
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // The window's close button is dispatched while the motion library waits in the middle of a
+    // move; the program does not end under the running command.
+    if (motionWaitActive()) {
+        event->ignore();
+        return;
+    }
     if (queryUnload_ && !queryUnload_()) {
         event->ignore();
         return;

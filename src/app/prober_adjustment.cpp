@@ -2,6 +2,7 @@
 
 #include "database/settings.h"
 #include "platform/compat/operator_messages.h"
+#include "platform/guarded_handler.h"
 #include "prober/jog_panel_widget.h"
 #include "prober/motion_binding.h"
 #include "prober/prober.h"
@@ -142,7 +143,16 @@ AdjustmentTab::AdjustmentTab(QTabWidget* tabs, CommandRegistry& registry, QWidge
         option->setObjectName(QString::fromLatin1(name));
         option->setChecked(unit == ReadoutUnit::Millimetres);
         unitLayout->addWidget(option);
-        connect(option, &QRadioButton::clicked, this, [this, u = unit] { setReadoutUnit(u); });
+        unitOptions_.emplace_back(option, unit);
+        connect(option, &QRadioButton::clicked, this, [this, u = unit] {
+            // Held back while the library waits: the option of the unit shown is ticked again.
+            if (motionWaitActive()) {
+                for (const auto& [shown, itsUnit] : unitOptions_)
+                    shown->setChecked(itsUnit == unit_);
+                return;
+            }
+            runGuarded([this, u] { setReadoutUnit(u); });
+        });
     }
     over->addWidget(units, 1, 1);
 
@@ -174,15 +184,26 @@ AdjustmentTab::AdjustmentTab(QTabWidget* tabs, CommandRegistry& registry, QWidge
     timStatus_ = new QTimer(this);
     timStatus_->setObjectName(QStringLiteral("timStatus"));
     timStatus_->setInterval(250);
-    connect(timJoyStick_, &QTimer::timeout, this, &AdjustmentTab::timJoyStick_Timer);
-    connect(timStatus_, &QTimer::timeout, this, &AdjustmentTab::timStatus_Timer);
+    // Every handler moves or reads the prober: none runs while the motion library waits in the
+    // middle of a move (a click is dispatched then, so that a stop request gets through), and an
+    // error is reported with the tab still usable.
+    connect(timJoyStick_, &QTimer::timeout, this, guarded([this] { timJoyStick_Timer(); }));
+    connect(timStatus_, &QTimer::timeout, this, guarded([this] { timStatus_Timer(); }));
 
-    connect(
-        cbEnableAdjustment_, &QCheckBox::clicked, this, &AdjustmentTab::cbEnableAdjustment_Click);
-    connect(cmdHome_, &QPushButton::clicked, this, &AdjustmentTab::cmdHome_Click);
-    connect(
-        cmdMoveToCyclinder_, &QPushButton::clicked, this, &AdjustmentTab::cmdMoveToCyclinder_Click);
-    connect(cmdJoystickSave_, &QPushButton::clicked, this, &AdjustmentTab::cmdJoystickSave_Click);
+    connect(cbEnableAdjustment_, &QCheckBox::clicked, this, [this] {
+        // Held back while the library waits: the box shows again whether the adjustment is on,
+        // as leaving the page reads it.
+        if (motionWaitActive()) {
+            cbEnableAdjustment_->setChecked(!cbEnableAdjustment_->isChecked());
+            return;
+        }
+        runGuarded([this] { cbEnableAdjustment_Click(); });
+    });
+    connect(cmdHome_, &QPushButton::clicked, this, guarded([this] { cmdHome_Click(); }));
+    connect(cmdMoveToCyclinder_, &QPushButton::clicked, this,
+        guarded([this] { cmdMoveToCyclinder_Click(); }));
+    connect(cmdJoystickSave_, &QPushButton::clicked, this,
+        guarded([this] { cmdJoystickSave_Click(); }));
 
     auto* held = new HeldJogKeys(this);
     heldKeys_ = held;

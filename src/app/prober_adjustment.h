@@ -110,6 +110,7 @@ private:
     QTimer* timJoyStick_ = nullptr;
     QTimer* timStatus_ = nullptr;
     ReadoutUnit unit_ = ReadoutUnit::Millimetres;
+    std::vector<std::pair<QRadioButton*, ReadoutUnit>> unitOptions_;
     std::function<JogKeys()> jogKeys_;
     QObject* heldKeys_ = nullptr;
     bool failed_ = false;

@@ -4,6 +4,7 @@
 #include "database/board_model.h"
 #include "database/settings.h"
 #include "platform/compat/operator_messages.h"
+#include "platform/guarded_handler.h"
 #include "platform/qt_operator_messages.h"
 #include "prober/prober.h"
 #include "prober/prober_state.h"
@@ -220,10 +221,10 @@ SettingsDialog::SettingsDialog(QWidget* parent, CommandRegistry& registry)
     adjustment_ = new AdjustmentTab(tabs_, registry_, tabs_);
     tabs_->addTab(adjustment_, QStringLiteral("Adjustment"));
     connect(adjustment_, &AdjustmentTab::joystickFailed, this, [this] { reject(); });
-    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) {
+    connect(tabs_, &QTabWidget::currentChanged, this, guarded([this](int index) {
         if (index != tabs_->indexOf(adjustment_))
             adjustment_->leaveAdjustment();
-    });
+    }));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -236,8 +237,8 @@ SettingsDialog::SettingsDialog(QWidget* parent, CommandRegistry& registry)
     buttons->addWidget(apply);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
-    connect(apply, &QPushButton::clicked, this, &SettingsDialog::cmdApply_Click);
-    connect(cancel, &QPushButton::clicked, this, &SettingsDialog::cmdCancel_Click);
+    connect(apply, &QPushButton::clicked, this, guarded([this] { cmdApply_Click(); }));
+    connect(cancel, &QPushButton::clicked, this, guarded([this] { cmdCancel_Click(); }));
 
     fillTabs();
 }
@@ -869,7 +870,11 @@ void SettingsDialog::cmdCancel_Click()
 
 void SettingsDialog::reject()
 {
-    leaveAdjustment();
+    // Not while the adjustment's own move is under way (the window's close button is dispatched
+    // then): the dialog stays until the move has ended.
+    if (motionWaitActive())
+        return;
+    runGuarded([this] { leaveAdjustment(); });
     QDialog::reject();
 }
 

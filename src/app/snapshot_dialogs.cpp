@@ -3,6 +3,7 @@
 #include "database/process_state.h"
 #include "database/snapshots.h"
 #include "platform/compat/operator_messages.h"
+#include "platform/guarded_handler.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -100,14 +101,14 @@ SnapshotsDialog::SnapshotsDialog(SnapshotChooser& chooser, QWidget* parent)
     txtSnapshotNameFilter_->setText(shown(chooser_.filter));
     fillList();
 
-    connect(
-        lstSnapshots_, &QListWidget::itemSelectionChanged, this, &SnapshotsDialog::entrySelected);
-    connect(cmdSave_, &QPushButton::clicked, this, &SnapshotsDialog::saveClicked);
-    connect(cmdLoad_, &QPushButton::clicked, this, &SnapshotsDialog::loadClicked);
-    connect(cmdClose_, &QPushButton::clicked, this, &SnapshotsDialog::closeClicked);
-    connect(cmdDelete_, &QPushButton::clicked, this, &SnapshotsDialog::deleteClicked);
-    connect(cmdRename_, &QPushButton::clicked, this, &SnapshotsDialog::renameClicked);
-    connect(cmdRefresh_, &QPushButton::clicked, this, &SnapshotsDialog::refreshClicked);
+    connect(lstSnapshots_, &QListWidget::itemSelectionChanged, this,
+        guarded([this] { entrySelected(); }));
+    connect(cmdSave_, &QPushButton::clicked, this, guarded([this] { saveClicked(); }));
+    connect(cmdLoad_, &QPushButton::clicked, this, guarded([this] { loadClicked(); }));
+    connect(cmdClose_, &QPushButton::clicked, this, guarded([this] { closeClicked(); }));
+    connect(cmdDelete_, &QPushButton::clicked, this, guarded([this] { deleteClicked(); }));
+    connect(cmdRename_, &QPushButton::clicked, this, guarded([this] { renameClicked(); }));
+    connect(cmdRefresh_, &QPushButton::clicked, this, guarded([this] { refreshClicked(); }));
     resize(520, 360);
 }
 
@@ -224,7 +225,7 @@ SnapshotRenameDialog::SnapshotRenameDialog(QWidget* parent)
     buttons->addWidget(cmdCancel);
     layout->addLayout(buttons, 2, 0, 1, 2);
 
-    connect(cmdRename, &QPushButton::clicked, this, &SnapshotRenameDialog::renameClicked);
+    connect(cmdRename, &QPushButton::clicked, this, guarded([this] { renameClicked(); }));
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

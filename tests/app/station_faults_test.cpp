@@ -5,6 +5,8 @@
 #include "app/external_instruments.h"
 #include "app/job_command_keys.h"
 #include "app/job_commands.h"
+#include "app/prober_adjustment.h"
+#include "app/settings_dialog.h"
 #include "app/snapshot_dialogs.h"
 #include "app/station_startup.h"
 #include "app/touch_screen_view.h"
@@ -20,10 +22,14 @@
 #include "signature/instrument_driver.h"
 #include "signature/view/signature_view_window.h"
 #include "testlist/editors/inspection.h"
+#include "testlist/test_list_rows.h"
 #include "testpoints/test_point_keys.h"
 #include "testpoints/ui/allocate_test_points_dialog.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -242,6 +248,128 @@ namespace
         postClick(mainToolbarButton("MDI_Set_LaserPointer_new1"));
         QCoreApplication::processEvents();
         EXPECT_NE(gLaserPointerOn, laser);
+    }
+
+    TEST_F(StationFaults, ClosingTheMainWindowDuringAMoveEndsNothing)
+    {
+        learnAll();
+        markAllLearnt();
+        int asked = 0;
+        window_->setCloseHandlers(
+            [&asked] {
+                ++asked;
+                return true;
+            },
+            [] {});
+        // In the middle of the run the operator clicks the window's close button.
+        int pins = 0;
+        bool closed = false;
+        setComponentTestYield([&] { ++pins; });
+        gBeforePump = [&] {
+            if (pins >= 1 && !closed) {
+                closed = true;
+                QCoreApplication::postEvent(window_->windowHandle(), new QCloseEvent);
+            }
+        };
+        clickToolbar("TL_TestAll");
+        gBeforePump = {};
+        setComponentTestYield({});
+        ASSERT_TRUE(closed);
+        EXPECT_EQ(asked, 0);
+        EXPECT_TRUE(window_->isVisible());
+        EXPECT_EQ(measuredPoints(), gTestPointTable.count());
+        EXPECT_EQ(summaries_.size(), 1u);
+        expectOutOfTestMode();
+        // Out of the wait the close button asks as before.
+        window_->close();
+        EXPECT_EQ(asked, 1);
+    }
+
+    TEST_F(StationFaults, ClicksInTheAdjustmentTabDuringItsMoveRunNothing)
+    {
+        SettingsDialog dialog(window_.get(), registry_);
+        dialog.show();
+        AdjustmentTab* tab = dialog.adjustmentTab();
+        dialog.tabs()->setCurrentWidget(tab);
+        QCoreApplication::processEvents();
+        const auto control = [&dialog](const char* name) {
+            auto* found = dialog.findChild<QAbstractButton*>(QLatin1String(name));
+            EXPECT_NE(found, nullptr) << name;
+            return found;
+        };
+        QAbstractButton* enable = control("cbEnableAdjustment");
+        enable->click();
+        ASSERT_TRUE(control("cmdHome")->isEnabled());
+        ASSERT_TRUE(messages_.shown().empty()) << messages_.texts().front();
+
+        // While the prober homes the operator clicks the unit "Inches", the adjustment's box and
+        // the dialog's Cancel.
+        bool clicked = false;
+        gBeforePump = [&] {
+            if (clicked)
+                return;
+            clicked = true;
+            postClick(control("optInches"));
+            postClick(enable);
+            postClick(control("cmdCancel"));
+        };
+        control("cmdHome")->click();
+        gBeforePump = {};
+        ASSERT_TRUE(clicked);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(enable->isChecked());
+        EXPECT_TRUE(control("optMillimetres")->isChecked());
+        EXPECT_FALSE(control("optInches")->isChecked());
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lblOriginXUnits"))->text(), "mm");
+        // The adjustment goes on where the home left it.
+        ASSERT_TRUE(control("cmdMoveToCyclinder")->isEnabled());
+        control("cmdMoveToCyclinder")->click();
+        EXPECT_EQ(gJoystickMode, 1);
+        EXPECT_TRUE(control("cmdJoystickSave")->isEnabled());
+        EXPECT_TRUE(tab->statusTimer()->isActive());
+
+        // Out of the wait the same clicks run (the read-out's timer asks the library for the
+        // position meanwhile: clicked at once, not posted).
+        control("optInches")->click();
+        EXPECT_EQ(dialog.findChild<QLabel*>(QStringLiteral("lblOriginXUnits"))->text(), "inch");
+        control("cmdCancel")->click();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(gJoystickMode, 0);
+    }
+
+    TEST_F(StationFaults, SnapshotWindowButtonsRunNothingWhileTheLibraryWaits)
+    {
+        gJobPath = (jobs_.path() / "Board.ktv").string();
+        std::string name = "Before";
+        ASSERT_TRUE(installedJobCommands()->saveSnapshotNamed(name));
+        const fs::path file = jobs_.path() / "board_snapshots" / "Before.kta";
+        ASSERT_TRUE(fs::exists(file));
+        gSnapshotMode = kSnapshotLoading;
+        SnapshotChooser chooser;
+        chooser.Initialize({});
+        SnapshotsDialog dialog(chooser);
+        dialog.show();
+        auto* entries = dialog.findChild<QListWidget*>(QStringLiteral("lstSnapshots"));
+        ASSERT_EQ(entries->count(), 1);
+        entries->item(0)->setSelected(true);
+        {
+            const MotionWait wait;
+            for (const char* button : { "cmdDelete", "cmdLoad" })
+                dialog.findChild<QPushButton*>(QLatin1String(button))->click();
+        }
+        EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
+        EXPECT_TRUE(fs::exists(file));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(gSnapshotPath, "");
+
+        messages_.answer(MsgResult::Yes);
+        dialog.findChild<QPushButton*>(QStringLiteral("cmdDelete"))->click();
+        EXPECT_EQ(messages_.texts(), std::vector<std::string> { "Delete snapshot Before?" });
+        EXPECT_FALSE(fs::exists(file));
+        dialog.findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
+        EXPECT_EQ(gSnapshotMode, kSnapshotNone);
     }
 
     // ------------------------------------------------------------------------------ saving
@@ -692,6 +820,33 @@ namespace
             ASSERT_TRUE(registry_.run("BV_Net_Information"));
             EXPECT_TRUE(seen);
         }
+    }
+
+    TEST(TestListRebuild, AFailedRebuildLeavesTheRowsTheListHad)
+    {
+        gBoardModel = BoardModel {};
+        const auto addPoint = [](const char* component) {
+            TestPointRecord tp;
+            tp.Component = component;
+            tp.Pin = "1";
+            gBoardModel.TestPointTable.append(tp);
+        };
+        addPoint("R1");
+        addPoint("U1");
+        FlexGridModel grid(kTestListColumns);
+        TL_BuildRows(grid, {});
+        ASSERT_EQ(grid.rows(), 3);
+        const std::string before = dumpTestList(grid).toStdString();
+
+        // The next rebuild fails while it counts (as a count too large for its field did).
+        addPoint("C3");
+        const auto failing = [](const QString& phase) {
+            if (phase.startsWith(QStringLiteral("Phase 2")))
+                throw std::runtime_error("Overflow");
+        };
+        EXPECT_THROW(TL_BuildRows(grid, failing), std::runtime_error);
+        EXPECT_EQ(dumpTestList(grid).toStdString(), before);
+        gBoardModel = BoardModel {};
     }
 
     // ------------------------------------------------------------- a component of 40,000 pins
