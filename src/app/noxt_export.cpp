@@ -7,6 +7,7 @@
 #include "platform/compat/safe_write.h"
 #include "platform/outside_program.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -301,7 +302,11 @@ bool NXE_Export(const NoxtEntries& entries, const BoardModel& board, LayerCode d
             + converter.string() + " was not found.");
         return false;
     }
-    const double seconds = gCfgCreateQuibFileTimeLimit > 0 ? gCfgCreateQuibFileTimeLimit : 120;
+    // A limit from ktv.ini: 0 or less gives the default; the timer takes at most 24 days.
+    constexpr double kLongestLimit = 24.0 * 24 * 3600;
+    const double seconds = gCfgCreateQuibFileTimeLimit > 0
+        ? std::min(gCfgCreateQuibFileTimeLimit, kLongestLimit)
+        : 120;
     const OutsideProgramRun run = runOutsideProgram(converter.string(), { textPath },
         std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000))));
     switch (run.end) {
@@ -329,9 +334,10 @@ bool NXE_Export(const NoxtEntries& entries, const BoardModel& board, LayerCode d
 
 std::filesystem::path createQuibFilePath()
 {
-    if (!gCfgCreateQuibFile.empty())
-        return gCfgCreateQuibFile;
-    return paths::programFolder() / "CreateQuibFile";
+    if (gCfgCreateQuibFile.empty())
+        return paths::programFolder() / "CreateQuibFile";
+    const std::filesystem::path configured(gCfgCreateQuibFile);
+    return configured.is_absolute() ? configured : paths::programFolder() / configured;
 }
 
 bool noxtAlignmentPointsSet(const BoardModel& board)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "database/board_model.h"
+#include "database/settings.h"
 
 #include <filesystem>
 #include <string>
@@ -21,15 +22,8 @@ inline constexpr const char* kMsgNoxtNoAlignment
     = "Alignment Points have not been defined.  Please use the Set Alignment Point options before "
       "before creating a NOXT File.";
 
-// The outside program that makes the tester's file from the text file. Empty: CreateQuibFile in
-// the program folder, where the NOXT system installs it.
-inline std::string gCfgCreateQuibFile;
-
-// How long CreateQuibFile may run, in seconds, before it is ended and the export reported as not
-// saved.
-inline double gCfgCreateQuibFileTimeLimit = 120;
-
-// The absolute path CreateQuibFile is started from.
+// The absolute path CreateQuibFile is started from: the ktv.ini setting gCfgCreateQuibFile, by
+// default beside the program.
 std::filesystem::path createQuibFilePath();
 
 // The entries of the export dialog.

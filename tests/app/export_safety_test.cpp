@@ -8,6 +8,7 @@
 #include "app/station_commands.h"
 #include "boardview/view_context.h"
 #include "database/board_model.h"
+#include "database/settings.h"
 #include "platform/compat/line_reader.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/paths.h"
@@ -222,6 +223,70 @@ namespace
             EXPECT_EQ(errno, ESRCH);
         }
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    TEST_F(ExportSafety, TheProgramAndItsTimeLimitComeFromKtvIni)
+    {
+        // The operator's stand-in lies in a folder of its own and records its argument; a second
+        // one never ends by itself.
+        const fs::path tools = station.home() / "noxt tools";
+        fs::create_directories(tools);
+        const fs::path record = station.home() / "argument.txt";
+        const auto standIn = [&](const char* name, const std::string& body) {
+            const fs::path script = tools / name;
+            std::ofstream(script) << "#!/bin/sh\n" << body << "\n";
+            fs::permissions(script, fs::perms::owner_all);
+            return script;
+        };
+        const fs::path recording
+            = standIn("Recording", "echo \"$1\" > \"" + record.string() + "\"\nexit 0");
+        const fs::path hanging = standIn("Hanging", "exec sleep 20");
+
+        struct Case {
+            const char* name;
+            fs::path program;
+            double limit;
+            bool exported;
+            std::string message;
+        };
+        const Case cases[] = {
+            { "the program named there runs", recording, 120, true, "" },
+            { "its time limit ends a program that runs on", hanging, 0.25, false,
+                "Vorlo NOXT Export file not saved\rCreateQuibFile did not finish within 0.25 "
+                "seconds and was ended." },
+        };
+        const GlobalSettings before = gGlobalSettings;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            GlobalSettings file = before;
+            file.CreateQuibFile = c.program.string();
+            file.CreateQuibFileTimeLimit = c.limit;
+            const std::string text = settingsFileText(file);
+            ASSERT_NE(text.find("\r\n[NOXT Export]\r\nPath To CreateQuibFile," + c.program.string()
+                          + "\r\nCreateQuibFile Time Limit,"),
+                std::string::npos);
+            std::ofstream(settingsFilePath(), std::ios::binary) << text;
+            gCfgCreateQuibFile.clear();
+            gCfgCreateQuibFileTimeLimit = 120;
+            CFG_LoadGlobalSettings();
+            ASSERT_EQ(gCfgLoaded, -1);
+            EXPECT_EQ(createQuibFilePath(), c.program);
+
+            messages.clear();
+            fs::remove(record);
+            EXPECT_EQ(NXE_Export(entries(), gBoardModel, 1), c.exported);
+            if (c.message.empty())
+                EXPECT_TRUE(messages.shown().empty()) << messages.texts().front();
+            else
+                EXPECT_EQ(messages.texts(), std::vector<std::string> { c.message });
+            EXPECT_EQ(slurp(record),
+                c.exported ? (station.home() / "Board1.txt").string() + "\n" : std::string());
+        }
+
+        // A relative name is taken from the program folder.
+        gCfgCreateQuibFile = "noxt/CreateQuibFile";
+        EXPECT_EQ(createQuibFilePath(), paths::programFolder() / "noxt" / "CreateQuibFile");
+        gGlobalSettings = before;
     }
 
     TEST_F(ExportSafety, HowTheHelperEndedIsChecked)
