@@ -38,6 +38,7 @@
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/operator_messages.h"
+#include "platform/guarded_handler.h"
 #include "platform/main_shell.h"
 #include "platform/qt_operator_messages.h"
 #include "testpoints/test_point_editors.h"
@@ -90,7 +91,9 @@ std::vector<std::string> boardLayerItems(
 
 // ------------------------------------------------------------------------ the picture
 
-// picBRMain: shows the cached board with its overlays and hands the input to the window.
+// picBRMain: shows the cached board with its overlays and hands the input to the window. Its
+// input runs under the command handler: a click while the motion library waits in the middle of a
+// move does nothing (with cursor tracking on it would move the prober from within that move).
 class BoardPictureWidget : public QWidget
 {
 public:
@@ -115,19 +118,25 @@ protected:
     void wheelEvent(QWheelEvent* event) override { event->accept(); }
     void keyPressEvent(QKeyEvent* event) override
     {
-        view_->pictureKeyDown(event->key(), event->modifiers());
+        runGuarded([&] { view_->pictureKeyDown(event->key(), event->modifiers()); });
     }
     void mousePressEvent(QMouseEvent* event) override
     {
-        view_->pictureMouseDown(mouseButtonCode(event->button()), event->position());
+        runGuarded(
+            [&] { view_->pictureMouseDown(mouseButtonCode(event->button()), event->position()); });
     }
     void mouseMoveEvent(QMouseEvent* event) override
     {
-        view_->pictureMouseMove(mouseButtonsCode(event->buttons()), event->position());
+        runGuarded([&] {
+            view_->pictureMouseMove(mouseButtonsCode(event->buttons()), event->position());
+        });
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        view_->pictureMouseUp(mouseButtonCode(event->button()), event->globalPosition().toPoint());
+        runGuarded([&] {
+            view_->pictureMouseUp(
+                mouseButtonCode(event->button()), event->globalPosition().toPoint());
+        });
     }
 
 private:
@@ -209,8 +218,9 @@ BoardView::BoardView(CommandRegistry& registry, QWidget* parent)
     for (QToolBar* toolbar : toolbars_)
         if (const BoardViewToolbar* table = boardViewToolbar(toolbar->objectName().toStdString()))
             GLB_BindToolbarImages(toolbar, boardViewImages(table->imageList));
-    HookMouseWheel(this,
-        [this](int keyState, int rotation, int x, int y) { MouseWheel(keyState, rotation, x, y); });
+    HookMouseWheel(this, [this](int keyState, int rotation, int x, int y) {
+        runGuarded([&] { MouseWheel(keyState, rotation, x, y); });
+    });
     refreshToolbarStates();
 }
 
@@ -253,7 +263,7 @@ QToolBar* BoardView::createToolbar(std::string_view name)
         QAction* button = toolbar->addAction(QString());
         bindCommandAction(button, row.command);
         connect(button, &QAction::triggered, this,
-            [this, name, key = qs(row.command.key)] { runToolbarButton(name, key); });
+            guarded([this, name, key = qs(row.command.key)] { runToolbarButton(name, key); }));
     }
     for (const ModeControls& mode : kModeControls)
         if (QAction* button = toolbarButton(toolbar, qs(mode.button)))
@@ -275,10 +285,10 @@ void BoardView::createControls()
 
     cboLayer_ = new QComboBox(this);
     cboLayer_->setObjectName(QStringLiteral("cboLayer"));
-    connect(cboLayer_, &QComboBox::currentIndexChanged, this, [this](int index) {
+    connect(cboLayer_, &QComboBox::currentIndexChanged, this, guarded([this](int index) {
         if (index >= 0)
             ChangeDisplayLayer();
-    });
+    }));
 
     const auto faultLabel = [this](const char* name, const char* caption, QColor colour) {
         auto* label = new QLabel(QString::fromLatin1(caption), this);

@@ -195,7 +195,7 @@ StepAndRepeatDialog::StepAndRepeatDialog(QWidget* parent)
         }));
     connect(stepData, &QPushButton::clicked, this,
         [this] { runGuarded([this] { cmdStepData_Click(); }); });
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(close, &QPushButton::clicked, this, guarded([this] { accept(); }));
 
     auto* top = new QHBoxLayout;
     auto* left = new QVBoxLayout;

@@ -44,7 +44,7 @@ AlignmentDialog::AlignmentDialog(AlignmentServices& services, QWidget* parent)
     jog_->saveButton()->setDefault(true);
 
     connect(txtAlignmentPointDescription_, &QLineEdit::textEdited, this,
-        [this](const QString& text) { alignment_.setDescription(toCp1252(text)); });
+        guarded([this](const QString& text) { alignment_.setDescription(toCp1252(text)); }));
     connect(jog_, &JogPanelWidget::saveRequested, this,
         guarded([this] { alignment_.cmdJoystickSave_Click(); }));
     connect(jog_, &JogPanelWidget::backRequested, this,

@@ -291,7 +291,7 @@ ProberDiagnosticsDialog::ProberDiagnosticsDialog(CameraSwitch& cameras, QWidget*
     connect(focus, &QPushButton::clicked, this, guarded([this] {
         txtBarcodeResponse_->setText(QString::fromStdString(logic_.cmdFocusTune_Click()));
     }));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, this, guarded([this] { accept(); }));
     connect(txtMoveDistance_, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (editingDistance_)
             return;

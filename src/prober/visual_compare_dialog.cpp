@@ -234,8 +234,8 @@ VisualCompareDialog::VisualCompareDialog(
     layout->addWidget(tlbVisualCompare_);
     layout->addLayout(body);
 
-    connect(close, &QAction::triggered, this, &QDialog::reject);
-    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    connect(close, &QAction::triggered, this, guarded([this] { reject(); }));
+    connect(cmdClose, &QPushButton::clicked, this, guarded([this] { reject(); }));
     connect(learn, &QAction::triggered, this, guarded([this] { learnFrames(); }));
     connect(add, &QAction::triggered, this, [this] { run(&VisualCompare::VC_AddFrame); });
     connect(remove, &QAction::triggered, this, [this] { run(&VisualCompare::VC_DeleteFrame); });

@@ -14,12 +14,17 @@
 #include "boardview/info/info_commands.h"
 #include "boardview/info/net_information_window.h"
 #include "boardview/view_context.h"
+#include "boardview/view_navigation.h"
 #include "database/job_database.h"
 #include "database/snapshots.h"
 #include "platform/command_guard.h"
 #include "prober/motion_binding.h"
+#include "prober/prober.h"
+#include "prober/prober_port.h"
+#include "prober/prober_state.h"
 #include "prober/prober_window.h"
 #include "signature/instrument_driver.h"
+#include "signature/live/live_instrument_window.h"
 #include "signature/view/signature_view_window.h"
 #include "testlist/editors/inspection.h"
 #include "testlist/test_list_rows.h"
@@ -112,8 +117,12 @@ namespace
         void postClick(QWidget* control)
         {
             ASSERT_NE(control, nullptr);
+            postClickAt(control, QPointF(control->width() / 2.0, control->height() / 2.0));
+        }
+        void postClickAt(QWidget* control, QPointF at)
+        {
+            ASSERT_NE(control, nullptr);
             ASSERT_TRUE(control->isVisible()) << control->objectName().toStdString();
-            const QPointF at(control->width() / 2.0, control->height() / 2.0);
             const QPointF global = control->mapToGlobal(at);
             QCoreApplication::postEvent(control,
                 new QMouseEvent(QEvent::MouseButtonPress, at, global, Qt::LeftButton,
@@ -248,6 +257,96 @@ namespace
         postClick(mainToolbarButton("MDI_Set_LaserPointer_new1"));
         QCoreApplication::processEvents();
         EXPECT_NE(gLaserPointerOn, laser);
+    }
+
+    TEST_F(StationFaults, AClickOnTheBoardViewDuringAMoveMovesNothing)
+    {
+        // Cursor tracking on: a click on the board moves the prober over the cursor.
+        auto* board = new BoardView(registry_);
+        window_->addChildView(board)->show();
+        QCoreApplication::processEvents();
+        int follows = 0;
+        setFollowCursorHook([&follows](ViewContext& view) {
+            ++follows;
+            PRB_FollowCursor(view.CursorX, view.CursorY);
+        });
+        gProberTrackCursor = -1;
+        auto* picture = board->findChild<QWidget*>(QStringLiteral("picBRMain"));
+        ASSERT_NE(picture, nullptr);
+        const double cursorX = gBoardViewContext.CursorX;
+        const double cursorY = gBoardViewContext.CursorY;
+        // Away from the centre, where the cursor starts.
+        const QPointF at(picture->width() / 4.0, picture->height() / 4.0);
+
+        // In the middle of "Home" the operator clicks the board.
+        bool clicked = false;
+        gBeforePump = [&] {
+            if (!clicked) {
+                clicked = true;
+                postClickAt(picture, at);
+            }
+        };
+        QAction* home = mainToolbarAction("MDI_Prober_Home");
+        ASSERT_NE(home, nullptr);
+        home->trigger();
+        gBeforePump = {};
+        ASSERT_TRUE(clicked);
+        EXPECT_EQ(follows, 0);
+        EXPECT_EQ(gBoardViewContext.CursorX, cursorX);
+        EXPECT_EQ(gBoardViewContext.CursorY, cursorY);
+        EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
+
+        // Out of the wait the same click places the cursor and the prober follows it.
+        postClickAt(picture, at);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(follows, 1);
+        EXPECT_TRUE(gBoardViewContext.CursorX != cursorX || gBoardViewContext.CursorY != cursorY);
+        EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
+        gProberTrackCursor = 0;
+        setFollowCursorHook({});
+    }
+
+    TEST_F(StationFaults, WindowsThatMoveTheProberStayOpenWhileTheLibraryWaits)
+    {
+        // The inspection window: its Close button and the window's own close button.
+        {
+            InspectionDialog dialog(gBoardModel, padText("U1", 20), [](std::int32_t) {});
+            dialog.show();
+            ASSERT_EQ(gBusyInspection, -1);
+            {
+                const MotionWait wait;
+                dialog.findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
+                dialog.close();
+            }
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(gBusyInspection, -1);
+            dialog.findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_EQ(gBusyInspection, 0);
+        }
+        // The live instrument with its needle down: closing would raise it.
+        {
+            align();
+            LiveInstrumentWindow live(proberPort(), LiveCameras { [] {}, [] {} }, window_.get());
+            live.liveTimer()->stop();
+            live.jogPanel()->setTimersRunning(false);
+            live.show();
+            live.jogPanel()->saveButton()->click();
+            ASSERT_TRUE(needleDown());
+            auto* cancel = live.findChild<QPushButton*>(QStringLiteral("cmdCancel"));
+            ASSERT_NE(cancel, nullptr);
+            {
+                const MotionWait wait;
+                cancel->click();
+                live.close();
+            }
+            EXPECT_TRUE(live.isVisible());
+            EXPECT_TRUE(needleDown());
+            cancel->click();
+            EXPECT_FALSE(live.isVisible());
+            EXPECT_FALSE(needleDown());
+        }
+        EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
     }
 
     TEST_F(StationFaults, ClosingTheMainWindowDuringAMoveEndsNothing)

@@ -3,6 +3,7 @@
 #include "manualprog/ui/window_timers.h"
 #include "platform/command_guard.h"
 #include "platform/compat/operator_messages.h"
+#include "platform/guarded_handler.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -128,7 +129,7 @@ PitchPinCountWindow::PitchPinCountWindow(std::function<void()> switchCameraBack,
 
     auto* close = named<QPushButton>(this, "cmdClose", "Close");
     close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(close, &QPushButton::clicked, this, guarded([this] { this->close(); }));
     auto* instruction = named<QLabel>(this, "lblOperatorInstruction", "Operator Instruction");
 
     auto* grid = new QGridLayout(this);

@@ -267,8 +267,9 @@ void PrintOptionDialog::build()
     });
     connect(copiesText_, &QLineEdit::textEdited, this,
         [this](const QString& t) { form_.copiesText = t.toStdString(); });
-    connect(logo_, &QLineEdit::textEdited, this,
-        [this](const QString& t) { form_.txtLogoPath_Change(t.toStdString()); });
+    connect(logo_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        runGuarded([this, &t] { form_.txtLogoPath_Change(t.toStdString()); });
+    });
     connect(browse, &QPushButton::clicked, this,
         [this] { runGuarded([this] { cmdBrowseLogo_Click(); }); });
     connect(defaults, &QPushButton::clicked, this,
@@ -280,8 +281,10 @@ void PrintOptionDialog::build()
         });
     });
     connect(cancel, &QPushButton::clicked, this, [this] {
-        form_.cmdCancel_Click();
-        reject();
+        runGuarded([this] {
+            form_.cmdCancel_Click();
+            reject();
+        });
     });
 }
 

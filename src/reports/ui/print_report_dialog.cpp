@@ -122,8 +122,10 @@ PrintReportDialog::PrintReportDialog(
     layout->addLayout(buttons);
     connect(print, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cancel, &QPushButton::clicked, this, [this] {
-        form_.cmdCancel_Click();
-        reject();
+        runGuarded([this] {
+            form_.cmdCancel_Click();
+            reject();
+        });
     });
     fitDialogToContents(*this);
 }

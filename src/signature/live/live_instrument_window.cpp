@@ -126,7 +126,7 @@ LiveInstrumentWindow::LiveInstrumentWindow(ProberPort& prober, LiveCameras camer
     connect(timCycle_, &QTimer::timeout, this, guarded([this] { timCycle_Timer(); }));
     connect(
         timLiveSignature_, &QTimer::timeout, this, guarded([this] { timLiveSignature_Timer(); }));
-    connect(cmdCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdCancel_, &QPushButton::clicked, this, guarded([this] { reject(); }));
     connect(
         jog_, &JogPanelWidget::saveRequested, this, guarded([this] { cmdJoystickSave_Click(); }));
     // The joystick's button 8 does nothing here.
@@ -250,6 +250,10 @@ void LiveInstrumentWindow::showProbeButton()
 
 void LiveInstrumentWindow::done(int result)
 {
+    // Closing raises the needle: while the motion library waits in the middle of a move the
+    // window stays open, however the operator closes it.
+    if (motionWaitActive())
+        return;
     if (!unloaded_) {
         unloaded_ = true;
         timLiveSignature_->stop();

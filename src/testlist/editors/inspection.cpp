@@ -151,6 +151,13 @@ InspectionDialog::~InspectionDialog()
     unload();
 }
 
+void InspectionDialog::done(int result)
+{
+    if (motionWaitActive())
+        return;
+    QDialog::done(result);
+}
+
 void InspectionDialog::unload()
 {
     if (unloaded_)

@@ -55,6 +55,10 @@ public:
     void cmdLastPin_Click();
     const InspectionSteps& steps() const { return steps_; }
 
+    // However the operator closes the dialog (Close, the window's close button, Escape), it stays
+    // open while the motion library waits in the middle of a step's move.
+    void done(int result) override;
+
 private:
     void showStep(std::optional<std::int32_t> index, bool disableWhileShowing);
     void unload();

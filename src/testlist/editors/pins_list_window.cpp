@@ -208,6 +208,13 @@ ComponentPinsListWindow::~ComponentPinsListWindow()
     unload();
 }
 
+void ComponentPinsListWindow::done(int result)
+{
+    if (motionWaitActive())
+        return;
+    QDialog::done(result);
+}
+
 void ComponentPinsListWindow::unload()
 {
     if (unloaded_)

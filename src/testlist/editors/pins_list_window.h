@@ -54,6 +54,10 @@ public:
     // The rows as text: status, pin, net, net name, TP, set-ups, commons, numbers, CNT, highlight.
     QString dump() const;
 
+    // However the operator closes the window, it stays open while the motion library waits in
+    // the middle of a move.
+    void done(int result) override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

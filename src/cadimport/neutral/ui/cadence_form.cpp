@@ -88,8 +88,10 @@ CadenceForm::CadenceForm(ImportContext& context, QWidget* parent)
         });
     });
     connect(cancel, &QPushButton::clicked, this, [this] {
-        inputs_.cancel();
-        reject();
+        runGuarded([this] {
+            inputs_.cancel();
+            reject();
+        });
     });
 
     auto* grid = new QGridLayout;
