@@ -342,4 +342,33 @@ void BM_ZoomStep(benchmark::State& state)
 }
 BENCHMARK(BM_ZoomStep)->Unit(benchmark::kMillisecond);
 
+// Each zoom step on its own, from full extents in to the ninth step and back: the argument is
+// the number of steps in from full extents that the view is at before the step, negative for a
+// step out to one step less.
+void BM_EachZoomStep(benchmark::State& state)
+{
+    const int level = static_cast<int>(state.range(0));
+    const bool out = level < 0;
+    Scene scene(1);
+    for (int k = 0; k < std::abs(level); ++k)
+        GE_ZoomIn(scene.view);
+    GE_Redraw(scene.view);
+    for (auto _ : state) {
+        if (out)
+            GE_ZoomOut(scene.view);
+        else
+            GE_ZoomIn(scene.view);
+        GE_Redraw(scene.view);
+        state.PauseTiming();
+        if (out)
+            GE_ZoomIn(scene.view);
+        else
+            GE_ZoomOut(scene.view);
+        GE_Redraw(scene.view);
+        state.ResumeTiming();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_EachZoomStep)->DenseRange(0, 8)->DenseRange(-9, -1)->Unit(benchmark::kMillisecond);
+
 } // namespace

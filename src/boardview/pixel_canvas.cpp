@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <unordered_map>
 #include <vector>
 
@@ -201,9 +202,141 @@ static LineStampTable& lineStamps()
     return stamps;
 }
 
+// Long lines by direction and width: each the stamp of one line of that direction and width,
+// cut where its middle is clear of the caps into the part from the start, the part to the end
+// and one step of the middle between them.
+class PeriodicLineTable
+{
+public:
+    struct Entry {
+        int steps = 0; // the stamped line runs `steps` times the direction
+        std::vector<QPoint> start, end, middle;
+        QRect startBox, endBox, middleBox;
+    };
+
+    // The entry of lines along (p, q), which have no common divisor and lie within -2 .. 2.
+    const Entry& get(int p, int q, int width)
+    {
+        const std::size_t slot
+            = (static_cast<std::size_t>(width - 1) * 5 + static_cast<std::size_t>(q + 2)) * 5
+            + static_cast<std::size_t>(p + 2);
+        std::unique_ptr<Entry>& entry = slots_[slot];
+        if (!entry)
+            entry = std::make_unique<Entry>(make(p, q, width));
+        return *entry;
+    }
+
+private:
+    static Entry make(int p, int q, int width)
+    {
+        // Along the line a pixel's place is s = p x + q y, one step of the direction adding
+        // p^2 + q^2. The caps reach no further than half the width and some pixels of rounding
+        // from the ends: from s = clear on, and up to that much before the end, every pixel
+        // belongs to the middle.
+        const int period = p * p + q * q;
+        const int clear
+            = static_cast<int>(std::ceil((width / 2.0 + 3.0) * std::sqrt(double(period))));
+        Entry e;
+        e.steps = (2 * clear + period - 1 + period - 1) / period + 1;
+        const Stamp stamp = drawLineStamp(e.steps * p, e.steps * q, width);
+        for (const Run& run : stamp.runs)
+            for (int x = run.x0; x <= run.x1; ++x) {
+                const QPoint pixel(x, run.dy);
+                const int at = p * x + q * run.dy;
+                if (at < clear + period)
+                    e.start.push_back(pixel);
+                if (at >= clear)
+                    e.end.push_back(pixel);
+                if (at >= clear && at < clear + period)
+                    e.middle.push_back(pixel);
+            }
+        const auto box = [](const std::vector<QPoint>& pixels) {
+            QRect r;
+            for (const QPoint& pixel : pixels)
+                r |= QRect(pixel, QSize(1, 1));
+            return r;
+        };
+        e.startBox = box(e.start);
+        e.endBox = box(e.end);
+        e.middleBox = box(e.middle);
+        return e;
+    }
+
+    std::vector<std::unique_ptr<Entry>> slots_ { std::size_t { 25 }
+        * PixelCanvas::kMaxLongLineWidth };
+};
+
+static PeriodicLineTable& periodicLines()
+{
+    thread_local PeriodicLineTable table;
+    return table;
+}
+
+bool PixelCanvas::longLine(QPoint a, int dx, int dy, int width, QRgb pen)
+{
+    if (width > kMaxLongLineWidth)
+        return false;
+    const int g = std::gcd(dx, dy);
+    if (g == 0)
+        return false;
+    const int p = dx / g, q = dy / g;
+    if (p < -2 || p > 2 || q < -2 || q > 2)
+        return false;
+    const PeriodicLineTable::Entry& e = periodic_->get(p, q, width);
+    if (g < e.steps)
+        return false;
+    const int k = g - e.steps; // steps of the middle added
+    const QPoint step(p, q);
+    const QPoint toEnd = a + k * step;
+    const QRgb colour = pen | 0xff000000u;
+    const int left = clip_.left(), right = clip_.right(), top = clip_.top(),
+              bottom = clip_.bottom();
+    const auto put = [&](const std::vector<QPoint>& pixels, const QRect& box, QPoint at) {
+        const int x0 = box.left() + at.x(), x1 = box.right() + at.x();
+        const int y0 = box.top() + at.y(), y1 = box.bottom() + at.y();
+        if (x0 >= left && x1 <= right && y0 >= top && y1 <= bottom) {
+            QRgb* const origin = bits_ + at.y() * pixelsPerLine_ + at.x();
+            for (const QPoint& pixel : pixels)
+                origin[pixel.y() * pixelsPerLine_ + pixel.x()] = colour;
+            return;
+        }
+        if (x1 < left || x0 > right || y1 < top || y0 > bottom)
+            return;
+        for (const QPoint& pixel : pixels) {
+            const int x = pixel.x() + at.x(), y = pixel.y() + at.y();
+            if (x >= left && x <= right && y >= top && y <= bottom)
+                bits_[y * pixelsPerLine_ + x] = colour;
+        }
+    };
+    put(e.start, e.startBox, a);
+    put(e.end, e.endBox, toEnd);
+    // Steps 1 .. k - 1 of the middle, only those that can reach the clip: at step t the
+    // middle's box lies from + t d .. to + t d along each axis, which meets low .. high.
+    int first = 1, last = k - 1;
+    const auto floorDiv
+        = [](int n, int d) { return n / d - ((n % d != 0) && ((n < 0) != (d < 0))); };
+    const auto ceilDiv = [&](int n, int d) { return -floorDiv(-n, d); };
+    const auto limit = [&](int d, int from, int to, int low, int high) {
+        if (d > 0) {
+            first = std::max(first, ceilDiv(low - to, d));
+            last = std::min(last, floorDiv(high - from, d));
+        } else if (d < 0) {
+            first = std::max(first, ceilDiv(high - from, d));
+            last = std::min(last, floorDiv(low - to, d));
+        }
+    };
+    const QRect m = e.middleBox.translated(a);
+    limit(p, m.left(), m.right(), clip_.left(), clip_.right());
+    limit(q, m.top(), m.bottom(), clip_.top(), clip_.bottom());
+    for (int t = first; t <= last; ++t)
+        put(e.middle, e.middleBox, a + t * step);
+    return true;
+}
+
 PixelCanvas::PixelCanvas(QImage& image, QRect clip)
     : lines_(&lineStamps())
     , circles_(&stampCache())
+    , periodic_(&periodicLines())
     , bits_(reinterpret_cast<QRgb*>(image.bits()))
     , pixelsPerLine_(image.bytesPerLine() / 4)
     , clip_(clip & image.rect())

@@ -24,6 +24,7 @@ namespace ktv
 {
 
 class CircleStampTable;
+class PeriodicLineTable;
 
 // The pixels of one figure as QPainter drew it, relative to the figure's anchor pixel.
 struct PixelStamp {
@@ -103,14 +104,15 @@ public:
     // rows and columns, the inside in the fill colour when filled; nothing for an empty size.
     void rect(const QRect& r, QRgb pen, bool filled, QRgb fill);
     // A line from a to b with round caps and a pen `width` pixels wide; false when it is too
-    // long or too wide for a stamp.
+    // long or too wide for a stamp and does not run along one of the few directions whose
+    // long lines are stamped.
     bool line(QPoint a, QPoint b, int width, QRgb pen)
     {
         const int dx = b.x() - a.x(), dy = b.y() - a.y();
         width = std::max(1, width);
         if (dx < -kMaxLineSpan || dx > kMaxLineSpan || dy < -kMaxLineSpan || dy > kMaxLineSpan
             || width > kMaxLineWidth)
-            return false;
+            return longLine(a, dx, dy, width, pen);
         const std::int32_t* stamp = lines_->packed(dx, dy, width, pixelsPerLine_);
         const int x = a.x(), y = a.y();
         if (x + stamp[LineStampTable::kLeft] < clip_.left()
@@ -136,8 +138,15 @@ public:
     static constexpr int kMaxLineWidth = LineStampTable::kMaxWidth;
     static constexpr double kMaxCircleRadius = 12.0;
     static constexpr double kMaxOffGridRadius = 2.5;
+    // Widest long line that is stamped (pixels).
+    static constexpr int kMaxLongLineWidth = 16;
 
 private:
+    // A line along the axes, the diagonals or a step of two pixels by one, too long or too wide
+    // for the table of short lines: the stamp of one such line of a length where its middle is
+    // clear of its caps, with the middle repeated. (The middle of a line is the same at every
+    // step along it, so that the longer line is the same pixels as the painter's.)
+    bool longLine(QPoint a, int dx, int dy, int width, QRgb pen);
     // Writes the stamp's pixels with its anchor at (x, y).
     void put(PixelStamp& stamp, int x, int y, QRgb pen, QRgb fill)
     {
@@ -175,6 +184,7 @@ private:
 
     LineStampTable* lines_;
     CircleStampTable* circles_;
+    PeriodicLineTable* periodic_;
     QRgb* bits_;
     qsizetype pixelsPerLine_;
     QRect clip_;

@@ -167,6 +167,53 @@ TEST(PixelCanvas, SmallCirclesBetweenTheSixteenthsCoverEveryPixelThePainterColou
     EXPECT_EQ(lostPixels(pictures.painted, pictures.written, qRgb(0, 0, 0)), 0);
 }
 
+TEST(PixelCanvas, LongAndWideLinesComeOutAsThePainterDrawsThem)
+{
+    // Along the axes, the diagonals and steps of two pixels by one, each way; lines on other
+    // directions are painted.
+    const QPoint directions[] = { { 1, 0 }, { -1, 0 }, { 0, 1 }, { 0, -1 }, { 1, 1 }, { -1, 1 },
+        { 1, -1 }, { -1, -1 }, { 2, 1 }, { -2, 1 }, { 2, -1 }, { -2, -1 }, { 1, 2 }, { -1, 2 },
+        { 1, -2 }, { -1, -2 }, { 7, 3 } };
+    // Each line alone, lying inside, across an edge and across the whole picture: the painter
+    // draws into a picture large enough to hold all of it, cut afterwards.
+    const QSize size(120, 90);
+    std::mt19937 rng(6);
+    int differing = 0, lines = 0;
+    for (const QPoint d : directions)
+        for (const int width : { 1, 2, 3, 5, 8, 9, 12, 16, 17 })
+            for (const int steps : { 3, 17, 40, 77, 150 }) {
+                const QPoint a(
+                    static_cast<int>(rng() % 200) - 40, static_cast<int>(rng() % 170) - 40);
+                const QPoint b = a + steps * d;
+                const DrawStyle s = style(qRgb(190, 150, 0), width, false, 0);
+                const QRect held = (QRect(a, b).normalized() | QRect({ 0, 0 }, size))
+                                       .adjusted(-width - 8, -width - 8, width + 8, width + 8);
+                QImage large = blank(held.size());
+                {
+                    QPainter painter(&large);
+                    PrimitiveBatch batch(painter, large.rect());
+                    const QPointF o = -held.topLeft();
+                    batch.line(s, o + a, o + b);
+                }
+                QImage written = blank(size);
+                {
+                    QPainter painter(&written);
+                    PixelCanvas canvas(written, written.rect());
+                    PrimitiveBatch batch(painter, written.rect());
+                    batch.setCanvas(&canvas);
+                    batch.line(s, a, b);
+                }
+                ++lines;
+                if (large.copy(QRect(-held.topLeft(), size)) != written) {
+                    ++differing;
+                    ADD_FAILURE() << "from " << a.x() << ", " << a.y() << " by " << steps
+                                  << " times " << d.x() << ", " << d.y() << ", " << width
+                                  << " pixels wide";
+                }
+            }
+    EXPECT_EQ(differing, 0) << "of " << lines;
+}
+
 TEST(DrawingFixture, PictureIsThePaintersOwnAtEveryScaleOfSeveralPixels)
 {
     ScopedRecordingMessages messages;
