@@ -1,6 +1,7 @@
 #include "cadimport/native/prisma_reader.h"
 
 #include "cadimport/common/field_numbers.h"
+#include "cadimport/common/name_keys.h"
 #include "cadimport/common/named_layers.h"
 #include "cadimport/native/native_support.h"
 #include "platform/compat/fixed_text.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -101,6 +101,9 @@ namespace
             boardTechnology_ = layers_.empty() ? std::string() : layers_.front().TechnologyName;
             readTechnology();
             readGramacMacros();
+            // A connection a subtree line at most: the table is never rebuilt as it grows.
+            connections_.reserve(static_cast<std::size_t>(
+                native::countUpTo(read_.text(), ".PCBSUBTREE", kCadPadLimit)));
             readNetTracksAndVias();
             readPartsAndPins();
             placeComponents();
@@ -464,7 +467,8 @@ namespace
                     dy = toInt32(tx * std::sin(angle) + ty * std::cos(angle));
                     IP_Target_SwapRotatedPadSize(rotation, sizeX, sizeY, shape);
                 }
-                const auto connection = connections_.find({ component, terminal.Terminal });
+                const auto connection
+                    = connections_.find(CadPinKey { component, terminal.Terminal });
                 const PrismaNet net
                     = connection == connections_.end() ? PrismaNet {} : connection->second;
                 appendPad(read_.board.PadTable,
@@ -517,7 +521,7 @@ namespace
         std::string boardTechnology_;
         std::unordered_map<std::int16_t, std::int32_t> drillTec_, viaTec_, trackTec_;
         std::unordered_map<std::string, PrismaGramac> gramacs_;
-        std::map<std::pair<std::string, std::string>, PrismaNet> connections_;
+        std::unordered_map<CadPinNames, PrismaNet, CadPinNamesHash, CadPinNamesEqual> connections_;
         std::unordered_map<std::string, std::vector<std::pair<std::string, PrismaTerminal>>>
             terminals_;
     };

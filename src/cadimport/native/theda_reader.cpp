@@ -1,5 +1,6 @@
 #include "cadimport/native/theda_reader.h"
 
+#include "cadimport/common/name_keys.h"
 #include "cadimport/native/native_support.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/line_reader.h"
@@ -203,12 +204,12 @@ namespace
 
         std::int16_t layerNumber(std::string_view name) const
         {
-            const auto it = layers_.find(std::string(name));
+            const auto it = layers_.find(name);
             return it == layers_.end() ? std::int16_t(0) : it->second;
         }
         const ThedaPadShape* padstack(std::string_view name) const
         {
-            const auto it = padstacks_.find(std::string(name));
+            const auto it = padstacks_.find(name);
             return it == padstacks_.end() ? nullptr : &it->second;
         }
 
@@ -520,15 +521,14 @@ namespace
 
         // ---- Second pass
 
-        static std::string pinKey(std::string_view component, std::string_view pin)
+        // The key of a component and pin, blanks around them left out.
+        static CadPinKey pinKey(std::string_view component, std::string_view pin)
         {
-            std::string key(trimBlanks(component));
-            key += '\0';
-            key += trimBlanks(pin);
-            return key;
+            return { trimBlanks(component), trimBlanks(pin) };
         }
 
-        // The first pad of each component and pin, as the pad table holds their texts.
+        // The first pad of each component and pin, as the pad table holds their texts; the keys
+        // are views into the pads, which the second pass adds none to.
         void indexPads()
         {
             const auto pads = read_.board.PadTable.records();
@@ -605,11 +605,11 @@ namespace
         // Tables of the read, by the names as their fields hold them.
         std::unordered_map<std::int16_t, std::int16_t> pens_; // pen number -> width
         std::unordered_map<std::string, std::vector<ThedaPadShape>> shapes_;
-        std::unordered_map<std::string, ThedaPadShape> padstacks_;
-        std::unordered_map<std::string, std::int16_t> layers_;
+        std::unordered_map<std::string, ThedaPadShape, CadNameHash, std::equal_to<>> padstacks_;
+        std::unordered_map<std::string, std::int16_t, CadNameHash, std::equal_to<>> layers_;
         double layerCount_ = 0;
         double netCount_ = 0;
-        std::unordered_map<std::string, std::int32_t> padIndex_;
+        std::unordered_map<CadPinKey, std::int32_t, CadPinKeyHash> padIndex_;
 
         // Current values, kept from line to line and block to block.
         std::string shapeReference_;

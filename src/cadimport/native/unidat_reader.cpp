@@ -93,6 +93,14 @@ namespace
                 throw CadFileRefused("The file is of UniDAT version \"" + version_
                     + "\"; only version 2.1.2 is read.");
 
+            // An entry takes a line at least: room for an entry a line (up to the pad limit), so
+            // that no table is copied to grow.
+            const auto lines
+                = static_cast<std::size_t>(native::countUpTo(read_.text(), "\n", kCadPadLimit) + 1);
+            components_.reserve(lines);
+            pins_.reserve(lines);
+            vias_.reserve(lines);
+
             read_.status("3/10 - Reading Components...");
             scan(Section::Components, [this] {
                 const std::string_view name = field(1);
@@ -252,9 +260,10 @@ namespace
                 // A line that may hold more fields than a line can is split all the same, so
                 // that it refuses the file in every pass.
                 if (!open && text.find("%%") == std::string_view::npos
-                    && std::count_if(text.begin(), text.end(),
-                           [](char c) { return c == '|' || c == '=' || c == ',' || c == ' '; })
-                        < kUnidatMaxFields - 1)
+                    && (text.size() < kUnidatMaxFields - 1
+                        || std::count_if(text.begin(), text.end(),
+                               [](char c) { return c == '|' || c == '=' || c == ',' || c == ' '; })
+                            < kUnidatMaxFields - 1))
                     text = {};
                 split(text, words);
             };

@@ -5,6 +5,7 @@
 // and layer numbers of the pads file.
 #pragma once
 
+#include "cadimport/common/name_keys.h"
 #include "cadimport/common/named_layers.h"
 #include "cadimport/common/reader_procedure.h"
 
@@ -24,15 +25,7 @@ inline constexpr const char* kCadenceTracksFailureText = "Cadence Tracks File no
 inline constexpr const char* kCadenceTracksStatus = "Reading Tracking data...";
 
 // Names looked up by views of another text.
-struct CadenceNameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const
-    {
-        return std::hash<std::string_view> {}(name);
-    }
-};
-using CadenceNameMap
-    = std::unordered_map<std::string, std::int32_t, CadenceNameHash, std::equal_to<>>;
+using CadenceNameMap = std::unordered_map<std::string, std::int32_t, CadNameHash, std::equal_to<>>;
 
 // What the tracks read takes over from the pads read (gCadenceTrackNets, gCadenceTrackLayers):
 // copies of the names, as the text of the pads file is gone by then. The first of equal names

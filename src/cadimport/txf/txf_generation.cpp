@@ -91,13 +91,6 @@ void IP_TopCADV5_SwapRotatedPadSize(
         std::swap(sizeX, sizeY);
 }
 
-std::size_t TxfIndex::PinKeyHash::operator()(const PinKey& k) const
-{
-    const std::size_t a = std::hash<std::string_view> {}(k.designator);
-    const std::size_t b = std::hash<std::string_view> {}(k.pin);
-    return a ^ (b + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
-}
-
 TxfIndex::TxfIndex(const TxfTables& tables)
     : tables_(tables)
     , factor_(IP_TopCADV5_UnitFactor(tables))
@@ -149,7 +142,7 @@ TxfIndex::TxfIndex(const TxfTables& tables)
         netNumbers_.try_emplace(nets[i].Name, nets[i].Number);
         // The last net that lists a pin gives its net; every entry counts, the spare one too.
         for (const TxfNetPin& pin : nets[i].Pins)
-            netOfPin_[PinKey { pin.Designator, pin.PinName }] = static_cast<std::int32_t>(i);
+            netOfPin_[CadPinKey { pin.Designator, pin.PinName }] = static_cast<std::int32_t>(i);
     }
 
     const auto& vias = tables.ViaDefinitions.items;
@@ -206,7 +199,7 @@ std::int32_t TxfIndex::layerNumberOf(std::int32_t trackId) const
 
 const std::string* TxfIndex::findNetOfPin(std::string_view designator, std::string_view pin) const
 {
-    const std::int32_t i = lookUp(netOfPin_, PinKey { designator, pin });
+    const std::int32_t i = lookUp(netOfPin_, CadPinKey { designator, pin });
     return i < 0 ? nullptr : &tables_.Nets.items[static_cast<std::size_t>(i)].Name;
 }
 

@@ -9,6 +9,7 @@
 // refused at its line.
 #pragma once
 
+#include "cadimport/common/name_keys.h"
 #include "cadimport/txf/txf_reader.h"
 
 #include <cstddef>
@@ -34,24 +35,45 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The words of one line, from word 1; word 0 and every word past the last are empty.
+// A word of the line store as its place in the file's text: half the room of a view.
+struct TxfWordPlace {
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+};
+
+// The words of one line, from word 1; word 0 and every word past the last are empty. They are
+// views, or places in a text.
 class TxfWords
 {
 public:
     TxfWords() = default;
     explicit TxfWords(std::span<const std::string_view> words)
-        : words_(words)
+        : views_(words)
+        , count_(words.size())
+    {
+    }
+    TxfWords(const char* text, std::span<const TxfWordPlace> words)
+        : text_(text)
+        , places_(words)
+        , count_(words.size())
     {
     }
     std::string_view word(int k) const
     {
-        return k >= 1 && static_cast<std::size_t>(k) <= words_.size() ? words_[k - 1]
-                                                                      : std::string_view {};
+        if (k < 1 || static_cast<std::size_t>(k) > count_)
+            return {};
+        if (!text_)
+            return views_[static_cast<std::size_t>(k - 1)];
+        const TxfWordPlace& w = places_[static_cast<std::size_t>(k - 1)];
+        return { text_ + w.offset, w.size };
     }
-    int count() const { return static_cast<int>(words_.size()); }
+    int count() const { return static_cast<int>(count_); }
 
 private:
-    std::span<const std::string_view> words_;
+    std::span<const std::string_view> views_;
+    const char* text_ = nullptr;
+    std::span<const TxfWordPlace> places_;
+    std::size_t count_ = 0;
 };
 
 // Splits a line at blanks (code 32 only; a tab belongs to its word) into `store`; an apostrophe
@@ -72,10 +94,11 @@ public:
     std::size_t number(std::size_t i) const { return numbers_[i]; }
 
 private:
-    std::vector<std::string_view> words_;
-    std::vector<std::size_t> first_; // words of line i: first_[i] .. first_[i + 1]
+    const char* text_ = nullptr;
+    std::vector<TxfWordPlace> words_;
+    std::vector<std::uint32_t> first_; // words of line i: first_[i] .. first_[i + 1]
     std::vector<bool> tooMany_;
-    std::vector<std::size_t> numbers_;
+    std::vector<std::uint32_t> numbers_;
 };
 
 // Walks the lines of one pass.
@@ -353,15 +376,6 @@ public:
     double getViaDiameter(const TxfVia& via) const;
 
 private:
-    struct PinKey {
-        std::string_view designator;
-        std::string_view pin;
-        friend bool operator==(const PinKey&, const PinKey&) = default;
-    };
-    struct PinKeyHash {
-        std::size_t operator()(const PinKey& k) const;
-    };
-
     const TxfTables& tables_;
     double factor_ = 0;
     std::unordered_map<std::string_view, std::int32_t> shapes_;
@@ -370,7 +384,7 @@ private:
     std::unordered_map<std::string_view, std::int32_t> firstPadParameter_;
     std::unordered_map<std::int32_t, std::int32_t> layerNumbers_;
     std::int32_t highestLayer_ = 0;
-    std::unordered_map<PinKey, std::int32_t, PinKeyHash> netOfPin_;
+    std::unordered_map<CadPinKey, std::int32_t, CadPinKeyHash> netOfPin_;
     std::unordered_map<std::string_view, std::int32_t> netNumbers_;
     std::unordered_map<std::string_view, std::int32_t> lastViaDefinition_;
 };

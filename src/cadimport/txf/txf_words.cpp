@@ -9,42 +9,59 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 
 namespace ktv
 {
 
+namespace
+{
+    // Calls `store(start, end)` with the place of every word of the line, up to kTxfMaxWords;
+    // false when the line has more.
+    template <class Store> bool splitWords(std::string_view line, Store&& store)
+    {
+        int count = 0;
+        std::size_t start = std::string_view::npos;
+        bool quoted = false;
+        const auto storeWord = [&](std::size_t end) {
+            if (++count > kTxfMaxWords)
+                return false;
+            store(start, end);
+            start = std::string_view::npos;
+            return true;
+        };
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == ' ' && !quoted) {
+                if (start != std::string_view::npos && !storeWord(i))
+                    return false;
+                continue;
+            }
+            if (c == '\'')
+                quoted = !quoted;
+            if (start == std::string_view::npos)
+                start = i;
+        }
+        if (start != std::string_view::npos && !storeWord(line.size()))
+            return false;
+        return true;
+    }
+} // namespace
+
 bool IP_TopCADV5_SplitWords(std::string_view line, std::vector<std::string_view>& store)
 {
-    int count = 0;
-    std::size_t start = std::string_view::npos;
-    bool quoted = false;
-    const auto storeWord = [&](std::size_t end) {
-        if (++count > kTxfMaxWords)
-            return false;
+    return splitWords(line, [&](std::size_t start, std::size_t end) {
         store.push_back(line.substr(start, end - start));
-        start = std::string_view::npos;
-        return true;
-    };
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == ' ' && !quoted) {
-            if (start != std::string_view::npos && !storeWord(i))
-                return false;
-            continue;
-        }
-        if (c == '\'')
-            quoted = !quoted;
-        if (start == std::string_view::npos)
-            start = i;
-    }
-    if (start != std::string_view::npos && !storeWord(line.size()))
-        return false;
-    return true;
+    });
 }
 
 TxfLines::TxfLines(std::string_view text)
+    : text_(text.data())
 {
+    // Words are kept as places in the text, of 32 bits each.
+    if (text.size() >= std::numeric_limits<std::uint32_t>::max())
+        throw CadFileRefused("The file is larger than 4 GB.");
     // Room for every line and word at once, so that the tables are never copied to grow: no more
     // lines than line-end characters and one, no more words than blanks and lines.
     const std::size_t lineEnds
@@ -59,22 +76,26 @@ TxfLines::TxfLines(std::string_view text)
     while (const auto line = reader.next()) {
         if (LineReader::isBlankLine(*line))
             continue;
-        numbers_.push_back(reader.lineNumber());
-        first_.push_back(words_.size());
+        numbers_.push_back(static_cast<std::uint32_t>(reader.lineNumber()));
+        first_.push_back(static_cast<std::uint32_t>(words_.size()));
         const std::size_t before = words_.size();
-        const bool fits = IP_TopCADV5_SplitWords(*line, words_);
+        const auto lineStart = static_cast<std::uint32_t>(line->data() - text.data());
+        const bool fits = splitWords(*line, [&](std::size_t start, std::size_t end) {
+            words_.push_back({ lineStart + static_cast<std::uint32_t>(start),
+                static_cast<std::uint32_t>(end - start) });
+        });
         if (!fits)
             words_.resize(before); // the line fails when a pass reads it
         tooMany_.push_back(!fits);
     }
-    first_.push_back(words_.size());
+    first_.push_back(static_cast<std::uint32_t>(words_.size()));
 }
 
 TxfWords TxfLines::words(std::size_t i) const
 {
     if (tooMany_[i])
         throw TxfFailure("The line holds more than " + std::to_string(kTxfMaxWords) + " words.");
-    return TxfWords({ words_.data() + first_[i], first_[i + 1] - first_[i] });
+    return TxfWords(text_, { words_.data() + first_[i], first_[i + 1] - first_[i] });
 }
 
 TxfWords TxfCursor::next()

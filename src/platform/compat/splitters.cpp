@@ -3,7 +3,6 @@
 #include "platform/compat/numbers.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace ktv
 {
@@ -20,11 +19,9 @@ namespace
         if (text.size() > kMaxLineLength)
             throw OverflowError();
         std::size_t start = 0;
-        while (start < text.size()) {
-            const void* hit = std::memchr(text.data() + start, separator, text.size() - start);
-            if (!hit)
-                break;
-            const auto i = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != separator)
+                continue;
             if (keepEmpty || i > start)
                 store(text.substr(start, i - start));
             start = i + 1;
