@@ -303,7 +303,15 @@ namespace
                     panelPassed = panelPassed || marks(section, "%%%PANEL");
                     boardPassed = boardPassed || marks(section, "%%%PCBOARD");
                 };
-                while (next(lines, section, open)) {
+                // Before its section a pass passes over every line that can neither start it
+                // nor mark a panel or board nor refuse the file; in the traces a line may be
+                // joined to the next ones, so they are all read.
+                const auto advance = [&] {
+                    if (!open && section != Section::Traces)
+                        skipToMarker(lines);
+                    return next(lines, section, open);
+                };
+                while (advance()) {
                     note();
                     if (!open) {
                         if (!begins(section))
@@ -327,6 +335,31 @@ namespace
                 }
             });
         }
+        // Where a line starts and how many lines are before it.
+        struct LinePlace {
+            std::size_t position = 0;
+            std::size_t linesBefore = 0;
+        };
+
+        // Moves `lines` on to the next line that holds "%%" or is long enough to hold more fields
+        // than a line may (the places of such lines are found once for every pass).
+        void skipToMarker(LineReader& lines)
+        {
+            if (markers_.empty()) {
+                LineReader all(read_.text());
+                for (std::size_t at = 0; const auto line = all.next(); at = all.position()) {
+                    const std::string_view text = trimRight(*line);
+                    if (text.find("%%") != std::string_view::npos
+                        || text.size() >= kUnidatMaxFields - 1)
+                        markers_.push_back({ at, all.lineNumber() - 1 });
+                }
+                markers_.push_back({ read_.text().size(), all.lineNumber() });
+            }
+            const auto found = std::lower_bound(markers_.begin(), markers_.end(), lines.position(),
+                [](const LinePlace& m, std::size_t position) { return m.position < position; });
+            lines.seek(found->position, found->linesBefore);
+        }
+
         template <class Handle> void scan(Section section, Handle&& handle)
         {
             scan(section, std::forward<Handle>(handle), [] { return false; });
@@ -535,6 +568,7 @@ namespace
         std::vector<NamedLayer> layers_;
         std::vector<UnidatComponent> components_;
         std::vector<UnidatPin> pins_;
+        std::vector<LinePlace> markers_;
         std::unordered_map<std::string_view, std::int32_t> nets_;
         std::vector<UnidatPadShape> shapes_;
         std::unordered_map<std::string_view, std::int32_t> shapeIndex_;

@@ -45,6 +45,12 @@ public:
         pos_ = 0;
         lineNumber_ = 0;
     }
+    // Goes on at `position`, the start of a line, with `linesBefore` lines before it.
+    void seek(std::size_t position, std::size_t linesBefore)
+    {
+        pos_ = position;
+        lineNumber_ = linesBefore;
+    }
 
 private:
     std::string_view buffer_;
