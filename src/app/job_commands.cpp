@@ -16,6 +16,7 @@
 #include "database/snapshots.h"
 #include "database/version1_import.h"
 #include "platform/compat/operator_messages.h"
+#include "platform/compat/paths.h"
 #include "platform/file_dialogs.h"
 #include "platform/qt_operator_messages.h"
 #include "prober/prober_keys.h"
@@ -157,6 +158,38 @@ namespace
         return name + ".ktv";
     }
 
+    // The folder a job was last opened from or saved to in this session.
+    std::string& lastJobFolder()
+    {
+        static std::string folder;
+        return folder;
+    }
+
+    void rememberJobFolder(const std::string& jobPath)
+    {
+        const fs::path folder = fs::path(jobPath).parent_path();
+        if (!folder.empty())
+            lastJobFolder() = folder.string();
+    }
+
+    // What the save dialog proposes. A job file: itself. A board read from a CAD file (a new
+    // job): its name as a job file in the folder a job was last opened from or saved to, else
+    // the station folder where Untitled.KTV lives; never the CAD file's own folder.
+    FileDialogOptions saveProposal(const std::string& jobPath)
+    {
+        FileDialogOptions options { "Save KTV Database", kKtvFileFilter, {}, {} };
+        if (hasJobExtension(jobPath)) {
+            options.fileName = proposedSaveName(jobPath);
+            return options;
+        }
+        const std::string proposed = proposedSaveName(jobPath);
+        options.fileName
+            = proposed.empty() ? std::string() : fs::path(proposed).filename().string();
+        options.folder
+            = lastJobFolder().empty() ? paths::stationFolder().string() : lastJobFolder();
+        return options;
+    }
+
 } // namespace
 
 // ------------------------------------------------------------------------------ new board
@@ -227,6 +260,7 @@ bool JobCommands::Open_KTVDatabase(const std::string& path)
         gLayerCodeThrough = "n/a";
         views_.selectFirstLayer();
         gJobPath = file;
+        rememberJobFolder(file);
         gBoardNotAligned = -1;
         gTestPointsChanged = -1;
         views_.boardViewFromGlobals();
@@ -259,8 +293,7 @@ void JobCommands::jobReplaced()
 
 bool JobCommands::MDI_Save_KTVDatabase()
 {
-    const std::optional<std::string> chosen
-        = fileDialogs().save({ "Save KTV Database", kKtvFileFilter, proposedSaveName(gJobPath) });
+    const std::optional<std::string> chosen = fileDialogs().save(saveProposal(gJobPath));
     if (!chosen)
         return false;
     const std::string name = withJobExtension(*chosen);
@@ -281,6 +314,7 @@ bool JobCommands::MDI_Save_KTVDatabase()
     }
     gJobPath = name;
     lastSave() = SavedJob { name, result.fingerprint };
+    rememberJobFolder(name);
     try {
         views_.boardViewExtents();
     } catch (const std::exception&) {
@@ -334,6 +368,7 @@ void JobCommands::MDI_Open_KTVVersion1_00Database()
         gLayerCodeThrough = "00";
         views_.selectFirstLayer();
         gJobPath = path;
+        rememberJobFolder(path);
         gBoardNotAligned = -1;
         gTestPointsChanged = -1;
         views_.boardViewFromGlobals();

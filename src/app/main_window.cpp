@@ -10,6 +10,7 @@
 #include "platform/command_guard.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/operator_messages.h"
+#include "platform/menu_mnemonics.h"
 
 #include <QAction>
 #include <QApplication>
@@ -129,6 +130,8 @@ QMenu* MainWindow::buildMenu(const MenuNode& node, QWidget* parent)
         connect(menu, &QMenu::aboutToShow, this, [this, key = node.key] { registry_.run(key); });
     }
     addMenuChildren(menu, node.children);
+    // Every item reachable from the keyboard by a letter of its own.
+    assignMnemonics(*menu);
     return menu;
 }
 
@@ -313,6 +316,7 @@ void MainWindow::createPopupMenus()
                     [this, key = qs(child.key)] { popupSelected_ = key; });
             }
         }
+        assignMnemonics(*menu);
     }
 }
 

@@ -127,6 +127,7 @@ AdjustmentTab::AdjustmentTab(QTabWidget* tabs, CommandRegistry& registry, QWidge
     dist->addWidget(label("lblOriginY", "Y", distance), 1, 0);
     dist->addWidget(txtOriginY_, 1, 1);
     dist->addWidget(lblOriginYUnits_, 1, 2);
+    fitJogReadout(*distance);
     over->addWidget(distance, 0, 1);
 
     auto* units = new QGroupBox(QStringLiteral("Units"), frmOverAdjustment_);

@@ -5,6 +5,7 @@
 #include "database/settings.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/guarded_handler.h"
+#include "platform/interface_numbers.h"
 #include "platform/qt_operator_messages.h"
 #include "prober/prober.h"
 #include "prober/prober_state.h"
@@ -499,20 +500,22 @@ void SettingsDialog::buildProberTab()
         2, 0, 1, 3);
     auto* compression = new QLineEdit(advanced);
     compression->setObjectName(QStringLiteral("txtBoxZCompression"));
-    new KeyWatch(compression, [compression](int code) {
-        return !compressionKeyAccepted(code, compression->text().toStdString());
+    // The field reads and shows the interface's decimal separator.
+    const char point
+        = interfaceDecimalPoint().toLatin1() != 0 ? interfaceDecimalPoint().toLatin1() : '.';
+    new KeyWatch(compression, [compression, point](int code) {
+        return !compressionKeyAccepted(code, compression->text().toStdString(), point);
     });
-    auto compressionChanged = [this, compression] {
+    auto compressionChanged = [this, compression, point] {
         showText(compression,
-            qs(compressionFieldChange(compression->text().toStdString(), w_.ZCompression)));
+            qs(compressionFieldChange(compression->text().toStdString(), w_.ZCompression, point)));
     };
     connect(compression, &QLineEdit::textChanged, this, compressionChanged);
-    fillers_.push_back([this, compression, compressionChanged] {
-        showText(compression, qs(compressionText(w_.ZCompression)));
+    fillers_.push_back([this, compression, compressionChanged, point] {
+        showText(compression, qs(compressionText(w_.ZCompression, point)));
         compressionChanged();
     });
-    ad->addWidget(
-        caption("Test Pin Compression (Enter value ranging from 0,1 and 1,5)", advanced), 3, 0);
+    ad->addWidget(caption(compressionCaption(point).c_str(), advanced), 3, 0);
     ad->addWidget(compression, 3, 1);
     ad->addWidget(caption("mm", advanced), 3, 2);
     ad->addWidget(checkBox("checkBoxSlowMotion", "Slow Motion Mode",

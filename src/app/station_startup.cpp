@@ -15,6 +15,7 @@
 #include "database/settings.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/paths.h"
+#include "platform/dialog_fit.h"
 #include "platform/file_dialogs.h"
 #include "platform/qt_operator_messages.h"
 #include "prober/prober_commands.h"
@@ -182,6 +183,8 @@ std::unique_ptr<Station> startStation(const StationOptions& options)
             options.trace(step);
     };
     std::unique_ptr<Station> station(new Station);
+    // Every dialog opens large enough for its contents and its title.
+    installDialogFitter();
     if (options.qtDialogs) {
         station->messages_ = std::make_unique<QtOperatorMessages>();
         setOperatorMessages(station->messages_.get());

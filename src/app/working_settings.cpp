@@ -46,9 +46,10 @@ namespace
             && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
     }
 
-    std::string withComma(std::string text)
+    // A number's text, written with '.', in a field whose decimal separator is `point`.
+    std::string withDecimalPoint(std::string text, char point)
     {
-        std::replace(text.begin(), text.end(), '.', ',');
+        std::replace(text.begin(), text.end(), '.', point);
         return text;
     }
 
@@ -299,22 +300,22 @@ std::string boundedFieldChange(std::string_view text, int limit, std::int16_t& w
     return std::to_string(working);
 }
 
-bool compressionKeyAccepted(int keyCode, std::string_view text)
+bool compressionKeyAccepted(int keyCode, std::string_view text, char point)
 {
     if ((keyCode >= '0' && keyCode <= '9') || keyCode == 8 || keyCode == 13)
         return true;
-    return keyCode == ',' && text.find(',') == std::string_view::npos;
+    return keyCode == point && text.find(point) == std::string_view::npos;
 }
 
-std::string compressionFieldChange(std::string_view text, double& workingMm)
+std::string compressionFieldChange(std::string_view text, double& workingMm, char point)
 {
     if (!text.empty() && (text.front() == '.' || text.front() == ','))
-        return compressionFieldChange("0,0000", workingMm);
-    // Digits, with one comma and the decimals after it.
-    const std::size_t comma = text.find(',');
-    const std::string_view whole = text.substr(0, comma);
+        return compressionFieldChange(std::string("0") + point + "0000", workingMm, point);
+    // Digits, with one decimal separator and the decimals after it.
+    const std::size_t separator = text.find(point);
+    const std::string_view whole = text.substr(0, separator);
     const std::string_view decimals
-        = comma == std::string_view::npos ? std::string_view {} : text.substr(comma + 1);
+        = separator == std::string_view::npos ? std::string_view {} : text.substr(separator + 1);
     if (allDigits(whole) && (decimals.empty() || allDigits(decimals))) {
         std::string number(whole);
         if (!decimals.empty())
@@ -326,17 +327,22 @@ std::string compressionFieldChange(std::string_view text, double& workingMm)
             return std::string(text);
         }
     }
-    return compressionFixedText(workingMm);
+    return compressionFixedText(workingMm, point);
 }
 
-std::string compressionText(double millimetres)
+std::string compressionText(double millimetres, char point)
 {
-    return withComma(QString::number(millimetres, 'g', 15).toStdString());
+    return withDecimalPoint(QString::number(millimetres, 'g', 15).toStdString(), point);
 }
 
-std::string compressionFixedText(double millimetres)
+std::string compressionFixedText(double millimetres, char point)
 {
-    return withComma(formatFixed(millimetres, 3));
+    return withDecimalPoint(formatFixed(millimetres, 3), point);
+}
+
+std::string compressionCaption(char point)
+{
+    return withDecimalPoint("Test Pin Compression (Enter value ranging from 0.1 and 1.5)", point);
 }
 
 } // namespace ktv

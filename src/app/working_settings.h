@@ -135,14 +135,19 @@ std::string wholeNumberFieldChange(
 // the leading number, rounded, when it is within the bounds.
 std::string boundedFieldChange(std::string_view text, int limit, std::int16_t& working);
 
-// Whether the compression field lets a typed key through.
-bool compressionKeyAccepted(int keyCode, std::string_view text);
+// The test-pin compression field works in the interface's number form: `point` is the
+// interface's decimal separator (interfaceDecimalPoint); ktv.ini keeps the setting as counts.
+// Whether the compression field lets a typed key through: digits, Backspace, Enter and one
+// decimal separator.
+bool compressionKeyAccepted(int keyCode, std::string_view text, char point);
 // The text the compression field shows after its text changed; `workingMm` takes a value of 0.1
-// to 1.5 mm. The field's decimal separator is the comma.
-std::string compressionFieldChange(std::string_view text, double& workingMm);
-// The compression as the field shows it when the dialog opens ("1,422").
-std::string compressionText(double millimetres);
-// The compression with three decimals ("0,150"), shown after a rejected entry.
-std::string compressionFixedText(double millimetres);
+// to 1.5 mm.
+std::string compressionFieldChange(std::string_view text, double& workingMm, char point);
+// The compression as the field shows it when the dialog opens ("1.422").
+std::string compressionText(double millimetres, char point);
+// The compression with three decimals ("0.150"), shown after a rejected entry.
+std::string compressionFixedText(double millimetres, char point);
+// The field's caption, its bounds written with `point`.
+std::string compressionCaption(char point);
 
 } // namespace ktv

@@ -1,6 +1,7 @@
 #include "boardview/view_navigation.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -153,13 +154,23 @@ void GE_ComputeExtents(ViewContext& view)
 
 void GE_ComputeComponentExtents(ViewContext& view)
 {
+    // Free room kept around a large pad, in thou.
+    constexpr double kComponentPadClearance = 10;
     padHighlightComponent(view);
     setPointer(view, PointerShape::Hourglass);
     const FixedText<20> name(view.HighlightComponent);
     Extents e;
-    for (const PadRecord& pad : view.Model->PadTable)
-        if (pad.Component == name)
-            e.add(pad.X, pad.Y);
+    for (const PadRecord& pad : view.Model->PadTable) {
+        if (pad.Component != name)
+            continue;
+        // The whole pad, at any rotation: a pad reaching further than the margin from its
+        // centre would otherwise be cut at the picture's edge. Smaller pads keep the margin.
+        const double reach
+            = std::max(std::abs(pad.FeatureSizeX), std::abs(pad.FeatureSizeY)) * std::sqrt(0.5);
+        const double beyond = std::max(0.0, reach + kComponentPadClearance - 50);
+        e.add(pad.X - beyond, pad.Y - beyond);
+        e.add(pad.X + beyond, pad.Y + beyond);
+    }
     e.store(view, 50);
 }
 

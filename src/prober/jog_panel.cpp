@@ -1,28 +1,28 @@
 #include "prober/jog_panel.h"
 
+#include "platform/interface_numbers.h"
 #include "prober/prober.h"
 #include "prober/prober_state.h"
-
-#include <QString>
 
 namespace ktv
 {
 
 JogReadout jogReadout(JogUnit unit, double xMm, double yMm)
 {
-    // The ordinary conversion of a double to text: shortest form, up to 15 significant digits.
-    auto text = [](double v) { return QString::number(v, 'g', 15).toStdString(); };
+    // Each unit to its own precision, in the interface's number form: millimetres to the
+    // micrometre, inches to the tenth of a thou, thou whole.
+    auto text = [](double v, int decimals) { return interfaceNumberText(v, decimals); };
     switch (unit) {
     case JogUnit::Machine:
-        return { text(xMm), text(yMm), "mach" };
+        return { text(xMm, 3), text(yMm, 3), "mach" };
     case JogUnit::Millimetres:
-        return { text(PRB_MmToMils(xMm) * 0.0254), text(PRB_MmToMils(yMm) * 0.0254), "mm" };
+        return { text(PRB_MmToMils(xMm) * 0.0254, 3), text(PRB_MmToMils(yMm) * 0.0254, 3), "mm" };
     case JogUnit::Inches:
-        return { text(PRB_MmToMils(xMm) * 0.001), text(PRB_MmToMils(yMm) * 0.001), "inch" };
+        return { text(PRB_MmToMils(xMm) * 0.001, 4), text(PRB_MmToMils(yMm) * 0.001, 4), "inch" };
     case JogUnit::Mils:
         break;
     }
-    return { text(PRB_MmToMils(xMm)), text(PRB_MmToMils(yMm)), "mils" };
+    return { text(PRB_MmToMils(xMm), 0), text(PRB_MmToMils(yMm), 0), "mils" };
 }
 
 std::vector<int> jogKeyCodes(const JogKeys& keys)

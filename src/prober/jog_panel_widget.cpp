@@ -1,5 +1,6 @@
 #include "prober/jog_panel_widget.h"
 
+#include "platform/dialog_fit.h"
 #include "platform/guarded_handler.h"
 
 #include <QApplication>
@@ -18,6 +19,21 @@
 
 namespace ktv
 {
+
+void fitJogReadout(QWidget& distanceFrame)
+{
+    QStringList units;
+    for (const char* unit : kJogUnitCaptions)
+        units << QString::fromLatin1(unit);
+    for (const char* axis : { "X", "Y" }) {
+        if (auto* box = distanceFrame.findChild<QLineEdit*>(
+                QStringLiteral("txtOrigin%1").arg(QLatin1String(axis))))
+            fitReadoutBox(*box, QString::fromLatin1(kLongestJogReadout));
+        if (auto* unit = distanceFrame.findChild<QLabel*>(
+                QStringLiteral("lblOrigin%1Units").arg(QLatin1String(axis))))
+            fitLabelToTexts(*unit, units);
+    }
+}
 
 HeldJogKeys::HeldJogKeys(QObject* parent)
     : QObject(parent)
@@ -92,6 +108,7 @@ JogPanelWidget::JogPanelWidget(QWidget* parent, JogMapping mapping, bool pumpFir
     dist->addWidget(label("lblOriginY", "Y", distance), 1, 0);
     dist->addWidget(txtOriginY_, 1, 1);
     dist->addWidget(lblOriginYUnits_, 1, 2);
+    fitJogReadout(*distance);
     layout->addWidget(distance, 0, 0);
 
     auto* units = new QGroupBox(QStringLiteral("Units"), this);

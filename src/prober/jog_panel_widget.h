@@ -21,6 +21,11 @@ class QTimer;
 namespace ktv
 {
 
+// The read-out of a "Distance From Origin" frame (its txtOriginX and txtOriginY boxes and their
+// unit labels) made wide enough for the widest read-out and unit caption, so that no unit's text
+// is ever cut.
+void fitJogReadout(QWidget& distanceFrame);
+
 // The keys the application has seen pressed and not yet released, with Ctrl as the keyboard
 // reports it now. Installed on the application while it exists.
 class HeldJogKeys : public QObject

@@ -69,6 +69,45 @@ namespace
         return ok;
     }
 
+    // Moves running while cursor tracking or the external instruments mode is on (a count). Those
+    // modes light the lamp only while their moves run, which also keeps those moves at the test
+    // speed they always had.
+    int busyModeMoves = 0;
+
+    bool testingLampSourcesOn()
+    {
+        return gBusyJoystick != 0 || gBusyTesting != 0 || gBusyAligning != 0
+            || gBusyVisualCompare != 0 || gBusyInspection != 0 || busyModeMoves != 0;
+    }
+
+    // One move made while cursor tracking or the external instruments mode is on: the testing
+    // lamp is lit while it runs when nothing else lights it.
+    class ModeMove
+    {
+    public:
+        ModeMove()
+            : lit_((gProberTrackCursor != 0 || gExternalInstrumentsMode != 0)
+                && !testingLampSourcesOn())
+        {
+            if (!lit_)
+                return;
+            ++busyModeMoves;
+            PRB_UpdateTestingLight();
+        }
+        ~ModeMove()
+        {
+            if (!lit_)
+                return;
+            --busyModeMoves;
+            PRB_UpdateTestingLight();
+        }
+        ModeMove(const ModeMove&) = delete;
+        ModeMove& operator=(const ModeMove&) = delete;
+
+    private:
+        bool lit_;
+    };
+
     bool barcodeCall(std::int32_t (*MotionFunctions::*fn)(char**), std::string& text)
     {
         const MotionFunctions* lib = motionLibrary();
@@ -121,6 +160,7 @@ bool PRB_FastHome()
 }
 bool PRB_ParkZ()
 {
+    const ModeMove move;
     return contract(&MotionFunctions::ProberParkZ);
 }
 bool PRB_RFParkZ()
@@ -147,21 +187,25 @@ bool PRB_MoveXY(double x, double y)
 
 bool PRB_MoveXYUnchecked(double x, double y)
 {
+    const ModeMove move;
     return contract(&MotionFunctions::ProberMoveXYDouble, x, y, std::int32_t(gSlowMotionMode));
 }
 
 bool PRB_MoveZ(std::int32_t z, std::int32_t gateTouch)
 {
+    const ModeMove move;
     return contract(&MotionFunctions::ProberMoveZ, z, gateTouch, std::int32_t(gSlowMotionTest));
 }
 
 bool PRB_ProbeDown(std::int32_t down, std::int32_t b)
 {
+    const ModeMove move;
     return contract(&MotionFunctions::ProberProbeDown, down, b);
 }
 
 bool PRB_TouchZ(std::int32_t a, std::int32_t b, std::int32_t c)
 {
+    const ModeMove move;
     return contract(&MotionFunctions::ProberTouchZ, a, b, c);
 }
 
@@ -366,10 +410,9 @@ void PRB_UpdateTestingLight()
     const MotionFunctions* lib = motionLibrary();
     if (lib == nullptr)
         return;
-    const bool on = gBusyJoystick != 0 || gBusyTesting != 0 || gBusyAligning != 0
-        || gBusyVisualCompare != 0 || gBusyInspection != 0 || gProberTrackCursor != 0
-        || gExternalInstrumentsMode != 0;
-    lib->ProberShowTesting(on ? 1 : 0);
+    // Busy means an operation or a motion in progress: cursor tracking and the external
+    // instruments mode light it only while their moves run (ModeMove).
+    lib->ProberShowTesting(testingLampSourcesOn() ? 1 : 0);
 }
 
 void PRB_SetErrorLight(bool on)

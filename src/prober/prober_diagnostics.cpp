@@ -5,6 +5,7 @@
 #include "database/settings.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/operator_messages.h"
+#include "platform/interface_numbers.h"
 #include "prober/motion_binding.h"
 #include "prober/prober.h"
 #include "prober/prober_state.h"
@@ -329,9 +330,10 @@ DiagnosticIndicators ProberDiagnostics::statusTick(std::string& x, std::string& 
     const DiagnosticIndicators indicators = diagnosticIndicators(PRB_GetLimits(), PRB_GetInputs());
     ProberPosition position {};
     PRB_GetPosition(position);
-    x = plainNumber(PRB_MilsToMm(PRB_MmToMils(position.X)));
-    y = plainNumber(PRB_MilsToMm(PRB_MmToMils(position.Y)));
-    z = plainNumber(position.Z * kMillimetresPerThou);
+    // Millimetres to the micrometre, as the jog panel shows them.
+    x = interfaceNumberText(PRB_MilsToMm(PRB_MmToMils(position.X)), 3);
+    y = interfaceNumberText(PRB_MilsToMm(PRB_MmToMils(position.Y)), 3);
+    z = interfaceNumberText(position.Z * kMillimetresPerThou, 3);
     return indicators;
 }
 

@@ -3,10 +3,13 @@
 #include "platform/compat/line_reader.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/operator_messages.h"
+#include "platform/compat/paths.h"
 #include "platform/compat/safe_write.h"
 #include "testpoints/new_test_point.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <ctime>
 #include <unordered_map>
@@ -297,7 +300,21 @@ std::filesystem::path TPA_ReportPath(const std::string& jobPath, AllocationMode 
         name += "_TPA_DevicesWithGreater2Pins";
         break;
     }
-    return job.parent_path() / (name + ".txt");
+    return TPA_ReportFolder(jobPath) / (name + ".txt");
+}
+
+std::filesystem::path TPA_ReportFolder(const std::string& jobPath)
+{
+    // A job opened from or saved to a job database has its folder; a board read from a CAD file
+    // (or none) is not saved yet, and its report goes to the station folder, never beside the CAD
+    // file.
+    const std::filesystem::path job(jobPath);
+    std::string extension = job.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+        [](unsigned char c) { return char(std::tolower(c)); });
+    if (extension == ".ktv" && job.has_parent_path())
+        return job.parent_path();
+    return paths::stationFolder();
 }
 
 AllocationNetList TPA_BuildNetList(const AllocationJob& job)

@@ -8,6 +8,7 @@
 #include "database/board_model.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/file_dialogs.h"
+#include "platform/menu_mnemonics.h"
 #include "qt_test_environment.h"
 #include "temp_folder.h"
 
@@ -51,7 +52,7 @@ namespace
         QAction* item = window.findChild<QAction*>(QStringLiteral("mnuMDI_OpenMorlixDatabase"));
         ASSERT_TRUE(item);
         ASSERT_TRUE(item->isEnabled());
-        EXPECT_EQ(item->text(), QStringLiteral("Open Morlix Database"));
+        EXPECT_EQ(withoutMnemonic(item->text()), QStringLiteral("Open Morlix Database"));
         const std::string path = std::string(KTV_FIXTURES_DIR) + "/morlix/board.mxd";
         dialogs.answer(path);
         item->trigger();

@@ -351,17 +351,36 @@ namespace
             { "/jobs/Board.rev.ktv", "/jobs/Board.rev.ktv" },
             { "/jobs.old/Board.ktv", "/jobs.old/Board.ktv" },
             { "/jobs/Untitled.KTV", "/jobs/Untitled.KTV" },
-            { "/jobs/Board.rev", "/jobs/Board.rev.ktv" },
-            { "/jobs.old/Board", "" },
         };
         for (const auto& [job, proposed] : cases) {
             gJobPath = job;
             dialogs.answer(std::nullopt);
             EXPECT_FALSE(commands.MDI_Save_KTVDatabase());
             EXPECT_EQ(dialogs.shown().back().options.fileName, proposed) << job;
+            EXPECT_EQ(dialogs.shown().back().options.folder, "") << job;
             EXPECT_EQ(gJobPath, job);
         }
         EXPECT_TRUE(messages.shown().empty());
+    }
+
+    TEST_F(JobCommandsTest, SaveProposesANewJobInTheLastJobFolderNeverBesideItsCadFile)
+    {
+        // A board read from a CAD file: its name as a job file, in the folder a job was last
+        // saved to.
+        const fs::path cadFolder = work / "cad";
+        fs::create_directories(cadFolder);
+        const fs::path saved = work / "jobs" / "first.ktv";
+        fs::create_directories(saved.parent_path());
+        ASSERT_TRUE(saveAs(saved));
+        for (const auto& [cad, name] : std::vector<std::pair<fs::path, std::string>> {
+                 { cadFolder / "PSU.rev2.cad", "PSU.rev2.cad.ktv" },
+                 { cadFolder / "Board.rev", "Board.rev.ktv" }, { cadFolder / "PSU", "" } }) {
+            gJobPath = cad.string();
+            dialogs.answer(std::nullopt);
+            EXPECT_FALSE(commands.MDI_Save_KTVDatabase());
+            EXPECT_EQ(dialogs.shown().back().options.folder, saved.parent_path().string());
+            EXPECT_EQ(dialogs.shown().back().options.fileName, name);
+        }
     }
 
     TEST_F(JobCommandsTest, SaveOverAnExistingFileAsksFirst)

@@ -5,6 +5,7 @@
 #include "app/window_layouts.h"
 #include "cadimport/common/cad_menu.h"
 #include "platform/compat/operator_messages.h"
+#include "platform/menu_mnemonics.h"
 #include "qt_test_environment.h"
 
 #include <QAction>
@@ -284,7 +285,7 @@ namespace
             testListItems += name.startsWith(QLatin1String("mnuTL_"));
             QAction* action = station.window->findChild<QAction*>(name);
             ASSERT_NE(action, nullptr) << name.toStdString();
-            EXPECT_EQ(action->text().toStdString(), node.caption);
+            EXPECT_EQ(withoutMnemonic(action->text()).toStdString(), node.caption);
             station.log.clear();
             if (node.key == "mnuMDI_Exit_Click")
                 return; // closes the window; checked below
@@ -389,11 +390,11 @@ namespace
         for (const auto& entry : cadNetlistMenu()) {
             QAction* item = station.item(entry.control);
             ASSERT_NE(item, nullptr) << entry.control;
-            EXPECT_EQ(item->text().toStdString(), entry.caption);
+            EXPECT_EQ(withoutMnemonic(item->text()).toStdString(), entry.caption);
             if (*entry.submenuControl) {
                 QMenu* sub = station.menu(entry.submenuControl);
                 ASSERT_NE(sub, nullptr);
-                EXPECT_EQ(sub->title().toStdString(), entry.submenuCaption);
+                EXPECT_EQ(withoutMnemonic(sub->title()).toStdString(), entry.submenuCaption);
                 EXPECT_TRUE(sub->actions().contains(item));
             }
         }

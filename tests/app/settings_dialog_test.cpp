@@ -11,6 +11,7 @@
 #include "prober/fake_motion.h"
 #include "prober/prober_state.h"
 #include "qt_test_environment.h"
+#include "scoped_locale.h"
 #include "temp_folder.h"
 
 #include <QAction>
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -161,6 +163,8 @@ namespace
             button->click();
         }
 
+        // An English interface: numbers with the decimal point.
+        test::ScopedLocale locale_ { test::ScopedLocale::english() };
         test::TempStationFolder folder_;
         ScopedRecordingMessages messages_;
         std::string fileBefore_;
@@ -192,7 +196,7 @@ namespace
             { "txtProberTableSizeMinX", "10" },
             { "txtProberTableSizeMaxY", "11000" },
             { "txtProberStepsPerInch", "1600" },
-            { "txtBoxZCompression", "1,422" },
+            { "txtBoxZCompression", "1.422" },
             { "txtHMXTdxASATolerance", "7" },
             { "txtHMXTdxASAPrecharge", "250" },
             { "txtHMXTdxBusTestTolerance", "30" },
@@ -257,7 +261,7 @@ namespace
         typeOver(child<QLineEdit>(d, "txtMaxDistanceX"), "250");
         click(d, "checkBoxSlowMotion");
         click(d, "optFaultEntry_ComponentPin");
-        typeOver(child<QLineEdit>(d, "txtBoxZCompression"), "1,5");
+        typeOver(child<QLineEdit>(d, "txtBoxZCompression"), "1.5");
         d.cmdApply_Click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
         EXPECT_EQ(gCfgMaxDistanceX, 250);
@@ -496,27 +500,41 @@ namespace
         EXPECT_FALSE(child<QCheckBox>(d, "checkBoxLearnZHeight")->isEnabled());
     }
 
-    TEST_F(SettingsDialogTest, CompressionFieldTakesCommaDecimalsWithinItsRange)
+    TEST_F(SettingsDialogTest, CompressionFieldTakesTheInterfaceDecimalsWithinItsRange)
     {
         struct Row {
+            bool german;
             const char* typed;
             const char* shown;
             double stored;
         };
         const Row rows[] = {
-            { "1,5", "1,5", 1.5 },
-            // "0" alone is out of range: the previous value shows, and the comma is refused.
-            { "0,1", "1,4221", 1.4221 },
-            { "1.2", "1,000", 1.0 }, // the full stop never reaches the field
-            { ",5", "1,422", 1.422 },
-            { "1,,3", "1,3", 1.3 },
+            { false, "1.5", "1.5", 1.5 },
+            // "0" alone is out of range: the previous value shows, and the point is refused.
+            { false, "0.1", "1.4221", 1.4221 },
+            { false, "1,2", "1.000", 1.0 }, // the comma never reaches the field
+            { false, ".5", "1.422", 1.422 },
+            { false, "1..3", "1.3", 1.3 },
+            { true, "1,5", "1,5", 1.5 },
+            { true, "0,1", "1,4221", 1.4221 },
+            { true, "1.2", "1,000", 1.0 }, // the full stop never reaches the field
+            { true, ",5", "1,422", 1.422 },
+            { true, "1,,3", "1,3", 1.3 },
         };
         for (const Row& row : rows) {
+            test::ScopedLocale locale(
+                row.german ? test::ScopedLocale::german() : test::ScopedLocale::english());
             SettingsDialog d(nullptr, registry_);
             QLineEdit* field = child<QLineEdit>(d, "txtBoxZCompression");
             typeOver(field, QString::fromLatin1(row.typed));
             EXPECT_EQ(field->text(), QString::fromLatin1(row.shown)) << row.typed;
             EXPECT_NEAR(d.working().ZCompression, row.stored, 1e-9) << row.typed;
+            const auto captions = d.findChildren<QLabel*>();
+            EXPECT_TRUE(std::any_of(captions.begin(), captions.end(), [&](const QLabel* l) {
+                return l->text()
+                    == (row.german ? "Test Pin Compression (Enter value ranging from 0,1 and 1,5)"
+                                   : "Test Pin Compression (Enter value ranging from 0.1 and 1.5)");
+            })) << row.typed;
         }
     }
 
@@ -704,24 +722,33 @@ namespace
         };
         for (const Row& row : rows) {
             double working = 1.422;
-            EXPECT_EQ(compressionFieldChange(row.text, working), row.shown) << row.text;
+            EXPECT_EQ(compressionFieldChange(row.text, working, ','), row.shown) << row.text;
             EXPECT_DOUBLE_EQ(working, row.after) << row.text;
         }
-        EXPECT_TRUE(compressionKeyAccepted('5', "1"));
-        EXPECT_TRUE(compressionKeyAccepted(',', "1"));
-        EXPECT_FALSE(compressionKeyAccepted(',', "1,"));
-        EXPECT_FALSE(compressionKeyAccepted('.', "1"));
-        EXPECT_TRUE(compressionKeyAccepted(8, ""));
-        EXPECT_TRUE(compressionKeyAccepted(13, ""));
-        EXPECT_FALSE(compressionKeyAccepted('a', ""));
-        EXPECT_FALSE(compressionKeyAccepted(22, ""));
+        EXPECT_TRUE(compressionKeyAccepted('5', "1", ','));
+        EXPECT_TRUE(compressionKeyAccepted(',', "1", ','));
+        EXPECT_FALSE(compressionKeyAccepted(',', "1,", ','));
+        EXPECT_FALSE(compressionKeyAccepted('.', "1", ','));
+        EXPECT_TRUE(compressionKeyAccepted('.', "1", '.'));
+        EXPECT_FALSE(compressionKeyAccepted(',', "1", '.'));
+        EXPECT_TRUE(compressionKeyAccepted(8, "", ','));
+        EXPECT_TRUE(compressionKeyAccepted(13, "", ','));
+        EXPECT_FALSE(compressionKeyAccepted('a', "", ','));
+        EXPECT_FALSE(compressionKeyAccepted(22, "", ','));
 
         EXPECT_EQ(compressionCounts(0.1), 6);
         EXPECT_EQ(compressionCounts(1.5), 95);
-        EXPECT_EQ(compressionText(compressionMillimetres(90)), "1,422");
-        EXPECT_EQ(compressionFixedText(compressionMillimetres(90)), "1,422");
+        EXPECT_EQ(compressionText(compressionMillimetres(90), ','), "1,422");
+        EXPECT_EQ(compressionText(compressionMillimetres(90), '.'), "1.422");
+        EXPECT_EQ(compressionFixedText(compressionMillimetres(90), ','), "1,422");
+        EXPECT_EQ(compressionFixedText(compressionMillimetres(90), '.'), "1.422");
+        // A point typed in a comma interface, and the other way round, is no number.
+        double working = 1.422;
+        EXPECT_EQ(compressionFieldChange("1.5", working, ','), "1,422");
+        EXPECT_EQ(compressionFieldChange("1.5", working, '.'), "1.5");
+        EXPECT_DOUBLE_EQ(working, 1.5);
         double shown = 0;
-        compressionFieldChange(compressionText(compressionMillimetres(90)), shown);
+        compressionFieldChange(compressionText(compressionMillimetres(90), ','), shown, ',');
         EXPECT_EQ(compressionCounts(shown), 90);
     }
 

@@ -94,6 +94,24 @@ TEST_F(Navigation, ComponentExtents)
     EXPECT_EQ(view.DataXMax, -31950);
 }
 
+TEST_F(Navigation, ComponentExtentsHoldTheWholeOfLargePads)
+{
+    // A 200 x 80 thou pad reaches 141 thou from its centre at any rotation: with the centre and
+    // the 50 thou margin alone its lower part was cut at the picture's bottom edge.
+    gPadTable.append(pad("U1", 1000, 2000, 6, 200, 80, 1));
+    gPadTable.append(pad("U1", 1500, 2000, 6, 200, 80, 1));
+    view.HighlightComponent = "U1";
+    GE_ComputeComponentExtents(view);
+    const double reach = 200 * std::sqrt(0.5);
+    EXPECT_NEAR(view.DataYMin, 2000 - reach - 10, 1e-9);
+    EXPECT_NEAR(view.DataYMax, 2000 + reach + 10, 1e-9);
+    EXPECT_NEAR(view.DataXMin, 1000 - reach - 10, 1e-9);
+    EXPECT_NEAR(view.DataXMax, 1500 + reach + 10, 1e-9);
+    zoomToDataExtents(view);
+    EXPECT_LE(view.ZoomYMin, 2000 - 100);
+    EXPECT_LE(view.ZoomXMin, 1000 - 100);
+}
+
 TEST_F(Navigation, FitAspectGrowsFromTheMinimumCorner)
 {
     setWindow(0, 0, 1000, 1000);

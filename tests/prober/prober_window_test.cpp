@@ -51,7 +51,8 @@ namespace
                 close->click();
                 EXPECT_EQ(gProberNoTracking, 0);
                 EXPECT_EQ(gProberTrackCursor, -1);
-                EXPECT_EQ(FakeMotion::calls, Calls { "ProberShowTesting(1)" });
+                // Tracking alone is no motion: the lamp stays off until the prober moves.
+                EXPECT_EQ(FakeMotion::calls, Calls { "ProberShowTesting(0)" });
             }
         }
     }

@@ -160,8 +160,9 @@ namespace
 
         // Another source keeps the lamp on after the park.
         FakeMotion::calls.clear();
-        gProberTrackCursor = -1;
+        gBusyAligning = -1;
         EXPECT_TRUE(PRB_ParkXY());
+        gBusyAligning = 0;
         EXPECT_EQ(FakeMotion::calls,
             (Calls { "ProberShowTesting(1)", "ProberParkXY", "ProberShowTesting(1)" }));
     }

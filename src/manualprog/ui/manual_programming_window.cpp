@@ -6,6 +6,7 @@
 #include "platform/command_guard.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/text_codec.h"
+#include "prober/jog_panel_widget.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -236,6 +237,7 @@ void ManualProgrammingWindow::build()
             label(QStringLiteral("lblOrigin%1Units").arg(axis).toLatin1().constData(), distance),
             row, 2);
     }
+    fitJogReadout(*distance);
 
     auto* view = new QGroupBox(this);
     view->setObjectName(QStringLiteral("fraDeviceView"));

@@ -4,6 +4,7 @@
 #include "platform/command_guard.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/guarded_handler.h"
+#include "prober/jog_panel_widget.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -60,6 +61,7 @@ PitchPinCountWindow::PitchPinCountWindow(std::function<void()> switchCameraBack,
     distanceGrid->addWidget(named<QLabel>(distance, "lblOriginY", "Y"), 1, 0);
     distanceGrid->addWidget(named<QLineEdit>(distance, "txtOriginY"), 1, 1);
     distanceGrid->addWidget(named<QLabel>(distance, "lblOriginYUnits", "mm"), 1, 2);
+    fitJogReadout(*distance);
 
     auto* units = named<QGroupBox>(this, "fraUnits");
     units->setTitle(QStringLiteral("Units"));

@@ -1,6 +1,7 @@
 #include "signature/view/signature_view_drawing.h"
 
 #include "database/settings.h"
+#include "platform/compat/fixed_text.h"
 #include "platform/qt_operator_messages.h"
 #include "signature/signature_plots.h"
 
@@ -8,6 +9,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ktv
 {
@@ -24,18 +28,6 @@ namespace
     {
         return QPointF(
             box.left() + x * box.width() / 256.0, box.top() + (y + 128.0) * box.height() / 256.0);
-    }
-
-    // Text whose top-left corner is at `topLeft`.
-    void drawTextAt(QPainter& painter, const QPointF& topLeft, const QString& text)
-    {
-        const QFontMetricsF metrics(painter.font(), painter.device());
-        painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), text);
-    }
-
-    double textWidth(const QPainter& painter, const QString& text)
-    {
-        return QFontMetricsF(painter.font(), painter.device()).horizontalAdvance(text);
     }
 
 } // namespace
@@ -58,6 +50,75 @@ void SV_DrawFrame(QPainter& painter, const QRect& box, const QColor& colour)
     painter.restore();
 }
 
+std::vector<CaptionText> SV_ThumbnailTexts(
+    const QFontMetricsF& metrics, const QRect& box, const ThumbnailContent& content)
+{
+    // Between x 10 and 246 of the user scale, from y -118 down: the component on the first line,
+    // "Pin " and the pin on the second, right-aligned; each on its own line and elided to the
+    // room there is, so that neither runs into the other.
+    const QPointF topLeft = userPoint(box, 10, -118);
+    const double width = std::max(0.0, userPoint(box, 246, -118).x() - topLeft.x());
+    const double line = metrics.height();
+    auto elided
+        = [&](const QString& text) { return metrics.elidedText(text, Qt::ElideRight, width); };
+    const QString component = qs(trimBlanks(content.component));
+    const QString pin = QStringLiteral("Pin ") + qs(trimBlanks(content.pin));
+    return {
+        { QRectF(topLeft, QSizeF(width, line)), elided(component), Qt::AlignLeft },
+        { QRectF(topLeft + QPointF(0, line), QSizeF(width, line)), elided(pin), Qt::AlignRight },
+    };
+}
+
+std::vector<CaptionText> SV_CaptionTexts(
+    const QFontMetricsF& metrics, const QRect& box, const ThumbnailContent& content)
+{
+    // Range at the left, frequency centred, deviation at the right edge. When the three do not
+    // fit beside each other, each keeps a third of the width and is elided to it.
+    const QString range = qs(content.rangeText);
+    const QString frequency = qs(content.frequencyText);
+    const QString deviation = qs(content.deviationText);
+    const double y = box.top() + box.height();
+    const double line = metrics.height();
+    const double width = box.width();
+    const double gap = metrics.horizontalAdvance(QLatin1Char(' '));
+    const double rangeWidth = metrics.horizontalAdvance(range);
+    const double frequencyWidth = metrics.horizontalAdvance(frequency);
+    const double deviationWidth = metrics.horizontalAdvance(deviation);
+    const bool besideEachOther
+        = std::max(rangeWidth, deviationWidth) * 2 + frequencyWidth + 2 * gap <= width;
+    if (besideEachOther) {
+        const double left = box.left();
+        return {
+            { QRectF(left, y, rangeWidth, line), range, Qt::AlignLeft },
+            { QRectF(left + (width - frequencyWidth) / 2, y, frequencyWidth, line), frequency,
+                Qt::AlignLeft },
+            { QRectF(left + width - deviationWidth, y, deviationWidth, line), deviation,
+                Qt::AlignLeft },
+        };
+    }
+    const double third = std::floor(width / 3);
+    auto cell = [&](int k, const QString& text, Qt::Alignment alignment) {
+        const double room = std::max(0.0, third - gap);
+        const double left
+            = box.left() + (k == 2 ? width - room : k * third + (k == 1 ? gap / 2 : 0));
+        return CaptionText { QRectF(left, y, room, line),
+            metrics.elidedText(text, Qt::ElideRight, room), alignment };
+    };
+    return { cell(0, range, Qt::AlignLeft), cell(1, frequency, Qt::AlignHCenter),
+        cell(2, deviation, Qt::AlignRight) };
+}
+
+namespace
+{
+
+    void drawTexts(QPainter& painter, const std::vector<CaptionText>& texts)
+    {
+        for (const CaptionText& t : texts)
+            painter.drawText(t.rect, int(t.alignment | Qt::AlignTop) | Qt::TextSingleLine, t.text);
+    }
+
+} // namespace
+
 void SV_DrawSignature(QPainter& painter, const QRect& box, const ThumbnailContent& content,
     double fontScale, std::optional<QColor> frame)
 {
@@ -68,10 +129,8 @@ void SV_DrawSignature(QPainter& painter, const QRect& box, const ThumbnailConten
         painter.save();
         painter.setFont(captionFont(fontScale));
         painter.setPen(content.overTolerance ? QColor(255, 0, 0) : QColor(0, 255, 0));
-        drawTextAt(painter, userPoint(box, 10, -118), qs(content.component));
-        const QString pin = QStringLiteral("Pin ") + qs(content.pin);
-        const QPointF end = userPoint(box, 246, -118);
-        drawTextAt(painter, QPointF(end.x() - textWidth(painter, pin), end.y()), pin);
+        drawTexts(painter,
+            SV_ThumbnailTexts(QFontMetricsF(painter.font(), painter.device()), box, content));
         painter.restore();
     }
     if (content.highlighted)
@@ -88,14 +147,8 @@ void SV_DrawSignatureCaption(QPainter& painter, const QRect& box, const Thumbnai
     painter.save();
     painter.setFont(captionFont(fontScale));
     painter.setPen(textColour);
-    const double y = box.top() + box.height();
-    drawTextAt(painter, QPointF(box.left(), y), qs(content.rangeText));
-    const QString frequency = qs(content.frequencyText);
-    drawTextAt(painter,
-        QPointF(box.left() + box.width() / 2.0 - textWidth(painter, frequency) / 2, y), frequency);
-    const QString deviation = qs(content.deviationText);
-    drawTextAt(
-        painter, QPointF(box.left() + box.width() - textWidth(painter, deviation), y), deviation);
+    drawTexts(
+        painter, SV_CaptionTexts(QFontMetricsF(painter.font(), painter.device()), box, content));
     painter.restore();
 }
 

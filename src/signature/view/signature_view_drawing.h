@@ -7,9 +7,13 @@
 #include <QColor>
 #include <QFont>
 #include <QRect>
+#include <QRectF>
+#include <QString>
 
 #include <optional>
+#include <vector>
 
+class QFontMetricsF;
 class QPainter;
 
 namespace ktv
@@ -19,9 +23,24 @@ namespace ktv
 // picture's user scale.
 void SV_DrawFrame(QPainter& painter, const QRect& box, const QColor& colour);
 
+// One text of a thumbnail's captions: where it goes and what it shows, elided to its room.
+struct CaptionText {
+    QRectF rect;
+    QString text;
+    Qt::Alignment alignment;
+};
+// The texts on a thumbnail in `box`: the component on the first line, "Pin " and the pin on the
+// second (right-aligned), each elided to the thumbnail's width.
+std::vector<CaptionText> SV_ThumbnailTexts(
+    const QFontMetricsF& metrics, const QRect& box, const ThumbnailContent& content);
+// The line below a thumbnail: range, frequency and deviation, never over each other.
+std::vector<CaptionText> SV_CaptionTexts(
+    const QFontMetricsF& metrics, const QRect& box, const ThumbnailContent& content);
+
 // One thumbnail in `box`: the set-up's signature picture with the component and "Pin " and the pin
-// on it (red over the tolerance, otherwise green), a red frame when its pin is marked, and then a
-// frame in `frame` when given. A slot number outside 1 .. 5 shows only the background colour.
+// on it, each on its own line (red over the tolerance, otherwise green), a red frame when its pin
+// is marked, and then a frame in `frame` when given. A slot number outside 1 .. 5 shows only the
+// background colour.
 void SV_DrawSignature(QPainter& painter, const QRect& box, const ThumbnailContent& content,
     double fontScale, std::optional<QColor> frame = std::nullopt);
 

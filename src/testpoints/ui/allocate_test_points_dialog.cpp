@@ -4,6 +4,7 @@
 #include "platform/compat/numbers.h"
 #include "platform/main_shell.h"
 #include "platform/qt_operator_messages.h"
+#include "platform/text_file_window.h"
 #include "prober/prober.h"
 #include "signature/asa_types.h"
 #include "signature/hmx.h"
@@ -15,7 +16,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTime>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -122,7 +121,9 @@ namespace
 
 AllocateTestPointsDialog::AllocateTestPointsDialog(QWidget* parent)
     : QDialog(parent)
-    , openReport_([](const QString& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
+    , openReport_([this](const QString& path) {
+        showTextFileWindow(std::filesystem::path(path.toStdString()), this);
+    })
     , clock_(regionalStamp)
 {
     setObjectName(QStringLiteral("frmBRAllocateTestPoints"));
