@@ -348,8 +348,9 @@ namespace
                 letters.insert(letter);
             }
             // Only a menu longer than the alphabet shares letters.
-            if (items <= 26)
+            if (items <= 26) {
                 EXPECT_EQ(int(letters.size()), items) << menu->objectName().toStdString();
+            }
         }
         // The menu bar's own letters.
         std::set<QChar> titles;
