@@ -69,40 +69,40 @@ namespace
         return ok;
     }
 
-    // Moves running while cursor tracking or the external instruments mode is on (a count). Those
-    // modes light the lamp only while their moves run, which also keeps those moves at the test
-    // speed they always had.
-    int busyModeMoves = 0;
+    // Moves running while cursor tracking is on (a count). Tracking lights the lamp only while
+    // its moves run, which also keeps those moves at the test speed they always had.
+    int trackingMoves = 0;
 
+    // The external instruments mode keeps the lamp lit: the station is another program's then.
     bool testingLampSourcesOn()
     {
         return gBusyJoystick != 0 || gBusyTesting != 0 || gBusyAligning != 0
-            || gBusyVisualCompare != 0 || gBusyInspection != 0 || busyModeMoves != 0;
+            || gBusyVisualCompare != 0 || gBusyInspection != 0 || gExternalInstrumentsMode != 0
+            || trackingMoves != 0;
     }
 
-    // One move made while cursor tracking or the external instruments mode is on: the testing
-    // lamp is lit while it runs when nothing else lights it.
-    class ModeMove
+    // One move made while cursor tracking is on: the testing lamp is lit while it runs when
+    // nothing else lights it.
+    class TrackingMove
     {
     public:
-        ModeMove()
-            : lit_((gProberTrackCursor != 0 || gExternalInstrumentsMode != 0)
-                && !testingLampSourcesOn())
+        TrackingMove()
+            : lit_(gProberTrackCursor != 0 && !testingLampSourcesOn())
         {
             if (!lit_)
                 return;
-            ++busyModeMoves;
+            ++trackingMoves;
             PRB_UpdateTestingLight();
         }
-        ~ModeMove()
+        ~TrackingMove()
         {
             if (!lit_)
                 return;
-            --busyModeMoves;
+            --trackingMoves;
             PRB_UpdateTestingLight();
         }
-        ModeMove(const ModeMove&) = delete;
-        ModeMove& operator=(const ModeMove&) = delete;
+        TrackingMove(const TrackingMove&) = delete;
+        TrackingMove& operator=(const TrackingMove&) = delete;
 
     private:
         bool lit_;
@@ -160,7 +160,7 @@ bool PRB_FastHome()
 }
 bool PRB_ParkZ()
 {
-    const ModeMove move;
+    const TrackingMove move;
     return contract(&MotionFunctions::ProberParkZ);
 }
 bool PRB_RFParkZ()
@@ -187,25 +187,25 @@ bool PRB_MoveXY(double x, double y)
 
 bool PRB_MoveXYUnchecked(double x, double y)
 {
-    const ModeMove move;
+    const TrackingMove move;
     return contract(&MotionFunctions::ProberMoveXYDouble, x, y, std::int32_t(gSlowMotionMode));
 }
 
 bool PRB_MoveZ(std::int32_t z, std::int32_t gateTouch)
 {
-    const ModeMove move;
+    const TrackingMove move;
     return contract(&MotionFunctions::ProberMoveZ, z, gateTouch, std::int32_t(gSlowMotionTest));
 }
 
 bool PRB_ProbeDown(std::int32_t down, std::int32_t b)
 {
-    const ModeMove move;
+    const TrackingMove move;
     return contract(&MotionFunctions::ProberProbeDown, down, b);
 }
 
 bool PRB_TouchZ(std::int32_t a, std::int32_t b, std::int32_t c)
 {
-    const ModeMove move;
+    const TrackingMove move;
     return contract(&MotionFunctions::ProberTouchZ, a, b, c);
 }
 
@@ -410,8 +410,8 @@ void PRB_UpdateTestingLight()
     const MotionFunctions* lib = motionLibrary();
     if (lib == nullptr)
         return;
-    // Busy means an operation or a motion in progress: cursor tracking and the external
-    // instruments mode light it only while their moves run (ModeMove).
+    // Busy means an operation or a motion in progress: cursor tracking lights it only while its
+    // moves run (TrackingMove).
     lib->ProberShowTesting(testingLampSourcesOn() ? 1 : 0);
 }
 

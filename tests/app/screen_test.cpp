@@ -173,15 +173,15 @@ namespace
         PRB_MoveXY(PRB_MilsToMm(1000), PRB_MilsToMm(1000));
         EXPECT_EQ(FakeMotion::calls, Calls { "ProberMoveXYDouble(0)" });
 
-        // The external instruments mode alone is no motion either.
+        // The external instruments mode hands the station to another program: lit throughout.
         FakeMotion::calls.clear();
         gExternalInstrumentsMode = -1;
         PRB_UpdateTestingLight();
         PRB_MoveZ(0, -1);
         gExternalInstrumentsMode = 0;
+        PRB_UpdateTestingLight();
         EXPECT_EQ(FakeMotion::calls,
-            (Calls { "ProberShowTesting(0)", "ProberShowTesting(1)", "ProberMoveZ(0)",
-                "ProberShowTesting(0)" }));
+            (Calls { "ProberShowTesting(1)", "ProberMoveZ(0)", "ProberShowTesting(0)" }));
     }
 
     // ------------------------------------------------------------------ signature thumbnails
