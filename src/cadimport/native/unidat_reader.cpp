@@ -5,6 +5,7 @@
 #include "cadimport/native/native_support.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/line_reader.h"
+#include "platform/compat/memory_advice.h"
 #include "platform/compat/splitters.h"
 
 #include <algorithm>
@@ -97,9 +98,9 @@ namespace
             // that no table is copied to grow.
             const auto lines
                 = static_cast<std::size_t>(native::countUpTo(read_.text(), "\n", kCadPadLimit) + 1);
-            components_.reserve(lines);
-            pins_.reserve(lines);
-            vias_.reserve(lines);
+            reserveForFilling(components_, lines);
+            reserveForFilling(pins_, lines);
+            reserveForFilling(vias_, lines);
 
             read_.status("3/10 - Reading Components...");
             scan(Section::Components, [this] {
