@@ -27,6 +27,7 @@
 #include "signature/live/live_instrument_window.h"
 #include "signature/view/signature_view_window.h"
 #include "testlist/editors/inspection.h"
+#include "testlist/editors/pins_list_window.h"
 #include "testlist/test_list_rows.h"
 #include "testpoints/test_point_keys.h"
 #include "testpoints/ui/allocate_test_points_dialog.h"
@@ -323,6 +324,26 @@ namespace
             dialog.findChild<QPushButton*>(QStringLiteral("cmdClose"))->click();
             EXPECT_FALSE(dialog.isVisible());
             EXPECT_EQ(gBusyInspection, 0);
+        }
+        // The component pins list: closing it updates the test list's critical nets.
+        {
+            int updates = 0;
+            PinsListServices services;
+            services.updateCriticalNets = [&updates] { ++updates; };
+            ComponentPinsListWindow pins(gBoardModel, services);
+            pins.show();
+            auto* close = pins.findChild<QPushButton*>(QStringLiteral("cmdClose"));
+            ASSERT_NE(close, nullptr);
+            {
+                const MotionWait wait;
+                close->click();
+                pins.close();
+            }
+            EXPECT_TRUE(pins.isVisible());
+            EXPECT_EQ(updates, 0);
+            close->click();
+            EXPECT_FALSE(pins.isVisible());
+            EXPECT_EQ(updates, 1);
         }
         // The live instrument with its needle down: closing would raise it.
         {
