@@ -4,9 +4,9 @@
 #include "cadimport/common/ui/cad_menu_item.h"
 #include "cadimport/neutral/gencad_tables.h"
 #include "cadimport/neutral/neutral_readers.h"
+#include "changed_copies.h"
 #include "database/board_model.h"
 #include "platform/compat/numbers.h"
-#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -144,23 +144,15 @@ void expectPads(const GrowableTable<PadRecord>& pads, const std::vector<Expected
 
 const std::vector<std::string> kBoardLayers = { "1 - TOP", "2 - INNER2", "3 - BOTTOM" };
 
-class GenCadReader : public ::testing::Test
+class GenCadReader : public ::testing::Test, protected test::ChangedCopies
 {
 protected:
-    std::string write(const std::string& name, const std::string& text)
-    {
-        const std::string path = (dir.path() / name).string();
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-
     bool read(const std::string& path)
     {
         context.fileToChoose = path;
         return IP_GenCad_ReadGenCAD(context, board);
     }
 
-    test::TempFolder dir;
     BoardModel board;
     RecordingImportContext context;
 };

@@ -5,9 +5,9 @@
 #include "cadimport/common/ui/cad_menu_item.h"
 #include "cadimport/neutral/hyperlynx_reader.h"
 #include "cadimport/neutral/neutral_readers.h"
+#include "changed_copies.h"
 #include "database/board_model.h"
 #include "database/job_database.h"
-#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -266,7 +266,7 @@ namespace
         }
     }
 
-    class HyperlynxImport : public ::testing::Test
+    class HyperlynxImport : public ::testing::Test, protected test::ChangedCopies
     {
     protected:
         void SetUp() override { gBoardModel.reset(); }
@@ -276,7 +276,6 @@ namespace
             context.fileToChoose = path;
             return IP_Hyperlynx_ReadHYP(context);
         }
-        test::TempFolder folder;
         RecordingImportContext context;
     };
 
@@ -296,7 +295,7 @@ namespace
         EXPECT_EQ(context.dialogs.back().filter, "HyperLynx (*.hyp)|*.hyp");
         EXPECT_EQ(context.layerList.size(), 3u);
 
-        const fs::path job = folder.path() / "imported.ktv";
+        const fs::path job = dir.path() / "imported.ktv";
         ASSERT_TRUE(MDI_Write_KTVDatabase(gBoardModel, job).ok);
         BoardModel reread;
         ASSERT_EQ(MDI_Read_KTVDatabase(reread, job).status, JobReadStatus::Read);
@@ -316,9 +315,7 @@ namespace
 
         // Cut inside the device block: refused with its line, the board as it was.
         const std::string pads = slurp(fixture("pads.hyp"));
-        const fs::path cut = folder.path() / "cut.hyp";
-        std::ofstream(cut, std::ios::binary) << pads.substr(0, pads.find("(R REF=R1"));
-        EXPECT_FALSE(read(cut.string()));
+        EXPECT_FALSE(read(write("cut.hyp", pads.substr(0, pads.find("(R REF=R1")))));
         ASSERT_EQ(context.messages.texts().size(), 1u);
         EXPECT_EQ(context.messages.texts()[0],
             std::string(kHyperlynxFailureText)
@@ -327,8 +324,7 @@ namespace
 
         // Cut inside the nets: read, with the warning that it may be incomplete.
         context.messages.clear();
-        std::ofstream(cut, std::ios::binary) << pads.substr(0, pads.find("{NET=VCC"));
-        EXPECT_TRUE(read(cut.string()));
+        EXPECT_TRUE(read(write("cut.hyp", pads.substr(0, pads.find("{NET=VCC")))));
         EXPECT_EQ(gPadTable.count(), 4);
         EXPECT_EQ(context.messages.texts(),
             (std::vector<std::string> { "The file has no end record ({END}): it may be "

@@ -3,10 +3,10 @@
 #include "cadimport/common/ui/cad_menu_item.h"
 #include "cadimport/neutral/ipcd356_reader.h"
 #include "cadimport/neutral/neutral_readers.h"
+#include "changed_copies.h"
 #include "database/board_model.h"
 #include "database/job_database.h"
 #include "platform/compat/line_reader.h"
-#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +102,7 @@ const std::vector<std::string> kStatusTexts = {
     "",
 };
 
-class Ipcd356Reader : public ::testing::Test
+class Ipcd356Reader : public ::testing::Test, protected test::ChangedCopies
 {
 protected:
     void SetUp() override { gBoardModel.reset(); }
@@ -264,7 +264,6 @@ TEST(Ipcd356Tables, UnitsAndAliases)
 TEST_F(Ipcd356Reader, ImportedBoardSurvivesTheJobDatabase)
 {
     ASSERT_TRUE(read("cust_crlf.ipc"));
-    test::TempFolder dir;
     const std::filesystem::path job = (dir.path() / "imported.ktv").string();
     ASSERT_TRUE(MDI_Write_KTVDatabase(gBoardModel, job).ok);
 
@@ -343,18 +342,15 @@ TEST_F(Ipcd356Reader, FileCutShortIsRefusedWithItsLineOrWarned)
     ASSERT_TRUE(read("cust_crlf.ipc"));
     const BoardModel before = gBoardModel;
     std::string text = *readWholeFile(fixture("cust_crlf.ipc"));
-    test::TempFolder dir;
-    const auto write = [&](const std::string& content) {
-        const std::string path = (dir.path() / "cut.ipc").string();
-        std::ofstream(path, std::ios::binary) << content;
-        context.fileToChoose = path;
+    const auto readCut = [&](const std::string& content) {
+        context.fileToChoose = write("cut.ipc", content);
         context.messages.clear();
         return IP_IPCD356_ReadNetlist(context);
     };
     // Cut inside the record of line 7, before its Y field.
     const std::size_t record = text.find("327GND              R1");
     ASSERT_NE(record, std::string::npos);
-    EXPECT_FALSE(write(text.substr(0, record + 50)));
+    EXPECT_FALSE(readCut(text.substr(0, record + 50)));
     EXPECT_EQ(context.messages.texts(),
         std::vector<std::string> {
             " IPC-D-356 file not opened\nLine 7: The test record ends before its X and Y." });
@@ -362,7 +358,7 @@ TEST_F(Ipcd356Reader, FileCutShortIsRefusedWithItsLineOrWarned)
     EXPECT_EQ(gJobPath, before.JobPath);
 
     // Cut after a whole record: read, with a warning that the end record is missing.
-    EXPECT_TRUE(write(text.substr(0, text.find("\r\n", record) + 2)));
+    EXPECT_TRUE(readCut(text.substr(0, text.find("\r\n", record) + 2)));
     EXPECT_EQ(gPadTable.count(), 3);
     ASSERT_EQ(context.messages.shown().size(), 1u);
     EXPECT_EQ(
@@ -392,8 +388,6 @@ TEST_F(Ipcd356Reader, RefusalSaysWhyAndWhere)
 
 TEST_F(Ipcd356Reader, ValuesAJobCannotHoldAreRefusedAtTheirLine)
 {
-    test::TempFolder dir;
-    const std::string path = (dir.path() / "far.ipc").string();
     // An X beyond any number a job file holds; a negative size. A file of bare line feeds is read
     // from a prepared copy, in which the refusal finds its line too.
     for (const char* end : { "\r\n", "\n" })
@@ -402,9 +396,8 @@ TEST_F(Ipcd356Reader, ValuesAJobCannotHoldAreRefusedAtTheirLine)
                  "317GND              U1     1    D0000PA01X+001000Y+001000X-060Y0000R000",
              }) {
             SCOPED_TRACE(record);
-            std::ofstream(path, std::ios::binary)
-                << "P  UNITS CUST 0" << end << "C  x" << end << record << end << "999" << end;
-            context.fileToChoose = path;
+            context.fileToChoose = write("far.ipc",
+                std::string("P  UNITS CUST 0") + end + "C  x" + end + record + end + "999" + end);
             context.messages.clear();
             EXPECT_FALSE(IP_IPCD356_ReadNetlist(context));
             ASSERT_EQ(context.messages.texts().size(), 1u);

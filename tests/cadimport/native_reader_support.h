@@ -3,6 +3,8 @@
 // read-back of an imported board through the job database.
 #pragma once
 
+#include "changed_copies.h"
+
 #include "cadimport/common/import_context.h"
 #include "cadimport/common/reader_procedure.h"
 #include "database/board_model.h"
@@ -241,18 +243,8 @@ protected:
 };
 
 // A reader test that writes changed copies of its fixtures into a temporary folder.
-class ReaderFileTest : public NativeReaderTest
+class ReaderFileTest : public NativeReaderTest, protected ChangedCopies
 {
-protected:
-    // The path of a file `name` holding `text`.
-    std::string write(const std::string& name, const std::string& text)
-    {
-        const std::string path = (dir.path() / name).string();
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-
-    test::TempFolder dir;
 };
 
 } // namespace ktv::test

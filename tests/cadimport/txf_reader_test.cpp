@@ -3,10 +3,10 @@
 #include "cadimport/common/import_context.h"
 #include "cadimport/common/ui/cad_menu_item.h"
 #include "cadimport/txf/txf_tables.h"
+#include "changed_copies.h"
 #include "database/board_model.h"
 #include "database/job_database.h"
 #include "platform/compat/numbers.h"
-#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -226,23 +226,15 @@ void expectPads(const GrowableTable<PadRecord>& pads, const std::vector<Expected
 
 const std::vector<std::string> kBoardLayers = { "1 - TOP", "2 - INNER 1", "4 - BOTTOM" };
 
-class TxfReader : public ::testing::Test
+class TxfReader : public ::testing::Test, protected test::ChangedCopies
 {
 protected:
-    std::string write(const std::string& name, const std::string& text)
-    {
-        const std::string path = (dir.path() / name).string();
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-
     bool read(const std::string& path)
     {
         context.fileToChoose = path;
         return IP_TopCADV5_ReadTXF(context, board);
     }
 
-    test::TempFolder dir;
     BoardModel board;
     RecordingImportContext context;
 };
