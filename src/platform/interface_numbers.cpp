@@ -40,4 +40,9 @@ std::string interfaceNumberText(double value, int decimals)
     return interfaceNumber(value, decimals).toStdString();
 }
 
+QString interfaceGeneralNumber(double value)
+{
+    return interfaceLocale().toString(value, 'g', 15);
+}
+
 } // namespace ktv

@@ -16,5 +16,8 @@ QChar interfaceDecimalPoint();
 // A value with a fixed number of decimals in the interface's form; -0 shows as 0.
 QString interfaceNumber(double value, int decimals);
 std::string interfaceNumberText(double value, int decimals);
+// A value in its general form (up to 15 significant digits, no trailing zeros) in the
+// interface's form.
+QString interfaceGeneralNumber(double value);
 
 } // namespace ktv

@@ -103,6 +103,10 @@ namespace
         EXPECT_EQ(interfaceDecimalPoint(), QLatin1Char(','));
         EXPECT_EQ(interfaceNumber(0.316, 3), "0,316");
         EXPECT_EQ(interfaceNumber(12345.5, 1), "12345,5");
+        // The general form: no trailing zeros, no group separator.
+        EXPECT_EQ(interfaceGeneralNumber(12345.25), "12345,25");
+        EXPECT_EQ(interfaceGeneralNumber(-70.3851018425461), "-70,3851018425461");
+        EXPECT_EQ(interfaceGeneralNumber(1500), "1500");
     }
 
     class ScreenJogPanel : public ::testing::Test

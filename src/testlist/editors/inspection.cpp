@@ -2,6 +2,7 @@
 
 #include "platform/compat/fixed_text.h"
 #include "platform/guarded_handler.h"
+#include "platform/interface_numbers.h"
 #include "platform/qt_operator_messages.h"
 #include "prober/prober.h"
 #include "prober/prober_state.h"
@@ -176,8 +177,8 @@ void InspectionDialog::IP_Display_TestPointInformation(std::int32_t& index)
     txtPackageDescription_->setText(fromCp1252(tp.PackageDescription.view()));
     txtNetNo_->setText(QString::number(tp.NetNumber));
     txtNetName_->setText(fromCp1252(tp.NetName.view()));
-    txtX_->setText(QString::number(tp.X, 'g', 15));
-    txtY_->setText(QString::number(tp.Y, 'g', 15));
+    txtX_->setText(interfaceGeneralNumber(tp.X));
+    txtY_->setText(interfaceGeneralNumber(tp.Y));
     txtLayer_->setText(QString::number(tp.Access));
 }
 
