@@ -31,6 +31,9 @@ BUILD_DIR=${KTV_FUZZ_BUILD_DIR:-build-fuzz}
 JOBS=${KTV_JOBS:-3}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ktv730-ccache}
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# Debug information names the build folder; without hashing it, every build folder and worktree
+# shares the cache.
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
 if [ ! -f "$BUILD_DIR/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

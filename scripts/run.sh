@@ -13,9 +13,14 @@ bash scripts/setup.sh
 BUILD_DIR=${KTV_BUILD_DIR:-build}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ktv730-ccache}
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+# Debug information names the build folder; without hashing it, every build folder and worktree
+# shares the cache.
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKTV_BUILD_TESTS=OFF \
   -DKTV_BUILD_BENCH=OFF >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+# Only what the station runs: the program, the motion library, the instrument driver and the
+# simulator.
+cmake --build "$BUILD_DIR" -j "${KTV_JOBS:-$(nproc)}" --target ktv730 kinetrax hmx ktv-stationsim
 
 DEMO_HOME=${KTV_DEMO_HOME:-$PWD/$BUILD_DIR/demo}
 export XDG_CONFIG_HOME="$DEMO_HOME/config"

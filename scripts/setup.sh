@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config clang-format
+  build-essential cmake ninja-build ccache lld pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-pdf-dev qt6-svg-dev libgl-dev
   libopencv-dev libeasyloggingpp-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace ktv::motion
 {
@@ -274,7 +273,7 @@ double zStepsToPlc(int32_t z)
 
 void sleepMilliseconds(int ms)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    pauseFor(std::chrono::milliseconds(ms));
 }
 
 void needleMove(bool down, int32_t subCode)

@@ -22,6 +22,12 @@ namespace
     KinetraxMessagePumpFn gPump = nullptr;
     KinetraxMessageBoxFn gBox = nullptr;
 
+    std::function<void(std::chrono::milliseconds)>& pauseHandler()
+    {
+        static std::function<void(std::chrono::milliseconds)> handler;
+        return handler;
+    }
+
     class HostMessages : public OperatorMessages
     {
     public:
@@ -87,7 +93,20 @@ void waitStep()
 {
     if (gPump)
         gPump(library().messagePumpMode);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pauseFor(std::chrono::milliseconds(1));
+}
+
+void pauseFor(std::chrono::milliseconds duration)
+{
+    if (pauseHandler())
+        pauseHandler()(duration);
+    else
+        std::this_thread::sleep_for(duration);
+}
+
+void setPauseHandler(std::function<void(std::chrono::milliseconds)> handler)
+{
+    pauseHandler() = std::move(handler);
 }
 
 void setHostMessagePump(KinetraxMessagePumpFn pump)

@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 namespace ktv::motion
 {
@@ -89,8 +90,14 @@ inline void setError(int32_t code, int32_t subCode)
 // code is already latched) and returns 0.
 int32_t refuseUnavailable();
 
-// The wait step: runs the host's message pump with the current mode, then sleeps 1 ms.
+// The wait step: runs the host's message pump with the current mode, then pauses 1 ms.
 void waitStep();
+
+// The library's pauses (the wait step, the waits between and after PLC commands). The calling
+// thread sleeps for them unless a handler is set: a test on the station simulator lets that much
+// of the machine's time pass there instead of waiting for it.
+void pauseFor(std::chrono::milliseconds duration);
+void setPauseHandler(std::function<void(std::chrono::milliseconds)> handler);
 
 // Host side: the message pump and the message box the library's messages go to.
 void setHostMessagePump(KinetraxMessagePumpFn pump);

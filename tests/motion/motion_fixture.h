@@ -9,8 +9,20 @@
 #include "motion/library_state.h"
 #include "motion/sim_fixture.h"
 
+#include <chrono>
+
 namespace ktv::test
 {
+
+// The motion library's pauses pass as the simulated machine's time instead of the test's.
+inline void passPausesToSimulator(sim::StationSimulator& simulator)
+{
+    motion::setPauseHandler([&simulator](std::chrono::milliseconds pause) {
+        simulator.withModel([pause](sim::MachineModel& machine) {
+            machine.advance(std::chrono::duration<double>(pause).count());
+        });
+    });
+}
 
 class MotionFixture : public SimFixture
 {
@@ -20,6 +32,7 @@ protected:
         SimFixture::SetUp();
         if (HasFatalFailure())
             return;
+        passPausesToSimulator(sim());
         motion::reloadLibrary();
         ASSERT_EQ(ProberLoadOperatingSystem(832, "", 0), 1);
     }
@@ -27,6 +40,7 @@ protected:
     void TearDown() override
     {
         ProberUnloadOperatingSystem();
+        motion::setPauseHandler({});
         SimFixture::TearDown();
     }
 };

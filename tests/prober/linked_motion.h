@@ -30,6 +30,7 @@ protected:
         SimFixture::SetUp();
         if (HasFatalFailure())
             return;
+        passPausesToSimulator(sim());
         motion::reloadLibrary();
         setMotionLibrary(&linkedMotionFunctions());
     }
@@ -37,6 +38,7 @@ protected:
     {
         ProberUnloadOperatingSystem();
         setMotionLibrary(nullptr);
+        motion::setPauseHandler({});
         SimFixture::TearDown();
     }
 };
