@@ -37,6 +37,13 @@ function(ktv_use_qt target)
   endif()
 endfunction()
 
+# The moc file of a test or benchmark program is empty unless one of its sources declares a
+# Q_OBJECT class: loading the precompiled header would be all of its compile.
+function(ktv_moc_file_without_pch target)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+    TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # ktv_test(<name> LABEL <label> [QT] [DBUS] SOURCES <files...> LIBS <libs...>)
 # One GoogleTest executable registered as one CTest test carrying the issue's label.  Every test
 # runs with the offscreen Qt platform and a private XDG_CONFIG_HOME set by the test itself; DBUS
@@ -54,6 +61,7 @@ function(ktv_test name)
   if(T_QT)
     ktv_use_qt(${name})
     target_link_libraries(${name} PRIVATE Qt6::Test)
+    ktv_moc_file_without_pch(${name})
   endif()
   if(T_DBUS)
     find_program(KTV_DBUS_RUN_SESSION dbus-run-session REQUIRED)
@@ -73,6 +81,7 @@ function(ktv_bench name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   if(B_QT)
     ktv_use_qt(${name})
+    ktv_moc_file_without_pch(${name})
   endif()
 endfunction()
 
