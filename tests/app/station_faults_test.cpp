@@ -43,6 +43,7 @@
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QRadioButton>
+#include <QWindow>
 
 #include <filesystem>
 
