@@ -60,15 +60,14 @@ namespace
         return board;
     }
 
-    class AlignmentStation : public test::ProberStationFixture
+    class AlignmentStation : public test::MainWindowStation
     {
     protected:
         void SetUp() override
         {
-            test::ProberStationFixture::SetUp();
+            test::MainWindowStation::SetUp();
             if (HasFatalFailure())
                 return;
-            test::resetProberState();
             gGlobalSettings.WaitBeforeTakeImage = 0;
             gGlobalSettings.LearnZHeight = 0;
             gZHeightLearned = 0;
@@ -76,24 +75,11 @@ namespace
 
             gBoardModel = benchBoard();
             gBoardModel.JobPath = (jobs_.path() / "Bench.ktv").string();
-            bench_ = std::make_shared<sim::Bench>();
-            bench_->setBoard(gBoardModel);
-            bench_->setPlacement({ 2.0, 1.5, 1.0 });
-            sim::attachBench(sim(), bench_);
-            sim::attachBenchCameras(sim(), bench_);
-
+            placeBoard(gBoardModel, sim::BoardPlacement { 2.0, 1.5, 1.0 });
             MDI_Prober_Initialise();
-            window_ = std::make_unique<MainWindow>(registry_);
-            openCameraView(*window_, registry_, camera::makeStationCameraSystem());
+            openMainWindow();
             installAlignmentCommands(*window_, registry_);
             ASSERT_TRUE(messages_.shown().empty()) << messages_.texts().front();
-        }
-        void TearDown() override
-        {
-            window_.reset();
-            gBoardModel = BoardModel {};
-            gGlobalSettings = {};
-            test::ProberStationFixture::TearDown();
         }
 
         // Where the gantry is, in the bench board's own coordinates (thou).
@@ -161,12 +147,6 @@ namespace
             }
             return errors;
         }
-
-        test::TempFolder jobs_;
-        CommandRegistry registry_;
-        std::unique_ptr<MainWindow> window_;
-        std::shared_ptr<sim::Bench> bench_;
-        ScopedRecordingMessages messages_;
     };
 
     TEST_F(AlignmentStation, ByHandAndThenAutomaticallyAfterTheBoardMoved)

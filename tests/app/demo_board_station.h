@@ -4,9 +4,8 @@
 // commands and the test list, whose summary is answered by the test.
 #pragma once
 
-#include "prober/linked_motion.h"
 #include "qt_test_environment.h"
-#include "temp_folder.h"
+#include "station_window_support.h"
 #include "testlist/bench_station_settings.h"
 
 #include "app/alignment_commands.h"
@@ -54,24 +53,22 @@
 namespace ktv::test
 {
 
-class DemoBoardStation : public ProberStationFixture
+class DemoBoardStation : public MainWindowStation
 {
 protected:
     sim::SimSettings simSettings() override
     {
         // The needle settles on the pad before the capture asks what it touches.
-        sim::SimSettings s = ProberStationFixture::simSettings();
+        sim::SimSettings s = MainWindowStation::simSettings();
         s.secondsPerRequest = 0.05;
         return s;
     }
 
     void SetUp() override
     {
-        ProberStationFixture::SetUp();
+        MainWindowStation::SetUp();
         if (HasFatalFailure())
             return;
-        gGlobalSettings = {};
-        applyFactoryValues(gGlobalSettings);
         gGlobalSettings.WaitBeforeTakeImage = 0;
         gGlobalSettings.LearnZHeight = 0;
         gGlobalSettings.DisplaySummaryAfterTest = 1;
@@ -90,10 +87,6 @@ protected:
         gCriticalNetRun = 0;
         gZHeightLearned = 0;
         gBoardZ = 0;
-        gProberTrackCursor = 0;
-        gCameraSystemReady = 0;
-        gBackCameraStarted = 0;
-        gFrontCameraStarted = 0;
         gBoardModel = BoardModel {};
 
         // The board from its netlist, as "IPC-D-356 Netlist" reads it.
@@ -123,16 +116,11 @@ protected:
                          .empty());
         gTestPointsChanged = -1;
 
-        bench_ = std::make_shared<sim::Bench>();
-        bench_->setBoard(gBoardModel);
-        bench_->setPlacement({ 0.0, 0.0, 0.0 });
-        sim::attachBench(sim(), bench_);
-        sim::attachBenchCameras(sim(), bench_);
+        placeBoard(gBoardModel, sim::BoardPlacement { 0.0, 0.0, 0.0 });
 
         MDI_Prober_Initialise();
         ASSERT_TRUE(MDI_HMXTdx_Initialise());
-        window_ = std::make_unique<MainWindow>(registry_);
-        openCameraView(*window_, registry_, camera::makeStationCameraSystem());
+        openMainWindow();
         installAlignmentCommands(*window_, registry_);
         list_ = new TestListWindow(registry_);
         window_->addChildView(list_);
@@ -152,12 +140,10 @@ protected:
         setFileDialogs(nullptr);
         window_.reset();
         setInstrumentStartupWait({});
-        gBoardModel = BoardModel {};
-        gGlobalSettings = {};
         frmBRTestList = {};
         gRepeatOnFail = 0;
         gStopTest = 0;
-        ProberStationFixture::TearDown();
+        MainWindowStation::TearDown();
     }
 
     // "Align Board" with an operator who saves each point where the dialog put the camera
@@ -237,12 +223,7 @@ protected:
         summaries_.clear();
     }
 
-    TempFolder jobs_;
-    CommandRegistry registry_;
-    std::unique_ptr<MainWindow> window_;
     TestListWindow* list_ = nullptr;
-    std::shared_ptr<sim::Bench> bench_;
-    ScopedRecordingMessages messages_;
     std::vector<SummaryCounts> summaries_;
     std::function<void(TestSummaryDialog&)> summaryAnswer_;
 };

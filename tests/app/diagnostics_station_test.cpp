@@ -30,27 +30,20 @@ namespace ktv
 namespace
 {
 
-    class DiagnosticsStation : public test::ProberStationFixture
+    class DiagnosticsStation : public test::MainWindowStation
     {
     protected:
         void SetUp() override
         {
-            test::ProberStationFixture::SetUp();
+            test::MainWindowStation::SetUp();
             if (HasFatalFailure())
                 return;
-            test::resetProberState();
             MDI_Prober_Initialise();
-            window_ = std::make_unique<MainWindow>(registry_);
+            openMainWindow(false);
             registerProberCommands(
                 registry_, [this] { return static_cast<QWidget*>(window_.get()); });
             installProberActionCommands(*window_, registry_);
             ASSERT_TRUE(messages_.shown().empty()) << messages_.texts().front();
-        }
-        void TearDown() override
-        {
-            window_.reset();
-            gGlobalSettings = {};
-            test::ProberStationFixture::TearDown();
         }
 
         // Runs "Prober Diagnostics" with an operator who types `code` and, when the panel
@@ -87,10 +80,6 @@ namespace
             EXPECT_TRUE(registry_.run(keys::MDI_Prober_Diagnostics));
             return panel;
         }
-
-        CommandRegistry registry_;
-        std::unique_ptr<MainWindow> window_;
-        ScopedRecordingMessages messages_;
     };
 
     TEST_F(DiagnosticsStation, TheRightCodeOpensThePanelAndTheProberIsHomedAfterIt)

@@ -90,21 +90,17 @@ namespace
         return set;
     }
 
-    class ProberActionsStation : public test::ProberStationFixture
+    class ProberActionsStation : public test::MainWindowStation
     {
     protected:
         void SetUp() override
         {
-            test::ProberStationFixture::SetUp();
+            test::MainWindowStation::SetUp();
             if (HasFatalFailure())
                 return;
-            test::resetProberState();
 
             gBoardModel = smallBoard();
-            bench_ = std::make_shared<sim::Bench>();
-            bench_->setBoard(gBoardModel);
-            sim::attachBench(sim(), bench_);
-            sim::attachBenchCameras(sim(), bench_);
+            placeBoard(gBoardModel);
             sim().withModel([this](sim::MachineModel& m) {
                 m.addTickHook([this](sim::MachineModel& model, double) {
                     touchedBoard_ = touchedBoard_ || model.needleContact();
@@ -112,8 +108,7 @@ namespace
             });
 
             MDI_Prober_Initialise();
-            window_ = std::make_unique<MainWindow>(registry_);
-            openCameraView(*window_, registry_, camera::makeStationCameraSystem());
+            openMainWindow();
             installProber(*window_, registry_);
             installProberActionCommands(*window_, registry_);
             ASSERT_TRUE(messages_.shown().empty()) << messages_.texts().front();
@@ -121,12 +116,10 @@ namespace
         void TearDown() override
         {
             window_.reset();
-            gBoardModel = BoardModel {};
-            gGlobalSettings = {};
             gProberTrackCursor = 0;
             gSlowMotionMode = 0;
             gSlowMotionTest = 0;
-            test::ProberStationFixture::TearDown();
+            test::MainWindowStation::TearDown();
         }
 
         std::pair<double, double> gantry() { return test::gantryPosition(sim()); }
@@ -177,10 +170,6 @@ namespace
             jog.panel().start();
         }
 
-        CommandRegistry registry_;
-        std::unique_ptr<MainWindow> window_;
-        std::shared_ptr<sim::Bench> bench_;
-        ScopedRecordingMessages messages_;
         bool touchedBoard_ = false;
         NoStatusBar statusBar_;
     };

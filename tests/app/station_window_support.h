@@ -1,14 +1,17 @@
-// Test helpers for the prober's dialogs on the simulated station: the program's prober state put
-// back to its start values, where the gantry stands, and an operator who works the modal dialog
-// that a command shows.
+// Test helpers for the prober's dialogs on the simulated station: the station fixture with the
+// main window, where the gantry stands, and an operator who works the modal dialog that a command
+// shows.
 #pragma once
 
+#include "prober/station_fixture.h"
+#include "temp_folder.h"
+
+#include "app/camera_commands.h"
+#include "app/main_window.h"
 #include "database/board_model.h"
-#include "database/process_state.h"
-#include "database/settings.h"
+#include "platform/camera/station_cameras.h"
 #include "platform/command_registry.h"
-#include "prober/prober_state.h"
-#include "prober/screen_cam.h"
+#include "prober/prober_commands.h"
 #include "simulator/station_simulator.h"
 
 #include <QApplication>
@@ -18,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,18 +29,29 @@
 namespace ktv::test
 {
 
-// Factory settings, no cursor tracking, no slow motion and the cameras not yet counted.
-inline void resetProberState()
+// The station fixture with the program's main window over the registry of the test.
+class MainWindowStation : public BenchStationFixture
 {
-    gGlobalSettings = {};
-    applyFactoryValues(gGlobalSettings);
-    gProberTrackCursor = 0;
-    gCameraSystemReady = 0;
-    gBackCameraStarted = 0;
-    gFrontCameraStarted = 0;
-    gSlowMotionMode = 0;
-    gSlowMotionTest = 0;
-}
+protected:
+    void TearDown() override
+    {
+        window_.reset();
+        BenchStationFixture::TearDown();
+    }
+
+    // Opens the main window (on a started prober), with the camera view of the station's cameras
+    // when `cameraView` is set.
+    void openMainWindow(bool cameraView = true)
+    {
+        window_ = std::make_unique<MainWindow>(registry_);
+        if (cameraView)
+            openCameraView(*window_, registry_, camera::makeStationCameraSystem());
+    }
+
+    TempFolder jobs_;
+    CommandRegistry registry_;
+    std::unique_ptr<MainWindow> window_;
+};
 
 // A board with a small cluster of pads and tracks around each of four centres (thou), enough for
 // the camera pictures to be told apart.

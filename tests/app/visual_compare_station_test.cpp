@@ -66,15 +66,14 @@ namespace
         void showLearntImage(const std::filesystem::path&) override { }
     };
 
-    class VisualCompareStation : public test::ProberStationFixture
+    class VisualCompareStation : public test::MainWindowStation
     {
     protected:
         void SetUp() override
         {
-            test::ProberStationFixture::SetUp();
+            test::MainWindowStation::SetUp();
             if (HasFatalFailure())
                 return;
-            test::resetProberState();
             grid_ = VC_ComputeGrid(kExtents[0], kExtents[1], kExtents[2], kExtents[3],
                 gGlobalSettings.TableMaxX, gGlobalSettings.TableMaxY);
             double centres[4][2];
@@ -85,13 +84,9 @@ namespace
                 centres[i][1] = cell.bottom + kFrameHeight / 2;
             }
             gBoardModel = test::clusteredBoard(centres);
-            bench_ = std::make_shared<sim::Bench>();
-            bench_->setBoard(gBoardModel);
-            sim::attachBench(sim(), bench_);
-            sim::attachBenchCameras(sim(), bench_);
+            placeBoard(gBoardModel);
             MDI_Prober_Initialise();
-            window_ = std::make_unique<MainWindow>(registry_);
-            openCameraView(*window_, registry_, camera::makeStationCameraSystem());
+            openMainWindow();
             installProberActionCommands(*window_, registry_);
             ASSERT_TRUE(messages_.shown().empty()) << messages_.texts().front();
         }
@@ -100,17 +95,10 @@ namespace
             window_.reset();
             gVisualCompareFrames.clear();
             gJobPath.clear();
-            gBoardModel = BoardModel {};
-            gGlobalSettings = {};
-            test::ProberStationFixture::TearDown();
+            test::MainWindowStation::TearDown();
         }
 
         FrameGrid grid_;
-        test::TempFolder jobs_;
-        CommandRegistry registry_;
-        std::unique_ptr<MainWindow> window_;
-        std::shared_ptr<sim::Bench> bench_;
-        ScopedRecordingMessages messages_;
     };
 
     TEST_F(VisualCompareStation, LearntFramesMatchTheLivePictureWhenNothingMoved)

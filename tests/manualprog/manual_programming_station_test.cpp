@@ -1,7 +1,7 @@
 // Manual programming on the simulated station: a board without CAD data lies on the bed, placed
 // off the origin and turned a little; the operator drives the gantry over the first and the last
 // pin of a row of its pads, saves both in the manual programming window and creates the row.
-#include "prober/linked_motion.h"
+#include "prober/station_fixture.h"
 #include "qt_test_environment.h"
 
 #include "database/board_model.h"
@@ -46,28 +46,17 @@ namespace
         return board;
     }
 
-    class ManualProgrammingStation : public test::ProberStationFixture
+    class ManualProgrammingStation : public test::BenchStationFixture
     {
     protected:
         void SetUp() override
         {
-            test::ProberStationFixture::SetUp();
+            test::BenchStationFixture::SetUp();
             if (HasFatalFailure())
                 return;
-            gGlobalSettings = {};
-            applyFactoryValues(gGlobalSettings);
-            gProberTrackCursor = 0;
-            bench_ = std::make_shared<sim::Bench>();
-            bench_->setBoard(benchBoard_);
-            bench_->setPlacement({ 3.0, 2.0, 0.7 });
-            sim::attachBench(sim(), bench_);
+            placeBoard(benchBoard_, sim::BoardPlacement { 3.0, 2.0, 0.7 }, false);
             MDI_Prober_Initialise();
             ASSERT_TRUE(messages_.shown().empty()) << messages_.texts().front();
-        }
-        void TearDown() override
-        {
-            gGlobalSettings = {};
-            test::ProberStationFixture::TearDown();
         }
 
         // Drives the gantry over pad `index` of the bench board; its machine position in thou.
@@ -82,8 +71,6 @@ namespace
         }
 
         BoardModel benchBoard_ = rowBoard();
-        std::shared_ptr<sim::Bench> bench_;
-        ScopedRecordingMessages messages_;
         BoardModel taught_;
     };
 
