@@ -69,8 +69,13 @@ function(ktv_test name)
   else()
     add_test(NAME ${name} COMMAND ${name})
   endif()
+  # Each test program has a runtime folder of its own: tests run in parallel, and a station started
+  # by one must not find another's instance lock or files there.
+  set(runtime ${CMAKE_BINARY_DIR}/test-runtime/${name})
+  file(MAKE_DIRECTORY ${runtime})
+  file(CHMOD ${runtime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KTV_TEST=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KTV_TEST=1;XDG_RUNTIME_DIR=${runtime}")
 endfunction()
 
 # ktv_bench(<name> SOURCES <files...> LIBS <libs...>)

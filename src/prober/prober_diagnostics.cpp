@@ -10,8 +10,6 @@
 #include "prober/prober.h"
 #include "prober/prober_state.h"
 
-#include <QString>
-
 #include <algorithm>
 #include <cctype>
 
@@ -125,11 +123,6 @@ DiagnosticJog diagnosticJogTarget(
         break;
     }
     return jog;
-}
-
-std::string plainNumber(double value)
-{
-    return QString::number(value, 'g', 15).toStdString();
 }
 
 void MDI_Prober_Diagnostics(DiagnosticsServices& services)

@@ -74,9 +74,6 @@ struct DiagnosticJog {
 DiagnosticJog diagnosticJogTarget(
     DiagnosticAxis axis, bool plus, const ProberPosition& position, double distance);
 
-// The text of a number in a read-out box: the shortest form, up to 15 significant digits.
-std::string plainNumber(double value);
-
 // What the panel asks of the other windows.
 class DiagnosticsServices : public CameraSwitch
 {

@@ -3,6 +3,7 @@
 #include "database/settings.h"
 #include "platform/compat/numbers.h"
 #include "platform/guarded_handler.h"
+#include "platform/interface_numbers.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -352,8 +353,8 @@ void ProberDiagnosticsDialog::timJoyStick_Timer()
     indicators_["chkMiddleButton"]->setChecked(boxes.middle);
     indicators_["chkRightButton"]->setChecked(boxes.right);
     indicators_["chkFineButton"]->setChecked(boxes.fine);
-    txtJoystickX_->setText(QString::fromStdString(plainNumber(reading.AxisX)));
-    txtJoystickY_->setText(QString::fromStdString(plainNumber(reading.AxisY)));
+    txtJoystickX_->setText(interfaceGeneralNumber(reading.AxisX));
+    txtJoystickY_->setText(interfaceGeneralNumber(reading.AxisY));
 }
 
 void ProberDiagnosticsDialog::timStatus_Timer()

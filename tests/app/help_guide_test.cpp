@@ -66,7 +66,8 @@ namespace
             auto* item = window.findChild<QAction*>(QStringLiteral("mnuMDI_HelpContents"));
             ASSERT_NE(item, nullptr);
             ASSERT_TRUE(item->isEnabled());
-            EXPECT_EQ(item->text(), QStringLiteral("KTV730 Help"));
+            // The menu shows its keyboard letter underlined.
+            EXPECT_EQ(item->text().remove(QLatin1Char('&')), QStringLiteral("KTV730 Help"));
             item->trigger();
         }
         HelpWindow* helpWindow() const
