@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "database/job_database.h"
+#include "platform/compat/memory_advice.h"
 #include "temp_folder.h"
 
 namespace
@@ -133,9 +134,11 @@ namespace
         return out;
     }
 
-    // The most heap that `read` held at once beyond what was held before, and its result.
+    // The most heap that `read` held at once beyond what was held before, and its result. Blocks
+    // kept from earlier tables go back first, so that the read takes all it needs afresh.
     template <class Read> std::pair<JobReadResult, long long> peakOf(Read read)
     {
+        releaseKeptHugeBlocks();
         const long long before = gLive.load();
         gPeak = before;
         JobReadResult r = read();

@@ -89,6 +89,62 @@ TEST(MemoryAdvice, ContentsStayAndOddBlocksAreLeftAlone)
     EXPECT_EQ(filled, std::vector<double> { 1.5 });
 }
 
+// A large table given back is kept for the next one of about its size, and the blocks kept stay
+// within their bound.
+TEST(MemoryAdvice, LargeBlocksGivenBackAreReusedWithinABound)
+{
+    releaseKeptHugeBlocks();
+    using Table = std::vector<std::uint64_t, HugePageAllocator<std::uint64_t>>;
+    constexpr std::size_t kElements = (3 * kHugePageBytes) / sizeof(std::uint64_t);
+    const void* first = nullptr;
+    {
+        Table t(kElements, 5);
+        first = t.data();
+    }
+    EXPECT_EQ(keptHugeBlockBytes(), 3 * kHugePageBytes);
+    {
+        // A little smaller, on as many whole pages: the same block, its old contents replaced.
+        Table t(kElements - 100, 9);
+        EXPECT_EQ(t.data(), first);
+        EXPECT_EQ(keptHugeBlockBytes(), 0u);
+        EXPECT_EQ(std::count(t.begin(), t.end(), 9u), static_cast<long>(t.size()));
+    }
+    {
+        // Much smaller, or larger: blocks of their own.
+        Table small(kHugePageBytes / sizeof(std::uint64_t), 1);
+        Table large(2 * kElements, 2);
+        EXPECT_NE(small.data(), first);
+        EXPECT_NE(large.data(), first);
+    }
+    EXPECT_EQ(keptHugeBlockBytes(), (3 + 6 + 1) * kHugePageBytes);
+    {
+        // Larger than anything kept: a block of the bound itself is given back to the system.
+        Table huge(kKeptHugeBlockBytes / sizeof(std::uint64_t) + 1, 3);
+        EXPECT_EQ(huge.back(), 3u);
+    }
+    EXPECT_EQ(keptHugeBlockBytes(), (3 + 6 + 1) * kHugePageBytes);
+    {
+        // Many tables given back: the oldest go first when every place is taken.
+        std::vector<Table> tables(kKeptHugeBlocks + 4);
+        for (Table& t : tables)
+            t.resize(kHugePageBytes / sizeof(std::uint64_t));
+    }
+    EXPECT_EQ(keptHugeBlockBytes(), kKeptHugeBlocks * kHugePageBytes);
+    {
+        // A kept block one eighth larger than asked for is lent and comes back at its own size.
+        releaseKeptHugeBlocks();
+        {
+            Table t((9 * kHugePageBytes) / sizeof(std::uint64_t));
+        }
+        Table t((8 * kHugePageBytes) / sizeof(std::uint64_t));
+        EXPECT_EQ(keptHugeBlockBytes(), 0u);
+        t = Table();
+        EXPECT_EQ(keptHugeBlockBytes(), 9 * kHugePageBytes);
+    }
+    releaseKeptHugeBlocks();
+    EXPECT_EQ(keptHugeBlockBytes(), 0u);
+}
+
 TEST(NumberFormats, PrintedAndPatterned)
 {
     EXPECT_EQ(formatPrintNumber(350), " 350 ");

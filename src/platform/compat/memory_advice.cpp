@@ -1,6 +1,9 @@
 #include "platform/compat/memory_advice.h"
 
+#include <array>
 #include <cstdint>
+#include <mutex>
+#include <new>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -25,6 +28,125 @@ void adviseHugePages(void* data, std::size_t bytes)
     (void)data;
     (void)bytes;
 #endif
+}
+
+namespace
+{
+
+    // The kept blocks, oldest first, and the blocks lent out larger than asked for (so that their
+    // real size is known when they come back). Fixed arrays: giving a block back never allocates.
+    struct Block {
+        void* data = nullptr;
+        std::size_t bytes = 0;
+    };
+    constexpr std::size_t kSlots = kKeptHugeBlocks;
+
+    struct Reserve {
+        std::mutex mutex;
+        std::array<Block, kSlots> kept {};
+        std::size_t keptCount = 0;
+        std::size_t keptBytes = 0;
+        std::array<Block, kSlots> lent {};
+
+        // Removes kept[i], keeping the order of the others.
+        Block removeKept(std::size_t i)
+        {
+            const Block b = kept[i];
+            for (std::size_t k = i + 1; k < keptCount; ++k)
+                kept[k - 1] = kept[k];
+            kept[--keptCount] = {};
+            keptBytes -= b.bytes;
+            return b;
+        }
+    };
+
+    Reserve& reserve()
+    {
+        static Reserve* r = new Reserve; // never destroyed: tables may be freed after exit begins
+        return *r;
+    }
+
+    void freeBlock(const Block& b) noexcept
+    {
+        ::operator delete(b.data, b.bytes, std::align_val_t(kHugePageBytes));
+    }
+
+} // namespace
+
+void* takeKeptHugeBlock(std::size_t bytes) noexcept
+{
+    Reserve& r = reserve();
+    const std::lock_guard lock(r.mutex);
+    // The smallest kept block that holds `bytes` and wastes at most an eighth more.
+    std::size_t best = kSlots;
+    for (std::size_t i = 0; i < r.keptCount; ++i)
+        if (r.kept[i].bytes >= bytes && r.kept[i].bytes - bytes <= bytes / 8
+            && (best == kSlots || r.kept[i].bytes < r.kept[best].bytes))
+            best = i;
+    if (best == kSlots)
+        return nullptr;
+    if (r.kept[best].bytes != bytes) {
+        Block* slot = nullptr;
+        for (Block& l : r.lent)
+            if (!l.data) {
+                slot = &l;
+                break;
+            }
+        if (!slot)
+            return nullptr;
+        *slot = r.kept[best];
+    }
+    return r.removeKept(best).data;
+}
+
+void giveBackHugeBlock(void* block, std::size_t bytes) noexcept
+{
+    if (!block)
+        return;
+    Reserve& r = reserve();
+    Block given { block, bytes };
+    std::array<Block, kSlots> dropped {};
+    std::size_t droppedCount = 0;
+    {
+        const std::lock_guard lock(r.mutex);
+        for (Block& l : r.lent)
+            if (l.data == block) {
+                given = l;
+                l = {};
+                break;
+            }
+        if (given.bytes > kKeptHugeBlockBytes) {
+            dropped[droppedCount++] = given;
+        } else {
+            while (r.keptCount == kSlots || r.keptBytes + given.bytes > kKeptHugeBlockBytes)
+                dropped[droppedCount++] = r.removeKept(0);
+            r.kept[r.keptCount++] = given;
+            r.keptBytes += given.bytes;
+        }
+    }
+    for (std::size_t i = 0; i < droppedCount; ++i)
+        freeBlock(dropped[i]);
+}
+
+std::size_t keptHugeBlockBytes() noexcept
+{
+    Reserve& r = reserve();
+    const std::lock_guard lock(r.mutex);
+    return r.keptBytes;
+}
+
+void releaseKeptHugeBlocks() noexcept
+{
+    Reserve& r = reserve();
+    std::array<Block, kSlots> dropped {};
+    std::size_t droppedCount = 0;
+    {
+        const std::lock_guard lock(r.mutex);
+        while (r.keptCount > 0)
+            dropped[droppedCount++] = r.removeKept(0);
+    }
+    for (std::size_t i = 0; i < droppedCount; ++i)
+        freeBlock(dropped[i]);
 }
 
 } // namespace ktv

@@ -17,9 +17,24 @@ void adviseHugePages(void* data, std::size_t bytes);
 
 inline constexpr std::size_t kHugePageBytes = std::size_t(1) << 21;
 
+// Blocks of whole huge pages that large tables gave back are kept for the next table of about
+// their size (a job read again, the tables of the next board), so that filling it writes pages
+// already in memory instead of pages the system has to clear first. At most kKeptHugeBlocks
+// blocks of kKeptHugeBlockBytes together are kept; the oldest go back to the system first.
+inline constexpr std::size_t kKeptHugeBlocks = 16;
+inline constexpr std::size_t kKeptHugeBlockBytes = std::size_t(256) << 20;
+// A kept block of at least `bytes` (whole huge pages) and not much more, or nullptr.
+void* takeKeptHugeBlock(std::size_t bytes) noexcept;
+// A block of `bytes` (whole huge pages) from takeKeptHugeBlock or an aligned operator new, kept
+// for reuse or given back to the system.
+void giveBackHugeBlock(void* block, std::size_t bytes) noexcept;
+// Bytes kept now; everything kept back to the system.
+std::size_t keptHugeBlockBytes() noexcept;
+void releaseKeptHugeBlocks() noexcept;
+
 // Allocator of large tables. A block of a huge page or more is laid on whole huge pages and
-// advised for them, so that filling it takes one page fault per two megabytes even at its ends;
-// smaller blocks come from the ordinary heap.
+// advised for them, so that filling it takes one page fault per two megabytes even at its ends,
+// and is kept for reuse when given back (above); smaller blocks come from the ordinary heap.
 template <class T> struct HugePageAllocator {
     using value_type = T;
     static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
@@ -34,6 +49,8 @@ template <class T> struct HugePageAllocator {
         const std::size_t bytes = n * sizeof(T);
         if (bytes < kHugePageBytes)
             return static_cast<T*>(::operator new(bytes));
+        if (void* kept = takeKeptHugeBlock(wholePages(bytes)))
+            return static_cast<T*>(kept);
         void* p = ::operator new(wholePages(bytes), std::align_val_t(kHugePageBytes));
         adviseHugePages(p, wholePages(bytes));
         return static_cast<T*>(p);
@@ -44,7 +61,7 @@ template <class T> struct HugePageAllocator {
         if (bytes < kHugePageBytes)
             ::operator delete(p, bytes);
         else
-            ::operator delete(p, wholePages(bytes), std::align_val_t(kHugePageBytes));
+            giveBackHugeBlock(p, wholePages(bytes));
     }
 
     template <class U> friend bool operator==(const HugePageAllocator&, const HugePageAllocator<U>&)
