@@ -14,12 +14,12 @@
 #include "signature/asa_types.h"
 #include "signature/bench_pads.h"
 #include "signature/hmx.h"
+#include "signature/signature_instrument.h"
 #include "simulator/bench.h"
 #include "simulator/station_simulator.h"
 #include "temp_folder.h"
 #include "testlist/bench_station_settings.h"
 #include "testlist/run_state.h"
-#include "testlist/signature_instrument.h"
 #include "testlist/test_list_rows.h"
 #include "testlist/test_list_window.h"
 

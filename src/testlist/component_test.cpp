@@ -8,11 +8,11 @@
 #include "prober/prober_port.h"
 #include "prober/prober_state.h"
 #include "prober/safe_fly_height.h"
+#include "signature/setup_learning.h"
+#include "signature/signature_instrument.h"
 #include "testlist/component_status.h"
 #include "testlist/open_circuit_dialog.h"
 #include "testlist/run_state.h"
-#include "testlist/setup_learning.h"
-#include "testlist/signature_instrument.h"
 
 #include <QCoreApplication>
 

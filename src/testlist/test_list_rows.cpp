@@ -3,9 +3,9 @@
 #include "database/board_index.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/qt_operator_messages.h"
+#include "signature/setup_learning.h"
 #include "testlist/component_status.h"
 #include "testlist/probe_path.h"
-#include "testlist/setup_learning.h"
 #include "testpoints/test_point_order.h"
 
 #include <cmath>

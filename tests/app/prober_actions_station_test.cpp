@@ -29,10 +29,10 @@
 #include "prober/safe_fly_height_dialog.h"
 #include "prober/screen_cam.h"
 #include "prober/slow_down_up.h"
+#include "signature/signature_instrument.h"
 #include "simulator/bench.h"
 #include "simulator/bench_cameras.h"
 #include "testlist/component_test.h"
-#include "testlist/signature_instrument.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "qt_test_environment.h"
 #include "signature/alternate_signatures.h"
 #include "signature/live/live_signature_window.h"
-#include "testlist/signature_instrument.h"
+#include "signature/signature_instrument.h"
 
 #include <QTimer>
 

@@ -3,7 +3,7 @@
 // call is written to a trace.
 #pragma once
 
-#include "testlist/signature_instrument.h"
+#include "signature/signature_instrument.h"
 
 #include <deque>
 #include <functional>

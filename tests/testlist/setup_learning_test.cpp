@@ -1,4 +1,4 @@
-#include "testlist/setup_learning.h"
+#include "signature/setup_learning.h"
 
 #include "platform/compat/numbers.h"
 #include "scripted_instrument.h"

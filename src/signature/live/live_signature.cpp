@@ -8,8 +8,8 @@
 #include "signature/alternate_signatures.h"
 #include "signature/hmx.h"
 #include "signature/instrument_error.h"
-#include "testlist/setup_learning.h"
-#include "testlist/signature_instrument.h"
+#include "signature/setup_learning.h"
+#include "signature/signature_instrument.h"
 
 #include <algorithm>
 #include <limits>

@@ -6,7 +6,7 @@
 #include "signature/instrument_error.h"
 #include "signature/live/live_view_images.h"
 #include "signature/live/signature_picture.h"
-#include "testlist/signature_instrument.h"
+#include "signature/signature_instrument.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -8,7 +8,7 @@
 #include "signature/live/live_view_keys.h"
 #include "signature/live/test_properties_dialogs.h"
 #include "signature/live_signature_selection.h"
-#include "testlist/signature_instrument.h"
+#include "signature/signature_instrument.h"
 
 #include <QDialog>
 

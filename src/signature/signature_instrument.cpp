@@ -1,4 +1,4 @@
-#include "testlist/signature_instrument.h"
+#include "signature/signature_instrument.h"
 
 #include "signature/hmx.h"
 

@@ -10,7 +10,7 @@
 
 #include "database/board_model.h"
 #include "signature/asa_types.h"
-#include "testlist/signature_instrument.h"
+#include "signature/signature_instrument.h"
 
 #include <cstdint>
 #include <stdexcept>
