@@ -9,10 +9,10 @@
 #include <cmath>
 #include <random>
 
-#include "boardview/drawing_engine.h"
 #include "boardview/fixture_board.h"
-#include "boardview/view_navigation.h"
 #include "database/board_index.h"
+#include "viewcore/drawing_engine.h"
+#include "viewcore/view_navigation.h"
 
 using namespace ktv;
 

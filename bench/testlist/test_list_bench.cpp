@@ -2,9 +2,9 @@
 // three phases and put into probe-path order, beside a bare sort of the same table; and the
 // probe path alone on scattered components, with its tour length against the spanning-tree bound
 // (no path through every point is shorter).
-#include "testlist/flex_grid.h"
 #include "testlist/probe_path.h"
 #include "testlist/test_list_rows.h"
+#include "viewcore/flex_grid.h"
 
 #include <QCoreApplication>
 

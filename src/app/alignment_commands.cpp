@@ -5,14 +5,14 @@
 #include "app/main_window.h"
 #include "app/window_status_panels.h"
 #include "boardview/board_view_keys.h"
-#include "boardview/view_context.h"
-#include "boardview/view_navigation.h"
 #include "platform/camera/camera_control.h"
 #include "platform/compat/operator_messages.h"
 #include "prober/alignment_dialog.h"
 #include "prober/auto_align_loop.h"
 #include "prober/camera_view.h"
 #include "prober/prober_keys.h"
+#include "viewcore/view_context.h"
+#include "viewcore/view_navigation.h"
 
 #include <QCoreApplication>
 

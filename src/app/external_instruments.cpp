@@ -7,8 +7,6 @@
 #include "app/signature_csv.h"
 #include "app/window_status_panels.h"
 #include "boardview/board_view_keys.h"
-#include "boardview/view_context.h"
-#include "boardview/view_navigation.h"
 #include "database/board_model.h"
 #include "database/board_query.h"
 #include "database/process_state.h"
@@ -35,6 +33,8 @@
 #include "testlist/test_list_keys.h"
 #include "testlist/test_list_rows.h"
 #include "testlist/test_list_window.h"
+#include "viewcore/view_context.h"
+#include "viewcore/view_navigation.h"
 
 #include <cmath>
 #include <filesystem>

@@ -1,10 +1,10 @@
 #include "app/noxt_export_dialog.h"
 
-#include "boardview/view_context.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/file_dialogs.h"
 #include "platform/guarded_handler.h"
 #include "platform/qt_operator_messages.h"
+#include "viewcore/view_context.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>

@@ -4,12 +4,12 @@
 #include "app/main_window.h"
 #include "app/main_window_keys.h"
 #include "boardview/board_view_keys.h"
+#include "prober/compare/visual_compare_dialog.h"
 #include "prober/probe_calibration_dialog.h"
 #include "prober/prober_diagnostics_dialog.h"
 #include "prober/prober_keys.h"
 #include "prober/safe_fly_height_dialog.h"
 #include "prober/slow_down_up.h"
-#include "prober/visual_compare_dialog.h"
 
 #include <memory>
 

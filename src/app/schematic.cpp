@@ -1,9 +1,9 @@
 #include "app/schematic.h"
 
-#include "boardview/view_context.h"
 #include "database/board_model.h"
 #include "database/board_query.h"
 #include "platform/compat/safe_write.h"
+#include "viewcore/view_context.h"
 
 #include <QPdfDocument>
 #include <QPdfLink>

@@ -4,12 +4,12 @@
 #include "app/schematic.h"
 #include "app/schematic_window.h"
 #include "app/window_layouts.h"
-#include "boardview/view_context.h"
 #include "database/board_model.h"
 #include "database/process_state.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/paths.h"
 #include "platform/file_dialogs.h"
+#include "viewcore/view_context.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>

@@ -18,7 +18,6 @@
 #include "boardview/board_view_keys.h"
 #include "boardview/board_view_window.h"
 #include "boardview/info/info_commands.h"
-#include "boardview/view_navigation.h"
 #include "cadimport/common/ui/cad_menu_item.h"
 #include "cadimport/common/ui/qt_import_context.h"
 #include "cadimport/native/native_readers.h"
@@ -37,6 +36,7 @@
 #include "testlist/editors/test_list_editor_commands.h"
 #include "testpoints/test_point_keys.h"
 #include "testpoints/ui/allocate_test_points_dialog.h"
+#include "viewcore/view_navigation.h"
 
 #include <QComboBox>
 #include <QMdiSubWindow>

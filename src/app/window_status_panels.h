@@ -2,7 +2,7 @@
 #pragma once
 
 #include "app/main_window.h"
-#include "boardview/view_navigation.h"
+#include "viewcore/view_navigation.h"
 
 namespace ktv
 {

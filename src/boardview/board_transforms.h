@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "boardview/view_context.h"
 #include "database/board_model.h"
 #include "testpoints/edit_view.h"
+#include "viewcore/view_context.h"
 
 namespace ktv
 {

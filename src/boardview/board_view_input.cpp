@@ -1,8 +1,8 @@
 #include "boardview/board_view_input.h"
 
-#include "boardview/drawing_engine.h"
 #include "database/process_state.h"
 #include "platform/compat/numbers.h"
+#include "viewcore/drawing_engine.h"
 
 namespace ktv
 {

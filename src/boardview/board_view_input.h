@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "boardview/view_context.h"
-#include "boardview/view_navigation.h"
+#include "viewcore/view_context.h"
+#include "viewcore/view_navigation.h"
 
 namespace ktv
 {

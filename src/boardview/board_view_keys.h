@@ -1,5 +1,8 @@
-// The command keys of the board view's procedures, used by its tables and its registrations.
+// The command keys of the board view's procedures, used by its tables and its registrations (with
+// the keys other views run in it, from the view core).
 #pragma once
+
+#include "viewcore/view_links.h"
 
 #include <string_view>
 
@@ -17,8 +20,6 @@ inline constexpr std::string_view BV_TestPoint_Mode = "BV_TestPoint_Mode";
 inline constexpr std::string_view BV_ManualProgram_Mode_Menu = "BV_ManualProgram_Mode_Menu";
 inline constexpr std::string_view BV_KeepOut_Mode_Menu = "BV_KeepOut_Mode_Menu";
 inline constexpr std::string_view BV_TestPoint_Mode_Menu = "BV_TestPoint_Mode_Menu";
-inline constexpr std::string_view BV_Zoom_In = "BV_Zoom_In";
-inline constexpr std::string_view BV_Zoom_Out = "BV_Zoom_Out";
 inline constexpr std::string_view BV_Pan_Left = "BV_Pan_Left";
 inline constexpr std::string_view BV_Pan_Right = "BV_Pan_Right";
 inline constexpr std::string_view BV_Pan_Up = "BV_Pan_Up";
@@ -28,8 +29,6 @@ inline constexpr std::string_view BV_Highlight_SecondNet = "BV_Highlight_SecondN
 inline constexpr std::string_view BV_Highlight_Clear = "BV_Highlight_Clear";
 inline constexpr std::string_view BV_SelectComponent = "BV_SelectComponent";
 inline constexpr std::string_view SetRelativeOrigin = "SetRelativeOrigin";
-// The test list's selection of the component named in gComponentToSelect.
-inline constexpr std::string_view TL_Select_Component = "TL_Select_Component";
 inline constexpr std::string_view BV_HighlightAllLayers_Toggle = "BV_HighlightAllLayers_Toggle";
 inline constexpr std::string_view BV_FaultEntry = "BV_FaultEntry";
 inline constexpr std::string_view BV_Query_Pad = "BV_Query_Pad";

@@ -28,10 +28,8 @@
 #include "boardview/board_view_keys.h"
 #include "boardview/board_view_state.h"
 #include "boardview/board_view_tables.h"
-#include "boardview/drawing_engine.h"
 #include "boardview/enhance_data.h"
 #include "boardview/keep_out.h"
-#include "boardview/mouse_wheel_hook.h"
 #include "boardview/step_and_repeat_dialog.h"
 #include "database/board_query.h"
 #include "database/settings.h"
@@ -42,6 +40,8 @@
 #include "platform/main_shell.h"
 #include "platform/qt_operator_messages.h"
 #include "testpoints/test_point_editors.h"
+#include "viewcore/drawing_engine.h"
+#include "viewcore/mouse_wheel_hook.h"
 
 namespace ktv
 {

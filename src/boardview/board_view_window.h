@@ -14,11 +14,11 @@
 #include <string_view>
 #include <vector>
 
-#include "boardview/board_picture.h"
 #include "boardview/fault_entry.h"
-#include "boardview/view_navigation.h"
 #include "platform/command_registry.h"
 #include "testpoints/edit_view.h"
+#include "viewcore/board_picture.h"
+#include "viewcore/view_navigation.h"
 
 class QComboBox;
 class QLabel;

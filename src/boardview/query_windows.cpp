@@ -11,10 +11,10 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "boardview/view_context.h"
 #include "database/board_model.h"
 #include "platform/dialog_fit.h"
 #include "platform/qt_operator_messages.h"
+#include "viewcore/view_context.h"
 
 namespace ktv
 {

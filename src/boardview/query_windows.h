@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "boardview/query_information.h"
-#include "boardview/view_context.h"
-#include "boardview/view_navigation.h"
+#include "viewcore/view_context.h"
+#include "viewcore/view_navigation.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -1,6 +1,5 @@
 #include "testlist/component_test.h"
 
-#include "boardview/view_context.h"
 #include "database/settings.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/operator_messages.h"
@@ -13,6 +12,7 @@
 #include "testlist/component_status.h"
 #include "testlist/open_circuit_dialog.h"
 #include "testlist/run_state.h"
+#include "viewcore/view_context.h"
 
 #include <QCoreApplication>
 

@@ -1,11 +1,11 @@
 #include "testlist/open_circuit_dialog.h"
 
-#include "boardview/drawing_engine.h"
-#include "boardview/view_context.h"
-#include "boardview/view_navigation.h"
 #include "platform/command_guard.h"
 #include "platform/qt_operator_messages.h"
 #include "signature/alternate_signatures.h"
+#include "viewcore/drawing_engine.h"
+#include "viewcore/view_context.h"
+#include "viewcore/view_navigation.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -4,8 +4,8 @@
 // that its next test learns it again.
 #pragma once
 
-#include "boardview/board_picture.h"
 #include "database/board_model.h"
+#include "viewcore/board_picture.h"
 
 #include <QDialog>
 #include <QWidget>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "database/board_model.h"
-#include "testlist/flex_grid.h"
+#include "viewcore/flex_grid.h"
 
 #include <QString>
 

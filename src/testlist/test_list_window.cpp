@@ -1,10 +1,5 @@
 #include "testlist/test_list_window.h"
 
-#include "boardview/board_view_keys.h"
-#include "boardview/drawing_engine.h"
-#include "boardview/mouse_wheel_hook.h"
-#include "boardview/view_context.h"
-#include "boardview/view_navigation.h"
 #include "database/board_query.h"
 #include "database/process_state.h"
 #include "platform/command_guard.h"
@@ -26,6 +21,10 @@
 #include "testlist/test_list_keys.h"
 #include "testlist/test_list_rows.h"
 #include "testlist/test_summary_dialog.h"
+#include "viewcore/drawing_engine.h"
+#include "viewcore/mouse_wheel_hook.h"
+#include "viewcore/view_context.h"
+#include "viewcore/view_navigation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -408,6 +407,7 @@ TestListWindow::TestListWindow(CommandRegistry& registry, QWidget* parent)
     // Until a job's alignment images say otherwise.
     TL_DisableOrEnableTestAllAutoAlignToolBarButton(false);
     gTestListWindow = this;
+    setComponentListLink(this);
     resize(toPixels(11500), toPixels(6000));
     layoutControls();
     TL_Initialise_TestList();
@@ -421,6 +421,8 @@ TestListWindow::~TestListWindow()
     UnhookMouseWheel(this);
     if (gTestListWindow == this)
         gTestListWindow = nullptr;
+    if (componentListLink() == this)
+        setComponentListLink(nullptr);
     if (gComponentViewContext.Picture == &picture_)
         gComponentViewContext.Picture = nullptr;
     registry_.unsubscribe(subscription_);

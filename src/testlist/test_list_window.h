@@ -4,11 +4,12 @@
 // helpers and registers its procedures (TL_...) with the command registry.
 #pragma once
 
-#include "boardview/board_picture.h"
 #include "platform/command_registry.h"
 #include "platform/toolbar_images.h"
-#include "testlist/flex_grid.h"
 #include "testlist/test_runs.h"
+#include "viewcore/board_picture.h"
+#include "viewcore/flex_grid.h"
+#include "viewcore/view_links.h"
 
 #include <QPixmap>
 #include <QString>
@@ -34,7 +35,7 @@ ImageList testListToolbarImages();
 
 class TestSummaryDialog;
 
-class TestListWindow : public QWidget, private TestRunHost
+class TestListWindow : public QWidget, public ComponentListLink, private TestRunHost
 {
     Q_OBJECT
 public:
@@ -51,8 +52,8 @@ public:
     void TL_Display_AllViews();
     void TL_Display_GlobalToComponentView();
     void TL_Select_Component(std::string& component);
-    void TL_Display_ComponentPin(double& dblMousePickX, double& dblMousePickY);
-    void TL_RefreshTestList(std::string& component);
+    void TL_Display_ComponentPin(double& dblMousePickX, double& dblMousePickY) override;
+    void TL_RefreshTestList(std::string& component) override;
     void TL_SelectAllComponents();
     void TL_SortByComponent();
     void TL_SortByResult();

@@ -5,7 +5,7 @@
 // The window side (test mode, cameras, alignment, views, summary) is reached through a host.
 #pragma once
 
-#include "testlist/flex_grid.h"
+#include "viewcore/flex_grid.h"
 
 #include <cstdint>
 #include <string>

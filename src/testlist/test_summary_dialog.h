@@ -5,7 +5,7 @@
 #pragma once
 
 #include "database/board_model.h"
-#include "testlist/flex_grid.h"
+#include "viewcore/flex_grid.h"
 
 #include <QDialog>
 #include <QPixmap>

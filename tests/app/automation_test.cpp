@@ -8,12 +8,12 @@
 #include "app/external_instruments_dbus.h"
 #include "app/main_window_keys.h"
 #include "app/signature_csv.h"
-#include "boardview/view_context.h"
 #include "database/board_query.h"
 #include "platform/command_action.h"
 #include "prober/prober.h"
 #include "simulator/station_io.h"
 #include "station_window_support.h"
+#include "viewcore/view_context.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -5,9 +5,7 @@
 // simulator, Test All, and find the fault in every place the operator looks.
 #include "app/main_window.h"
 #include "app/station_startup.h"
-#include "boardview/board_picture.h"
 #include "boardview/board_view_window.h"
-#include "boardview/view_context.h"
 #include "database/board_model.h"
 #include "database/process_state.h"
 #include "platform/compat/operator_messages.h"
@@ -33,6 +31,8 @@
 #include "testlist/test_list_rows.h"
 #include "testlist/test_list_window.h"
 #include "testlist/test_summary_dialog.h"
+#include "viewcore/board_picture.h"
+#include "viewcore/view_context.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -6,7 +6,6 @@
 #include "app/main_window.h"
 #include "app/noxt_export.h"
 #include "app/station_commands.h"
-#include "boardview/view_context.h"
 #include "database/board_model.h"
 #include "database/settings.h"
 #include "platform/compat/line_reader.h"
@@ -15,6 +14,7 @@
 #include "platform/file_dialogs.h"
 #include "qt_test_environment.h"
 #include "temp_folder.h"
+#include "viewcore/view_context.h"
 
 #include <QAction>
 #include <QApplication>

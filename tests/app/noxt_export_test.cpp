@@ -4,13 +4,13 @@
 #include "app/noxt_export.h"
 #include "app/noxt_export_dialog.h"
 #include "app/station_commands.h"
-#include "boardview/view_context.h"
 #include "database/board_model.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/paths.h"
 #include "platform/file_dialogs.h"
 #include "qt_test_environment.h"
 #include "temp_folder.h"
+#include "viewcore/view_context.h"
 
 #include <QApplication>
 #include <QLineEdit>

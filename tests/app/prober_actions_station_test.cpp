@@ -12,7 +12,6 @@
 #include "app/station_commands.h"
 #include "boardview/board_view_keys.h"
 #include "boardview/board_view_window.h"
-#include "boardview/view_navigation.h"
 #include "database/process_state.h"
 #include "database/settings.h"
 #include "platform/camera/station_cameras.h"
@@ -33,6 +32,7 @@
 #include "simulator/bench.h"
 #include "simulator/bench_cameras.h"
 #include "testlist/component_test.h"
+#include "viewcore/view_navigation.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,6 @@
 #include "app/schematic_commands.h"
 #include "app/schematic_window.h"
 #include "app/station_commands.h"
-#include "boardview/view_context.h"
 #include "database/board_model.h"
 #include "database/board_reset.h"
 #include "database/process_state.h"
@@ -13,6 +12,7 @@
 #include "platform/file_dialogs.h"
 #include "qt_test_environment.h"
 #include "temp_folder.h"
+#include "viewcore/view_context.h"
 
 #include <QAction>
 #include <QDebug>

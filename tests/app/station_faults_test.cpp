@@ -13,8 +13,6 @@
 #include "boardview/board_view_window.h"
 #include "boardview/info/info_commands.h"
 #include "boardview/info/net_information_window.h"
-#include "boardview/view_context.h"
-#include "boardview/view_navigation.h"
 #include "database/job_database.h"
 #include "database/snapshots.h"
 #include "platform/command_guard.h"
@@ -31,6 +29,8 @@
 #include "testlist/test_list_rows.h"
 #include "testpoints/test_point_keys.h"
 #include "testpoints/ui/allocate_test_points_dialog.h"
+#include "viewcore/view_context.h"
+#include "viewcore/view_navigation.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -9,20 +9,20 @@
 #include "app/camera_commands.h"
 #include "app/main_window.h"
 #include "app/prober_action_commands.h"
-#include "boardview/view_context.h"
 #include "motion/auto_align.h"
 #include "platform/camera/station_cameras.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/operator_messages.h"
 #include "prober/camera_view.h"
+#include "prober/compare/visual_compare_dialog.h"
 #include "prober/prober.h"
 #include "prober/prober_commands.h"
 #include "prober/prober_keys.h"
 #include "prober/prober_state.h"
-#include "prober/visual_compare_dialog.h"
 #include "prober/visual_compare_grid.h"
 #include "simulator/bench.h"
 #include "simulator/bench_cameras.h"
+#include "viewcore/view_context.h"
 
 #include <QAction>
 #include <QApplication>

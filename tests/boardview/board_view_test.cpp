@@ -16,7 +16,6 @@
 #include "boardview/board_view_state.h"
 #include "boardview/board_view_window.h"
 #include "boardview/fixture_board.h"
-#include "boardview/mouse_wheel_hook.h"
 #include "cadimport/common/ui/qt_import_context.h"
 #include "cadimport/neutral/ipcd356_reader.h"
 #include "database/board_reset.h"
@@ -26,6 +25,8 @@
 #include "platform/main_shell.h"
 #include "platform/toolbar_images.h"
 #include "temp_folder.h"
+#include "viewcore/mouse_wheel_hook.h"
+#include "viewcore/view_links.h"
 
 using namespace ktv;
 using namespace ktv::test;

@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 #include <random>
 
-#include "boardview/drawing_engine.h"
 #include "boardview/fixture_board.h"
-#include "boardview/pixel_canvas.h"
-#include "boardview/primitive_batch.h"
-#include "boardview/view_navigation.h"
 #include "database/settings.h"
 #include "platform/compat/operator_messages.h"
+#include "viewcore/drawing_engine.h"
+#include "viewcore/pixel_canvas.h"
+#include "viewcore/primitive_batch.h"
+#include "viewcore/view_navigation.h"
 
 using namespace ktv;
 using namespace ktv::test;

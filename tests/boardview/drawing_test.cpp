@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <utility>
 
-#include "boardview/drawing_engine.h"
 #include "boardview/fixture_board.h"
 #include "database/settings.h"
 #include "platform/compat/operator_messages.h"
+#include "viewcore/drawing_engine.h"
 
 using namespace ktv;
 using namespace ktv::test;

@@ -6,8 +6,8 @@
 #include <QImage>
 #include <ostream>
 
-#include "boardview/drawing_engine.h"
 #include "database/board_model.h"
+#include "viewcore/drawing_engine.h"
 
 inline void PrintTo(const QColor& c, std::ostream* os)
 {

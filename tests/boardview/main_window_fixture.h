@@ -16,10 +16,10 @@
 #include "app/main_window.h"
 #include "boardview/board_view_state.h"
 #include "boardview/board_view_window.h"
-#include "boardview/view_navigation.h"
 #include "database/board_model.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/main_shell.h"
+#include "viewcore/view_navigation.h"
 
 namespace ktv::test
 {

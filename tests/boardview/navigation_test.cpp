@@ -4,8 +4,8 @@
 #include <map>
 
 #include "boardview/fixture_board.h"
-#include "boardview/view_navigation.h"
 #include "database/process_state.h"
+#include "viewcore/view_navigation.h"
 
 using namespace ktv;
 using namespace ktv::test;

@@ -25,13 +25,13 @@
 #include "boardview/main_window_fixture.h"
 #include "boardview/step_and_repeat.h"
 #include "boardview/step_and_repeat_dialog.h"
-#include "boardview/view_navigation.h"
 #include "database/board_model.h"
 #include "database/job_database.h"
 #include "database/process_state.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/main_shell.h"
+#include "viewcore/view_navigation.h"
 
 using namespace ktv;
 using namespace ktv::test;

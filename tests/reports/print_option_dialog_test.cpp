@@ -10,8 +10,8 @@
 #include "reports/ui/report_commands.h"
 #include "reports/ui/report_keys.h"
 #include "temp_folder.h"
-#include "testlist/flex_grid.h"
 #include "testlist/test_list_window.h"
+#include "viewcore/flex_grid.h"
 
 #include <QComboBox>
 #include <QLabel>

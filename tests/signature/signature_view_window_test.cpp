@@ -4,7 +4,6 @@
 #include "qt_test_environment.h"
 #include "signature_view_board.h"
 
-#include "boardview/view_context.h"
 #include "database/process_state.h"
 #include "database/settings.h"
 #include "platform/compat/fixed_text.h"
@@ -15,6 +14,7 @@
 #include "signature/live_signature_selection.h"
 #include "signature/view/signature_view_window.h"
 #include "testlist/test_list_window.h"
+#include "viewcore/view_context.h"
 
 #include <QCloseEvent>
 #include <QDialog>

@@ -1,6 +1,5 @@
 #include "testlist/component_test.h"
 
-#include "boardview/view_context.h"
 #include "database/settings.h"
 #include "platform/compat/operator_messages.h"
 #include "prober/prober.h"
@@ -10,6 +9,7 @@
 #include "signature/alternate_signatures.h"
 #include "signature/asa_types.h"
 #include "testlist/run_state.h"
+#include "viewcore/view_context.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 // The editors run through their command keys on the test list: the test properties with the
 // editor dialog answered, clearing and replacing, the alternate commands, find, inspection and the
 // component pins list.
-#include "boardview/view_context.h"
 #include "platform/compat/operator_messages.h"
 #include "prober/prober_state.h"
 #include "qt_test_environment.h"
@@ -18,6 +17,7 @@
 #include "testlist/editors_board.h"
 #include "testlist/test_list_rows.h"
 #include "testlist/test_list_window.h"
+#include "viewcore/view_context.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

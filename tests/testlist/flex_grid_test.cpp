@@ -1,6 +1,6 @@
 // The grid model and its selection helpers: click and key sequences, sorts, the find.
 #include "qt_test_environment.h"
-#include "testlist/flex_grid.h"
+#include "viewcore/flex_grid.h"
 
 #include <QAbstractItemModelTester>
 #include <gtest/gtest.h>

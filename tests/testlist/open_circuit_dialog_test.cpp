@@ -1,8 +1,8 @@
 #include "qt_test_environment.h"
 #include "testlist/open_circuit_dialog.h"
 
-#include "boardview/view_context.h"
 #include "signature/alternate_signatures.h"
+#include "viewcore/view_context.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,11 +1,11 @@
 // The test-list window: commands through the registry, keys of the list, the in-cell rename, the
 // component picture and the refused close.
-#include "boardview/view_context.h"
 #include "platform/compat/operator_messages.h"
 #include "testlist/run_state.h"
 #include "testlist/test_list_board.h"
 #include "testlist/test_list_rows.h"
 #include "testlist/test_list_window.h"
+#include "viewcore/view_context.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -17,14 +17,14 @@
 
 #include "boardview/board_view_keys.h"
 #include "boardview/info/net_lists.h"
-#include "boardview/view_context.h"
-#include "boardview/view_navigation.h"
 #include "database/board_query.h"
 #include "platform/command_guard.h"
 #include "platform/compat/numbers.h"
 #include "platform/main_shell.h"
 #include "platform/qt_operator_messages.h"
 #include "signature/live/live_view_keys.h"
+#include "viewcore/view_context.h"
+#include "viewcore/view_navigation.h"
 
 namespace ktv
 {

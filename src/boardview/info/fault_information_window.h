@@ -7,7 +7,7 @@
 #include <array>
 
 #include "platform/command_registry.h"
-#include "testlist/flex_grid.h"
+#include "viewcore/flex_grid.h"
 
 class QLabel;
 class QPushButton;

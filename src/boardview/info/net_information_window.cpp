@@ -12,12 +12,12 @@
 #include <string_view>
 #include <utility>
 
-#include "boardview/mouse_wheel_hook.h"
-#include "boardview/view_context.h"
 #include "database/board_query.h"
 #include "platform/command_guard.h"
 #include "platform/main_shell.h"
 #include "platform/qt_operator_messages.h"
+#include "viewcore/mouse_wheel_hook.h"
+#include "viewcore/view_context.h"
 
 namespace ktv
 {

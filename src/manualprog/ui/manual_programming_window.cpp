@@ -1,12 +1,12 @@
 #include "manualprog/ui/manual_programming_window.h"
 
-#include "boardview/view_context.h"
 #include "manualprog/ui/device_preview_drawing.h"
 #include "manualprog/ui/window_timers.h"
 #include "platform/command_guard.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/text_codec.h"
 #include "prober/jog_panel_widget.h"
+#include "viewcore/view_context.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -6,9 +6,9 @@
 #include "reports/ui/print_option_dialog.h"
 #include "reports/ui/print_report_dialog.h"
 #include "reports/ui/report_keys.h"
-#include "testlist/flex_grid.h"
 #include "testlist/test_list_rows.h"
 #include "testlist/test_list_window.h"
+#include "viewcore/flex_grid.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,8 +1,5 @@
 #include "signature/view/signature_view_window.h"
 
-#include "boardview/board_view_keys.h"
-#include "boardview/mouse_wheel_hook.h"
-#include "boardview/view_context.h"
 #include "database/process_state.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/guarded_handler.h"
@@ -13,7 +10,9 @@
 #include "signature/live_signature_selection.h"
 #include "signature/signature_view_keys.h"
 #include "signature/view/signature_view_drawing.h"
-#include "testlist/test_list_window.h"
+#include "viewcore/mouse_wheel_hook.h"
+#include "viewcore/view_context.h"
+#include "viewcore/view_links.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -285,6 +284,7 @@ SignatureViewWindow::SignatureViewWindow(
     HookMouseWheel(this,
         [this](int keyState, int rotation, int x, int y) { MouseWheel(keyState, rotation, x, y); });
     gSignatureViewWindow = this;
+    setSignatureViewLink(this);
     resize(toPixels(kReferenceBackgroundWidth + 400), toPixels(kReferenceBackgroundHeight + 800));
     layoutControls();
 }
@@ -293,6 +293,8 @@ SignatureViewWindow::~SignatureViewWindow()
 {
     if (gSignatureViewWindow == this)
         gSignatureViewWindow = nullptr;
+    if (signatureViewLink() == this)
+        setSignatureViewLink(nullptr);
     for (const std::string& key : ownKeys_)
         registry_.remove(key);
 }
@@ -497,7 +499,7 @@ void SignatureViewWindow::SV_ViewAlternateSignatures()
 
 void SignatureViewWindow::showPinInTestList(const SignatureViewEntry& entry)
 {
-    TestListWindow* testList = testListWindow();
+    ComponentListLink* testList = componentListLink();
     const auto& table = model_->TestPointTable;
     if (!testList || entry.TestPointIndex < 0 || entry.TestPointIndex >= table.count())
         return;
@@ -519,7 +521,7 @@ void SignatureViewWindow::SV_OpenLiveSignature()
     frameThumbnail(view_.SelectedThumbnail, QColor(0, 0, 255));
     registry_.run(keys::frmBRLiveASA);
     view_.SV_DrawPage();
-    if (TestListWindow* testList = testListWindow()) {
+    if (ComponentListLink* testList = componentListLink()) {
         std::string component = gComponentViewContext.HighlightComponent;
         testList->TL_RefreshTestList(component);
         showPinInTestList(*entry);

@@ -7,6 +7,7 @@
 
 #include "platform/command_registry.h"
 #include "signature/signature_view.h"
+#include "viewcore/view_links.h"
 
 #include <QWidget>
 
@@ -21,7 +22,7 @@ class QScrollBar;
 namespace ktv
 {
 
-class SignatureViewWindow : public QWidget
+class SignatureViewWindow : public QWidget, public SignatureViewLink
 {
     Q_OBJECT
 public:
@@ -39,7 +40,7 @@ public:
     void SV_DisplaySignatures(const std::string& component);
     void SV_HighlightNet();
     void SV_HighlightPinSignatures(const std::string& pin);
-    void SV_DisplayFirstSignaturePin(std::string& pin);
+    void SV_DisplayFirstSignaturePin(std::string& pin) override;
     void SV_GoToSelectedPin();
     void SV_ViewAlternateSignatures();
 

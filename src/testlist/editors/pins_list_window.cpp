@@ -1,6 +1,5 @@
 #include "testlist/editors/pins_list_window.h"
 
-#include "boardview/view_context.h"
 #include "database/board_query.h"
 #include "platform/command_action.h"
 #include "platform/compat/fixed_text.h"
@@ -12,6 +11,7 @@
 #include "testlist/editors/component_editors.h"
 #include "testlist/editors/pins_list.h"
 #include "testlist/test_list_window.h"
+#include "viewcore/view_context.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,13 +1,11 @@
 #include "testlist/editors/test_list_editor_commands.h"
 
-#include "boardview/view_context.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/qt_operator_messages.h"
 #include "signature/live/live_view_commands.h"
 #include "signature/live/live_view_keys.h"
 #include "signature/live/test_properties.h"
-#include "signature/view/signature_view_window.h"
 #include "testlist/component_status.h"
 #include "testlist/editors/component_editors.h"
 #include "testlist/editors/inspection.h"
@@ -16,6 +14,7 @@
 #include "testlist/editors/test_list_find_dialog.h"
 #include "testlist/test_list_rows.h"
 #include "testlist/test_list_window.h"
+#include "viewcore/view_context.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -195,7 +194,7 @@ namespace
                 list->TL_Display_ComponentPin(x, y);
         };
         services.displayFirstSignaturePin = [](std::string& pin) {
-            if (SignatureViewWindow* view = signatureViewWindow())
+            if (SignatureViewLink* view = signatureViewLink())
                 view->SV_DisplayFirstSignaturePin(pin);
         };
         services.sortSignaturesByPins = [&registry] { registry.run(keys::SV_SortByPins); };

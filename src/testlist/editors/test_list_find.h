@@ -2,7 +2,7 @@
 // keeps between searches and the walk over the grid rows.
 #pragma once
 
-#include "testlist/flex_grid.h"
+#include "viewcore/flex_grid.h"
 
 #include <QString>
 

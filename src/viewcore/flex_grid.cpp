@@ -1,4 +1,4 @@
-#include "testlist/flex_grid.h"
+#include "viewcore/flex_grid.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "boardview/board_picture.h"
+#include "viewcore/board_picture.h"
 
 #include <QPaintEngine>
 #include <QPen>

@@ -1,4 +1,4 @@
-#include "boardview/primitive_batch.h"
+#include "viewcore/primitive_batch.h"
 #include <algorithm>
 #include <cmath>
 

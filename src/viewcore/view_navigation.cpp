@@ -1,14 +1,14 @@
-#include "boardview/view_navigation.h"
+#include "viewcore/view_navigation.h"
 
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "boardview/drawing_engine.h"
 #include "database/board_query.h"
 #include "database/process_state.h"
 #include "platform/compat/numbers.h"
+#include "viewcore/drawing_engine.h"
 
 namespace ktv
 {

@@ -1,4 +1,4 @@
-#include "boardview/pixel_canvas.h"
+#include "viewcore/pixel_canvas.h"
 
 #include <QPainter>
 

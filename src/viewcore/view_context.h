@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "boardview/board_picture.h"
 #include "database/board_model.h"
 #include "database/settings.h"
+#include "viewcore/board_picture.h"
 
 namespace ktv
 {
@@ -51,9 +51,6 @@ void fillDisplayState(ViewContext& view, const BoardModel& model);
 // One record per picture, alive for the whole run.
 inline ViewContext gBoardViewContext; // the board view
 inline ViewContext gComponentViewContext; // the test list's component picture
-// The component another view asks the test list to select (TL_Select_Component): commands run by
-// key carry no arguments.
-inline std::string gComponentToSelect;
 inline ViewContext gOpenCircuitViewContext; // the open-circuit dialog's component picture
 inline ViewContext gVisualCompareViewContext; // the visual compare's board picture
 

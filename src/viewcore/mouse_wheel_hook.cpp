@@ -1,4 +1,4 @@
-#include "boardview/mouse_wheel_hook.h"
+#include "viewcore/mouse_wheel_hook.h"
 
 #include <QApplication>
 #include <QHeaderView>

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "boardview/view_context.h"
+#include "viewcore/view_context.h"
 
 namespace ktv
 {

@@ -1,8 +1,5 @@
-#include "prober/visual_compare_dialog.h"
+#include "prober/compare/visual_compare_dialog.h"
 
-#include "boardview/drawing_engine.h"
-#include "boardview/view_context.h"
-#include "boardview/view_navigation.h"
 #include "database/settings.h"
 #include "platform/camera/station_cameras.h"
 #include "platform/command_action.h"
@@ -13,6 +10,9 @@
 #include "platform/toolbar_images.h"
 #include "prober/prober.h"
 #include "prober/prober_state.h"
+#include "viewcore/drawing_engine.h"
+#include "viewcore/view_context.h"
+#include "viewcore/view_navigation.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "boardview/view_context.h"
+#include "viewcore/view_context.h"
 
 namespace ktv
 {

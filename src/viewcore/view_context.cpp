@@ -1,4 +1,4 @@
-#include "boardview/view_context.h"
+#include "viewcore/view_context.h"
 
 namespace ktv
 {

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "boardview/pixel_canvas.h"
+#include "viewcore/pixel_canvas.h"
 
 namespace ktv
 {

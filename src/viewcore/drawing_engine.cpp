@@ -1,4 +1,4 @@
-#include "boardview/drawing_engine.h"
+#include "viewcore/drawing_engine.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "boardview/drawing_index.h"
-#include "boardview/pixel_canvas.h"
-#include "boardview/primitive_batch.h"
 #include "database/settings.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/operator_messages.h"
+#include "viewcore/drawing_index.h"
+#include "viewcore/pixel_canvas.h"
+#include "viewcore/primitive_batch.h"
 
 namespace ktv
 {

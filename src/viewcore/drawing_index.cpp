@@ -1,4 +1,4 @@
-#include "boardview/drawing_index.h"
+#include "viewcore/drawing_index.h"
 
 #include <algorithm>
 #include <cmath>
