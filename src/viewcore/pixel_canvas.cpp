@@ -212,10 +212,31 @@ public:
         int steps = 0; // the stamped line runs `steps` times the direction
         std::vector<QPoint> start, end, middle;
         QRect startBox, endBox, middleBox;
+        // The same pixels as offsets in pictures of `stride` pixels a line, and one step of the
+        // direction there.
+        qsizetype stride = -1;
+        std::vector<std::int32_t> startAt, endAt, middleAt;
+        std::int32_t stepAt = 0;
+
+        void prepare(int p, int q, qsizetype pixelsPerLine)
+        {
+            const auto offsets = [&](const std::vector<QPoint>& pixels) {
+                std::vector<std::int32_t> out;
+                out.reserve(pixels.size());
+                for (const QPoint& pixel : pixels)
+                    out.push_back(static_cast<std::int32_t>(pixel.y() * pixelsPerLine + pixel.x()));
+                return out;
+            };
+            startAt = offsets(start);
+            endAt = offsets(end);
+            middleAt = offsets(middle);
+            stepAt = static_cast<std::int32_t>(q * pixelsPerLine + p);
+            stride = pixelsPerLine;
+        }
     };
 
     // The entry of lines along (p, q), which have no common divisor and lie within -2 .. 2.
-    const Entry& get(int p, int q, int width)
+    Entry& get(int p, int q, int width)
     {
         const std::size_t slot
             = (static_cast<std::size_t>(width - 1) * 5 + static_cast<std::size_t>(q + 2)) * 5
@@ -276,19 +297,42 @@ bool PixelCanvas::longLine(QPoint a, int dx, int dy, int width, QRgb pen)
 {
     if (width > kMaxLongLineWidth)
         return false;
-    const int g = std::gcd(dx, dy);
+    // Along the axes, the diagonals or a step of two by one: g steps of (p, q).
+    const int ax = std::abs(dx), ay = std::abs(dy);
+    int g = 0;
+    if (dy == 0)
+        g = ax;
+    else if (dx == 0 || ax == ay || ay == 2 * ax)
+        g = ax > 0 ? ax : ay;
+    else if (ax == 2 * ay)
+        g = ay;
     if (g == 0)
         return false;
     const int p = dx / g, q = dy / g;
-    if (p < -2 || p > 2 || q < -2 || q > 2)
-        return false;
-    const PeriodicLineTable::Entry& e = periodic_->get(p, q, width);
+    PeriodicLineTable::Entry& e = periodic_->get(p, q, width);
     if (g < e.steps)
         return false;
     const int k = g - e.steps; // steps of the middle added
     const QPoint step(p, q);
     const QPoint toEnd = a + k * step;
     const QRgb colour = pen | 0xff000000u;
+    // A line inside the clip (between the boxes of its two ends, which hold a step of the
+    // middle each): its pixels as offsets, without a test each.
+    const QRect whole = e.startBox.translated(a) | e.endBox.translated(toEnd);
+    if (whole.left() >= clip_.left() && whole.right() <= clip_.right() && whole.top() >= clip_.top()
+        && whole.bottom() <= clip_.bottom()) {
+        if (e.stride != pixelsPerLine_)
+            e.prepare(p, q, pixelsPerLine_);
+        QRgb* origin = bits_ + a.y() * pixelsPerLine_ + a.x();
+        const std::int32_t* const middle = e.middleAt.data();
+        const std::int32_t* const middleEnd = middle + e.middleAt.size();
+        write(origin, e.startAt.data(), e.startAt.data() + e.startAt.size(), colour);
+        for (int t = 1; t < k; ++t)
+            write(origin + std::ptrdiff_t { t } * e.stepAt, middle, middleEnd, colour);
+        origin += std::ptrdiff_t { k } * e.stepAt;
+        write(origin, e.endAt.data(), e.endAt.data() + e.endAt.size(), colour);
+        return true;
+    }
     const int left = clip_.left(), right = clip_.right(), top = clip_.top(),
               bottom = clip_.bottom();
     const auto put = [&](const std::vector<QPoint>& pixels, const QRect& box, QPoint at) {

@@ -110,9 +110,13 @@ public:
     {
         const int dx = b.x() - a.x(), dy = b.y() - a.y();
         width = std::max(1, width);
+        // Lines along the few stamped directions are written from the small stamps of their
+        // ends and middle, which stay at hand, at any length past their caps.
+        if (longLine(a, dx, dy, width, pen))
+            return true;
         if (dx < -kMaxLineSpan || dx > kMaxLineSpan || dy < -kMaxLineSpan || dy > kMaxLineSpan
             || width > kMaxLineWidth)
-            return longLine(a, dx, dy, width, pen);
+            return false;
         const std::int32_t* stamp = lines_->packed(dx, dy, width, pixelsPerLine_);
         const int x = a.x(), y = a.y();
         if (x + stamp[LineStampTable::kLeft] < clip_.left()
@@ -142,10 +146,10 @@ public:
     static constexpr int kMaxLongLineWidth = 16;
 
 private:
-    // A line along the axes, the diagonals or a step of two pixels by one, too long or too wide
-    // for the table of short lines: the stamp of one such line of a length where its middle is
-    // clear of its caps, with the middle repeated. (The middle of a line is the same at every
-    // step along it, so that the longer line is the same pixels as the painter's.)
+    // A line along the axes, the diagonals or a step of two pixels by one, at least as long as
+    // the stamp of one such line of a length where its middle is clear of its caps: that stamp
+    // with the middle repeated. (The middle of a line is the same at every step along it, so
+    // that the longer line is the same pixels as the painter's.) False for any other line.
     bool longLine(QPoint a, int dx, int dy, int width, QRgb pen);
     // Writes the stamp's pixels with its anchor at (x, y).
     void put(PixelStamp& stamp, int x, int y, QRgb pen, QRgb fill)

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <functional>
 #include <gtest/gtest.h>
+#include <numeric>
 #include <random>
 
 #include "boardview/fixture_board.h"
@@ -175,13 +176,17 @@ TEST(PixelCanvas, LongAndWideLinesComeOutAsThePainterDrawsThem)
         { 1, -1 }, { -1, -1 }, { 2, 1 }, { -2, 1 }, { 2, -1 }, { -2, -1 }, { 1, 2 }, { -1, 2 },
         { 1, -2 }, { -1, -2 }, { 7, 3 } };
     // Each line alone, lying inside, across an edge and across the whole picture: the painter
-    // draws into a picture large enough to hold all of it, cut afterwards.
+    // draws into a picture large enough to hold all of it, cut afterwards. Every length up to
+    // that where the middle of the widest stamped line is clear of its caps.
     const QSize size(120, 90);
+    std::vector<int> lengths(24);
+    std::iota(lengths.begin(), lengths.end(), 1);
+    lengths.insert(lengths.end(), { 40, 77, 150 });
     std::mt19937 rng(6);
     int differing = 0, lines = 0;
     for (const QPoint d : directions)
         for (const int width : { 1, 2, 3, 5, 8, 9, 12, 16, 17 })
-            for (const int steps : { 3, 17, 40, 77, 150 }) {
+            for (const int steps : lengths) {
                 const QPoint a(
                     static_cast<int>(rng() % 200) - 40, static_cast<int>(rng() % 170) - 40);
                 const QPoint b = a + steps * d;
