@@ -31,15 +31,15 @@ namespace
         return it == map.end() ? -1 : it->second;
     }
 
-    // A record the board cannot hold refuses the file at the record's line.
-    template <class Build> void refusedAt(std::size_t line, const std::string& what, Build&& build)
+    // A record the board cannot hold refuses the file at the record's line, `what()` naming it.
+    template <class What, class Build> void refusedAt(std::size_t line, What&& what, Build&& build)
     {
         try {
             build();
         } catch (const CadFileRefused& refused) {
-            throw CadFileRefused(what + refused.what(), line);
+            throw CadFileRefused(what() + refused.what(), line);
         } catch (const OverflowError&) {
-            throw CadFileRefused(what + "A number is too large for its field.", line);
+            throw CadFileRefused(what() + "A number is too large for its field.", line);
         }
     }
 } // namespace
@@ -133,17 +133,40 @@ TxfIndex::TxfIndex(const TxfTables& tables)
     }
 
     const auto& nets = tables.Nets.items;
-    std::size_t netPins = 0;
-    for (const TxfNet& net : nets)
-        netPins += net.Pins.size();
     netNumbers_.reserve(nets.size());
-    netOfPin_.reserve(netPins);
-    for (std::size_t i = 0; i < nets.size(); ++i) {
-        netNumbers_.try_emplace(nets[i].Name, nets[i].Number);
-        // The last net that lists a pin gives its net; every entry counts, the spare one too.
-        for (const TxfNetPin& pin : nets[i].Pins)
-            netOfPin_[CadPinKey { pin.Designator, pin.PinName }] = static_cast<std::int32_t>(i);
+    for (const TxfNet& net : nets)
+        netNumbers_.try_emplace(net.Name, net.Number);
+    netNumberOfNet_.reserve(nets.size());
+    for (const TxfNet& net : nets)
+        netNumberOfNet_.push_back(findNetNumber(net.Name));
+
+    // Every entry of every pin list counts, the spare one too; the pins of a designator are
+    // gathered in net order and sorted by pin name with that order kept, so that the last of a
+    // run of equal names is the last net listing the pin.
+    std::vector<std::uint32_t> designatorOfEntry;
+    designators_.reserve(tables.Components.items.size());
+    for (const TxfNet& net : nets) {
+        for (const TxfNetPin& pin : net.Pins) {
+            const auto [it, added] = designators_.try_emplace(
+                pin.Designator, static_cast<std::uint32_t>(designators_.size()));
+            designatorOfEntry.push_back(it->second);
+        }
     }
+    pinsFrom_.assign(designators_.size() + 1, 0);
+    for (const std::uint32_t d : designatorOfEntry)
+        ++pinsFrom_[d + 1];
+    for (std::size_t d = 1; d < pinsFrom_.size(); ++d)
+        pinsFrom_[d] += pinsFrom_[d - 1];
+    netPins_.resize(designatorOfEntry.size());
+    std::vector<std::uint32_t> next(pinsFrom_.begin(), pinsFrom_.end() - 1);
+    std::size_t entry = 0;
+    for (std::size_t i = 0; i < nets.size(); ++i)
+        for (const TxfNetPin& pin : nets[i].Pins)
+            netPins_[next[designatorOfEntry[entry++]]++]
+                = { pin.PinName, static_cast<std::int32_t>(i) };
+    for (std::size_t d = 0; d + 1 < pinsFrom_.size(); ++d)
+        std::stable_sort(netPins_.begin() + pinsFrom_[d], netPins_.begin() + pinsFrom_[d + 1],
+            [](const NetPin& a, const NetPin& b) { return a.pin < b.pin; });
 
     const auto& vias = tables.ViaDefinitions.items;
     for (std::size_t i = 0; i < vias.size(); ++i)
@@ -199,8 +222,25 @@ std::int32_t TxfIndex::layerNumberOf(std::int32_t trackId) const
 
 const std::string* TxfIndex::findNetOfPin(std::string_view designator, std::string_view pin) const
 {
-    const std::int32_t i = lookUp(netOfPin_, CadPinKey { designator, pin });
+    const std::int32_t i = netOfPin(netPinsOf(designator), pin);
     return i < 0 ? nullptr : &tables_.Nets.items[static_cast<std::size_t>(i)].Name;
+}
+
+std::span<const TxfIndex::NetPin> TxfIndex::netPinsOf(std::string_view designator) const
+{
+    const auto it = designators_.find(designator);
+    if (it == designators_.end())
+        return {};
+    return { netPins_.data() + pinsFrom_[it->second], netPins_.data() + pinsFrom_[it->second + 1] };
+}
+
+std::int32_t TxfIndex::netOfPin(std::span<const NetPin> pins, std::string_view pin)
+{
+    const auto after = std::upper_bound(pins.begin(), pins.end(), pin,
+        [](std::string_view name, const NetPin& p) { return name < p.pin; });
+    if (after == pins.begin() || (after - 1)->pin != pin)
+        return -1;
+    return (after - 1)->net;
 }
 
 std::int32_t TxfIndex::findNetNumber(std::string_view name) const
@@ -222,10 +262,49 @@ double TxfIndex::getViaDiameter(const TxfVia& via) const
 
 namespace
 {
+    // What a shape pin's pad takes from the padstack and pad tables, found once for every shape.
+    struct ShapePinPad {
+        std::int32_t param = -1; // its pad parameter, -1 for a pin that makes no pad
+        std::int32_t contactAccess = 0; // the layer of a contact pad
+    };
+
+    class ShapePinPads
+    {
+    public:
+        explicit ShapePinPads(const TxfIndex& index)
+            : index_(index)
+            , shapes_(index.tables().Shapes.items.size())
+            , found_(shapes_.size(), false)
+        {
+        }
+        // The pads of the pins of shape s, in its pin order.
+        const std::vector<ShapePinPad>& of(std::int32_t s)
+        {
+            const auto i = static_cast<std::size_t>(s);
+            if (!found_[i]) {
+                found_[i] = true;
+                for (const TxfShapePin& pin : index_.tables().Shapes.items[i].Pins) {
+                    ShapePinPad pad;
+                    pad.param
+                        = index_.findPadParameter(index_.firstPadOfPadstack(pin.PadstackName));
+                    pad.contactAccess
+                        = index_.layerNumberOf(index_.contactPadLayer(pin.PadstackName));
+                    shapes_[i].push_back(pad);
+                }
+            }
+            return shapes_[i];
+        }
+
+    private:
+        const TxfIndex& index_;
+        std::vector<std::vector<ShapePinPad>> shapes_;
+        std::vector<bool> found_;
+    };
+
     // The pads a read will make: every pin of a placed shape whose padstack leads to a pad
     // parameter, and every via. Counted before any is made, so a file that would make more than
     // the station holds is refused before the memory is taken.
-    double padsToMake(const TxfIndex& index)
+    double padsToMake(const TxfIndex& index, ShapePinPads& shapePads)
     {
         const TxfTables& t = index.tables();
         std::vector<double> pinsOfShape(t.Shapes.items.size(), -1);
@@ -237,8 +316,8 @@ namespace
             double& pins = pinsOfShape[static_cast<std::size_t>(s)];
             if (pins < 0) {
                 pins = 0;
-                for (const TxfShapePin& pin : t.Shapes.items[static_cast<std::size_t>(s)].Pins)
-                    if (index.findPadParameter(index.firstPadOfPadstack(pin.PadstackName)) >= 0)
+                for (const ShapePinPad& pad : shapePads.of(s))
+                    if (pad.param >= 0)
                         ++pins;
             }
             pads += pins;
@@ -246,8 +325,8 @@ namespace
         return pads;
     }
 
-    void addComponentPads(
-        const TxfIndex& index, const TxfComponent& c, CadBoardData& board, TxfProgress& progress)
+    void addComponentPads(const TxfIndex& index, ShapePinPads& shapePads, const TxfComponent& c,
+        CadBoardData& board, TxfProgress& progress)
     {
         const TxfTables& t = index.tables();
         const std::int32_t s = index.findShape(c.ShapeName);
@@ -257,9 +336,13 @@ namespace
         const double angle = turn * kRadiansPerDegree;
         const double cosA = std::cos(angle);
         const double sinA = std::sin(angle);
-        for (const TxfShapePin& pin : t.Shapes.items[static_cast<std::size_t>(s)].Pins) {
-            const std::int32_t p
-                = index.findPadParameter(index.firstPadOfPadstack(pin.PadstackName));
+        const std::int32_t componentAccess = index.layerNumberOf(c.Layer);
+        const auto netPins = index.netPinsOf(c.Designator);
+        const auto& pins = t.Shapes.items[static_cast<std::size_t>(s)].Pins;
+        const std::vector<ShapePinPad>& pads = shapePads.of(s);
+        for (std::size_t k = 0; k < pins.size(); ++k) {
+            const TxfShapePin& pin = pins[k];
+            const std::int32_t p = pads[k].param;
             if (p < 0)
                 continue;
             const TxfPadParameter& param = t.PadParameters.items[static_cast<std::size_t>(p)];
@@ -275,9 +358,9 @@ namespace
             }
             std::int32_t access = 0;
             if (contact)
-                access = index.layerNumberOf(index.contactPadLayer(pin.PadstackName));
+                access = pads[k].contactAccess;
             else if (shape != kRound)
-                access = index.layerNumberOf(c.Layer);
+                access = componentAccess;
 
             double sizeX = 0;
             double sizeY = 0;
@@ -304,11 +387,14 @@ namespace
             IP_TopCADV5_SwapRotatedPadSize(pinTurn, sizeX, sizeY, shape);
 
             // A pin no net lists is taken as unconnected, like the pins of "...undef".
-            const std::string* net = index.findNetOfPin(c.Designator, pin.PinName);
-            const std::string_view netName = net ? std::string_view(*net) : kUnconnectedNet;
+            const std::int32_t net = TxfIndex::netOfPin(netPins, pin.PinName);
+            const std::string_view netName = net < 0
+                ? kUnconnectedNet
+                : std::string_view(t.Nets.items[static_cast<std::size_t>(net)].Name);
             appendPad(board.PadTable,
                 { .OpCode = "317",
-                    .NetNumber = index.findNetNumber(netName),
+                    .NetNumber
+                    = net < 0 ? index.findNetNumber(kUnconnectedNet) : index.netNumberOf(net),
                     .NetName = netName,
                     .Component = c.Designator,
                     .Pin = pin.PinName,
@@ -334,34 +420,50 @@ void IP_TopCADV5_GenerateComponentPads(
     const TxfIndex& index, CadBoardData& board, TxfProgress& progress)
 {
     const TxfTables& t = index.tables();
-    const double pads = padsToMake(index);
+    ShapePinPads shapePads(index);
+    const double pads = padsToMake(index, shapePads);
     if (pads > kCadPadLimit)
         throw CadFileRefused(cadPadLimitReason(static_cast<std::int64_t>(pads)));
     board.PadTable.reserve(board.PadTable.count() + static_cast<std::int32_t>(pads));
 
     progress.step("9/10 -  Generating KTV730 component-pads: ");
     for (const TxfComponent& c : t.Components.records())
-        refusedAt(c.Line, "Component " + cp1252ToUtf8(c.Designator) + ": ",
-            [&] { addComponentPads(index, c, board, progress); });
+        refusedAt(
+            c.Line, [&] { return "Component " + cp1252ToUtf8(c.Designator) + ": "; },
+            [&] { addComponentPads(index, shapePads, c, board, progress); });
 
-    for (const TxfVia& via : t.Vias.records()) {
-        refusedAt(via.Line, "Via " + cp1252ToUtf8(via.Name) + ": ", [&] {
-            const double diameter = index.toMils(index.getViaDiameter(via));
-            appendPad(board.PadTable,
-                { .OpCode = "317",
-                    .NetNumber = index.findNetNumber(via.NetName),
-                    .NetName = via.NetName,
-                    .Component = "VIA",
-                    .PackageDescription = "VIA",
-                    .HoleSize = toInt16(diameter),
-                    .Plated = "P",
-                    .Access = 0,
-                    .X = index.toMils(via.Position.X),
-                    .Y = index.toMils(via.Position.Y),
-                    .FeatureShape = kRound,
-                    .FeatureSizeX = diameter,
-                    .FeatureSizeY = diameter });
-        });
+    // Vias of one net and one name follow each other: their look-ups are kept for the next.
+    std::string_view viaName, viaNet;
+    double viaDiameter = 0;
+    std::int32_t viaNetNumber = 0;
+    for (std::size_t v = 0; const TxfVia& via : t.Vias.records()) {
+        if (v++ == 0 || via.Name != viaName) {
+            viaName = via.Name;
+            viaDiameter = index.toMils(index.getViaDiameter(via));
+        }
+        if (v == 1 || via.NetName != viaNet) {
+            viaNet = via.NetName;
+            viaNetNumber = index.findNetNumber(via.NetName);
+        }
+        refusedAt(
+            via.Line, [&] { return "Via " + cp1252ToUtf8(via.Name) + ": "; },
+            [&] {
+                const double diameter = viaDiameter;
+                appendPad(board.PadTable,
+                    { .OpCode = "317",
+                        .NetNumber = viaNetNumber,
+                        .NetName = via.NetName,
+                        .Component = "VIA",
+                        .PackageDescription = "VIA",
+                        .HoleSize = toInt16(diameter),
+                        .Plated = "P",
+                        .Access = 0,
+                        .X = index.toMils(via.Position.X),
+                        .Y = index.toMils(via.Position.Y),
+                        .FeatureShape = kRound,
+                        .FeatureSizeX = diameter,
+                        .FeatureSizeY = diameter });
+            });
     }
 }
 
@@ -376,7 +478,8 @@ void IP_TopCADV5_AddSinglePinNets(const TxfIndex& index, CadBoardData& board)
         toInt32(first + static_cast<double>(records.size()) - 1); // the highest must fit
     for (std::size_t i = 0; i < records.size(); ++i) {
         PadRecord& pad = records[i];
-        if (pad.NetName.trimmedRight() != kUnconnectedNet)
+        if (pad.NetName.data()[0] != kUnconnectedNet[0]
+            || pad.NetName.trimmedRight() != kUnconnectedNet)
             continue;
         const std::int32_t n = static_cast<std::int32_t>(first) + static_cast<std::int32_t>(i);
         pad.NetNumber = n;
@@ -388,13 +491,23 @@ void IP_TopCADV5_GenerateTracks(const TxfIndex& index, CadBoardData& board, TxfP
 {
     progress.step(
         "10/10 -  Generating KTV730 Nets: " + std::to_string(board.Tracks.TrackNet.back()));
-    for (const TxfTrack& track : index.tables().Tracks.records()) {
-        refusedAt(track.Line, "Track of the net " + cp1252ToUtf8(track.NetName) + ": ", [&] {
-            IP_Eagle_AddTrackSegment(board.Tracks, index.findNetNumber(track.NetName),
-                toInt32(index.toMils(track.Start.X)), toInt32(index.toMils(track.Start.Y)),
-                toInt32(index.toMils(track.End.X)), toInt32(index.toMils(track.End.Y)),
-                toInt16(index.layerNumberOf(track.Layer)), toInt16(index.toMils(track.Width)), 0);
-        });
+    // The segments of a net follow each other: its number is kept for the next.
+    std::string_view net;
+    std::int32_t netNumber = 0;
+    for (std::size_t i = 0; const TxfTrack& track : index.tables().Tracks.records()) {
+        if (i++ == 0 || track.NetName != net) {
+            net = track.NetName;
+            netNumber = index.findNetNumber(net);
+        }
+        refusedAt(
+            track.Line, [&] { return "Track of the net " + cp1252ToUtf8(track.NetName) + ": "; },
+            [&] {
+                IP_Eagle_AddTrackSegment(board.Tracks, netNumber,
+                    toInt32(index.toMils(track.Start.X)), toInt32(index.toMils(track.Start.Y)),
+                    toInt32(index.toMils(track.End.X)), toInt32(index.toMils(track.End.Y)),
+                    toInt16(index.layerNumberOf(track.Layer)), toInt16(index.toMils(track.Width)),
+                    0);
+            });
     }
 }
 

@@ -369,8 +369,23 @@ public:
     std::int32_t highestLayerNumber() const { return highestLayer_; }
     // Name of the last net whose pin list names the pin; nullptr when none does.
     const std::string* findNetOfPin(std::string_view designator, std::string_view pin) const;
+    // The pins the net lists name under one designator, sorted by pin name (the order of the
+    // nets kept among equal names); empty when no net names the designator.
+    struct NetPin {
+        std::string_view pin;
+        std::int32_t net = 0; // its place in the net table
+    };
+    std::span<const NetPin> netPinsOf(std::string_view designator) const;
+    // Place in the net table of the last net of `pins` (from netPinsOf) naming the pin, -1 when
+    // none does.
+    static std::int32_t netOfPin(std::span<const NetPin> pins, std::string_view pin);
     // Number of the first net of the name, 0 when none.
     std::int32_t findNetNumber(std::string_view name) const;
+    // Number of the first net named as the net at `net` in the net table.
+    std::int32_t netNumberOf(std::int32_t net) const
+    {
+        return netNumberOfNet_[static_cast<std::size_t>(net)];
+    }
     // Diameter (file units) of the last via definition of the via's name, else of the first
     // pad parameter of the first pad of the padstack of that name, else 0.
     double getViaDiameter(const TxfVia& via) const;
@@ -384,8 +399,13 @@ private:
     std::unordered_map<std::string_view, std::int32_t> firstPadParameter_;
     std::unordered_map<std::int32_t, std::int32_t> layerNumbers_;
     std::int32_t highestLayer_ = 0;
-    std::unordered_map<CadPinKey, std::int32_t, CadPinKeyHash> netOfPin_;
+    // The pins of net pin lists by designator: the designators' places in pinsFrom_, whose
+    // entries i .. i + 1 bound their pins in netPins_.
+    std::unordered_map<std::string_view, std::uint32_t> designators_;
+    std::vector<std::uint32_t> pinsFrom_;
+    std::vector<NetPin> netPins_;
     std::unordered_map<std::string_view, std::int32_t> netNumbers_;
+    std::vector<std::int32_t> netNumberOfNet_;
     std::unordered_map<std::string_view, std::int32_t> lastViaDefinition_;
 };
 
