@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -42,6 +43,7 @@ namespace
 
     struct PrismaTerminal {
         std::string Gramac;
+        const PrismaGramac* Macro = nullptr; // the gramac of the name, found once; none: null
         std::string Terminal;
         std::int32_t X = 0;
         std::int32_t Y = 0;
@@ -88,6 +90,17 @@ namespace
     class PrismaRead
     {
     public:
+        // A name as cleaned() gives it, viewed in the field when it stands there as it is, else
+        // kept in names_.
+        std::string_view cleanedName(std::string_view field)
+        {
+            std::string name = cleaned(field);
+            const std::size_t at = field.find(name);
+            if (at != std::string_view::npos)
+                return field.substr(at, name.size());
+            return names_.emplace_back(std::move(name));
+        }
+
         explicit PrismaRead(CadRead& read)
             : read_(read)
         {
@@ -102,8 +115,9 @@ namespace
             readTechnology();
             readGramacMacros();
             // A connection a subtree line at most: the table is never rebuilt as it grows.
-            connections_.reserve(static_cast<std::size_t>(
-                native::countUpTo(read_.text(), ".PCBSUBTREE", kCadPadLimit)));
+            const auto subtrees = static_cast<std::size_t>(
+                native::countUpTo(read_.text(), ".PCBSUBTREE", kCadPadLimit));
+            connections_.reserve(subtrees);
             readNetTracksAndVias();
             readPartsAndPins();
             placeComponents();
@@ -342,7 +356,8 @@ namespace
         {
             read_.status("Retreiving Tracks & Vias For Net...");
             bool begun = false;
-            PrismaNet net;
+            // The net before the first net line: no name, number 0.
+            nets_.emplace_back();
             pass([&](LineReader& lines) {
                 if (!begun) {
                     begun = line_ == ".PCBNETLIST";
@@ -351,18 +366,20 @@ namespace
                 if (line_.find(".WIDTH") != std::string_view::npos
                     && line_.find(".PRIORITY") != std::string_view::npos
                     && line_.find(".LENGTH") != std::string_view::npos)
-                    net = { cleaned(field(1)), number32(field(2)) };
+                    nets_.push_back({ cleaned(field(1)), number32(field(2)) });
+                const PrismaNet& net = nets_.back();
                 if (field(1) == ".PCBSUBTREE") {
-                    std::string component, terminal;
+                    std::string_view component, terminal;
                     if (field(6) != ".FLAGS") {
-                        component = cleaned(field(6));
-                        terminal = cleaned(field(8));
+                        component = cleanedName(field(6));
+                        terminal = cleanedName(field(8));
                     } else {
                         follow(lines);
-                        component = cleaned(field(1));
-                        terminal = cleaned(field(3));
+                        component = cleanedName(field(1));
+                        terminal = cleanedName(field(3));
                     }
-                    connections_.try_emplace({ std::move(component), std::move(terminal) }, net);
+                    connections_.try_emplace(CadPinKey { component, terminal },
+                        static_cast<std::int32_t>(nets_.size() - 1));
                 }
                 if (field(1) == ".ANCHOR" && field(6) == ".FLAGS" && field(8) == "PS"
                     && field(9) == "PG") {
@@ -411,7 +428,7 @@ namespace
                 if (field(1) == ".FORMAT")
                     format = cleaned(field(2));
                 if (field(1) == ".TERMINAL") {
-                    PrismaTerminal terminal { {}, cleaned(field(2)), number32(field(4)),
+                    PrismaTerminal terminal { {}, nullptr, cleaned(field(2)), number32(field(4)),
                         number32(field(6)), number16(field(7)) };
                     follow(lines);
                     if (field(1) == ".FLAGS")
@@ -424,6 +441,12 @@ namespace
                 }
                 return line_ != "]";
             });
+            for (auto& [format, terminals] : terminals_) {
+                for (auto& [terminalFormat, terminal] : terminals) {
+                    const auto found = gramacs_.find(terminal.Gramac);
+                    terminal.Macro = found == gramacs_.end() ? nullptr : &found->second;
+                }
+            }
         }
 
         void placeComponents()
@@ -452,25 +475,27 @@ namespace
             if (terminals == terminals_.end())
                 return;
             const double angle = rotation * kDegrees;
+            const double cosA = std::cos(angle), sinA = std::sin(angle);
             for (const auto& [terminalFormat, terminal] : terminals->second) {
-                const auto found = gramacs_.find(terminal.Gramac);
-                if (found == gramacs_.end())
+                if (!terminal.Macro)
                     continue;
-                const PrismaGramac& gramac = found->second;
+                const PrismaGramac& gramac = *terminal.Macro;
                 const std::int16_t shape = gramac.Via ? 1 : 6;
                 std::int32_t sizeX = gramac.SizeX, sizeY = gramac.SizeY;
                 IP_Target_SwapRotatedPadSize(terminal.Rotation, sizeX, sizeY, shape);
                 std::int32_t dx = terminal.X, dy = terminal.Y;
                 if (rotation > 0) {
                     const double tx = dx, ty = dy;
-                    dx = toInt32(tx * std::cos(angle) - ty * std::sin(angle));
-                    dy = toInt32(tx * std::sin(angle) + ty * std::cos(angle));
+                    dx = toInt32(tx * cosA - ty * sinA);
+                    dy = toInt32(tx * sinA + ty * cosA);
                     IP_Target_SwapRotatedPadSize(rotation, sizeX, sizeY, shape);
                 }
                 const auto connection
                     = connections_.find(CadPinKey { component, terminal.Terminal });
-                const PrismaNet net
-                    = connection == connections_.end() ? PrismaNet {} : connection->second;
+                static const PrismaNet kNoNet;
+                const PrismaNet& net = connection == connections_.end()
+                    ? kNoNet
+                    : nets_[static_cast<std::size_t>(connection->second)];
                 appendPad(read_.board.PadTable,
                     { .NetNumber = net.Number,
                         .NetName = net.Name,
@@ -521,7 +546,11 @@ namespace
         std::string boardTechnology_;
         std::unordered_map<std::int16_t, std::int32_t> drillTec_, viaTec_, trackTec_;
         std::unordered_map<std::string, PrismaGramac> gramacs_;
-        std::unordered_map<CadPinNames, PrismaNet, CadPinNamesHash, CadPinNamesEqual> connections_;
+        // The nets in file order, each connection holding its place; the connections' names are
+        // views of the text, or of names_ where the file's name is not as read.
+        std::deque<PrismaNet> nets_;
+        std::deque<std::string> names_;
+        std::unordered_map<CadPinKey, std::int32_t, CadPinKeyHash> connections_;
         std::unordered_map<std::string, std::vector<std::pair<std::string, PrismaTerminal>>>
             terminals_;
     };
