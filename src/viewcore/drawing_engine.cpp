@@ -13,6 +13,7 @@
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/operator_messages.h"
+#include "viewcore/band_workers.h"
 #include "viewcore/drawing_index.h"
 #include "viewcore/pixel_canvas.h"
 #include "viewcore/primitive_batch.h"
@@ -218,6 +219,8 @@ namespace
             if (raster) {
                 canvas_.emplace(*raster, bounds);
                 batch_.setCanvas(&*canvas_);
+                raster_ = raster;
+                canvasArea_ = bounds & raster->rect();
             }
             areas_.push_back(
                 QRectF(QPointF(view.ZoomXMin, view.ZoomYMin), QPointF(view.ZoomXMax, view.ZoomYMax))
@@ -268,10 +271,21 @@ namespace
         {
             const TrackSegmentArrays& t = model_.Tracks;
             int lastWidth = 0;
+            // With the picture's pixels at hand, the segments are first turned into lines in
+            // whole pixels, which are then drawn in their order (in bands side by side when the
+            // pixels take every one of them).
+            std::vector<PixelLine>* const lines = canvas_ && !mask_ ? &pixelLines() : nullptr;
             const auto draw = [&](std::int32_t i) {
                 if (t.TrackLayer[i] != view_.DisplayLayer || !segmentVisible(t, i))
                     return;
                 applyTrackWidth(t.TrackWidth[i], lastWidth);
+                if (lines) {
+                    if (const std::optional<QLine> l = batch_.pixelLine(lineStyle(kTrack),
+                            map_.point(t.TrackX1[i], t.TrackY1[i]),
+                            map_.point(t.TrackX2[i], t.TrackY2[i])))
+                        lines->push_back({ *l, style_.width });
+                    return;
+                }
                 line(kTrack, t.TrackX1[i], t.TrackY1[i], t.TrackX2[i], t.TrackY2[i]);
             };
             const auto drawAll = [&](std::int32_t n) {
@@ -295,11 +309,17 @@ namespace
                         applyTrackWidth(t.TrackWidth[i], lastWidth);
                         s.width = style_.width;
                     }
-                    batch_.lineInside(s, map.point(t.TrackX1[i], t.TrackY1[i]),
-                        map.point(t.TrackX2[i], t.TrackY2[i]));
+                    const QPointF a = map.point(t.TrackX1[i], t.TrackY1[i]);
+                    const QPointF b = map.point(t.TrackX2[i], t.TrackY2[i]);
+                    if (lines)
+                        lines->push_back({ PrimitiveBatch::pixelLineInside(a, b), s.width });
+                    else
+                        batch_.lineInside(s, a, b);
                 }
             };
             forEachTrack(draw, drawAll);
+            if (lines)
+                drawPixelLines(*lines, kTrack);
             endStep();
         }
 
@@ -681,16 +701,74 @@ namespace
             return s;
         }
 
+        DrawStyle lineStyle(QRgb colour) const
+        {
+            DrawStyle s = withPen(colour);
+            s.filled = false;
+            s.fill = 0;
+            return s;
+        }
+
+        // A line in whole pixels and its pen's width.
+        struct PixelLine {
+            QLine line;
+            int width;
+        };
+        static std::vector<PixelLine>& pixelLines()
+        {
+            thread_local std::vector<PixelLine> lines;
+            lines.clear();
+            return lines;
+        }
+
+        // Draws the lines in their order. When the pixels take every one of them and the
+        // picture is tall enough, bands of it are written side by side, each with the lines that
+        // reach it: every pixel still ends with the colour of the last line on it.
+        void drawPixelLines(const std::vector<PixelLine>& lines, QRgb pen)
+        {
+            constexpr std::size_t kBandedLines = 256;
+            constexpr int kBandRows = 32;
+            BandWorkers& workers = BandWorkers::instance();
+            const int bands = std::min(workers.bands(), canvasArea_.height() / kBandRows);
+            bool banded = lines.size() >= kBandedLines && bands > 1;
+            if (banded)
+                PixelCanvas::startLines();
+            for (std::size_t k = 0; banded && k < lines.size(); ++k)
+                banded
+                    = canvas_->prepareLine(lines[k].line.p1(), lines[k].line.p2(), lines[k].width);
+            if (!banded) {
+                DrawStyle s = lineStyle(pen);
+                for (const PixelLine& l : lines) {
+                    s.width = l.width;
+                    batch_.drawPixelLine(s, l.line);
+                }
+                return;
+            }
+            batch_.flush();
+            const QRect area = canvasArea_;
+            QImage& raster = *raster_;
+            workers.run(bands, [&](int band) {
+                const int top = area.top() + area.height() * band / bands;
+                const int bottom = area.top() + area.height() * (band + 1) / bands - 1;
+                PixelCanvas canvas(raster, QRect(area.left(), top, area.width(), bottom - top + 1));
+                for (const PixelLine& l : lines) {
+                    // A line's pixels lie within its pen's width of the line (and its rounding).
+                    const int reach = l.width + 8;
+                    if (std::max(l.line.y1(), l.line.y2()) + reach < top
+                        || std::min(l.line.y1(), l.line.y2()) - reach > bottom)
+                        continue;
+                    canvas.line(l.line.p1(), l.line.p2(), l.width, pen);
+                }
+            });
+        }
+
         void rect(QRgb colour, double x1, double y1, double x2, double y2)
         {
             batch_.rect(withPen(colour), map_.point(x1, y1), map_.point(x2, y2));
         }
         void line(QRgb colour, double x1, double y1, double x2, double y2)
         {
-            DrawStyle s = withPen(colour);
-            s.filled = false;
-            s.fill = 0;
-            batch_.line(s, map_.point(x1, y1), map_.point(x2, y2));
+            batch_.line(lineStyle(colour), map_.point(x1, y1), map_.point(x2, y2));
         }
         void circle(QRgb colour, double x, double y, double radius)
         {
@@ -706,6 +784,8 @@ namespace
         int top_, bottom_;
         std::shared_ptr<const DrawingIndex> index_;
         std::optional<PixelCanvas> canvas_;
+        QImage* raster_ = nullptr;
+        QRect canvasArea_;
         // The drawn area in board coordinates: the zoom window, or the parts of it a partial
         // redraw repaints.
         std::vector<QRectF> areas_;

@@ -293,13 +293,15 @@ static PeriodicLineTable& periodicLines()
     return table;
 }
 
-bool PixelCanvas::longLine(QPoint a, int dx, int dy, int width, QRgb pen)
+// The entry of a line from the anchor to (dx, dy) along the axes, the diagonals or a step of two
+// by one, g steps of (p, q), when it is at least as long as the entry's stamp; else nullptr.
+static PeriodicLineTable::Entry* periodicEntry(
+    PeriodicLineTable& table, int dx, int dy, int width, int& p, int& q, int& g)
 {
-    if (width > kMaxLongLineWidth)
-        return false;
-    // Along the axes, the diagonals or a step of two by one: g steps of (p, q).
+    if (width > PixelCanvas::kMaxLongLineWidth)
+        return nullptr;
     const int ax = std::abs(dx), ay = std::abs(dy);
-    int g = 0;
+    g = 0;
     if (dy == 0)
         g = ax;
     else if (dx == 0 || ax == ay || ay == 2 * ax)
@@ -307,11 +309,136 @@ bool PixelCanvas::longLine(QPoint a, int dx, int dy, int width, QRgb pen)
     else if (ax == 2 * ay)
         g = ay;
     if (g == 0)
+        return nullptr;
+    p = dx / g;
+    q = dy / g;
+    PeriodicLineTable::Entry& e = table.get(p, q, width);
+    return g < e.steps ? nullptr : &e;
+}
+
+// Stamps of lines of other directions, too long or too wide for the table of short lines, for
+// pictures of one width: one table for every thread, filled only while no other thread draws
+// from it. Drawn at first use; the table starts over when it holds very many pixels.
+class OtherLineStamps
+{
+public:
+    static OtherLineStamps& shared()
+    {
+        static OtherLineStamps* stamps = new OtherLineStamps;
+        return *stamps;
+    }
+    const PixelStamp* find(int dx, int dy, int width, qsizetype pixelsPerLine) const
+    {
+        if (pixelsPerLine != stride_)
+            return nullptr;
+        const auto it = stamps_.find(keyOf(dx, dy, width));
+        return it == stamps_.end() ? nullptr : &it->second;
+    }
+    // The stamp, drawn when missing; nullptr when the table is full.
+    const PixelStamp* prepare(int dx, int dy, int width, qsizetype pixelsPerLine)
+    {
+        if (pixelsPerLine != stride_) {
+            stamps_.clear();
+            pixels_ = 0;
+            stride_ = pixelsPerLine;
+        }
+        if (const PixelStamp* stamp = find(dx, dy, width, pixelsPerLine))
+            return stamp;
+        if (pixels_ >= kMaxPixels)
+            return nullptr;
+        PixelStamp stamp = drawLineStamp(dx, dy, width);
+        stamp.prepare(pixelsPerLine);
+        pixels_ += stamp.offsets.size();
+        return &stamps_.emplace(keyOf(dx, dy, width), std::move(stamp)).first->second;
+    }
+    // Starts over when full (never while another thread draws).
+    void trim()
+    {
+        if (pixels_ >= kMaxPixels) {
+            stamps_.clear();
+            pixels_ = 0;
+        }
+    }
+
+private:
+    static constexpr std::size_t kMaxPixels = std::size_t { 1 } << 22;
+    static std::uint32_t keyOf(int dx, int dy, int width)
+    {
+        constexpr int kSide = 2 * PixelCanvas::kMaxOtherLineSpan + 1;
+        return static_cast<std::uint32_t>(
+            ((dx + PixelCanvas::kMaxOtherLineSpan) * kSide + dy + PixelCanvas::kMaxOtherLineSpan)
+                * (PixelCanvas::kMaxLongLineWidth + 1)
+            + width);
+    }
+    std::unordered_map<std::uint32_t, PixelStamp> stamps_;
+    std::size_t pixels_ = 0;
+    qsizetype stride_ = -1;
+};
+
+namespace
+{
+    bool isOtherLine(int dx, int dy, int width)
+    {
+        return dx >= -PixelCanvas::kMaxOtherLineSpan && dx <= PixelCanvas::kMaxOtherLineSpan
+            && dy >= -PixelCanvas::kMaxOtherLineSpan && dy <= PixelCanvas::kMaxOtherLineSpan
+            && width <= PixelCanvas::kMaxLongLineWidth;
+    }
+} // namespace
+
+bool PixelCanvas::writesLine(QPoint a, QPoint b, int width) const
+{
+    const int dx = b.x() - a.x(), dy = b.y() - a.y();
+    width = std::max(1, width);
+    int p, q, g;
+    if (periodicEntry(*periodic_, dx, dy, width, p, q, g))
+        return true;
+    if (dx >= -kMaxLineSpan && dx <= kMaxLineSpan && dy >= -kMaxLineSpan && dy <= kMaxLineSpan
+        && width <= kMaxLineWidth)
+        return true;
+    return isOtherLine(dx, dy, width)
+        && OtherLineStamps::shared().find(dx, dy, width, pixelsPerLine_);
+}
+
+bool PixelCanvas::prepareLine(QPoint a, QPoint b, int width)
+{
+    if (writesLine(a, b, width))
+        return true;
+    const int dx = b.x() - a.x(), dy = b.y() - a.y();
+    width = std::max(1, width);
+    return isOtherLine(dx, dy, width)
+        && OtherLineStamps::shared().prepare(dx, dy, width, pixelsPerLine_);
+}
+
+void PixelCanvas::startLines()
+{
+    OtherLineStamps::shared().trim();
+}
+
+bool PixelCanvas::otherLine(QPoint a, int dx, int dy, int width, QRgb pen)
+{
+    if (!isOtherLine(dx, dy, width))
         return false;
-    const int p = dx / g, q = dy / g;
-    PeriodicLineTable::Entry& e = periodic_->get(p, q, width);
-    if (g < e.steps)
+    const PixelStamp* stamp = OtherLineStamps::shared().find(dx, dy, width, pixelsPerLine_);
+    if (!stamp)
         return false;
+    const int x = a.x(), y = a.y();
+    if (x + stamp->left < clip_.left() || x + stamp->right > clip_.right()
+        || y + stamp->top < clip_.top() || y + stamp->bottom > clip_.bottom()) {
+        putClipped(*stamp, x, y, pen, pen);
+        return true;
+    }
+    write(bits_ + y * pixelsPerLine_ + x, stamp->offsets.data(),
+        stamp->offsets.data() + stamp->offsets.size(), pen | 0xff000000u);
+    return true;
+}
+
+bool PixelCanvas::longLine(QPoint a, int dx, int dy, int width, QRgb pen)
+{
+    int p, q, g;
+    PeriodicLineTable::Entry* const entry = periodicEntry(*periodic_, dx, dy, width, p, q, g);
+    if (!entry)
+        return false;
+    PeriodicLineTable::Entry& e = *entry;
     const int k = g - e.steps; // steps of the middle added
     const QPoint step(p, q);
     const QPoint toEnd = a + k * step;

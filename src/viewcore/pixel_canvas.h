@@ -116,7 +116,7 @@ public:
             return true;
         if (dx < -kMaxLineSpan || dx > kMaxLineSpan || dy < -kMaxLineSpan || dy > kMaxLineSpan
             || width > kMaxLineWidth)
-            return false;
+            return otherLine(a, dx, dy, width, pen);
         const std::int32_t* stamp = lines_->packed(dx, dy, width, pixelsPerLine_);
         const int x = a.x(), y = a.y();
         if (x + stamp[LineStampTable::kLeft] < clip_.left()
@@ -131,6 +131,15 @@ public:
             pen | 0xff000000u);
         return true;
     }
+    // Whether line() writes the line from a to b `width` pixels wide (and does not leave it to
+    // the caller).
+    bool writesLine(QPoint a, QPoint b, int width) const;
+    // As writesLine(), after drawing the stamp of a line of another direction up to
+    // kMaxOtherLineSpan long and kMaxLongLineWidth wide when there is none yet. These stamps
+    // are shared by every canvas: they are drawn only while no other thread draws lines.
+    bool prepareLine(QPoint a, QPoint b, int width);
+    // Before lines are prepared for a picture: the shared stamps start over when they are many.
+    static void startLines();
     // A circle with a one-pixel pen; false when it is too large for a stamp. Stamps are drawn
     // for centres and radii on sixteenths of a pixel. A small circle off that grid is stamped
     // as the grid's circles around it taken together and grown by a pixel, which covers every
@@ -144,6 +153,8 @@ public:
     static constexpr double kMaxOffGridRadius = 2.5;
     // Widest long line that is stamped (pixels).
     static constexpr int kMaxLongLineWidth = 16;
+    // Longest line of another direction that is stamped once prepared (pixels).
+    static constexpr int kMaxOtherLineSpan = 256;
 
 private:
     // A line along the axes, the diagonals or a step of two pixels by one, at least as long as
@@ -151,6 +162,9 @@ private:
     // with the middle repeated. (The middle of a line is the same at every step along it, so
     // that the longer line is the same pixels as the painter's.) False for any other line.
     bool longLine(QPoint a, int dx, int dy, int width, QRgb pen);
+    // A line of another direction, too long or too wide for the table of short lines, from its
+    // shared stamp; false when it has none.
+    bool otherLine(QPoint a, int dx, int dy, int width, QRgb pen);
     // Writes the stamp's pixels with its anchor at (x, y).
     void put(PixelStamp& stamp, int x, int y, QRgb pen, QRgb fill)
     {

@@ -151,10 +151,16 @@ void PrimitiveBatch::point(const DrawStyle& style, QPointF p)
 
 void PrimitiveBatch::paint()
 {
-    QPen pen(QColor::fromRgb(style_.pen), std::max(1, style_.width), Qt::SolidLine, Qt::RoundCap,
-        Qt::RoundJoin);
-    painter_.setPen(pen);
-    painter_.setBrush(style_.filled ? QBrush(QColor::fromRgb(style_.fill)) : QBrush(Qt::NoBrush));
+    // Small figures written into the pixels between runs end a run each: the painter keeps the
+    // pen and brush of the run before when the next one has the same style.
+    if (!painterStyle_ || !(*painterStyle_ == style_)) {
+        QPen pen(QColor::fromRgb(style_.pen), std::max(1, style_.width), Qt::SolidLine,
+            Qt::RoundCap, Qt::RoundJoin);
+        painter_.setPen(pen);
+        painter_.setBrush(
+            style_.filled ? QBrush(QColor::fromRgb(style_.fill)) : QBrush(Qt::NoBrush));
+        painterStyle_ = style_;
+    }
     switch (kind_) {
     case Kind::Rect:
         painter_.drawRects(rects_.data(), static_cast<int>(rects_.size()));

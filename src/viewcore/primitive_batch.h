@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "viewcore/pixel_canvas.h"
@@ -47,25 +48,39 @@ public:
     void circle(const DrawStyle& style, QPointF centre, double radius);
     void line(const DrawStyle& style, QPointF a, QPointF b)
     {
-        // Ends well inside the limits need no clipping (and no test for being finite).
-        const bool inside = a.x() >= limits_.left() && a.x() <= limits_.right()
-            && a.y() >= limits_.top() && a.y() <= limits_.bottom() && b.x() >= limits_.left()
-            && b.x() <= limits_.right() && b.y() >= limits_.top() && b.y() <= limits_.bottom();
-        if (!inside && !clipLine(style, a, b))
-            return;
-        lineInside(style, a, b);
+        if (const std::optional<QLine> l = pixelLine(style, a, b))
+            drawPixelLine(style, *l);
     }
     // A line whose ends lie well inside the device's bounds (within those of the picture or a
     // few pixels outside them): line() without its test of the ends.
     void lineInside(const DrawStyle& style, QPointF a, QPointF b)
     {
-        const QPoint p1(pixel(a.x()), pixel(a.y())), p2(pixel(b.x()), pixel(b.y()));
+        drawPixelLine(style, pixelLineInside(a, b));
+    }
+    // The line that line() draws, in whole pixels, or nothing when none of it is drawn.
+    std::optional<QLine> pixelLine(const DrawStyle& style, QPointF a, QPointF b) const
+    {
+        // Ends well inside the limits need no clipping (and no test for being finite).
+        const bool inside = a.x() >= limits_.left() && a.x() <= limits_.right()
+            && a.y() >= limits_.top() && a.y() <= limits_.bottom() && b.x() >= limits_.left()
+            && b.x() <= limits_.right() && b.y() >= limits_.top() && b.y() <= limits_.bottom();
+        if (!inside && !clipLine(style, a, b))
+            return std::nullopt;
+        return pixelLineInside(a, b);
+    }
+    static QLine pixelLineInside(QPointF a, QPointF b)
+    {
+        return QLine(pixel(a.x()), pixel(a.y()), pixel(b.x()), pixel(b.y()));
+    }
+    // Draws a line in whole pixels, after what is collected.
+    void drawPixelLine(const DrawStyle& style, QLine l)
+    {
         if (canvas_) {
             flush();
-            if (canvas_->line(p1, p2, style.width, style.pen))
+            if (canvas_->line(l.p1(), l.p2(), style.width, style.pen))
                 return;
         }
-        addLine(style, QLine(p1, p2));
+        addLine(style, l);
     }
     void point(const DrawStyle& style, QPointF p);
     // Draws what is collected.
@@ -104,6 +119,9 @@ private:
     PixelCanvas* canvas_ = nullptr;
     QRectF limits_;
     DrawStyle style_;
+    // The style of the painter's pen and brush, once the batch has set them (nothing else paints
+    // with the painter while the batch lives).
+    std::optional<DrawStyle> painterStyle_;
     Kind kind_ = Kind::None;
     std::vector<QRect> rects_;
     std::vector<QLine> lines_;

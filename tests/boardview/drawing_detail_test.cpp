@@ -3,14 +3,17 @@
 // figure with QPainter (the printing path, which has none of these).
 #include <QImage>
 #include <QPainter>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <random>
+#include <stdexcept>
 
 #include "boardview/fixture_board.h"
 #include "database/settings.h"
 #include "platform/compat/operator_messages.h"
+#include "viewcore/band_workers.h"
 #include "viewcore/drawing_engine.h"
 #include "viewcore/pixel_canvas.h"
 #include "viewcore/primitive_batch.h"
@@ -340,6 +343,71 @@ TEST_F(DenseBoard, WhereEveryFigureCoversSeveralPixelsThePictureIsThePaintersOwn
     GE_Redraw(view);
     EXPECT_EQ(differingPixels(picture.board(), reference()), 0) << "highlight mode";
     EXPECT_TRUE(messages.shown().empty());
+}
+
+// Tracks of every direction up to a few hundred pixels long and sixteen wide, over the pads:
+// the pixels take them all, and bands of the picture are written side by side. One track too
+// long for a stamp leaves them all to one band, in their order with the painter's.
+TEST_F(DenseBoard, TracksWrittenInBandsSideBySideAreThePaintersOwn)
+{
+    gTracks.resizeUpperBound(0);
+    std::mt19937 rng(71);
+    const QPoint steps[] = { { 1, 0 }, { 0, 1 }, { 1, 1 }, { 1, -1 }, { 2, 1 }, { 1, -2 } };
+    for (int i = 0; i < 3000; ++i) {
+        const std::int32_t x = 900 + static_cast<std::int32_t>(rng() % 600);
+        const std::int32_t y = 900 + static_cast<std::int32_t>(rng() % 500);
+        QPoint d;
+        if (i % 3 == 0) {
+            d = QPoint(static_cast<int>(rng() % 240) - 120, static_cast<int>(rng() % 240) - 120);
+        } else {
+            const int k = 1 + static_cast<int>(rng() % 90);
+            d = k * steps[rng() % 6] * (rng() % 2 ? 1 : -1);
+            if (i % 3 == 1)
+                d += QPoint(0, 1); // a step off the direction
+        }
+        gTracks.append(static_cast<std::int32_t>(rng() % 300), x, y, x + d.x(), y + d.y(),
+            static_cast<std::int16_t>(1 + rng() % 2), static_cast<std::int16_t>(1 + rng() % 16), 0);
+    }
+    view.Highlight1 = view.Highlight2 = {};
+    window(1000, 1000, 400); // a pixel a thou
+    const std::uint64_t before = BandWorkers::instance().sideBySideRuns();
+    GE_Redraw(view);
+    EXPECT_EQ(differingPixels(picture.board(), reference()), 0) << "in bands";
+    if (BandWorkers::instance().bands() > 1) {
+        EXPECT_GT(BandWorkers::instance().sideBySideRuns(), before);
+    }
+
+    gTracks.append(1, 950, 950, 1450, 1250, 1, 3, 0);
+    picture.clear();
+    const std::uint64_t banded = BandWorkers::instance().sideBySideRuns();
+    GE_Redraw(view);
+    EXPECT_EQ(differingPixels(picture.board(), reference()), 0) << "in one band";
+    EXPECT_EQ(BandWorkers::instance().sideBySideRuns(), banded);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST(BandWorkers, EveryBandRunsOnceAndAFailureReachesTheCaller)
+{
+    BandWorkers workers(3);
+    ASSERT_EQ(workers.bands(), 4);
+    for (int count = 0; count <= 5; ++count) {
+        std::vector<std::atomic<int>> runs(5);
+        workers.run(count, [&](int band) { ++runs[static_cast<std::size_t>(band)]; });
+        for (int band = 0; band < 5; ++band)
+            EXPECT_EQ(
+                runs[static_cast<std::size_t>(band)].load(), band < std::min(count, 4) ? 1 : 0)
+                << count << " bands, band " << band;
+    }
+    for (const int failing : { 0, 2 })
+        EXPECT_THROW(workers.run(4,
+                         [&](int band) {
+                             if (band == failing)
+                                 throw std::runtime_error("band failed");
+                         }),
+            std::runtime_error);
+    int after = 0;
+    workers.run(1, [&](int) { ++after; });
+    EXPECT_EQ(after, 1);
 }
 
 TEST_F(DenseBoard, AtFullExtentsNoColouredPixelIsLost)
