@@ -66,6 +66,7 @@ void Bench::setBoard(const GrowableTable<PadRecord>& pads)
     std::lock_guard lock(mutex_);
     loadPads(pads);
     artwork_ = std::move(artwork);
+    ++pictureRevision_;
 }
 
 void Bench::setBoard(const BoardModel& board)
@@ -74,6 +75,7 @@ void Bench::setBoard(const BoardModel& board)
     std::lock_guard lock(mutex_);
     loadPads(board.PadTable);
     artwork_ = std::move(artwork);
+    ++pictureRevision_;
 }
 
 void Bench::loadPads(const GrowableTable<PadRecord>& pads)
@@ -138,6 +140,13 @@ void Bench::setPlacement(const BoardPlacement& placement)
 {
     std::lock_guard lock(mutex_);
     placement_ = placement;
+    ++pictureRevision_;
+}
+
+std::uint64_t Bench::pictureRevision() const
+{
+    std::lock_guard lock(mutex_);
+    return pictureRevision_;
 }
 
 void Bench::addFault(const InjectedFault& fault)

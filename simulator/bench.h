@@ -63,6 +63,9 @@ public:
     // What the cameras see of the board.
     std::shared_ptr<const BoardArtwork> artwork() const;
     void setPlacement(const BoardPlacement& placement);
+    // Counts the changes of what the cameras see of the bench (its board and its placement), so
+    // that a camera standing still over an unchanged bench can show its last picture again.
+    std::uint64_t pictureRevision() const;
     void addFault(const InjectedFault& fault);
     void clearFaults();
     // The faults in the order they were added, and their switches (false: no such fault).
@@ -111,6 +114,7 @@ private:
     BoardPlacement placement_;
     std::vector<InjectedFault> faults_;
     std::shared_ptr<const BoardArtwork> artwork_;
+    std::uint64_t pictureRevision_ = 0;
 };
 
 // Serves the bench's answer to "what does the probe touch" on the simulator's ADS link.

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace ktv::sim
 {
@@ -17,9 +18,21 @@ namespace ktv::sim
 namespace
 {
     // The picture each camera took last, kept for the chunked reads of its bytes.
+    // What a picture shows: the camera's position, the bench's picture revision and the dents
+    // in the calibration block.
+    struct PictureKey {
+        double x = 0;
+        double y = 0;
+        std::uint64_t benchRevision = 0;
+        std::size_t dents = 0;
+        bool operator==(const PictureKey&) const = default;
+    };
+
     struct CameraStore {
         std::uint32_t sequence = 0;
         CameraImage image;
+        // The picture is drawn again only when what it shows has changed.
+        std::optional<PictureKey> shown;
     };
 
     constexpr double kCylinderRadiusMm = 2.0;
@@ -194,10 +207,16 @@ void attachBenchCameras(StationSimulator& simulator, std::shared_ptr<Bench> benc
             const double y
                 = machine.axis(AxisId::Y).position + (front ? settings.needleOffsetY : 0.0);
             const SimCameraOptics optics = simCameraOptics(int(offset));
-            store.image = renderCameraView(*bench, x, y, optics);
+            std::vector<NeedleIndent> indents;
             {
                 std::lock_guard lock(dents->mutex);
-                paintBedFixtures(store.image, x, y, optics, settings, dents->indents);
+                indents = dents->indents;
+            }
+            const PictureKey key { x, y, bench->pictureRevision(), indents.size() };
+            if (store.shown != key) {
+                store.image = renderCameraView(*bench, x, y, optics);
+                paintBedFixtures(store.image, x, y, optics, settings, indents);
+                store.shown = key;
             }
             ++store.sequence;
             std::vector<std::uint8_t> bytes;

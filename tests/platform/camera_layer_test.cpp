@@ -275,6 +275,36 @@ namespace
         EXPECT_TRUE(mask(at(60, 110))); // past its end
     }
 
+    TEST_F(SimulatedCameras, AStillCameraShowsTheBenchAsItIsNow)
+    {
+        // The simulator draws a picture again only when what it shows has changed: each change
+        // of the bench or of the camera's position must still show.
+        double x = 0, y = 0;
+        bench_->toMachine(1500, 1500, x, y);
+        placeGantry(x, y);
+        auto front = system_->open(1);
+        Frame first, again;
+        ASSERT_TRUE(front->grab(first));
+        ASSERT_TRUE(front->grab(again));
+        EXPECT_EQ(first.bgr, again.bgr);
+
+        Frame turned, otherBoard, moved;
+        bench_->setPlacement({ 20.0, 15.0, 31.0 });
+        ASSERT_TRUE(front->grab(turned));
+        EXPECT_NE(turned.bgr, first.bgr);
+        bench_->setBoard(BoardModel {});
+        ASSERT_TRUE(front->grab(otherBoard));
+        EXPECT_NE(otherBoard.bgr, turned.bgr);
+        bench_->setBoard(texturedBoard());
+        bench_->setPlacement({ 20.0, 15.0, 30.0 });
+        placeGantry(x + 0.1, y);
+        ASSERT_TRUE(front->grab(moved));
+        EXPECT_NE(moved.bgr, first.bgr);
+        placeGantry(x, y);
+        ASSERT_TRUE(front->grab(again));
+        EXPECT_EQ(again.bgr, first.bgr);
+    }
+
     class ThreeSimulatedCameras : public SimulatedCameras
     {
     protected:
