@@ -3,6 +3,7 @@
 #include "cadimport/common/board_builders.h"
 #include "cadimport/common/cad_read.h"
 #include "cadimport/common/line_ends.h"
+#include "cadimport/common/pin_index.h"
 #include "cadimport/common/reader_procedure.h"
 #include "cadimport/common/ui/cad_menu_item.h"
 #include "cadimport/common/ui/ipc2581_handover.h"
@@ -150,6 +151,43 @@ TEST(ReaderProcedure, LayerListReachesTheHighestAccess)
         EXPECT_EQ(board.LayerList.back(), std::to_string(c.items));
         EXPECT_EQ(board.DisplayLayer, 1);
     }
+}
+
+TEST(CadPinIndex, FindsTheFirstAndLastOfEachComponentAndPinAsAdded)
+{
+    CadPinIndex index;
+    // U1 pin 1 listed three times among other pins; names that differ only by component or
+    // pin; many pins of one component, so that each is found among a long run.
+    index.add("U1", "1", 10);
+    index.add("U2", "1", 20);
+    index.add("U1", "2", 11);
+    index.add("U1", "1", 12);
+    index.add("U10", "", 30);
+    for (int p = 0; p < 200; ++p)
+        index.add("J1", p % 2 ? "A" : "B", p); // two names, each 100 times
+    index.add("U1", "1", 13);
+    index.finish();
+
+    struct Case {
+        const char* component;
+        const char* pin;
+        std::int32_t first;
+        std::int32_t last;
+    };
+    const Case cases[] = {
+        { "U1", "1", 10, 13 }, { "U1", "2", 11, 11 }, { "U2", "1", 20, 20 }, { "U10", "", 30, 30 },
+        { "J1", "B", 0, 198 }, { "J1", "A", 1, 199 },
+        { "U1", "3", -1, -1 }, // a pin the component lacks
+        { "U3", "1", -1, -1 }, // a component without pins
+        { "U", "11", -1, -1 }, // the same letters split elsewhere
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.component) + " " + c.pin);
+        EXPECT_EQ(index.first(c.component, c.pin), c.first);
+        EXPECT_EQ(index.last(c.component, c.pin), c.last);
+    }
+    EXPECT_EQ(index.pinsOf("U1").size(), 4u);
+    EXPECT_TRUE(index.pinsOf("U3").empty());
 }
 
 TEST(LineEnds, CheckLooksAtTenLinesAndCopyEndsEveryLineWithCrLf)

@@ -1,8 +1,8 @@
 #include "cadimport/native/prisma_reader.h"
 
 #include "cadimport/common/field_numbers.h"
-#include "cadimport/common/name_keys.h"
 #include "cadimport/common/named_layers.h"
+#include "cadimport/common/pin_index.h"
 #include "cadimport/native/native_support.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/line_reader.h"
@@ -117,8 +117,9 @@ namespace
             // A connection a subtree line at most: the table is never rebuilt as it grows.
             const auto subtrees = static_cast<std::size_t>(
                 native::countUpTo(read_.text(), ".PCBSUBTREE", kCadPadLimit));
-            connections_.reserve(subtrees);
+            connections_.reserve(subtrees, 0);
             readNetTracksAndVias();
+            connections_.finish();
             readPartsAndPins();
             placeComponents();
             buildLayerList();
@@ -378,8 +379,8 @@ namespace
                         component = cleanedName(field(1));
                         terminal = cleanedName(field(3));
                     }
-                    connections_.try_emplace(CadPinKey { component, terminal },
-                        static_cast<std::int32_t>(nets_.size() - 1));
+                    connections_.add(
+                        component, terminal, static_cast<std::int32_t>(nets_.size() - 1));
                 }
                 if (field(1) == ".ANCHOR" && field(6) == ".FLAGS" && field(8) == "PS"
                     && field(9) == "PG") {
@@ -476,6 +477,7 @@ namespace
                 return;
             const double angle = rotation * kDegrees;
             const double cosA = std::cos(angle), sinA = std::sin(angle);
+            const auto pins = connections_.pinsOf(component);
             for (const auto& [terminalFormat, terminal] : terminals->second) {
                 if (!terminal.Macro)
                     continue;
@@ -490,12 +492,11 @@ namespace
                     dy = toInt32(tx * sinA + ty * cosA);
                     IP_Target_SwapRotatedPadSize(rotation, sizeX, sizeY, shape);
                 }
-                const auto connection
-                    = connections_.find(CadPinKey { component, terminal.Terminal });
+                // The first subtree line of the component and terminal gives the net.
+                const std::int32_t connection = CadPinIndex::first(pins, terminal.Terminal);
                 static const PrismaNet kNoNet;
-                const PrismaNet& net = connection == connections_.end()
-                    ? kNoNet
-                    : nets_[static_cast<std::size_t>(connection->second)];
+                const PrismaNet& net
+                    = connection < 0 ? kNoNet : nets_[static_cast<std::size_t>(connection)];
                 appendPad(read_.board.PadTable,
                     { .NetNumber = net.Number,
                         .NetName = net.Name,
@@ -550,7 +551,7 @@ namespace
         // views of the text, or of names_ where the file's name is not as read.
         std::deque<PrismaNet> nets_;
         std::deque<std::string> names_;
-        std::unordered_map<CadPinKey, std::int32_t, CadPinKeyHash> connections_;
+        CadPinIndex connections_;
         std::unordered_map<std::string, std::vector<std::pair<std::string, PrismaTerminal>>>
             terminals_;
     };

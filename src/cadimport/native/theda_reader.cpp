@@ -1,6 +1,7 @@
 #include "cadimport/native/theda_reader.h"
 
 #include "cadimport/common/name_keys.h"
+#include "cadimport/common/pin_index.h"
 #include "cadimport/native/native_support.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/line_reader.h"
@@ -521,21 +522,17 @@ namespace
 
         // ---- Second pass
 
-        // The key of a component and pin, blanks around them left out.
-        static CadPinKey pinKey(std::string_view component, std::string_view pin)
-        {
-            return { trimBlanks(component), trimBlanks(pin) };
-        }
-
         // The first pad of each component and pin, as the pad table holds their texts; the keys
         // are views into the pads, which the second pass adds none to.
         void indexPads()
         {
             const auto pads = read_.board.PadTable.records();
-            padIndex_.reserve(pads.size());
+            padIndex_.reserve(pads.size(), 0);
+            // Blanks around the names are left out.
             for (std::size_t i = 0; i < pads.size(); ++i)
-                padIndex_.try_emplace(pinKey(pads[i].Component.view(), pads[i].Pin.view()),
+                padIndex_.add(trimBlanks(pads[i].Component.view()), trimBlanks(pads[i].Pin.view()),
                     static_cast<std::int32_t>(i));
+            padIndex_.finish();
         }
 
         void assignNet(std::string_view reference, std::string_view pin)
@@ -545,10 +542,10 @@ namespace
             // A name longer than its field was cut in the pad and matches no pad.
             if (reference.size() > kComponentWidth || pin.size() > kComponentWidth)
                 return;
-            const auto it = padIndex_.find(pinKey(reference, pin));
-            if (it == padIndex_.end())
+            const std::int32_t i = padIndex_.first(reference, pin);
+            if (i < 0)
                 return;
-            PadRecord& pad = read_.board.PadTable[it->second];
+            PadRecord& pad = read_.board.PadTable[static_cast<std::size_t>(i)];
             pad.NetNumber = netNumber_;
             pad.NetName = netName_;
         }
@@ -609,7 +606,7 @@ namespace
         std::unordered_map<std::string, std::int16_t, CadNameHash, std::equal_to<>> layers_;
         double layerCount_ = 0;
         double netCount_ = 0;
-        std::unordered_map<CadPinKey, std::int32_t, CadPinKeyHash> padIndex_;
+        CadPinIndex padIndex_;
 
         // Current values, kept from line to line and block to block.
         std::string shapeReference_;

@@ -140,33 +140,15 @@ TxfIndex::TxfIndex(const TxfTables& tables)
     for (const TxfNet& net : nets)
         netNumberOfNet_.push_back(findNetNumber(net.Name));
 
-    // Every entry of every pin list counts, the spare one too; the pins of a designator are
-    // gathered in net order and sorted by pin name with that order kept, so that the last of a
-    // run of equal names is the last net listing the pin.
-    std::vector<std::uint32_t> designatorOfEntry;
-    designators_.reserve(tables.Components.items.size());
-    for (const TxfNet& net : nets) {
-        for (const TxfNetPin& pin : net.Pins) {
-            const auto [it, added] = designators_.try_emplace(
-                pin.Designator, static_cast<std::uint32_t>(designators_.size()));
-            designatorOfEntry.push_back(it->second);
-        }
-    }
-    pinsFrom_.assign(designators_.size() + 1, 0);
-    for (const std::uint32_t d : designatorOfEntry)
-        ++pinsFrom_[d + 1];
-    for (std::size_t d = 1; d < pinsFrom_.size(); ++d)
-        pinsFrom_[d] += pinsFrom_[d - 1];
-    netPins_.resize(designatorOfEntry.size());
-    std::vector<std::uint32_t> next(pinsFrom_.begin(), pinsFrom_.end() - 1);
-    std::size_t entry = 0;
+    // Every entry of every pin list counts, the spare one too.
+    std::size_t netPins = 0;
+    for (const TxfNet& net : nets)
+        netPins += net.Pins.size();
+    netPins_.reserve(netPins, tables.Components.items.size());
     for (std::size_t i = 0; i < nets.size(); ++i)
         for (const TxfNetPin& pin : nets[i].Pins)
-            netPins_[next[designatorOfEntry[entry++]]++]
-                = { pin.PinName, static_cast<std::int32_t>(i) };
-    for (std::size_t d = 0; d + 1 < pinsFrom_.size(); ++d)
-        std::stable_sort(netPins_.begin() + pinsFrom_[d], netPins_.begin() + pinsFrom_[d + 1],
-            [](const NetPin& a, const NetPin& b) { return a.pin < b.pin; });
+            netPins_.add(pin.Designator, pin.PinName, static_cast<std::int32_t>(i));
+    netPins_.finish();
 
     const auto& vias = tables.ViaDefinitions.items;
     for (std::size_t i = 0; i < vias.size(); ++i)
@@ -222,25 +204,8 @@ std::int32_t TxfIndex::layerNumberOf(std::int32_t trackId) const
 
 const std::string* TxfIndex::findNetOfPin(std::string_view designator, std::string_view pin) const
 {
-    const std::int32_t i = netOfPin(netPinsOf(designator), pin);
+    const std::int32_t i = netPins_.last(designator, pin);
     return i < 0 ? nullptr : &tables_.Nets.items[static_cast<std::size_t>(i)].Name;
-}
-
-std::span<const TxfIndex::NetPin> TxfIndex::netPinsOf(std::string_view designator) const
-{
-    const auto it = designators_.find(designator);
-    if (it == designators_.end())
-        return {};
-    return { netPins_.data() + pinsFrom_[it->second], netPins_.data() + pinsFrom_[it->second + 1] };
-}
-
-std::int32_t TxfIndex::netOfPin(std::span<const NetPin> pins, std::string_view pin)
-{
-    const auto after = std::upper_bound(pins.begin(), pins.end(), pin,
-        [](std::string_view name, const NetPin& p) { return name < p.pin; });
-    if (after == pins.begin() || (after - 1)->pin != pin)
-        return -1;
-    return (after - 1)->net;
 }
 
 std::int32_t TxfIndex::findNetNumber(std::string_view name) const

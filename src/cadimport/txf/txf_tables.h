@@ -10,6 +10,7 @@
 #pragma once
 
 #include "cadimport/common/name_keys.h"
+#include "cadimport/common/pin_index.h"
 #include "cadimport/txf/txf_reader.h"
 
 #include <cstddef>
@@ -369,16 +370,18 @@ public:
     std::int32_t highestLayerNumber() const { return highestLayer_; }
     // Name of the last net whose pin list names the pin; nullptr when none does.
     const std::string* findNetOfPin(std::string_view designator, std::string_view pin) const;
-    // The pins the net lists name under one designator, sorted by pin name (the order of the
-    // nets kept among equal names); empty when no net names the designator.
-    struct NetPin {
-        std::string_view pin;
-        std::int32_t net = 0; // its place in the net table
-    };
-    std::span<const NetPin> netPinsOf(std::string_view designator) const;
+    // The pins the net lists name under one designator, each with its net's place in the net
+    // table; empty when no net names the designator.
+    std::span<const CadPinIndex::Pin> netPinsOf(std::string_view designator) const
+    {
+        return netPins_.pinsOf(designator);
+    }
     // Place in the net table of the last net of `pins` (from netPinsOf) naming the pin, -1 when
     // none does.
-    static std::int32_t netOfPin(std::span<const NetPin> pins, std::string_view pin);
+    static std::int32_t netOfPin(std::span<const CadPinIndex::Pin> pins, std::string_view pin)
+    {
+        return CadPinIndex::last(pins, pin);
+    }
     // Number of the first net of the name, 0 when none.
     std::int32_t findNetNumber(std::string_view name) const;
     // Number of the first net named as the net at `net` in the net table.
@@ -399,11 +402,7 @@ private:
     std::unordered_map<std::string_view, std::int32_t> firstPadParameter_;
     std::unordered_map<std::int32_t, std::int32_t> layerNumbers_;
     std::int32_t highestLayer_ = 0;
-    // The pins of net pin lists by designator: the designators' places in pinsFrom_, whose
-    // entries i .. i + 1 bound their pins in netPins_.
-    std::unordered_map<std::string_view, std::uint32_t> designators_;
-    std::vector<std::uint32_t> pinsFrom_;
-    std::vector<NetPin> netPins_;
+    CadPinIndex netPins_;
     std::unordered_map<std::string_view, std::int32_t> netNumbers_;
     std::vector<std::int32_t> netNumberOfNet_;
     std::unordered_map<std::string_view, std::int32_t> lastViaDefinition_;
