@@ -6,27 +6,17 @@
 #include "prober/jog_panel_widget.h"
 #include "prober/motion_binding.h"
 #include "prober/prober.h"
-#include "prober/prober_state.h"
 
-#include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
-
-#include <set>
 
 namespace ktv
 {
@@ -105,91 +95,45 @@ AdjustmentTab::AdjustmentTab(QTabWidget* tabs, CommandRegistry& registry, QWidge
     buttons->addWidget(cmdMoveToCyclinder_);
     buttons->addWidget(cmdJoystickSave_);
     buttons->addStretch();
-    over->addLayout(buttons, 0, 0, 2, 1);
+    over->addLayout(buttons, 0, 0);
 
-    auto* distance = new QGroupBox(QStringLiteral("Distance From Origin"), frmOverAdjustment_);
-    distance->setObjectName(QStringLiteral("fraDistanceFrom1"));
-    auto* dist = new QGridLayout(distance);
-    auto label = [](const char* name, const char* caption, QWidget* parent) {
-        auto* l = new QLabel(QString::fromLatin1(caption), parent);
-        l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    txtOriginX_ = new QLineEdit(distance);
-    txtOriginX_->setObjectName(QStringLiteral("txtOriginX"));
-    txtOriginY_ = new QLineEdit(distance);
-    txtOriginY_->setObjectName(QStringLiteral("txtOriginY"));
-    lblOriginXUnits_ = label("lblOriginXUnits", "mm", distance);
-    lblOriginYUnits_ = label("lblOriginYUnits", "mm", distance);
-    dist->addWidget(label("lblOriginX", "X", distance), 0, 0);
-    dist->addWidget(txtOriginX_, 0, 1);
-    dist->addWidget(lblOriginXUnits_, 0, 2);
-    dist->addWidget(label("lblOriginY", "Y", distance), 1, 0);
-    dist->addWidget(txtOriginY_, 1, 1);
-    dist->addWidget(lblOriginYUnits_, 1, 2);
-    fitJogReadout(*distance);
-    over->addWidget(distance, 0, 1);
-
-    auto* units = new QGroupBox(QStringLiteral("Units"), frmOverAdjustment_);
-    units->setObjectName(QStringLiteral("fraUnits"));
-    auto* unitLayout = new QVBoxLayout(units);
-    const std::array<std::tuple<const char*, const char*, ReadoutUnit>, 4> options = { {
-        { "optMachine", "Machine", ReadoutUnit::Machine },
-        { "optMils", "Mils", ReadoutUnit::Mils },
-        { "optInches", "Inches", ReadoutUnit::Inches },
-        { "optMillimetres", "Millimetres", ReadoutUnit::Millimetres },
-    } };
-    for (const auto& [name, caption, unit] : options) {
-        auto* option = new QRadioButton(QString::fromLatin1(caption), units);
-        option->setObjectName(QString::fromLatin1(name));
-        option->setChecked(unit == ReadoutUnit::Millimetres);
-        unitLayout->addWidget(option);
-        unitOptions_.emplace_back(option, unit);
-        connect(option, &QRadioButton::clicked, this, [this, u = unit] {
-            // Held back while the library waits: the option of the unit shown is ticked again.
-            if (motionWaitActive()) {
-                for (const auto& [shown, itsUnit] : unitOptions_)
-                    shown->setChecked(itsUnit == unit_);
-                return;
-            }
-            runGuarded([this, u] { setReadoutUnit(u); });
-        });
-    }
-    over->addWidget(units, 1, 1);
+    // The Save of the joystick legend is the one above; the two legend buttons do nothing.
+    jog_ = new JogPanelWidget(frmOverAdjustment_,
+        { .distanceFrame = "fraDistanceFrom1",
+            .unitOrder = { ReadoutUnit::Machine, ReadoutUnit::Mils, ReadoutUnit::Inches,
+                ReadoutUnit::Millimetres },
+            .saveButton = false,
+            .unitShowsAtOnce = true,
+            .readLimits = true });
+    jog_->rightButton()->setEnabled(true);
+    over->addWidget(jog_, 0, 1);
 
     auto* graphic = new QGroupBox(frmOverAdjustment_);
     graphic->setObjectName(QStringLiteral("frmGraphic"));
     auto* graphicLayout = new QVBoxLayout(graphic);
-    picGraphic_ = label("picGraphic", "", graphic);
-    lblOperatorInstruction_ = label("lblOperatorInstruction", "Operator Instruction", graphic);
+    picGraphic_ = new QLabel(graphic);
+    picGraphic_->setObjectName(QStringLiteral("picGraphic"));
     graphicLayout->addWidget(picGraphic_);
-    graphicLayout->addWidget(lblOperatorInstruction_);
-    over->addWidget(graphic, 0, 2, 2, 1);
-
-    // The joystick's button legend; the two buttons do nothing.
-    auto* legend = new QGridLayout;
-    auto* left = button("cmdJoystickLeft", "<<");
-    auto* right = button("cmdJoystickRight", ">>");
-    legend->addWidget(left, 0, 0);
-    legend->addWidget(right, 0, 1);
-    legend->addWidget(label("lblJoystickLeft", "<<", frmOverAdjustment_), 1, 0);
-    legend->addWidget(label("lblJoystickRight", ">>", frmOverAdjustment_), 1, 1);
-    legend->addWidget(label("lblJoystickSave", "Save", frmOverAdjustment_), 1, 2);
-    over->addLayout(legend, 2, 0, 1, 3);
+    // The instruction stands under the picture.
+    graphicLayout->addWidget(jog_->instruction());
+    over->addWidget(graphic, 0, 2);
     layout->addWidget(frmOverAdjustment_);
     layout->addStretch();
 
-    timJoyStick_ = new QTimer(this);
-    timJoyStick_->setObjectName(QStringLiteral("timJoyStick"));
-    timJoyStick_->setInterval(120);
-    timStatus_ = new QTimer(this);
-    timStatus_->setObjectName(QStringLiteral("timStatus"));
-    timStatus_->setInterval(250);
     // Every handler moves or reads the prober: none runs while the motion library waits in the
     // middle of a move (a click is dispatched then, so that a stop request gets through), and an
     // error is reported with the tab still usable.
-    connect(timJoyStick_, &QTimer::timeout, this, guarded([this] { timJoyStick_Timer(); }));
-    connect(timStatus_, &QTimer::timeout, this, guarded([this] { timStatus_Timer(); }));
+    connect(jog_, &JogPanelWidget::saveRequested, this, [this] {
+        // The joystick's save button stores while Save is enabled and leaves the buttons as they
+        // are.
+        if (cmdJoystickSave_->isEnabled())
+            StoreProberAdjustment();
+    });
+    connect(jog_, &JogPanelWidget::joystickFailed, this, [this] {
+        // Error 6000: the wrapper has shown why; the dialog closes without a second message.
+        failed_ = true;
+        emit joystickFailed();
+    });
 
     connect(cbEnableAdjustment_, &QCheckBox::clicked, this, [this] {
         // Held back while the library waits: the box shows again whether the adjustment is on,
@@ -205,17 +149,23 @@ AdjustmentTab::AdjustmentTab(QTabWidget* tabs, CommandRegistry& registry, QWidge
         guarded([this] { cmdMoveToCyclinder_Click(); }));
     connect(cmdJoystickSave_, &QPushButton::clicked, this,
         guarded([this] { cmdJoystickSave_Click(); }));
-
-    auto* held = new HeldJogKeys(this);
-    heldKeys_ = held;
-    jogKeys_ = [held] { return held->keys(); };
 }
 
 AdjustmentTab::~AdjustmentTab() = default;
 
+QTimer* AdjustmentTab::joystickTimer() const
+{
+    return jog_->joystickTimer();
+}
+
+QTimer* AdjustmentTab::statusTimer() const
+{
+    return jog_->statusTimer();
+}
+
 void AdjustmentTab::setJogKeySource(std::function<JogKeys()> source)
 {
-    jogKeys_ = std::move(source);
+    jog_->setJogKeySource(std::move(source));
 }
 
 bool AdjustmentTab::adjustmentOn() const
@@ -238,28 +188,21 @@ void AdjustmentTab::setButtons(bool home, bool toCylinder, bool save)
 void AdjustmentTab::ShowAdjustmentInstruction()
 {
     picGraphic_->setPixmap(instructionPicture(true));
-    lblOperatorInstruction_->setText(QStringLiteral("Centre Camera on Cal Block"));
+    jog_->instruction()->setText(QStringLiteral("Centre Camera on Cal Block"));
     frmOverAdjustment_->setEnabled(false);
     timStatus_Timer();
     setButtons(false, false, false);
-    timJoyStick_->stop();
-    timStatus_->stop();
+    jog_->setTimersRunning(false);
 }
 
 void AdjustmentTab::AdjustmentJoystickOn()
 {
-    gJoystickMode = 1;
-    PRB_SetJoystickMode(1);
-    timStatus_->start();
-    timJoyStick_->start();
+    jog_->panel().start();
 }
 
 void AdjustmentTab::AdjustmentJoystickOff()
 {
-    gJoystickMode = 0;
-    PRB_SetJoystickMode(0);
-    timJoyStick_->stop();
-    timStatus_->stop();
+    jog_->panel().stop();
 }
 
 void AdjustmentTab::SetOtherTabsEnabled(bool enabled)
@@ -350,59 +293,18 @@ void AdjustmentTab::timJoyStick_Timer()
 {
     if (failed_)
         return;
-    ProberJoystickStatus status {};
-    if (!PRB_ServiceJoystick(status)) {
-        // Error 6000: the wrapper has shown why; the dialog closes without a second message.
-        failed_ = true;
-        timJoyStick_->stop();
-        timStatus_->stop();
-        emit joystickFailed();
-        return;
-    }
-    if (status.Buttons == 4 && cmdJoystickSave_->isEnabled())
-        StoreProberAdjustment();
+    jog_->timJoyStick_Timer();
 }
 
 void AdjustmentTab::setReadoutUnit(ReadoutUnit unit)
 {
-    unit_ = unit;
+    jog_->setUnit(unit);
     timStatus_Timer();
 }
 
 void AdjustmentTab::timStatus_Timer()
 {
-    PRB_GetLimits();
-    ProberPosition position {};
-    PRB_GetPosition(position);
-    const AdjustmentReadout readout = adjustmentReadout(unit_, position.X, position.Y);
-    txtOriginX_->setText(QString::fromStdString(readout.x));
-    txtOriginY_->setText(QString::fromStdString(readout.y));
-    lblOriginXUnits_->setText(QString::fromStdString(readout.unit));
-    lblOriginYUnits_->setText(QString::fromStdString(readout.unit));
-    CheckJogKeys();
-}
-
-void AdjustmentTab::CheckJogKeys()
-{
-    if (!jogKeys_)
-        return;
-    for (const auto& [dx, dy] : jogSteps(jogKeys_()))
-        JogProberOneMil(dx, dy);
-}
-
-void AdjustmentTab::JogProberOneMil(int dx, int dy)
-{
-    const bool mappingWasOn = PRB_FiducialOffsetsEnabled();
-    PRB_EnableFiducialOffsets(0);
-    ProberPosition position {};
-    PRB_GetPosition(position);
-    const double x = PRB_MmToMils(position.X) + dx;
-    const double y = PRB_MmToMils(position.Y) + dy;
-    AdjustmentJoystickOff();
-    PRB_MoveXY(PRB_MilsToMm(x), PRB_MilsToMm(y));
-    AdjustmentJoystickOn();
-    if (mappingWasOn)
-        PRB_EnableFiducialOffsets(1);
+    jog_->timStatus_Timer();
 }
 
 } // namespace ktv

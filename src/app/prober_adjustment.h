@@ -15,18 +15,17 @@
 #include <utility>
 #include <vector>
 
-class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QTabWidget;
 class QTimer;
 
 namespace ktv
 {
+
+class JogPanelWidget;
 
 inline constexpr const char* kMsgAdjustmentTooFar
     = "Prober Adjustment exceeds a reasonable distance.  Adjustment will not be stored.";
@@ -77,8 +76,8 @@ public:
     // Where the held keys are read; by default the keys the application saw pressed.
     void setJogKeySource(std::function<JogKeys()> source);
 
-    QTimer* joystickTimer() const { return timJoyStick_; }
-    QTimer* statusTimer() const { return timStatus_; }
+    QTimer* joystickTimer() const;
+    QTimer* statusTimer() const;
 
 signals:
     // The joystick service failed (its message has been shown): the dialog closes.
@@ -88,8 +87,6 @@ private:
     void AdjustmentJoystickOn();
     void AdjustmentJoystickOff();
     void StoreProberAdjustment();
-    void CheckJogKeys();
-    void JogProberOneMil(int dx, int dy);
     void SetOtherTabsEnabled(bool enabled);
     void setButtons(bool home, bool toCylinder, bool save);
     void processEvents();
@@ -101,18 +98,10 @@ private:
     QPushButton* cmdHome_ = nullptr;
     QPushButton* cmdMoveToCyclinder_ = nullptr;
     QPushButton* cmdJoystickSave_ = nullptr;
-    QLineEdit* txtOriginX_ = nullptr;
-    QLineEdit* txtOriginY_ = nullptr;
-    QLabel* lblOriginXUnits_ = nullptr;
-    QLabel* lblOriginYUnits_ = nullptr;
+    // The read-out, the unit options, the joystick legend, the instruction, the timers and the
+    // jog keys.
+    JogPanelWidget* jog_ = nullptr;
     QLabel* picGraphic_ = nullptr;
-    QLabel* lblOperatorInstruction_ = nullptr;
-    QTimer* timJoyStick_ = nullptr;
-    QTimer* timStatus_ = nullptr;
-    ReadoutUnit unit_ = ReadoutUnit::Millimetres;
-    std::vector<std::pair<QRadioButton*, ReadoutUnit>> unitOptions_;
-    std::function<JogKeys()> jogKeys_;
-    QObject* heldKeys_ = nullptr;
     bool failed_ = false;
 };
 

@@ -15,7 +15,7 @@ namespace ktv
 
 AlignmentDialog::AlignmentDialog(AlignmentServices& services, QWidget* parent)
     : QDialog(parent)
-    , jog_(new JogPanelWidget(this, JogMapping::Restore, true))
+    , jog_(new JogPanelWidget(this, { .pumpFirst = true }))
     , alignment_(services, gBoardModel, [this](bool on) { jog_->setTimersRunning(on); })
 {
     setObjectName(QStringLiteral("frmBRProberAlignment"));

@@ -2,6 +2,7 @@
 
 #include "platform/dialog_fit.h"
 #include "platform/guarded_handler.h"
+#include "prober/prober.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -74,10 +75,36 @@ bool HeldJogKeys::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-JogPanelWidget::JogPanelWidget(QWidget* parent, JogMapping mapping, bool pumpFirst)
+JogTimers::JogTimers(QObject* owner, std::function<void()> joystickTick,
+    std::function<void()> statusTick, int joystickInterval)
+{
+    joystick_ = new QTimer(owner);
+    joystick_->setObjectName(QStringLiteral("timJoyStick"));
+    joystick_->setInterval(joystickInterval);
+    status_ = new QTimer(owner);
+    status_->setObjectName(QStringLiteral("timStatus"));
+    status_->setInterval(250);
+    QObject::connect(joystick_, &QTimer::timeout, owner, guarded(std::move(joystickTick)));
+    QObject::connect(status_, &QTimer::timeout, owner, guarded(std::move(statusTick)));
+}
+
+void JogTimers::setRunning(bool on)
+{
+    if (on) {
+        status_->start();
+        joystick_->start();
+    } else {
+        status_->stop();
+        joystick_->stop();
+    }
+}
+
+JogPanelWidget::JogPanelWidget(QWidget* parent, const JogPanelOptions& options)
     : QWidget(parent)
-    , panel_([this](bool on) { setTimersRunning(on); }, mapping)
-    , pumpFirst_(pumpFirst)
+    , panel_([this](bool on) { setTimersRunning(on); }, options.mapping)
+    , options_(options)
+    , timers_(
+          this, [this] { timJoyStick_Timer(); }, [this] { timStatus_Timer(); })
 {
     setObjectName(QStringLiteral("JogPanel"));
     auto* layout = new QGridLayout(this);
@@ -94,7 +121,7 @@ JogPanelWidget::JogPanelWidget(QWidget* parent, JogMapping mapping, bool pumpFir
     };
 
     auto* distance = new QGroupBox(QStringLiteral("Distance From Origin"), this);
-    distance->setObjectName(QStringLiteral("fraDistanceFrom"));
+    distance->setObjectName(QString::fromLatin1(options.distanceFrame));
     auto* dist = new QGridLayout(distance);
     txtOriginX_ = new QLineEdit(distance);
     txtOriginX_->setObjectName(QStringLiteral("txtOriginX"));
@@ -114,28 +141,42 @@ JogPanelWidget::JogPanelWidget(QWidget* parent, JogMapping mapping, bool pumpFir
     auto* units = new QGroupBox(QStringLiteral("Units"), this);
     units->setObjectName(QStringLiteral("fraUnits"));
     auto* unitLayout = new QVBoxLayout(units);
-    const std::array<std::tuple<const char*, const char*, JogUnit>, 4> options = { {
-        { "optMillimetres", "Millimetres", JogUnit::Millimetres },
-        { "optInches", "Inches", JogUnit::Inches },
-        { "optMils", "Mils", JogUnit::Mils },
-        { "optMachine", "Machine", JogUnit::Machine },
-    } };
-    for (const auto& [name, caption, u] : options) {
+    // Object name and caption of each unit's option.
+    auto optionOf = [](JogUnit u) -> std::pair<const char*, const char*> {
+        switch (u) {
+        case JogUnit::Machine:
+            return { "optMachine", "Machine" };
+        case JogUnit::Inches:
+            return { "optInches", "Inches" };
+        case JogUnit::Mils:
+            return { "optMils", "Mils" };
+        case JogUnit::Millimetres:
+            break;
+        }
+        return { "optMillimetres", "Millimetres" };
+    };
+    for (std::size_t i = 0; i < options.unitOrder.size(); ++i) {
+        const JogUnit u = options.unitOrder[i];
+        const auto [name, caption] = optionOf(u);
         auto* option = new QRadioButton(QString::fromLatin1(caption), units);
         option->setObjectName(QString::fromLatin1(name));
         option->setChecked(u == JogUnit::Millimetres);
         unitLayout->addWidget(option);
-        connect(option, &QRadioButton::clicked, this, [this, u = u] { setUnit(u); });
+        unitOptions_[i] = { option, u };
+        connect(option, &QRadioButton::clicked, this, [this, u] { unitClicked(u); });
     }
     layout->addWidget(units, 0, 1);
 
     auto* legend = new QGridLayout;
     cmdJoystickLeft_ = button("cmdJoystickLeft", "<<");
-    cmdJoystickSave_ = button("cmdJoystickSave", "Save");
+    legend->addWidget(cmdJoystickLeft_, 0, 0);
+    if (options.saveButton) {
+        cmdJoystickSave_ = button("cmdJoystickSave", "Save");
+        legend->addWidget(cmdJoystickSave_, 0, 1);
+        connect(cmdJoystickSave_, &QPushButton::clicked, this, &JogPanelWidget::saveRequested);
+    }
     cmdJoystickRight_ = button("cmdJoystickRight", ">>");
     cmdJoystickRight_->setEnabled(false);
-    legend->addWidget(cmdJoystickLeft_, 0, 0);
-    legend->addWidget(cmdJoystickSave_, 0, 1);
     legend->addWidget(cmdJoystickRight_, 0, 2);
     legend->addWidget(label("lblJoystickLeft", "<<", this), 1, 0);
     legend->addWidget(label("lblJoystickSave", "Save", this), 1, 1);
@@ -145,15 +186,6 @@ JogPanelWidget::JogPanelWidget(QWidget* parent, JogMapping mapping, bool pumpFir
     lblOperatorInstruction_ = label("lblOperatorInstruction", "Operator Instruction", this);
     layout->addWidget(lblOperatorInstruction_, 2, 0, 1, 2);
 
-    timJoyStick_ = new QTimer(this);
-    timJoyStick_->setObjectName(QStringLiteral("timJoyStick"));
-    timJoyStick_->setInterval(120);
-    timStatus_ = new QTimer(this);
-    timStatus_->setObjectName(QStringLiteral("timStatus"));
-    timStatus_->setInterval(250);
-    connect(timJoyStick_, &QTimer::timeout, this, guarded([this] { timJoyStick_Timer(); }));
-    connect(timStatus_, &QTimer::timeout, this, guarded([this] { timStatus_Timer(); }));
-    connect(cmdJoystickSave_, &QPushButton::clicked, this, &JogPanelWidget::saveRequested);
     connect(cmdJoystickLeft_, &QPushButton::clicked, this, &JogPanelWidget::backRequested);
 
     auto* held = new HeldJogKeys(this);
@@ -172,23 +204,36 @@ void JogPanelWidget::setUnit(JogUnit unit)
     unit_ = unit;
 }
 
+void JogPanelWidget::unitClicked(JogUnit unit)
+{
+    if (!options_.unitShowsAtOnce) {
+        setUnit(unit);
+        return;
+    }
+    // The read-out asks the library for the position: held back while it waits, with the option
+    // of the unit shown ticked again.
+    if (motionWaitActive()) {
+        for (const auto& [option, itsUnit] : unitOptions_)
+            option->setChecked(itsUnit == unit_);
+        return;
+    }
+    runGuarded([this, unit] {
+        setUnit(unit);
+        timStatus_Timer();
+    });
+}
+
 void JogPanelWidget::setTimersRunning(bool on)
 {
-    if (on) {
-        timStatus_->start();
-        timJoyStick_->start();
-    } else {
-        timStatus_->stop();
-        timJoyStick_->stop();
-    }
+    timers_.setRunning(on);
 }
 
 void JogPanelWidget::timJoyStick_Timer()
 {
-    if (pumpFirst_) {
+    if (options_.pumpFirst) {
         QCoreApplication::processEvents();
         // The panel may have been stopped by what ran meanwhile.
-        if (!timJoyStick_->isActive())
+        if (!timers_.joystick()->isActive())
             return;
     }
     const auto action = panel_.joystickTick();
@@ -206,11 +251,13 @@ void JogPanelWidget::timJoyStick_Timer()
 
 void JogPanelWidget::timStatus_Timer()
 {
-    if (pumpFirst_) {
+    if (options_.pumpFirst) {
         QCoreApplication::processEvents();
-        if (!timStatus_->isActive())
+        if (!timers_.status()->isActive())
             return;
     }
+    if (options_.readLimits)
+        PRB_GetLimits();
     const JogReadout readout = panel_.readout(unit_);
     txtOriginX_->setText(QString::fromStdString(readout.x));
     txtOriginY_->setText(QString::fromStdString(readout.y));

@@ -113,15 +113,9 @@ QCheckBox* ProberDiagnosticsDialog::indicator(const char* name, const char* capt
 
 ProberDiagnosticsDialog::ProberDiagnosticsDialog(CameraSwitch& cameras, QWidget* parent)
     : QDialog(parent)
-    , logic_(cameras, [this](bool on) {
-        if (on) {
-            timStatus_->start();
-            timJoyStick_->start();
-        } else {
-            timStatus_->stop();
-            timJoyStick_->stop();
-        }
-    })
+    , timers_(
+          this, [this] { timJoyStick_Timer(); }, [this] { timStatus_Timer(); })
+    , logic_(cameras, [this](bool on) { timers_.setRunning(on); })
 {
     setObjectName(QStringLiteral("frmBRProberDiagnostics"));
     setWindowTitle(QStringLiteral("KTV Prober Diagnostic Tool"));
@@ -248,15 +242,6 @@ ProberDiagnosticsDialog::ProberDiagnosticsDialog(CameraSwitch& cameras, QWidget*
         ++column;
     }
     layout->addLayout(buttons, 2, 0, 1, 2);
-
-    timJoyStick_ = new QTimer(this);
-    timJoyStick_->setObjectName(QStringLiteral("timJoyStick"));
-    timJoyStick_->setInterval(120);
-    timStatus_ = new QTimer(this);
-    timStatus_->setObjectName(QStringLiteral("timStatus"));
-    timStatus_->setInterval(250);
-    connect(timJoyStick_, &QTimer::timeout, this, guarded([this] { timJoyStick_Timer(); }));
-    connect(timStatus_, &QTimer::timeout, this, guarded([this] { timStatus_Timer(); }));
 
     connect(home, &QPushButton::clicked, this, guarded([this] { logic_.cmdHome_Click(); }));
     connect(fastHome, &QPushButton::clicked, this, guarded([this] { logic_.cmdFastHome_Click(); }));

@@ -3,6 +3,7 @@
 // over the logic of prober_diagnostics.h.
 #pragma once
 
+#include "prober/jog_panel_widget.h"
 #include "prober/prober_diagnostics.h"
 
 #include <QDialog>
@@ -46,8 +47,8 @@ public:
     ProberDiagnostics& diagnostics() { return logic_; }
     void timJoyStick_Timer();
     void timStatus_Timer();
-    QTimer* joystickTimer() const { return timJoyStick_; }
-    QTimer* statusTimer() const { return timStatus_; }
+    QTimer* joystickTimer() const { return timers_.joystick(); }
+    QTimer* statusTimer() const { return timers_.status(); }
 
     void done(int result) override;
 
@@ -57,6 +58,7 @@ private:
     void showProbe();
     void showJoystickMode();
 
+    JogTimers timers_;
     ProberDiagnostics logic_;
     std::map<std::string, QCheckBox*> indicators_;
     QLineEdit* txtJoystickX_ = nullptr;
@@ -72,8 +74,6 @@ private:
     QPushButton* cmdJoystickMode_ = nullptr;
     QPushButton* cmdFrontCamera_ = nullptr;
     QPushButton* cmdBackCamera_ = nullptr;
-    QTimer* timJoyStick_ = nullptr;
-    QTimer* timStatus_ = nullptr;
     bool editingDistance_ = false;
 };
 

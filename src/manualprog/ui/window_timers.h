@@ -3,7 +3,7 @@
 // another (a tick that moves the prober lets window messages run meanwhile).
 #pragma once
 
-#include "prober/jog_panel.h"
+#include "prober/jog_panel_widget.h"
 
 #include <QObject>
 
@@ -22,8 +22,8 @@ public:
 
     // Both on (status, then joystick) or off.
     void switchOn(bool on);
-    QTimer* status() const { return status_; }
-    QTimer* joystick() const { return joystick_; }
+    QTimer* status() const { return timers_.status(); }
+    QTimer* joystick() const { return timers_.joystick(); }
     // Where the status tick reads the held keys; by default the keys the application saw.
     void setKeySource(std::function<JogKeys()> source) { keys_ = std::move(source); }
 
@@ -31,8 +31,7 @@ public:
     void statusTick();
 
 private:
-    QTimer* status_ = nullptr;
-    QTimer* joystick_ = nullptr;
+    JogTimers timers_;
     std::function<void()> joystickTick_;
     std::function<void(const JogKeys&)> statusTick_;
     std::function<JogKeys()> keys_;

@@ -51,7 +51,7 @@ LiveInstrumentWindow::LiveInstrumentWindow(ProberPort& prober, LiveCameras camer
     setObjectName(QStringLiteral("frmBRProberLiveInstrument"));
     setWindowTitle(QStringLiteral("Live Instrument"));
 
-    jog_ = new JogPanelWidget(this, JogMapping::LeaveOff);
+    jog_ = new JogPanelWidget(this, { .mapping = JogMapping::LeaveOff });
     live_.setServices({ std::move(cameras), [this] { jog_->panel().start(); },
         [this] { jog_->panel().stop(); } });
 
