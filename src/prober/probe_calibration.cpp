@@ -24,45 +24,34 @@ bool calibrationPlausible(double x, double y)
 }
 
 ProbeCalibration::ProbeCalibration(CameraSwitch& cameras, std::function<void(bool)> setTimers)
-    : cameras_(cameras)
-    , jog_(std::move(setTimers))
+    : session_(cameras, std::move(setTimers))
 {
 }
 
 void ProbeCalibration::setViewListener(std::function<void()> changed, std::function<void()> close)
 {
     changed_ = std::move(changed);
-    close_ = std::move(close);
+    session_.setCloseListener(std::move(close));
 }
 
 void ProbeCalibration::Form_Load()
 {
-    loaded_ = true;
-    closed_ = false;
     // The mapping is put back as it was found when the dialog closes.
-    mappingWasOn_ = PRB_FiducialOffsetsEnabled();
-    PRB_EnableFiducialOffsets(0);
-    step_ = 1;
+    session_.load(MappingWhileOpen::Off);
     CAL_ShowStep();
 }
 
 void ProbeCalibration::Form_Unload()
 {
-    if (!loaded_)
-        return;
-    loaded_ = false;
-    jog_.stop();
-    step_ = 0;
-    PRB_EnableFiducialOffsets(mappingWasOn_ ? 1 : 0);
+    session_.unload();
 }
 
 void ProbeCalibration::CAL_ShowStep()
 {
-    instruction_ = step_ == 1 ? kMsgCentreOnCalBlock : kMsgZeroOnIndent;
+    instruction_ = step() == 1 ? kMsgCentreOnCalBlock : kMsgZeroOnIndent;
     if (changed_)
         changed_();
-    cameras_.switchCameraBack();
-    jog_.start();
+    session_.operatorCentresCamera();
 }
 
 void ProbeCalibration::cmdJoystickSave_Click()
@@ -72,42 +61,28 @@ void ProbeCalibration::cmdJoystickSave_Click()
 
 void ProbeCalibration::cmdCancel_Click()
 {
-    close();
-}
-
-void ProbeCalibration::close()
-{
-    if (closed_)
-        return;
-    closed_ = true;
-    if (close_)
-        close_();
-    Form_Unload();
+    session_.close();
 }
 
 void ProbeCalibration::CAL_CalibrateStep()
 {
-    jog_.stop();
-    if (step_ == 1)
+    session_.jogPanel().stop();
+    if (step() == 1)
         centredOnBlock();
-    else if (step_ == 2)
+    else if (step() == 2)
         centredOnIndent();
 }
 
 void ProbeCalibration::centredOnBlock()
 {
-    cameras_.switchCameraFront();
-    ProberPosition position {};
-    PRB_GetPosition(position);
-    p1X_ = PRB_MmToMils(position.X);
-    p1Y_ = PRB_MmToMils(position.Y);
+    const CameraPoint camera = session_.needleToCamera();
+    p1X_ = camera.x;
+    p1Y_ = camera.y;
     // The needle over the block's centre, as far as the present offset is right.
-    PRB_EnableProbeOffset(1);
     if (!PRB_MoveXY(PRB_MilsToMm(p1X_), PRB_MilsToMm(p1Y_))) {
         // Later moves must not keep the needle's offset, and the operator gets the camera back.
-        PRB_EnableProbeOffset(0);
-        cameras_.switchCameraBack();
-        close();
+        session_.cameraBack();
+        session_.close();
         return;
     }
     if (gCfgRfHeadMounted != 0) {
@@ -117,11 +92,10 @@ void ProbeCalibration::centredOnBlock()
         PRB_TouchZ(-1, 0, 0);
         PRB_ParkZ();
     }
-    PRB_EnableProbeOffset(0);
-    cameras_.switchCameraBack();
+    session_.cameraBack();
     // The camera over the block again, where the indent should be.
     PRB_MoveXY(PRB_MilsToMm(p1X_), PRB_MilsToMm(p1Y_));
-    step_ = 2;
+    session_.setStep(2);
     CAL_ShowStep();
 }
 
@@ -145,17 +119,13 @@ void ProbeCalibration::centredOnIndent()
     } else {
         showMessage(kMsgCalibrationImplausible, MsgButtons::OK, MsgIcon::Exclamation);
     }
-    step_ = 0;
-    close();
+    session_.setStep(0);
+    session_.close();
 }
 
 void MDI_Prober_Calibrate(const std::function<void()>& showDialog)
 {
-    if (!PRB_CheckSafetyCircuit())
-        return;
-    PRB_Home();
-    if (showDialog)
-        showDialog();
+    openWhenSafetyCircuitReady(true, showDialog);
 }
 
 } // namespace ktv

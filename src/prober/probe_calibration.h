@@ -10,7 +10,7 @@
 #pragma once
 
 #include "prober/camera_switch.h"
-#include "prober/jog_panel.h"
+#include "prober/jog_dialog_session.h"
 
 #include <cstdint>
 #include <functional>
@@ -40,12 +40,12 @@ public:
     void cmdCancel_Click();
 
     // 0 none, 1 centring on the block, 2 centring on the indent.
-    int step() const { return step_; }
+    int step() const { return session_.step(); }
     const std::string& instruction() const { return instruction_; }
     // The picture of the present step: 1 or 2 (0 while none).
-    int picture() const { return step_ == 1 || step_ == 2 ? step_ : 0; }
-    bool closed() const { return closed_; }
-    JogPanel& jogPanel() { return jog_; }
+    int picture() const { return step() == 1 || step() == 2 ? step() : 0; }
+    bool closed() const { return session_.closed(); }
+    JogPanel& jogPanel() { return session_.jogPanel(); }
     // The first camera position (thou, not rounded).
     double p1X() const { return p1X_; }
     double p1Y() const { return p1Y_; }
@@ -57,19 +57,12 @@ private:
     void CAL_CalibrateStep();
     void centredOnBlock();
     void centredOnIndent();
-    void close();
 
-    CameraSwitch& cameras_;
-    JogPanel jog_;
-    int step_ = 0;
+    JogDialogSession session_;
     double p1X_ = 0;
     double p1Y_ = 0;
-    bool mappingWasOn_ = false;
-    bool loaded_ = false;
-    bool closed_ = false;
     std::string instruction_ = "Operator Instruction";
     std::function<void()> changed_;
-    std::function<void()> close_;
 };
 
 // The main window's "Prober Calibration": once the safety circuit is ready, homes the prober and

@@ -14,18 +14,15 @@ std::int32_t safeFlyZ(std::int32_t safeFlyHeight)
 
 SafeFlyHeight::SafeFlyHeight(
     CameraSwitch& cameras, BoardModel& model, std::function<void(bool)> setTimers)
-    : cameras_(cameras)
+    : session_(cameras, std::move(setTimers))
     , model_(model)
-    , jog_(std::move(setTimers))
 {
 }
 
 void SafeFlyHeight::Form_Load()
 {
-    loaded_ = true;
-    closed_ = false;
+    session_.load();
     SFH_ShowLowProfile();
-    step_ = 1;
     SFH_Start();
 }
 
@@ -38,17 +35,12 @@ void SafeFlyHeight::SFH_ShowLowProfile()
 void SafeFlyHeight::SFH_Start()
 {
     instruction_ = kMsgSafeFlyHeightInstruction;
-    cameras_.switchCameraBack();
-    jog_.start();
+    session_.operatorCentresCamera();
 }
 
 void SafeFlyHeight::Form_Unload()
 {
-    if (!loaded_)
-        return;
-    loaded_ = false;
-    jog_.stop();
-    step_ = 0;
+    session_.unload();
 }
 
 void SafeFlyHeight::cmdJoystickSave_Click()
@@ -58,18 +50,13 @@ void SafeFlyHeight::cmdJoystickSave_Click()
 
 void SafeFlyHeight::cmdCancel_Click()
 {
-    if (closed_)
-        return;
-    closed_ = true;
-    if (close_)
-        close_();
-    Form_Unload();
+    session_.close();
 }
 
 void SafeFlyHeight::SFH_Save()
 {
-    jog_.stop();
-    if (step_ != 1)
+    session_.jogPanel().stop();
+    if (step() != 1)
         return;
     if (lowProfileFlight_) {
         const MsgResult answer
@@ -83,16 +70,11 @@ void SafeFlyHeight::SFH_Save()
 
 void SafeFlyHeight::measure()
 {
-    // The camera is centred over the tallest component.
-    cameras_.switchCameraFront();
-    ProberPosition position {};
-    PRB_GetPosition(position);
-    const double x = PRB_MmToMils(position.X);
-    const double y = PRB_MmToMils(position.Y);
-    // The needle goes to within half a millimetre of where the camera was.
-    PRB_EnableProbeOffset(1);
-    const double mx = roundHalfEven(PRB_MilsToMm(x));
-    const double my = roundHalfEven(PRB_MilsToMm(y));
+    // The camera is centred over the tallest component; the needle goes to within half a
+    // millimetre of where the camera was.
+    const CameraPoint camera = session_.needleToCamera();
+    const double mx = roundHalfEven(PRB_MilsToMm(camera.x));
+    const double my = roundHalfEven(PRB_MilsToMm(camera.y));
     // A move that went elsewhere, or a touch that failed, measures nothing: the job keeps the
     // height it had. Each failure has shown its own message.
     if (PRB_MoveXY(mx, my) && PRB_TouchZ(-1, 0, 0)) {
@@ -101,15 +83,13 @@ void SafeFlyHeight::measure()
         model_.ProberSafeFlyHeight = toInt32(touched.Z);
     }
     PRB_ParkZ();
-    PRB_EnableProbeOffset(0);
-    cameras_.switchCameraBack();
+    session_.cameraBack();
     PRB_MoveXY(mx, my);
 }
 
 void MDI_Prober_SafeFlyHeight(const std::function<void()>& showDialog)
 {
-    if (PRB_CheckSafetyCircuit() && showDialog)
-        showDialog();
+    openWhenSafetyCircuitReady(false, showDialog);
 }
 
 } // namespace ktv

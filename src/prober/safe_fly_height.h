@@ -9,7 +9,7 @@
 
 #include "database/board_model.h"
 #include "prober/camera_switch.h"
-#include "prober/jog_panel.h"
+#include "prober/jog_dialog_session.h"
 
 #include <cstdint>
 #include <functional>
@@ -45,12 +45,15 @@ public:
 
     bool lowProfileFlight() const { return lowProfileFlight_; }
     void setLowProfileFlight(bool on) { lowProfileFlight_ = on; }
-    int step() const { return step_; }
+    int step() const { return session_.step(); }
     const std::string& instruction() const { return instruction_; }
-    bool closed() const { return closed_; }
-    JogPanel& jogPanel() { return jog_; }
+    bool closed() const { return session_.closed(); }
+    JogPanel& jogPanel() { return session_.jogPanel(); }
     // Called when the dialog should close.
-    void setCloseListener(std::function<void()> close) { close_ = std::move(close); }
+    void setCloseListener(std::function<void()> close)
+    {
+        session_.setCloseListener(std::move(close));
+    }
 
 private:
     void SFH_ShowLowProfile();
@@ -58,15 +61,10 @@ private:
     void SFH_Save();
     void measure();
 
-    CameraSwitch& cameras_;
+    JogDialogSession session_;
     BoardModel& model_;
-    JogPanel jog_;
-    int step_ = 0;
     bool lowProfileFlight_ = false;
-    bool loaded_ = false;
-    bool closed_ = false;
     std::string instruction_ = "Operator Instruction";
-    std::function<void()> close_;
 };
 
 // The main window's "Set Safe Fly Height": the dialog (`showDialog`) once the safety circuit is
