@@ -8,6 +8,8 @@
 #include "screen_rules.h"
 
 #include "app/main_window.h"
+#include "app/prober_adjustment.h"
+#include "app/settings_dialog.h"
 #include "database/process_state.h"
 #include "database/settings.h"
 #include "platform/command_registry.h"
@@ -37,6 +39,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QStyle>
 #include <QTest>
 #include <QTreeView>
@@ -279,6 +282,31 @@ namespace
         jog->timStatus_Timer();
         EXPECT_EQ(dialog.findChild<QLineEdit*>("txtOriginY")->text(), "70.385");
         dialog.reject();
+    }
+
+    TEST_F(ScreenJogPanel, TheAdjustmentTabShowsItsReadOutsWholeInEveryUnit)
+    {
+        const ScopedLocale locale(ScopedLocale::english());
+        test::TempStationFolder station;
+        applyFactoryValues(gGlobalSettings);
+        CommandRegistry registry;
+        SettingsDialog dialog(nullptr, registry);
+        dialog.adjustmentTab()->setJogKeySource([] { return JogKeys {}; });
+        dialog.show();
+        dialog.tabs()->setCurrentWidget(dialog.adjustmentTab());
+        QCoreApplication::processEvents();
+        for (const char* unit : { "optMachine", "optMils", "optInches", "optMillimetres" }) {
+            // The options answer only while the adjustment is on.
+            dialog.findChild<QWidget*>(QStringLiteral("frmOverAdjustment"))->setEnabled(true);
+            dialog.findChild<QRadioButton*>(QLatin1String(unit))->click();
+            EXPECT_EQ(test::textsCut(dialog), std::vector<std::string> {}) << unit;
+            EXPECT_EQ(test::textsOverlapping(dialog), std::vector<std::string> {}) << unit;
+        }
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("txtOriginY")->text(), "70.385");
+        EXPECT_EQ(dialog.findChild<QLabel*>("lblOperatorInstruction")->text(),
+            "Centre Camera on Cal Block");
+        dialog.reject();
+        gGlobalSettings = {};
     }
 
     TEST(ScreenDialogs, TheFileDialogShowsEveryColumnWhole)
