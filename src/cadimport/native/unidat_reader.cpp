@@ -366,11 +366,15 @@ namespace
             scan(section, std::forward<Handle>(handle), [] { return false; });
         }
 
+        // Each net numbered by its first pin; each pin's net number kept for its pad.
         void buildNets()
         {
+            pinNets_.assign(pins_.size(), 0);
             for (std::size_t i = 0; i < pins_.size(); ++i)
                 if (!pins_[i].Net.empty())
-                    nets_.try_emplace(pins_[i].Net, toInt32(static_cast<double>(i) + 1));
+                    pinNets_[i]
+                        = nets_.try_emplace(pins_[i].Net, toInt32(static_cast<double>(i) + 1))
+                              .first->second;
         }
         std::int32_t netNumber(std::string_view name) const
         {
@@ -485,19 +489,31 @@ namespace
         void loadComponentPads()
         {
             std::unordered_map<std::string_view, std::size_t> byName;
+            byName.reserve(components_.size());
             for (std::size_t i = 0; i < components_.size(); ++i)
                 byName.try_emplace(components_[i].Name, i);
-            for (const UnidatPin& pin : pins_) {
-                const auto found = byName.find(pin.Component);
-                const UnidatComponent* component
-                    = found == byName.end() ? nullptr : &components_[found->second];
-                std::string_view shapeName = pin.Shape13;
+            // The pins of a component, and pins of one shape, mostly follow each other: the
+            // look-ups of the pin before are kept for the next.
+            const UnidatComponent* component = nullptr;
+            std::string_view componentName, shapeName;
+            UnidatPadShape shape;
+            for (std::size_t i = 0; i < pins_.size(); ++i) {
+                const UnidatPin& pin = pins_[i];
+                if (i == 0 || pin.Component != componentName) {
+                    componentName = pin.Component;
+                    const auto found = byName.find(pin.Component);
+                    component = found == byName.end() ? nullptr : &components_[found->second];
+                }
+                std::string_view pinShape = pin.Shape13;
                 for (const std::string_view name : { pin.Shape7, pin.Shape10 })
                     if (!name.empty() && name != "NONE") {
-                        shapeName = name;
+                        pinShape = name;
                         break;
                     }
-                const UnidatPadShape shape = padShape(shapeName);
+                if (i == 0 || pinShape != shapeName) {
+                    shapeName = pinShape;
+                    shape = padShape(shapeName);
+                }
                 std::int16_t code = shape.ShapeCode;
                 const std::string_view mount = component ? component->Mount : std::string_view {};
                 if (mount == "THT" || mount == "TH")
@@ -514,7 +530,7 @@ namespace
                     sizeX = std::min(sizeX, sizeY);
                 }
                 appendPad(read_.board.PadTable,
-                    { .NetNumber = netNumber(pin.Net),
+                    { .NetNumber = pinNets_[i],
                         .NetName = pin.Net,
                         .Component = pin.Component,
                         .Pin = pin.Pin,
@@ -571,6 +587,7 @@ namespace
         std::vector<UnidatPin> pins_;
         std::vector<LinePlace> markers_;
         std::unordered_map<std::string_view, std::int32_t> nets_;
+        std::vector<std::int32_t> pinNets_; // the net number of each pin
         std::vector<UnidatPadShape> shapes_;
         std::unordered_map<std::string_view, std::int32_t> shapeIndex_;
         std::vector<UnidatVia> vias_;
