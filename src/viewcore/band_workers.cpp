@@ -1,6 +1,7 @@
 #include "viewcore/band_workers.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ktv
 {
@@ -16,7 +17,7 @@ BandWorkers& BandWorkers::instance()
 BandWorkers::BandWorkers(int helpers)
 {
     for (int i = 0; i < helpers; ++i)
-        threads_.emplace_back([this, band = i + 1] { serve(band); });
+        threads_.emplace_back([this] { serve(); });
 }
 
 BandWorkers::~BandWorkers()
@@ -32,51 +33,44 @@ BandWorkers::~BandWorkers()
 
 void BandWorkers::run(int count, const std::function<void(int band)>& job)
 {
-    count = std::clamp(count, 0, bands());
-    if (count == 0)
+    if (count <= 0)
         return;
     const std::lock_guard one(runMutex_);
+    if (count == 1 || threads_.empty()) {
+        for (int band = 0; band < count; ++band)
+            job(band);
+        return;
+    }
     {
         const std::lock_guard lock(mutex_);
         job_ = &job;
         count_ = count;
-        pending_ = count - 1;
+        next_ = 0;
+        remaining_ = count;
         error_ = nullptr;
         ++generation_;
     }
-    if (count > 1) {
-        ++sideBySide_;
-        start_.notify_all();
-    }
-    std::exception_ptr mine;
-    try {
-        job(0);
-    } catch (...) {
-        mine = std::current_exception();
-    }
+    ++sideBySide_;
+    start_.notify_all();
+    work();
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] { return pending_ == 0; });
+    done_.wait(lock, [&] { return remaining_ == 0; });
     job_ = nullptr;
-    if (mine)
-        std::rethrow_exception(mine);
     if (error_)
-        std::rethrow_exception(error_);
+        std::rethrow_exception(std::exchange(error_, nullptr));
 }
 
-void BandWorkers::serve(int band)
+void BandWorkers::work()
 {
-    unsigned seen = 0;
     for (;;) {
         const std::function<void(int)>* job = nullptr;
+        int band = 0;
         {
-            std::unique_lock lock(mutex_);
-            start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-            if (stopping_)
+            const std::lock_guard lock(mutex_);
+            if (!job_ || next_ >= count_)
                 return;
-            seen = generation_;
-            if (band >= count_)
-                continue;
             job = job_;
+            band = next_++;
         }
         std::exception_ptr error;
         try {
@@ -87,8 +81,23 @@ void BandWorkers::serve(int band)
         const std::lock_guard lock(mutex_);
         if (error && !error_)
             error_ = error;
-        if (--pending_ == 0)
+        if (--remaining_ == 0)
             done_.notify_all();
+    }
+}
+
+void BandWorkers::serve()
+{
+    unsigned seen = 0;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex_);
+            start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
+            if (stopping_)
+                return;
+            seen = generation_;
+        }
+        work();
     }
 }
 

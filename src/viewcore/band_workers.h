@@ -25,23 +25,28 @@ public:
     BandWorkers(const BandWorkers&) = delete;
     BandWorkers& operator=(const BandWorkers&) = delete;
 
-    // How many bands run at once: the caller's and one per helper.
-    int bands() const { return static_cast<int>(threads_.size()) + 1; }
-    // Calls job(band) for each band 0 .. count - 1 (at most bands()), band 0 on the calling
-    // thread, and returns when every band is done; the first exception of a band is thrown here.
+    // How many threads can draw at once: the caller and the helpers.
+    int threads() const { return static_cast<int>(threads_.size()) + 1; }
+    // Calls job(band) once for each band 0 .. count - 1 and returns when every band is done; the
+    // first exception of a band is thrown here. The caller takes bands too, one after the other,
+    // and the helpers take the others as soon as they run: a busy machine that keeps the helpers
+    // waiting slows the caller no more than drawing every band itself.
     void run(int count, const std::function<void(int band)>& job);
-    // How many times more than one band ran side by side.
+    // How many times bands were offered to the helpers.
     std::uint64_t sideBySideRuns() const { return sideBySide_.load(); }
 
 private:
-    void serve(int band);
+    void serve();
+    // Takes bands until none is left.
+    void work();
 
     std::vector<std::thread> threads_;
     std::mutex mutex_;
     std::condition_variable start_, done_;
     const std::function<void(int)>* job_ = nullptr;
     int count_ = 0;
-    int pending_ = 0;
+    int next_ = 0;
+    int remaining_ = 0;
     unsigned generation_ = 0;
     bool stopping_ = false;
     std::exception_ptr error_;

@@ -221,6 +221,7 @@ namespace
                 batch_.setCanvas(&*canvas_);
                 raster_ = raster;
                 canvasArea_ = bounds & raster->rect();
+                bounds_ = bounds;
             }
             areas_.push_back(
                 QRectF(QPointF(view.ZoomXMin, view.ZoomYMin), QPointF(view.ZoomXMax, view.ZoomYMax))
@@ -246,6 +247,10 @@ namespace
             if (highlight)
                 padHighlightComponent(view_);
             const FixedText<20> name(view_.HighlightComponent);
+            // With the picture's pixels at hand, the pads' figures are collected first and then
+            // drawn in their order (in bands side by side when there are many).
+            if (canvas_ && !mask_ && bandsFor(BandWorkers::instance()) > 1)
+                figures_ = &padFigures();
             forEachPad([&](std::int32_t i, const PadFigure& pad) {
                 if (!padVisible(pad) || !(pad.Access == view_.DisplayLayer || pad.Access == 0))
                     return;
@@ -264,6 +269,10 @@ namespace
                 style_.fill = fill;
                 padShape(pad, colours.outline);
             });
+            if (figures_) {
+                drawFigures(*figures_);
+                figures_ = nullptr;
+            }
             endStep();
         }
 
@@ -274,7 +283,16 @@ namespace
             // With the picture's pixels at hand, the segments are first turned into lines in
             // whole pixels, which are then drawn in their order (in bands side by side when the
             // pixels take every one of them).
-            std::vector<PixelLine>* const lines = canvas_ && !mask_ ? &pixelLines() : nullptr;
+            std::vector<PixelLine>* lines
+                = canvas_ && !mask_ && bandsFor(BandWorkers::instance()) > 1 ? &pixelLines()
+                                                                             : nullptr;
+            // After the first lines, short ones (a board at full extents) are drawn at once.
+            const auto sample = [&] {
+                if (lines->size() == kSampledItems && !worthBands(*lines)) {
+                    drawPixelLinesHere(*lines, kTrack);
+                    lines = nullptr;
+                }
+            };
             const auto draw = [&](std::int32_t i) {
                 if (t.TrackLayer[i] != view_.DisplayLayer || !segmentVisible(t, i))
                     return;
@@ -284,6 +302,7 @@ namespace
                             map_.point(t.TrackX1[i], t.TrackY1[i]),
                             map_.point(t.TrackX2[i], t.TrackY2[i])))
                         lines->push_back({ *l, style_.width });
+                    sample();
                     return;
                 }
                 line(kTrack, t.TrackX1[i], t.TrackY1[i], t.TrackX2[i], t.TrackY2[i]);
@@ -311,9 +330,10 @@ namespace
                     }
                     const QPointF a = map.point(t.TrackX1[i], t.TrackY1[i]);
                     const QPointF b = map.point(t.TrackX2[i], t.TrackY2[i]);
-                    if (lines)
+                    if (lines) {
                         lines->push_back({ PrimitiveBatch::pixelLineInside(a, b), s.width });
-                    else
+                        sample();
+                    } else
                         batch_.lineInside(s, a, b);
                 }
             };
@@ -727,21 +747,16 @@ namespace
         void drawPixelLines(const std::vector<PixelLine>& lines, QRgb pen)
         {
             constexpr std::size_t kBandedLines = 256;
-            constexpr int kBandRows = 32;
             BandWorkers& workers = BandWorkers::instance();
-            const int bands = std::min(workers.bands(), canvasArea_.height() / kBandRows);
-            bool banded = lines.size() >= kBandedLines && bands > 1;
+            const int bands = bandsFor(workers);
+            bool banded = lines.size() >= kBandedLines && bands > 1 && worthBands(lines);
             if (banded)
                 PixelCanvas::startLines();
             for (std::size_t k = 0; banded && k < lines.size(); ++k)
                 banded
                     = canvas_->prepareLine(lines[k].line.p1(), lines[k].line.p2(), lines[k].width);
             if (!banded) {
-                DrawStyle s = lineStyle(pen);
-                for (const PixelLine& l : lines) {
-                    s.width = l.width;
-                    batch_.drawPixelLine(s, l.line);
-                }
+                drawPixelLinesHere(lines, pen);
                 return;
             }
             batch_.flush();
@@ -762,8 +777,145 @@ namespace
             });
         }
 
+        // Items collected before it is known whether bands are worth it.
+        static constexpr std::size_t kSampledItems = 1024;
+        // Lines of a few pixels each (a board at full extents) cost more to share out than to
+        // write: bands only for lines of some dozens of pixels each.
+        static bool worthBands(const std::vector<PixelLine>& lines)
+        {
+            constexpr std::int64_t kBandedPixelsPerLine = 64;
+            std::int64_t pixels = 0;
+            for (const PixelLine& l : lines)
+                pixels += (std::max(std::abs(l.line.dx()), std::abs(l.line.dy())) + 1)
+                    * std::int64_t { std::max(1, l.width) };
+            return pixels >= kBandedPixelsPerLine * static_cast<std::int64_t>(lines.size());
+        }
+        void drawPixelLinesHere(const std::vector<PixelLine>& lines, QRgb pen)
+        {
+            DrawStyle s = lineStyle(pen);
+            for (const PixelLine& l : lines) {
+                s.width = l.width;
+                batch_.drawPixelLine(s, l.line);
+            }
+        }
+
+        // Bands of at least some dozens of rows, a few more than the threads that draw them.
+        int bandsFor(const BandWorkers& workers) const
+        {
+            constexpr int kBandRows = 32;
+            constexpr int kBandsPerThread = 2;
+            if (workers.threads() < 2)
+                return 1;
+            return std::min(kBandsPerThread * workers.threads(), canvasArea_.height() / kBandRows);
+        }
+
+        // A rectangle or circle as the batch is given it.
+        struct Figure {
+            bool circle;
+            DrawStyle style;
+            QPointF a, b; // corners, or the centre in a
+            double radius;
+
+            void drawWith(PrimitiveBatch& batch) const
+            {
+                if (circle)
+                    batch.circle(style, a, radius);
+                else
+                    batch.rect(style, a, b);
+            }
+            // Whether anything of it can reach the rows top .. bottom: the figure's box, with
+            // its pen and some pixels of rounding.
+            bool reaches(int top, int bottom) const
+            {
+                const double margin = style.width + 4.0 + (circle ? std::fabs(radius) : 0.0);
+                const double low = std::min(a.y(), circle ? a.y() : b.y()) - margin;
+                const double high = std::max(a.y(), circle ? a.y() : b.y()) + margin;
+                return !(high < top || low > bottom + 1); // and not a number: reaches
+            }
+        };
+        // The painter's circles are what costs: bands when many of the figures are such.
+        static bool worthBands(const std::vector<Figure>& figures)
+        {
+            std::size_t circles = 0;
+            for (const Figure& f : figures)
+                circles += f.circle && f.radius > PixelCanvas::kMaxOffGridRadius;
+            return circles >= 64 && 16 * circles >= figures.size();
+        }
+        // After the first figures, small ones (a board at full extents) are drawn at once.
+        void sampleFigures()
+        {
+            if (figures_->size() == kSampledItems && !worthBands(*figures_)) {
+                for (const Figure& f : *figures_)
+                    f.drawWith(batch_);
+                figures_ = nullptr;
+            }
+        }
+        static std::vector<Figure>& padFigures()
+        {
+            thread_local std::vector<Figure> figures;
+            figures.clear();
+            return figures;
+        }
+
+        // Draws the figures in their order. With many of them on a tall picture, bands of it
+        // are drawn side by side, each on a sheet of the picture's size (so that the painter
+        // draws every figure as it would on the picture itself) that starts with the band's
+        // pixels and gives them back once the figures that reach the band are drawn.
+        void drawFigures(const std::vector<Figure>& figures)
+        {
+            // The painter's circles are what costs: bands when there are many.
+            BandWorkers& workers = BandWorkers::instance();
+            const int bands = bandsFor(workers);
+            if (!worthBands(figures) || bands < 2) {
+                for (const Figure& f : figures)
+                    f.drawWith(batch_);
+                return;
+            }
+            batch_.flush();
+            const QRect area = canvasArea_;
+            const QRect bounds = bounds_;
+            uchar* const pixels = raster_->bits();
+            const qsizetype bytesPerLine = raster_->bytesPerLine();
+            const QSize size = raster_->size();
+            const QImage::Format format = raster_->format();
+            workers.run(bands, [&](int band) {
+                const int top = area.top() + area.height() * band / bands;
+                const int bottom = area.top() + area.height() * (band + 1) / bands - 1;
+                QImage& sheet = bandSheet(size, format);
+                const auto rows = static_cast<std::size_t>(bottom - top + 1);
+                std::memcpy(sheet.bits() + top * bytesPerLine, pixels + top * bytesPerLine,
+                    rows * static_cast<std::size_t>(bytesPerLine));
+                {
+                    QPainter painter(&sheet);
+                    PixelCanvas canvas(
+                        sheet, QRect(area.left(), top, area.width(), bottom - top + 1));
+                    PrimitiveBatch batch(painter, bounds);
+                    batch.setCanvas(&canvas);
+                    for (const Figure& f : figures)
+                        if (f.reaches(top, bottom))
+                            f.drawWith(batch);
+                }
+                std::memcpy(pixels + top * bytesPerLine, sheet.constBits() + top * bytesPerLine,
+                    rows * static_cast<std::size_t>(bytesPerLine));
+            });
+        }
+        // The sheet of this thread for pictures of `size`, kept from one picture to the next.
+        static QImage& bandSheet(QSize size, QImage::Format format)
+        {
+            thread_local QImage sheet;
+            if (sheet.size() != size || sheet.format() != format)
+                sheet = QImage(size, format);
+            return sheet;
+        }
+
         void rect(QRgb colour, double x1, double y1, double x2, double y2)
         {
+            if (figures_) {
+                figures_->push_back(
+                    { false, withPen(colour), map_.point(x1, y1), map_.point(x2, y2), 0.0 });
+                sampleFigures();
+                return;
+            }
             batch_.rect(withPen(colour), map_.point(x1, y1), map_.point(x2, y2));
         }
         void line(QRgb colour, double x1, double y1, double x2, double y2)
@@ -772,6 +924,12 @@ namespace
         }
         void circle(QRgb colour, double x, double y, double radius)
         {
+            if (figures_) {
+                figures_->push_back(
+                    { true, withPen(colour), map_.point(x, y), {}, map_.lengthX(radius) });
+                sampleFigures();
+                return;
+            }
             batch_.circle(withPen(colour), map_.point(x, y), map_.lengthX(radius));
         }
 
@@ -786,6 +944,9 @@ namespace
         std::optional<PixelCanvas> canvas_;
         QImage* raster_ = nullptr;
         QRect canvasArea_;
+        QRect bounds_;
+        // Where rect() and circle() put their figures instead of drawing them, when set.
+        std::vector<Figure>* figures_ = nullptr;
         // The drawn area in board coordinates: the zoom window, or the parts of it a partial
         // redraw repaints.
         std::vector<QRectF> areas_;

@@ -445,9 +445,10 @@ bool PixelCanvas::longLine(QPoint a, int dx, int dy, int width, QRgb pen)
     const QRgb colour = pen | 0xff000000u;
     // A line inside the clip (between the boxes of its two ends, which hold a step of the
     // middle each): its pixels as offsets, without a test each.
-    const QRect whole = e.startBox.translated(a) | e.endBox.translated(toEnd);
-    if (whole.left() >= clip_.left() && whole.right() <= clip_.right() && whole.top() >= clip_.top()
-        && whole.bottom() <= clip_.bottom()) {
+    if (std::min(e.startBox.left() + a.x(), e.endBox.left() + toEnd.x()) >= clip_.left()
+        && std::max(e.startBox.right() + a.x(), e.endBox.right() + toEnd.x()) <= clip_.right()
+        && std::min(e.startBox.top() + a.y(), e.endBox.top() + toEnd.y()) >= clip_.top()
+        && std::max(e.startBox.bottom() + a.y(), e.endBox.bottom() + toEnd.y()) <= clip_.bottom()) {
         if (e.stride != pixelsPerLine_)
             e.prepare(p, q, pixelsPerLine_);
         QRgb* origin = bits_ + a.y() * pixelsPerLine_ + a.x();

@@ -111,8 +111,11 @@ public:
         const int dx = b.x() - a.x(), dy = b.y() - a.y();
         width = std::max(1, width);
         // Lines along the few stamped directions are written from the small stamps of their
-        // ends and middle, which stay at hand, at any length past their caps.
-        if (longLine(a, dx, dy, width, pen))
+        // ends and middle, which stay at hand, at any length past their caps; short ones come
+        // from the table of short lines, whose few stamps of such lengths stay at hand too.
+        if ((dx < -kShortLineSpan || dx > kShortLineSpan || dy < -kShortLineSpan
+                || dy > kShortLineSpan || width > kMaxLineWidth)
+            && longLine(a, dx, dy, width, pen))
             return true;
         if (dx < -kMaxLineSpan || dx > kMaxLineSpan || dy < -kMaxLineSpan || dy > kMaxLineSpan
             || width > kMaxLineWidth)
@@ -151,6 +154,8 @@ public:
     static constexpr int kMaxLineWidth = LineStampTable::kMaxWidth;
     static constexpr double kMaxCircleRadius = 12.0;
     static constexpr double kMaxOffGridRadius = 2.5;
+    // Longest line that is always taken from the table of short lines (pixels).
+    static constexpr int kShortLineSpan = 24;
     // Widest long line that is stamped (pixels).
     static constexpr int kMaxLongLineWidth = 16;
     // Longest line of another direction that is stamped once prepared (pixels).

@@ -180,11 +180,12 @@ TEST(PixelCanvas, LongAndWideLinesComeOutAsThePainterDrawsThem)
         { 1, -2 }, { -1, -2 }, { 7, 3 } };
     // Each line alone, lying inside, across an edge and across the whole picture: the painter
     // draws into a picture large enough to hold all of it, cut afterwards. Every length up to
-    // that where the middle of the widest stamped line is clear of its caps.
+    // forty steps: past the short lines' table and where the middle of the widest stamped line
+    // is clear of its caps.
     const QSize size(120, 90);
-    std::vector<int> lengths(24);
+    std::vector<int> lengths(40);
     std::iota(lengths.begin(), lengths.end(), 1);
-    lengths.insert(lengths.end(), { 40, 77, 150 });
+    lengths.insert(lengths.end(), { 77, 150 });
     std::mt19937 rng(6);
     int differing = 0, lines = 0;
     for (const QPoint d : directions)
@@ -345,13 +346,17 @@ TEST_F(DenseBoard, WhereEveryFigureCoversSeveralPixelsThePictureIsThePaintersOwn
     EXPECT_TRUE(messages.shown().empty());
 }
 
-// Tracks of every direction up to a few hundred pixels long and sixteen wide, over the pads:
-// the pixels take them all, and bands of the picture are written side by side. One track too
-// long for a stamp leaves them all to one band, in their order with the painter's.
-TEST_F(DenseBoard, TracksWrittenInBandsSideBySideAreThePaintersOwn)
+// Round pads off the pixels' centres, which the painter draws, and tracks of every direction up
+// to a few hundred pixels long and sixteen wide over them: bands of the picture are drawn side
+// by side, the pads' on sheets of their own. One track too long for a stamp leaves the tracks to
+// one band, in their order with the painter's.
+TEST_F(DenseBoard, BandsDrawnSideBySideAreThePaintersOwn)
 {
     gTracks.resizeUpperBound(0);
     std::mt19937 rng(71);
+    for (int i = 0; i < 400; ++i)
+        gPadTable.append(pad("U1", 950 + rng() % 500, 950 + rng() % 400, 1, 8 + 2 * (rng() % 12), 0,
+            static_cast<LayerCode>(rng() % 2)));
     const QPoint steps[] = { { 1, 0 }, { 0, 1 }, { 1, 1 }, { 1, -1 }, { 2, 1 }, { 1, -2 } };
     for (int i = 0; i < 3000; ++i) {
         const std::int32_t x = 900 + static_cast<std::int32_t>(rng() % 600);
@@ -369,45 +374,47 @@ TEST_F(DenseBoard, TracksWrittenInBandsSideBySideAreThePaintersOwn)
             static_cast<std::int16_t>(1 + rng() % 2), static_cast<std::int16_t>(1 + rng() % 16), 0);
     }
     view.Highlight1 = view.Highlight2 = {};
-    window(1000, 1000, 400); // a pixel a thou
+    window(1000.37, 1000.21, 400); // a pixel a thou
+    const bool sideBySide = BandWorkers::instance().threads() > 1;
     const std::uint64_t before = BandWorkers::instance().sideBySideRuns();
     GE_Redraw(view);
     EXPECT_EQ(differingPixels(picture.board(), reference()), 0) << "in bands";
-    if (BandWorkers::instance().bands() > 1) {
-        EXPECT_GT(BandWorkers::instance().sideBySideRuns(), before);
+    if (sideBySide) {
+        EXPECT_EQ(BandWorkers::instance().sideBySideRuns(), before + 2) << "pads and tracks";
     }
 
     gTracks.append(1, 950, 950, 1450, 1250, 1, 3, 0);
     picture.clear();
     const std::uint64_t banded = BandWorkers::instance().sideBySideRuns();
     GE_Redraw(view);
-    EXPECT_EQ(differingPixels(picture.board(), reference()), 0) << "in one band";
-    EXPECT_EQ(BandWorkers::instance().sideBySideRuns(), banded);
+    EXPECT_EQ(differingPixels(picture.board(), reference()), 0) << "tracks in one band";
+    if (sideBySide) {
+        EXPECT_EQ(BandWorkers::instance().sideBySideRuns(), banded + 1) << "pads only";
+    }
     EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST(BandWorkers, EveryBandRunsOnceAndAFailureReachesTheCaller)
 {
     BandWorkers workers(3);
-    ASSERT_EQ(workers.bands(), 4);
-    for (int count = 0; count <= 5; ++count) {
-        std::vector<std::atomic<int>> runs(5);
+    ASSERT_EQ(workers.threads(), 4);
+    for (const int count : { 0, 1, 3, 4, 9 }) {
+        std::vector<std::atomic<int>> runs(10);
         workers.run(count, [&](int band) { ++runs[static_cast<std::size_t>(band)]; });
-        for (int band = 0; band < 5; ++band)
-            EXPECT_EQ(
-                runs[static_cast<std::size_t>(band)].load(), band < std::min(count, 4) ? 1 : 0)
+        for (int band = 0; band < 10; ++band)
+            EXPECT_EQ(runs[static_cast<std::size_t>(band)].load(), band < count ? 1 : 0)
                 << count << " bands, band " << band;
     }
-    for (const int failing : { 0, 2 })
-        EXPECT_THROW(workers.run(4,
+    for (const int failing : { 0, 2, 7 })
+        EXPECT_THROW(workers.run(8,
                          [&](int band) {
                              if (band == failing)
                                  throw std::runtime_error("band failed");
                          }),
             std::runtime_error);
-    int after = 0;
-    workers.run(1, [&](int) { ++after; });
-    EXPECT_EQ(after, 1);
+    std::atomic<int> after = 0;
+    workers.run(6, [&](int) { ++after; });
+    EXPECT_EQ(after.load(), 6);
 }
 
 TEST_F(DenseBoard, AtFullExtentsNoColouredPixelIsLost)
