@@ -149,9 +149,30 @@ namespace
             raw_ = line;
             split_ = false;
             // A line that may hold more fields than a line can is split at once, so that it
-            // refuses the file whether a pass looks at its fields or not.
-            if (std::count(line.begin(), line.end(), ' ') >= TokenTable::kMaxFields)
-                fields();
+            // refuses the file whether a pass looks at its fields or not: the first pass to
+            // reach it, as every pass reads from the first line on.
+            const std::size_t end
+                = static_cast<std::size_t>(line.data() - read_.text().data()) + line.size();
+            if (end > checkedTo_) {
+                if (std::count(line.begin(), line.end(), ' ') >= TokenTable::kMaxFields)
+                    fields();
+                checkedTo_ = end;
+            }
+        }
+
+        // Field 1, found without splitting the line when no apostrophe comes before its end.
+        std::string_view keyword() const
+        {
+            if (split_)
+                return fields_.field(1);
+            const std::size_t start = raw_.find_first_not_of(' ');
+            if (start == std::string_view::npos)
+                return {};
+            std::size_t end = start;
+            for (; end < raw_.size() && raw_[end] != ' '; ++end)
+                if (raw_[end] == '\'')
+                    return field(1);
+            return raw_.substr(start, end - start);
         }
 
         // The position of the "]" that closes the line's flags; 0 when it has none.
@@ -369,7 +390,7 @@ namespace
                     && line_.find(".LENGTH") != std::string_view::npos)
                     nets_.push_back({ cleaned(field(1)), number32(field(2)) });
                 const PrismaNet& net = nets_.back();
-                if (field(1) == ".PCBSUBTREE") {
+                if (keyword() == ".PCBSUBTREE") {
                     std::string_view component, terminal;
                     if (field(6) != ".FLAGS") {
                         component = cleanedName(field(6));
@@ -382,12 +403,12 @@ namespace
                     connections_.add(
                         component, terminal, static_cast<std::int32_t>(nets_.size() - 1));
                 }
-                if (field(1) == ".ANCHOR" && field(6) == ".FLAGS" && field(8) == "PS"
+                if (keyword() == ".ANCHOR" && field(6) == ".FLAGS" && field(8) == "PS"
                     && field(9) == "PG") {
                     const std::int32_t x = number32(field(3)), y = number32(field(5));
                     follow(lines);
                     follow(lines);
-                    if (field(1) == ".GRAMAC") {
+                    if (keyword() == ".GRAMAC") {
                         const auto found = gramacs_.find(cleaned(field(2)));
                         const PrismaGramac gramac
                             = found == gramacs_.end() ? PrismaGramac {} : found->second;
@@ -405,7 +426,7 @@ namespace
                                 .FeatureSizeY = static_cast<double>(gramac.SizeY) });
                     }
                 }
-                if (field(1) == ".TRACK") {
+                if (keyword() == ".TRACK") {
                     const int k = flagsEnd();
                     IP_Eagle_AddTrackSegment(read_.board.Tracks, net.Number, number32(field(k + 2)),
                         number32(field(k + 4)), number32(field(k + 5)), number32(field(k + 7)),
@@ -541,6 +562,7 @@ namespace
         mutable FieldViews fields_;
         mutable bool split_ = false;
         std::string_view line_;
+        std::size_t checkedTo_ = 0; // the end in the text of the lines checked for their fields
 
         std::vector<PrismaLayer> layers_;
         std::unordered_map<std::int32_t, std::int32_t> ordinals_;
