@@ -607,6 +607,20 @@ TEST(TxfWords, SplitAtBlanksWithQuotedStretches)
     EXPECT_EQ(lines.words(1).word(3), "");
     EXPECT_EQ(lines.words(1).word(0), "");
     EXPECT_EQ(lines.number(1), 3u);
+
+    // The line store splits as the splitter does: lines end at CR, CR LF or LF; a line of
+    // blanks and tabs is blank; a quoted blank stays in its word; a line of too many words fails
+    // when it is read, the lines after it read as before.
+    const std::string text = "a\rb  'c d'x \r\n\t \r\n" + hundred + "w\ne";
+    const TxfLines ends(text);
+    ASSERT_EQ(ends.size(), 4u);
+    EXPECT_EQ(ends.words(0).word(1), "a");
+    EXPECT_EQ(ends.words(1).count(), 2);
+    EXPECT_EQ(ends.words(1).word(2), "'c d'x");
+    EXPECT_THROW(ends.words(2), TxfFailure);
+    EXPECT_EQ(ends.number(2), 4u);
+    EXPECT_EQ(ends.words(3).word(1), "e");
+    EXPECT_EQ(ends.number(3), 5u);
 }
 
 TEST(TxfWords, ValuesOfBracedWordsAndBraceGroups)

@@ -2,7 +2,6 @@
 #include "cadimport/txf/txf_tables.h"
 
 #include "platform/compat/fixed_text.h"
-#include "platform/compat/line_reader.h"
 #include "platform/compat/memory_advice.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/text_codec.h"
@@ -72,18 +71,56 @@ TxfLines::TxfLines(std::string_view text)
     reserveForFilling(first_, lineEnds + 2);
     reserveForFilling(numbers_, lineEnds + 1);
     tooMany_.reserve(lineEnds + 1);
-    LineReader reader(text);
-    while (const auto line = reader.next()) {
-        if (LineReader::isBlankLine(*line))
-            continue;
-        numbers_.push_back(static_cast<std::uint32_t>(reader.lineNumber()));
-        first_.push_back(static_cast<std::uint32_t>(words_.size()));
+    // One walk over the text finds the line ends and the words together, as LineReader and the
+    // splitter would: a line ends at CR, LF or CR LF; a line of nothing but blanks and tabs is
+    // blank.
+    const char* const p = text.data();
+    const std::size_t n = text.size();
+    std::uint32_t number = 0;
+    for (std::size_t pos = 0; pos < n;) {
+        ++number;
         const std::size_t before = words_.size();
-        const auto lineStart = static_cast<std::uint32_t>(line->data() - text.data());
-        const bool fits = splitWords(*line, [&](std::size_t start, std::size_t end) {
-            words_.push_back({ lineStart + static_cast<std::uint32_t>(start),
-                static_cast<std::uint32_t>(end - start) });
-        });
+        bool blank = true;
+        bool quoted = false;
+        int count = 0;
+        std::size_t start = std::string_view::npos;
+        const auto storeWord = [&](std::size_t end) {
+            if (++count <= kTxfMaxWords)
+                words_.push_back(
+                    { static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start) });
+            start = std::string_view::npos;
+        };
+        std::size_t i = pos;
+        for (; i < n; ++i) {
+            const char c = p[i];
+            if (c == '\n' || c == '\r')
+                break;
+            if (c == ' ') {
+                if (!quoted) {
+                    if (start != std::string_view::npos)
+                        storeWord(i);
+                    continue;
+                }
+            } else if (c != '\t') {
+                blank = false;
+                if (c == '\'')
+                    quoted = !quoted;
+            }
+            if (start == std::string_view::npos)
+                start = i;
+        }
+        if (start != std::string_view::npos)
+            storeWord(i);
+        pos = i;
+        if (i < n)
+            pos += p[i] == '\r' && i + 1 < n && p[i + 1] == '\n' ? 2 : 1;
+        if (blank) {
+            words_.resize(before);
+            continue;
+        }
+        numbers_.push_back(number);
+        first_.push_back(static_cast<std::uint32_t>(before));
+        const bool fits = count <= kTxfMaxWords;
         if (!fits)
             words_.resize(before); // the line fails when a pass reads it
         tooMany_.push_back(!fits);
