@@ -783,7 +783,7 @@ namespace
         // write: bands only for lines of some dozens of pixels each.
         static bool worthBands(const std::vector<PixelLine>& lines)
         {
-            constexpr std::int64_t kBandedPixelsPerLine = 64;
+            constexpr std::int64_t kBandedPixelsPerLine = 24;
             std::int64_t pixels = 0;
             for (const PixelLine& l : lines)
                 pixels += (std::max(std::abs(l.line.dx()), std::abs(l.line.dy())) + 1)
