@@ -74,6 +74,10 @@ namespace
         return out;
     }
 
+    // The large tables of a read lie on huge pages and are kept for the tables of the next read
+    // when given back, as the board's own tables are.
+    template <class T> using HugeTable = std::vector<T, HugePageAllocator<T>>;
+
     class UnidatRead
     {
     public:
@@ -98,9 +102,9 @@ namespace
             // that no table is copied to grow.
             const auto lines
                 = static_cast<std::size_t>(native::countUpTo(read_.text(), "\n", kCadPadLimit) + 1);
-            reserveForFilling(components_, lines);
-            reserveForFilling(pins_, lines);
-            reserveForFilling(vias_, lines);
+            components_.reserve(lines);
+            pins_.reserve(lines);
+            vias_.reserve(lines);
 
             read_.status("3/10 - Reading Components...");
             scan(Section::Components, [this] {
@@ -583,14 +587,14 @@ namespace
         double factor_ = 1;
         bool panel_ = false;
         std::vector<NamedLayer> layers_;
-        std::vector<UnidatComponent> components_;
-        std::vector<UnidatPin> pins_;
+        HugeTable<UnidatComponent> components_;
+        HugeTable<UnidatPin> pins_;
         std::vector<LinePlace> markers_;
         std::unordered_map<std::string_view, std::int32_t> nets_;
         std::vector<std::int32_t> pinNets_; // the net number of each pin
         std::vector<UnidatPadShape> shapes_;
         std::unordered_map<std::string_view, std::int32_t> shapeIndex_;
-        std::vector<UnidatVia> vias_;
+        HugeTable<UnidatVia> vias_;
     };
 
 } // namespace
