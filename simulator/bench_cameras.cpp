@@ -7,6 +7,8 @@
 #include "simulator/station_simulator.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -28,8 +30,17 @@ namespace
         bool operator==(const PictureKey&) const = default;
     };
 
+    // Where the numbers of a store's pictures start: a reader that held a picture of an earlier
+    // simulator on the same port must not take a new picture for it.
+    std::uint32_t firstSequence()
+    {
+        static std::atomic<std::uint32_t> next { std::uint32_t(
+            std::chrono::steady_clock::now().time_since_epoch().count()) };
+        return next.fetch_add(0x10000);
+    }
+
     struct CameraStore {
-        std::uint32_t sequence = 0;
+        std::uint32_t sequence = firstSequence();
         CameraImage image;
         // The picture is drawn again only when what it shows has changed.
         std::optional<PictureKey> shown;
@@ -125,12 +136,22 @@ CameraImage renderCameraView(
     const Bench& bench, double xMm, double yMm, const SimCameraOptics& optics)
 {
     CameraImage image;
+    renderCameraView(bench, xMm, yMm, optics, image);
+    return image;
+}
+
+void renderCameraView(
+    const Bench& bench, double xMm, double yMm, const SimCameraOptics& optics, CameraImage& image)
+{
+    image.width = 0;
+    image.height = 0;
+    image.bgr.clear();
     if (optics.width <= 0 || optics.height <= 0 || !(optics.fieldWidthThou > 0)
         || !(optics.fieldHeightThou > 0))
-        return image;
+        return;
     image.width = optics.width;
     image.height = optics.height;
-    image.bgr.resize(std::size_t(image.width) * std::size_t(image.height) * 3);
+    image.bgr.assign(std::size_t(image.width) * std::size_t(image.height) * 3, 0);
     const double mmPerColumn = optics.fieldWidthThou * kMillimetresPerThou / optics.width;
     const double mmPerRow = optics.fieldHeightThou * kMillimetresPerThou / optics.height;
     auto machineX
@@ -159,7 +180,6 @@ CameraImage renderCameraView(
     }
     if (artwork)
         artwork->paint(image.bgr.data(), image.width, image.height, map);
-    return image;
 }
 
 void attachBenchCameras(StationSimulator& simulator, std::shared_ptr<Bench> bench, int cameraCount)
@@ -214,11 +234,11 @@ void attachBenchCameras(StationSimulator& simulator, std::shared_ptr<Bench> benc
             }
             const PictureKey key { x, y, bench->pictureRevision(), indents.size() };
             if (store.shown != key) {
-                store.image = renderCameraView(*bench, x, y, optics);
+                renderCameraView(*bench, x, y, optics, store.image);
                 paintBedFixtures(store.image, x, y, optics, settings, indents);
                 store.shown = key;
+                ++store.sequence;
             }
-            ++store.sequence;
             std::vector<std::uint8_t> bytes;
             ads::putU32(bytes, store.sequence);
             ads::putU32(bytes, std::uint32_t(store.image.width));

@@ -37,6 +37,9 @@ SimCameraOptics simCameraOptics(int index);
 // image rows against machine Y (the top of the picture is the back of the bed).
 CameraImage renderCameraView(
     const Bench& bench, double xMm, double yMm, const SimCameraOptics& optics);
+// The same, drawn into `image`, whose memory is used again.
+void renderCameraView(
+    const Bench& bench, double xMm, double yMm, const SimCameraOptics& optics, CameraImage& image);
 
 // A dent the needle left in the calibration block (machine millimetres).
 struct NeedleIndent {

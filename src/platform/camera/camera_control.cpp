@@ -3,6 +3,7 @@
 #include "platform/compat/safe_write.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace ktv::camera
 {
@@ -167,8 +168,31 @@ bool CameraControl::grabFresh(Frame& frame, std::uint64_t& ticket)
     }
 }
 
+namespace
+{
+    // A frame of `spares` that only the list still holds (the live picture and the pictures
+    // windows keep are held elsewhere too), or a new one added to the list.
+    std::shared_ptr<Frame> spareFrame(std::vector<std::shared_ptr<Frame>>& spares)
+    {
+        constexpr std::size_t kMostSpares = 4;
+        for (const std::shared_ptr<Frame>& f : spares)
+            if (f.use_count() == 1) {
+                // The last other holder's reads of the picture come before we write it.
+                std::atomic_thread_fence(std::memory_order_acquire);
+                return f;
+            }
+        auto frame = std::make_shared<Frame>();
+        if (spares.size() < kMostSpares)
+            spares.push_back(frame);
+        return frame;
+    }
+} // namespace
+
 void CameraControl::run()
 {
+    // Live pictures are taken into buffers no one holds any more, so that thirty pictures a
+    // second do not each take and clear megabytes of fresh memory.
+    std::vector<std::shared_ptr<Frame>> spares;
     auto next = std::chrono::steady_clock::now();
     for (;;) {
         {
@@ -179,7 +203,7 @@ void CameraControl::run()
                 return;
         }
         const auto began = std::chrono::steady_clock::now();
-        auto frame = std::make_shared<Frame>();
+        std::shared_ptr<Frame> frame = spareFrame(spares);
         std::uint64_t ticket = 0;
         bool ok = false;
         try {
@@ -188,7 +212,7 @@ void CameraControl::run()
             ok = false;
         }
         next = began + (ok ? kFramePeriod : kRetryPeriod);
-        publish(ok ? std::shared_ptr<const Frame>(std::move(frame)) : nullptr, ticket);
+        publish(ok ? std::shared_ptr<const Frame>(frame) : nullptr, ticket);
     }
 }
 

@@ -62,7 +62,8 @@ class FrameSource
 {
 public:
     virtual ~FrameSource() = default;
-    // Takes a new picture; false when the camera delivered none.
+    // Takes a new picture into `frame`, which may still hold an earlier one of any size: all of
+    // it is written. False when the camera delivered none.
     virtual bool grab(Frame& frame) = 0;
 };
 

@@ -3,7 +3,9 @@
 //   group kCameraInfoGroup, offset 0, 4 bytes: the number of cameras attached.
 //   group kCameraCaptureGroup, offset = camera index, 16 bytes: takes a new picture into that
 //     camera's frame store and answers sequence number, width, height and byte count (32-bit
-//     each). The picture is 8-bit blue-green-red, rows from the top, no padding.
+//     each). The picture is 8-bit blue-green-red, rows from the top, no padding. The sequence
+//     number changes whenever the picture does, and only then: a reader that holds the picture
+//     of that number need not read it again. A store's numbers start anywhere.
 //   group kCameraDataGroupBase + camera index, offset = byte offset in the stored picture, up to
 //     4 + kCameraChunkBytes bytes: the sequence number of the stored picture, then its bytes from
 //     that offset. A sequence number other than the capture's means another client took a new

@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 namespace ktv::camera
 {
@@ -69,6 +70,14 @@ namespace
                 if (width == 0 || height == 0 || width > 8192 || height > 8192
                     || std::uint64_t(bytes) != std::uint64_t(width) * height * 3)
                     return false;
+                // The picture did not change since we last read it.
+                if (last_ && sequence == lastSequence_ && last_->width == int(width)
+                    && last_->height == int(height)) {
+                    frame.width = last_->width;
+                    frame.height = last_->height;
+                    frame.bgr.assign(last_->bgr.begin(), last_->bgr.end());
+                    return true;
+                }
                 frame.width = int(width);
                 frame.height = int(height);
                 frame.bgr.resize(bytes);
@@ -88,8 +97,15 @@ namespace
                     std::memcpy(frame.bgr.data() + at, chunk_.data() + 4, n);
                     at += n;
                 }
-                if (same)
+                if (same) {
+                    if (!last_)
+                        last_ = std::make_unique<Frame>();
+                    last_->width = frame.width;
+                    last_->height = frame.height;
+                    last_->bgr.assign(frame.bgr.begin(), frame.bgr.end());
+                    lastSequence_ = sequence;
                     return true;
+                }
             }
             return false;
         }
@@ -99,6 +115,9 @@ namespace
         ads::AmsAddr plc_;
         std::uint32_t index_;
         std::vector<std::uint8_t> chunk_;
+        // The last picture read whole, and its sequence number.
+        std::unique_ptr<Frame> last_;
+        std::uint32_t lastSequence_ = 0;
     };
 
     class SimulatedCameraSystem : public CameraSystem
