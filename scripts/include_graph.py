@@ -6,7 +6,10 @@ floor), those from one view to another, and the loops between modules. The floor
 platform, database, motion, cadimport/prober/signature/testpoints, viewcore, the views (boardview,
 testlist, the signature view, the prober's compare window), reports/manualprog, app.
 
-    python3 scripts/include_graph.py [repository root]
+    python3 scripts/include_graph.py [--check] [repository root]
+
+With --check the exit status is 1 when any include runs upward, from one view to another or round
+a loop of modules.
 """
 import collections
 import os
@@ -81,7 +84,10 @@ def loops(edges):
 
 
 def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    args = sys.argv[1:]
+    check = "--check" in args
+    args = [a for a in args if a != "--check"]
+    root = args[0] if args else os.path.join(os.path.dirname(__file__), "..")
     edges = collections.Counter()
     rows = []
     for rel, target in includes(os.path.join(root, "src")):
@@ -104,7 +110,8 @@ def main():
     print(f"module loops: {len(found)}")
     for group in found:
         print("  " + " <-> ".join(group))
+    return 1 if check and (up or across or found) else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
