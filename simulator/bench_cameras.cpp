@@ -19,7 +19,6 @@ namespace ktv::sim
 
 namespace
 {
-    // The picture each camera took last, kept for the chunked reads of its bytes.
     // What a picture shows: the camera's position, the bench's picture revision and the dents
     // in the calibration block.
     struct PictureKey {
@@ -39,6 +38,7 @@ namespace
         return next.fetch_add(0x10000);
     }
 
+    // The picture each camera took last, kept for the chunked reads of its bytes.
     struct CameraStore {
         std::uint32_t sequence = firstSequence();
         CameraImage image;

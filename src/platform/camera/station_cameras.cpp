@@ -12,7 +12,7 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
-#include <memory>
+#include <optional>
 
 namespace ktv::camera
 {
@@ -71,11 +71,8 @@ namespace
                     || std::uint64_t(bytes) != std::uint64_t(width) * height * 3)
                     return false;
                 // The picture did not change since we last read it.
-                if (last_ && sequence == lastSequence_ && last_->width == int(width)
-                    && last_->height == int(height)) {
-                    frame.width = last_->width;
-                    frame.height = last_->height;
-                    frame.bgr.assign(last_->bgr.begin(), last_->bgr.end());
+                if (lastSequence_ == sequence) {
+                    frame = last_;
                     return true;
                 }
                 frame.width = int(width);
@@ -98,11 +95,7 @@ namespace
                     at += n;
                 }
                 if (same) {
-                    if (!last_)
-                        last_ = std::make_unique<Frame>();
-                    last_->width = frame.width;
-                    last_->height = frame.height;
-                    last_->bgr.assign(frame.bgr.begin(), frame.bgr.end());
+                    last_ = frame;
                     lastSequence_ = sequence;
                     return true;
                 }
@@ -115,9 +108,9 @@ namespace
         ads::AmsAddr plc_;
         std::uint32_t index_;
         std::vector<std::uint8_t> chunk_;
-        // The last picture read whole, and its sequence number.
-        std::unique_ptr<Frame> last_;
-        std::uint32_t lastSequence_ = 0;
+        // The last picture read whole, and its sequence number (none before the first).
+        Frame last_;
+        std::optional<std::uint32_t> lastSequence_;
     };
 
     class SimulatedCameraSystem : public CameraSystem
