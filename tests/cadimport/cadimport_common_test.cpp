@@ -8,6 +8,7 @@
 #include "cadimport/common/ui/cad_menu_item.h"
 #include "cadimport/common/ui/ipc2581_handover.h"
 #include "cadimport/common/ui/qt_import_context.h"
+#include "cadimport/common/view_map.h"
 #include "platform/compat/numbers.h"
 #include "qt_test_environment.h"
 #include "temp_folder.h"
@@ -17,6 +18,10 @@
 #include <QStatusBar>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <filesystem>
 #include <fstream>
@@ -188,6 +193,48 @@ TEST(CadPinIndex, FindsTheFirstAndLastOfEachComponentAndPinAsAdded)
     }
     EXPECT_EQ(index.pinsOf("U1").size(), 4u);
     EXPECT_TRUE(index.pinsOf("U3").empty());
+}
+
+TEST(CadViewMap, FindsWhatAHashMapFindsThroughGrowth)
+{
+    // Names of every length up to 40 (each way of hashing), many sharing their first or last
+    // eight letters, and the empty name; entered without a reserve so that the table grows many
+    // times, some twice with another value.
+    std::vector<std::string> names { "" };
+    for (int i = 0; i < 3000; ++i) {
+        const std::string n = std::to_string(i);
+        names.push_back(std::string(static_cast<std::size_t>(i % 41), 'N').replace(0, 0, n));
+        names.push_back("COMMON__" + n + "__SUFFIX");
+    }
+    CadViewMap<std::int32_t> map;
+    std::unordered_map<std::string_view, std::int32_t> expected;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto [it, added] = map.try_emplace(names[i], static_cast<std::int32_t>(i));
+        EXPECT_EQ(added, expected.try_emplace(names[i], static_cast<std::int32_t>(i)).second);
+        EXPECT_EQ(it->second, expected.at(names[i]));
+    }
+    EXPECT_FALSE(map.try_emplace(names[5], -1).second);
+    ASSERT_EQ(map.size(), expected.size());
+    for (const std::string& name : names) {
+        const auto it = map.find(name);
+        ASSERT_NE(it, map.end()) << name;
+        EXPECT_EQ(it->first, name);
+        EXPECT_EQ(it->second, expected.at(name));
+    }
+    for (const char* absent : { "COMMON__", "x", "NNNN", "0N", "COMMON__1__SUFFIXX" })
+        EXPECT_EQ(map.find(absent), map.end()) << absent;
+    std::size_t seen = 0;
+    for (const auto& [name, value] : std::as_const(map)) {
+        EXPECT_EQ(value, expected.at(name));
+        ++seen;
+    }
+    EXPECT_EQ(seen, expected.size());
+
+    CadViewMap<std::int32_t> empty;
+    EXPECT_EQ(empty.find(""), empty.end());
+    EXPECT_EQ(empty.begin(), empty.end());
+    empty["A"] = 3;
+    EXPECT_EQ(empty.find("A")->second, 3);
 }
 
 TEST(LineEnds, CheckLooksAtTenLinesAndCopyEndsEveryLineWithCrLf)

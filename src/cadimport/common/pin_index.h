@@ -3,11 +3,12 @@
 // pins of a board touches little memory. The names are views of texts that outlive the index.
 #pragma once
 
+#include "cadimport/common/view_map.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace ktv
@@ -46,7 +47,7 @@ public:
     }
 
 private:
-    std::unordered_map<std::string_view, std::uint32_t> components_;
+    CadViewMap<std::uint32_t> components_;
     std::vector<Pin> pins_;
     std::vector<std::uint32_t> from_; // the pins of component c: from_[c] .. from_[c + 1]
 };

@@ -40,7 +40,7 @@ namespace
 
     private:
         const GrowableTable<PadRecord>& pads_;
-        std::unordered_map<std::string_view, std::int32_t> numbers_;
+        CadViewMap<std::int32_t> numbers_;
         bool built_ = false;
     };
 

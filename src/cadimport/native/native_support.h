@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cadimport/common/cad_read.h"
+#include "cadimport/common/view_map.h"
 #include "platform/compat/line_reader.h"
 #include "platform/compat/numbers.h"
 
@@ -89,7 +90,7 @@ public:
     std::int32_t count() const { return count_; }
 
 private:
-    std::unordered_map<std::string_view, std::int32_t> numbers_;
+    CadViewMap<std::int32_t> numbers_;
     std::int32_t count_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "cadimport/common/field_numbers.h"
 #include "cadimport/common/named_layers.h"
+#include "cadimport/common/view_map.h"
 #include "cadimport/native/native_support.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/line_reader.h"
@@ -492,7 +493,7 @@ namespace
 
         void loadComponentPads()
         {
-            std::unordered_map<std::string_view, std::size_t> byName;
+            CadViewMap<std::size_t> byName;
             byName.reserve(components_.size());
             for (std::size_t i = 0; i < components_.size(); ++i)
                 byName.try_emplace(components_[i].Name, i);
@@ -590,10 +591,10 @@ namespace
         HugeTable<UnidatComponent> components_;
         HugeTable<UnidatPin> pins_;
         std::vector<LinePlace> markers_;
-        std::unordered_map<std::string_view, std::int32_t> nets_;
+        CadViewMap<std::int32_t> nets_;
         std::vector<std::int32_t> pinNets_; // the net number of each pin
         std::vector<UnidatPadShape> shapes_;
-        std::unordered_map<std::string_view, std::int32_t> shapeIndex_;
+        CadViewMap<std::int32_t> shapeIndex_;
         HugeTable<UnidatVia> vias_;
     };
 

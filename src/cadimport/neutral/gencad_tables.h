@@ -3,6 +3,7 @@
 // then number the layers and place every pin, via and route segment on the board in thou.
 #pragma once
 
+#include "cadimport/common/view_map.h"
 #include "cadimport/neutral/gencad_reader.h"
 
 #include <array>
@@ -135,7 +136,7 @@ struct GenCadPairHash {
 // Indexes over the tables that give the first match of each lookup without a scan. Built once the
 // section passes are complete; they refer to the tables' texts.
 struct GenCadIndex {
-    using NameIndex = std::unordered_map<std::string_view, std::int32_t>;
+    using NameIndex = CadViewMap<std::int32_t>;
     using PairIndex = std::unordered_map<std::pair<std::string_view, std::string_view>,
         std::int32_t, GenCadPairHash>;
     NameIndex padByName; // first GenCadPad of a name

@@ -5,6 +5,7 @@
 
 #include "cadimport/common/named_layers.h"
 #include "cadimport/common/reader_procedure.h"
+#include "cadimport/common/view_map.h"
 
 #include <cstdint>
 #include <string>
@@ -16,8 +17,8 @@ namespace ktv
 {
 
 // Names are views into the text of the read, which outlives the tables.
-using NameMap = std::unordered_map<std::string_view, std::string_view>;
-using NetNumberMap = std::unordered_map<std::string_view, std::int32_t>;
+using NameMap = CadViewMap<std::string_view>;
+using NetNumberMap = CadViewMap<std::int32_t>;
 
 // The reader's own tables, emptied at the start of every read. They refer to the text they were
 // read from.
