@@ -143,13 +143,13 @@ void BM_WcLCadencePads(benchmark::State& state)
 {
     runWcL(state, cadenceFiles().pads.path);
 }
-BENCHMARK(BM_WcLCadencePads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcLCadencePads)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WcLCadenceTracks(benchmark::State& state)
 {
     runWcL(state, cadenceFiles().tracks.path);
 }
-BENCHMARK(BM_WcLCadenceTracks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcLCadenceTracks)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImportMorlix(benchmark::State& state)
 {
@@ -172,6 +172,6 @@ void BM_WcLMorlix(benchmark::State& state)
 {
     runWcL(state, morlixFile().path);
 }
-BENCHMARK(BM_WcLMorlix)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcLMorlix)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

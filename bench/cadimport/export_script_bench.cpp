@@ -109,7 +109,7 @@ void BM_WcLEkt(benchmark::State& state)
 {
     runWcL(state, eagleFile().path);
 }
-BENCHMARK(BM_WcLEkt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcLEkt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImportPcad2002ExportScript(benchmark::State& state)
 {
@@ -123,6 +123,6 @@ void BM_WcLPkt(benchmark::State& state)
 {
     runWcL(state, pcadFile().path);
 }
-BENCHMARK(BM_WcLPkt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcLPkt)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -60,7 +60,7 @@ void BM_WcLGerberPlot(benchmark::State& state)
 {
     runWcL(state, plotFile().path);
 }
-BENCHMARK(BM_WcLGerberPlot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcLGerberPlot)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Load From Data and Save To Data over the board of the plot.
 void BM_GerberApertureTable(benchmark::State& state)

@@ -69,6 +69,6 @@ void BM_WcL(benchmark::State& state)
 {
     runWcL(state, benchFile().path);
 }
-BENCHMARK(BM_WcL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcL)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

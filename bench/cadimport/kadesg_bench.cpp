@@ -82,6 +82,6 @@ void BM_WcLDfb(benchmark::State& state)
 {
     runWcL(state, databaseFile().path);
 }
-BENCHMARK(BM_WcLDfb)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcLDfb)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

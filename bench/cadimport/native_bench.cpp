@@ -516,7 +516,7 @@ void BM_WcLJig(benchmark::State& state)
 {
     runWcL(state, jigFile().path);
 }
-BENCHMARK(BM_WcLJig)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcLJig)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImportFabMasterPartsPinsList(benchmark::State& state)
 {
@@ -527,7 +527,7 @@ void BM_WcLAsc(benchmark::State& state)
 {
     runWcL(state, ascFile().path);
 }
-BENCHMARK(BM_WcLAsc)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcLAsc)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImportFabMasterArchive(benchmark::State& state)
 {
@@ -538,7 +538,7 @@ void BM_WcLFar(benchmark::State& state)
 {
     runWcL(state, farFile().path);
 }
-BENCHMARK(BM_WcLFar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcLFar)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImportThedaTL(benchmark::State& state)
 {
@@ -549,7 +549,7 @@ void BM_WcLTl(benchmark::State& state)
 {
     runWcL(state, tlFile().path);
 }
-BENCHMARK(BM_WcLTl)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcLTl)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImportToshibaDrm(benchmark::State& state)
 {
@@ -560,7 +560,7 @@ void BM_WcLDrm(benchmark::State& state)
 {
     runWcL(state, drmFile().path);
 }
-BENCHMARK(BM_WcLDrm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcLDrm)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImportLavenirF04(benchmark::State& state)
 {
@@ -571,7 +571,7 @@ void BM_WcLF04(benchmark::State& state)
 {
     runWcL(state, f04File().path);
 }
-BENCHMARK(BM_WcLF04)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcLF04)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImportMentorNeutral(benchmark::State& state)
 {
@@ -582,7 +582,7 @@ void BM_WcLNeutral(benchmark::State& state)
 {
     runWcL(state, neutralFile().path);
 }
-BENCHMARK(BM_WcLNeutral)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcLNeutral)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 bool readRoutes(ktv::ImportContext& context)
 {
@@ -604,7 +604,7 @@ void BM_WcLRoutes(benchmark::State& state)
 {
     runWcL(state, routesFile().path);
 }
-BENCHMARK(BM_WcLRoutes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcLRoutes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImportPcadPdif(benchmark::State& state)
 {
@@ -615,7 +615,7 @@ void BM_WcLPdif(benchmark::State& state)
 {
     runWcL(state, pdifFile().path);
 }
-BENCHMARK(BM_WcLPdif)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcLPdif)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImportVutraxExg(benchmark::State& state)
 {
@@ -626,7 +626,7 @@ void BM_WcLExg(benchmark::State& state)
 {
     runWcL(state, exgFile().path);
 }
-BENCHMARK(BM_WcLExg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcLExg)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 bool readCadifWithCopper(ktv::ImportContext& context)
 {
@@ -641,7 +641,7 @@ void BM_WcLPaf(benchmark::State& state)
 {
     runWcL(state, pafFile().path);
 }
-BENCHMARK(BM_WcLPaf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcLPaf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImportUnidat(benchmark::State& state)
 {
@@ -652,7 +652,7 @@ void BM_WcLUni(benchmark::State& state)
 {
     runWcL(state, uniFile().path);
 }
-BENCHMARK(BM_WcLUni)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcLUni)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImportPrismaCxf(benchmark::State& state)
 {
@@ -663,6 +663,6 @@ void BM_WcLCxf(benchmark::State& state)
 {
     runWcL(state, cxfFile().path);
 }
-BENCHMARK(BM_WcLCxf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WcLCxf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
