@@ -600,13 +600,16 @@ TEST(TxfWords, SplitAtBlanksWithQuotedStretches)
 
     // A line indented with a tab keeps the tab in its first word; a blank line is left out, the
     // lines after it keep their numbers.
+    TxfLineSplit split;
     const TxfLines lines("\tname {X}\n  \nname {Y}");
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines.words(0).word(1), "\tname");
-    EXPECT_EQ(lines.words(1).word(2), "{Y}");
-    EXPECT_EQ(lines.words(1).word(3), "");
-    EXPECT_EQ(lines.words(1).word(0), "");
+    EXPECT_EQ(lines.words(0, split).word(1), "\tname");
+    EXPECT_EQ(lines.words(1, split).word(2), "{Y}");
+    EXPECT_EQ(lines.words(1, split).word(3), "");
+    EXPECT_EQ(lines.words(1, split).word(0), "");
     EXPECT_EQ(lines.number(1), 3u);
+    EXPECT_EQ(lines.key(0), TxfKey::Other);
+    EXPECT_EQ(lines.key(1), TxfKey::Name);
 
     // The line store splits as the splitter does: lines end at CR, CR LF or LF; a line of
     // blanks and tabs is blank; a quoted blank stays in its word; a line of too many words fails
@@ -614,12 +617,12 @@ TEST(TxfWords, SplitAtBlanksWithQuotedStretches)
     const std::string text = "a\rb  'c d'x \r\n\t \r\n" + hundred + "w\ne";
     const TxfLines ends(text);
     ASSERT_EQ(ends.size(), 4u);
-    EXPECT_EQ(ends.words(0).word(1), "a");
-    EXPECT_EQ(ends.words(1).count(), 2);
-    EXPECT_EQ(ends.words(1).word(2), "'c d'x");
-    EXPECT_THROW(ends.words(2), TxfFailure);
+    EXPECT_EQ(ends.words(0, split).word(1), "a");
+    EXPECT_EQ(ends.words(1, split).count(), 2);
+    EXPECT_EQ(ends.words(1, split).word(2), "'c d'x");
+    EXPECT_THROW(ends.words(2, split), TxfFailure);
     EXPECT_EQ(ends.number(2), 4u);
-    EXPECT_EQ(ends.words(3).word(1), "e");
+    EXPECT_EQ(ends.words(3, split).word(1), "e");
     EXPECT_EQ(ends.number(3), 5u);
 }
 
@@ -649,6 +652,21 @@ TEST(TxfWords, ValuesOfBracedWordsAndBraceGroups)
         const TxfWords w(store);
         EXPECT_EQ(IP_TopCADV5_GetValueText(w), c.text);
         EXPECT_EQ(IP_TopCADV5_GetReal(w), c.real);
+    }
+
+    // Numbers read as Val reads them, to the last bit, whichever way they are worked out.
+    for (const char* number : { "0.1", "-12.75", ".5", "5.", "-0", "-.0", "123456789012345",
+             "1234567890.12345", "0.000000000000001", "4993.50", "1.2.3", "1e3", "-", "+2",
+             "0.30000000000000004", "9007199254740993" }) {
+        SCOPED_TRACE(number);
+        const std::string line = std::string("width {") + number + "}";
+        std::vector<std::string_view> store;
+        IP_TopCADV5_SplitWords(line, store);
+        const double read = IP_TopCADV5_GetReal(TxfWords(store));
+        EXPECT_EQ(read, Val(number));
+        EXPECT_EQ(std::signbit(read), std::signbit(Val(number)));
+        const std::string point = std::string(number) + "," + number;
+        EXPECT_EQ(IP_TopCADV5_GetCoordinateXY(point, 'Y'), Val(number));
     }
 
     const auto integer = [](const char* line) {
@@ -684,6 +702,22 @@ TEST(TxfWords, ValuesOfBracedWordsAndBraceGroups)
     EXPECT_FALSE(IP_TopCADV5_IsSectionKeyword("layout", TxfLevel::Second));
     EXPECT_TRUE(IP_TopCADV5_IsSectionKeyword("via_parameter", TxfLevel::Either));
     EXPECT_FALSE(IP_TopCADV5_IsSectionKeyword("Layout", TxfLevel::Either));
+
+    // The keyword of a line is word 1 exactly as written.
+    EXPECT_EQ(IP_TopCADV5_KeyOf("layout"), TxfKey::Layout);
+    EXPECT_EQ(IP_TopCADV5_KeyOf("{"), TxfKey::Open);
+    EXPECT_EQ(IP_TopCADV5_KeyOf("layer_order"), TxfKey::LayerOrder);
+    for (const char* other :
+        { "Layout", "layout\t", "'layout'", "", "{{", "net_class_class_list_" })
+        EXPECT_EQ(IP_TopCADV5_KeyOf(other), TxfKey::Other) << other;
+    EXPECT_TRUE(IP_TopCADV5_IsSectionKey(TxfKey::Layout, TxfLevel::Top));
+    EXPECT_FALSE(IP_TopCADV5_IsSectionKey(TxfKey::Layout, TxfLevel::Second));
+    EXPECT_TRUE(IP_TopCADV5_IsSectionKey(TxfKey::ViaParameter, TxfLevel::Either));
+    EXPECT_FALSE(IP_TopCADV5_IsSectionKey(TxfKey::Open, TxfLevel::Either));
+    const TxfLines quoted("na'me x'\r\n  layout\t\r\n  layout x");
+    EXPECT_EQ(quoted.key(0), TxfKey::Other);
+    EXPECT_EQ(quoted.key(1), TxfKey::Other);
+    EXPECT_EQ(quoted.key(2), TxfKey::Layout);
 }
 
 TEST(TxfTables, PassesTakeOnlyWhatTheirOrderAllows)

@@ -17,7 +17,7 @@ namespace
 
     bool isBraceLine(const TxfWords& w)
     {
-        return w.word(1) == "{" || w.word(1) == "}";
+        return w.is(TxfKey::Open) || w.is(TxfKey::Close);
     }
 
     // Runs `pass`; a line it cannot read refuses the file with `failure` in front of the reason.
@@ -39,7 +39,7 @@ namespace
     // `progress`, lines "{" and "}" are passed over and the lines of the section count as
     // progress.
     template <class Handle>
-    void sectionPass(const TxfLines& lines, const char* failure, std::string_view start,
+    void sectionPass(const TxfLines& lines, const char* failure, TxfKey start,
         TxfProgress* progress, Handle&& handle)
     {
         TxfCursor cursor(lines);
@@ -49,7 +49,7 @@ namespace
                 TxfWords w = cursor.next();
                 if (progress && isBraceLine(w))
                     continue;
-                if (w.word(1) == start) {
+                if (w.is(start)) {
                     w = cursor.next();
                     found = true;
                 }
@@ -74,15 +74,15 @@ namespace
 
 void IP_TopCADV5_CheckVersion(const TxfLines& lines, TxfTables& tables)
 {
-    sectionPass(lines, "Error Checking Version ", "header", nullptr,
+    sectionPass(lines, "Error Checking Version ", TxfKey::Header, nullptr,
         [&](const TxfCursor& cursor, const TxfWords& w) {
-            const std::string_view k = w.word(1);
-            if (IP_TopCADV5_IsSectionKeyword(k, TxfLevel::Top))
+            const TxfKey k = w.key();
+            if (IP_TopCADV5_IsSectionKey(k, TxfLevel::Top))
                 return false;
-            if (k == "unit") {
+            if (k == TxfKey::Unit) {
                 tables.Unit = IP_TopCADV5_GetValueText(w);
                 tables.UnitLine = cursor.lineNumber();
-            } else if (k == "version") {
+            } else if (k == TxfKey::Version) {
                 tables.Version = IP_TopCADV5_GetValueText(w);
             }
             return true;
@@ -106,11 +106,11 @@ void IP_TopCADV5_ReadComponentList(const TxfLines& lines, TxfTables& tables, Txf
         bool name = false, pivot = false, rotation = false, layer = false;
     } m;
     auto& t = tables.Components;
-    sectionPass(lines, "Error Building Component List ", "component_list", &progress,
+    sectionPass(lines, "Error Building Component List ", TxfKey::ComponentList, &progress,
         [&](TxfCursor& cursor, TxfWords w) {
-            if (!m.block && IP_TopCADV5_IsSectionKeyword(w.word(1), TxfLevel::Top))
+            if (!m.block && IP_TopCADV5_IsSectionKey(w.key(), TxfLevel::Top))
                 return false;
-            if (w.word(1) == "component") {
+            if (w.is(TxfKey::Component)) {
                 // A block left incomplete is written over, its marks with it.
                 m = {};
                 m.block = true;
@@ -119,24 +119,24 @@ void IP_TopCADV5_ReadComponentList(const TxfLines& lines, TxfTables& tables, Txf
             }
             if (!m.block)
                 return true;
-            const std::string_view k = w.word(1);
+            const TxfKey k = w.key();
             TxfComponent& c = t.spare();
-            if (k == "din") {
+            if (k == TxfKey::Din) {
                 c.Designator = IP_TopCADV5_GetValueText(w);
                 m.din = true;
-            } else if (k == "shape") {
+            } else if (k == TxfKey::Shape) {
                 m.shape = true;
             } else if (m.din && m.shape) {
-                if (k == "name") {
+                if (k == TxfKey::Name) {
                     c.ShapeName = IP_TopCADV5_GetValueText(w);
                     m.name = true;
-                } else if (k == "pivot") {
+                } else if (k == TxfKey::Pivot) {
                     c.Pivot = IP_TopCADV5_GetPoint(w);
                     m.pivot = true;
-                } else if (k == "rotation") {
+                } else if (k == TxfKey::Rotation) {
                     c.Rotation = IP_TopCADV5_GetReal(w);
                     m.rotation = true;
-                } else if (k == "layer") {
+                } else if (k == TxfKey::Layer) {
                     c.Layer = IP_TopCADV5_GetInteger(w);
                     m.layer = true;
                 }
@@ -155,16 +155,16 @@ void IP_TopCADV5_ReadShapeDefinitions(
 {
     progress.step("2/10 -  Gathering Shape Definitions:");
     auto& t = tables.Shapes;
-    sectionPass(lines, "Error Building Parts/Pins List ", "shape_definitions", &progress,
+    sectionPass(lines, "Error Building Parts/Pins List ", TxfKey::ShapeDefinitions, &progress,
         [&](TxfCursor& cursor, TxfWords w) {
-            const std::string_view k = w.word(1);
-            if (IP_TopCADV5_IsSectionKeyword(k, TxfLevel::Top))
+            const TxfKey k = w.key();
+            if (IP_TopCADV5_IsSectionKey(k, TxfLevel::Top))
                 return false;
-            if (k == "shape") {
+            if (k == TxfKey::Shape) {
                 t.start();
-            } else if (k == "name") {
+            } else if (k == TxfKey::Name) {
                 t.last().Name = IP_TopCADV5_GetValueText(w);
-            } else if (k == "pin") {
+            } else if (k == TxfKey::Pin) {
                 // "pin", a line passed over, then pivot, rotation, name and padstack in this
                 // order, each where it stands; the first line out of order ends the pin
                 // unstored.
@@ -172,19 +172,19 @@ void IP_TopCADV5_ReadShapeDefinitions(
                 w = cursor.next();
                 TxfShape& shape = t.last();
                 TxfShapePin& pin = shape.Pins.back();
-                if (w.word(1) == "pivot") {
+                if (w.is(TxfKey::Pivot)) {
                     pin.Pivot = IP_TopCADV5_GetPoint(w);
                     w = cursor.next();
                 }
-                if (w.word(1) == "rotation") {
+                if (w.is(TxfKey::Rotation)) {
                     pin.Rotation = IP_TopCADV5_GetReal(w);
                     w = cursor.next();
                 }
-                if (w.word(1) == "name") {
+                if (w.is(TxfKey::Name)) {
                     pin.PinName = IP_TopCADV5_GetValueText(w);
                     w = cursor.next();
                 }
-                if (w.word(1) == "padstack") {
+                if (w.is(TxfKey::Padstack)) {
                     pin.PadstackName = IP_TopCADV5_GetValueText(w);
                     progress.record(
                         [&] { return text("2/10 -  Gathering Shape Definitions: ", shape.Name); });
@@ -204,43 +204,42 @@ void IP_TopCADV5_ReadPadstackList(const TxfLines& lines, TxfTables& tables, TxfP
     // The pad being read; what a pad left incomplete took stays until a later pad completes it.
     TxfPadstackPad pad;
     bool padName = false, firstLayer = false, lastLayer = false;
-    sectionPass(lines, "Error building PadStack list: ", "padstack_list", &progress,
+    sectionPass(lines, "Error building PadStack list: ", TxfKey::PadstackList, &progress,
         [&](TxfCursor& cursor, TxfWords w) {
-            const std::string_view k = w.word(1);
-            if (IP_TopCADV5_IsSectionKeyword(k, TxfLevel::Top))
+            const TxfKey k = w.key();
+            if (IP_TopCADV5_IsSectionKey(k, TxfLevel::Top))
                 return false;
-            if (k == "padstack") {
+            if (k == TxfKey::Padstack) {
                 if (t.started)
                     progress.record([&] { return text("Gathering PadStacks: ", t.last().Name); });
                 t.start();
                 nameTaken = false;
-            } else if (k == "name") {
+            } else if (k == TxfKey::Name) {
                 if (!nameTaken)
                     t.last().Name = IP_TopCADV5_GetValueText(w);
                 nameTaken = true;
-            } else if (k == "pad") {
+            } else if (k == TxfKey::Pad) {
                 cursor.skip();
                 w = cursor.next();
-                if (w.word(1) == "name") {
+                if (w.is(TxfKey::Name)) {
                     pad.PadName = IP_TopCADV5_GetValueText(w);
                     padName = true;
                     w = cursor.next();
                 }
-                if (w.word(1) == "first_layer") {
+                if (w.is(TxfKey::FirstLayer)) {
                     cursor.skip();
                     w = cursor.next();
-                    if (w.word(1) == "soldermask" || w.word(1) == "track") {
+                    if (w.is(TxfKey::Soldermask) || w.is(TxfKey::Track)) {
                         pad.FirstLayer = IP_TopCADV5_GetInteger(w);
                         firstLayer = true;
                         cursor.skip();
                         w = cursor.next();
                     }
                 }
-                if (w.word(1) == "last_layer") {
+                if (w.is(TxfKey::LastLayer)) {
                     cursor.skip();
                     w = cursor.next();
-                    if (w.word(1) == "supply" || w.word(1) == "track"
-                        || w.word(1) == "soldermask") {
+                    if (w.is(TxfKey::Supply) || w.is(TxfKey::Track) || w.is(TxfKey::Soldermask)) {
                         pad.LastLayer = IP_TopCADV5_GetInteger(w);
                         lastLayer = true;
                     }
@@ -265,37 +264,37 @@ void IP_TopCADV5_ReadPadParameters(const TxfLines& lines, TxfTables& tables, Txf
     std::string padName;
     bool placed = false;
     bool contact = false; // not reset between records
-    sectionPass(lines, "Error building PadParameter list: ", "pad_parameter", &progress,
+    sectionPass(lines, "Error building PadParameter list: ", TxfKey::PadParameter, &progress,
         [&](const TxfCursor& cursor, const TxfWords& w) {
-            const std::string_view k = w.word(1);
-            if (IP_TopCADV5_IsSectionKeyword(k, TxfLevel::Second))
+            const TxfKey k = w.key();
+            if (IP_TopCADV5_IsSectionKey(k, TxfLevel::Second))
                 return false;
-            if (k == "name") {
+            if (k == TxfKey::Name) {
                 padName = IP_TopCADV5_GetValueText(w);
-            } else if (k == "place_comp" || k == "place_solder") {
+            } else if (k == TxfKey::PlaceComp || k == TxfKey::PlaceSolder) {
                 if (t.started)
                     progress.record([&] { return text(kText, t.last().Name); });
                 t.start();
                 TxfPadParameter& record = t.last();
                 record.Name = padName;
-                record.Placement = k;
+                record.Placement = k == TxfKey::PlaceComp ? "place_comp" : "place_solder";
                 record.Line = cursor.lineNumber();
                 placed = true;
             } else if (placed) {
                 TxfPadParameter& record = t.last();
-                if (k == "contact")
+                if (k == TxfKey::Contact)
                     contact = true;
-                else if (k == "no_contact")
+                else if (k == TxfKey::NoContact)
                     contact = false;
-                else if (k == "smd_pad")
+                else if (k == TxfKey::SmdPad)
                     record.PadType = contact ? "smd_contact_pad" : "smd_pad";
-                else if (k == "std_pad")
+                else if (k == TxfKey::StdPad)
                     record.PadType = "std_pad";
-                else if (k == "diameter")
+                else if (k == TxfKey::Diameter)
                     record.Diameter = IP_TopCADV5_GetReal(w);
-                else if (k == "start")
+                else if (k == TxfKey::Start)
                     record.Start = IP_TopCADV5_GetPoint(w);
-                else if (k == "end")
+                else if (k == TxfKey::End)
                     record.End = IP_TopCADV5_GetPoint(w);
             }
             return true;
@@ -309,23 +308,23 @@ void IP_TopCADV5_ReadNetList(const TxfLines& lines, TxfTables& tables, TxfProgre
     auto& t = tables.Nets;
     bool nameTaken = false;
     bool pinList = false;
-    sectionPass(lines, "Error building NetList: ", "net_list", &progress,
+    sectionPass(lines, "Error building NetList: ", TxfKey::NetList, &progress,
         [&](const TxfCursor&, const TxfWords& w) {
-            const std::string_view k = w.word(1);
-            if (IP_TopCADV5_IsSectionKeyword(k, TxfLevel::Top))
+            const TxfKey k = w.key();
+            if (IP_TopCADV5_IsSectionKey(k, TxfLevel::Top))
                 return false;
-            if (k == "net") {
+            if (k == TxfKey::Net) {
                 t.start();
                 nameTaken = false;
                 pinList = false;
-            } else if (k == "name" && !nameTaken) {
+            } else if (k == TxfKey::Name && !nameTaken) {
                 t.last().Name = IP_TopCADV5_GetValueText(w);
                 nameTaken = true;
-            } else if (k == "pin_list") {
+            } else if (k == TxfKey::PinList) {
                 pinList = true;
-            } else if (pinList && k == "din") {
+            } else if (pinList && k == TxfKey::Din) {
                 t.last().Pins.back().Designator = IP_TopCADV5_GetValueText(w);
-            } else if (pinList && k == "name") {
+            } else if (pinList && k == TxfKey::Name) {
                 TxfNet& net = t.last();
                 net.Pins.back().PinName = IP_TopCADV5_GetValueText(w);
                 progress.record([&] { return text(kText, net.Name); });
@@ -348,24 +347,24 @@ void IP_TopCADV5_ReadViaDefinitions(const TxfLines& lines, TxfTables& tables, Tx
         bool viaParameter = false;
         while (!cursor.atEnd()) {
             TxfWords w = cursor.next();
-            if (w.word(1) == "global_data") {
+            if (w.is(TxfKey::GlobalData)) {
                 globalData = true;
                 w = cursor.next();
             }
-            if (w.word(1) == "via_parameter") {
+            if (w.is(TxfKey::ViaParameter)) {
                 viaParameter = true;
                 w = cursor.next();
             }
             if (!globalData || !viaParameter)
                 continue;
-            const std::string_view k = w.word(1);
-            if (IP_TopCADV5_IsSectionKeyword(k, TxfLevel::Either))
+            const TxfKey k = w.key();
+            if (IP_TopCADV5_IsSectionKey(k, TxfLevel::Either))
                 break;
-            if (k == "via")
+            if (k == TxfKey::Via)
                 t.start();
-            else if (k == "name")
+            else if (k == TxfKey::Name)
                 t.last().Name = IP_TopCADV5_GetValueText(w);
-            else if (k == "diameter")
+            else if (k == TxfKey::Diameter)
                 t.last().Diameter = IP_TopCADV5_GetReal(w);
         }
     });
@@ -388,43 +387,43 @@ void IP_TopCADV5_ReadTracksAndVias(const TxfLines& lines, TxfTables& tables, Txf
             TxfWords w = cursor.next();
             if (isBraceLine(w))
                 continue;
-            if (w.word(1) == "layout") {
+            if (w.is(TxfKey::Layout)) {
                 layout = true;
                 w = cursor.next();
             }
-            if (w.word(1) == "net_list") {
+            if (w.is(TxfKey::NetList)) {
                 netList = true;
                 w = cursor.next();
             }
             if (!layout || !netList)
                 continue;
             progress.tick();
-            const std::string_view k = w.word(1);
-            if (IP_TopCADV5_IsSectionKeyword(k, TxfLevel::Top))
+            const TxfKey k = w.key();
+            if (IP_TopCADV5_IsSectionKey(k, TxfLevel::Top))
                 break;
             TxfTrack& segment = tracks.spare();
-            if (k == "name" && !via) {
+            if (k == TxfKey::Name && !via) {
                 net = IP_TopCADV5_GetValueText(w);
                 start = end = width = layer = false;
             }
-            if (k == "track" && !via)
+            if (k == TxfKey::Track && !via)
                 track = true;
             if (track) {
-                if (k == "start") {
+                if (k == TxfKey::Start) {
                     segment.Start = IP_TopCADV5_GetPoint(w);
                     start = true;
-                } else if (k == "end") {
+                } else if (k == TxfKey::End) {
                     segment.End = IP_TopCADV5_GetPoint(w);
                     end = true;
-                } else if (k == "width" && !via) {
+                } else if (k == TxfKey::Width && !via) {
                     segment.Width = IP_TopCADV5_GetReal(w);
                     width = true;
                 }
                 // The layer of a segment is the "track" line of the layer block after it.
-                if (k == "layer") {
+                if (k == TxfKey::Layer) {
                     layerBlock = true;
                 } else if (layerBlock) {
-                    if (k == "track") {
+                    if (k == TxfKey::Track) {
                         segment.Layer = IP_TopCADV5_GetInteger(w);
                         layer = true;
                     } else {
@@ -433,14 +432,14 @@ void IP_TopCADV5_ReadTracksAndVias(const TxfLines& lines, TxfTables& tables, Txf
                     }
                 }
             }
-            if (k == "via") {
+            if (k == TxfKey::Via) {
                 via = true;
                 track = false;
             }
             if (via) {
-                if (k == "coor") {
+                if (k == TxfKey::Coor) {
                     vias.spare().Position = IP_TopCADV5_GetPoint(w);
-                } else if (k == "name") {
+                } else if (k == TxfKey::Name) {
                     TxfVia& v = vias.spare();
                     v.Name = IP_TopCADV5_GetValueText(w);
                     v.NetName = net;
@@ -469,22 +468,22 @@ void IP_TopCADV5_ReadLayers(const TxfLines& lines, TxfTables& tables, TxfProgres
     progress.step(std::string(kText));
     TxfSpareTable<TxfLayer> t;
     bool trackId = false, type = false, name = false, order = false;
-    sectionPass(
-        lines, kFailure, "layer_parameter", &progress, [&](const TxfCursor&, const TxfWords& w) {
-            const std::string_view k = w.word(1);
-            if (IP_TopCADV5_IsSectionKeyword(k, TxfLevel::Second))
+    sectionPass(lines, kFailure, TxfKey::LayerParameter, &progress,
+        [&](const TxfCursor&, const TxfWords& w) {
+            const TxfKey k = w.key();
+            if (IP_TopCADV5_IsSectionKey(k, TxfLevel::Second))
                 return false;
             TxfLayer& l = t.spare();
-            if (k == "track") {
+            if (k == TxfKey::Track) {
                 l.TrackId = IP_TopCADV5_GetInteger(w);
                 trackId = true;
-            } else if (k == "typ") {
+            } else if (k == TxfKey::Typ) {
                 l.Type = IP_TopCADV5_GetInteger(w);
                 type = true;
-            } else if (k == "name") {
+            } else if (k == TxfKey::Name) {
                 l.Name = IP_TopCADV5_GetValueText(w);
                 name = true;
-            } else if (k == "layer_order") {
+            } else if (k == TxfKey::LayerOrder) {
                 l.Order = IP_TopCADV5_GetInteger(w);
                 order = true;
             }

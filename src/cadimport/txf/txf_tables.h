@@ -13,6 +13,7 @@
 #include "cadimport/common/pin_index.h"
 #include "cadimport/txf/txf_reader.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -36,45 +37,130 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A word of the line store as its place in the file's text: half the room of a view.
-struct TxfWordPlace {
-    std::uint32_t offset = 0;
-    std::uint32_t size = 0;
+// The keyword (word 1) of a line, as far as the reader looks at it. The section keywords come
+// first: those of the top level, then those of the second.
+enum class TxfKey : std::uint8_t {
+    Other,
+    // top level
+    Header,
+    GlobalData,
+    SymbolDefinitions,
+    GateDefinitions,
+    ShapeDefinitions,
+    TypDefinitions,
+    ComponentList,
+    NetClassList,
+    NetClassClassList,
+    NetList,
+    Layout,
+    Schematic,
+    // second level
+    ViaRules,
+    LayerParameter,
+    LayerParameterList,
+    PadParameter,
+    VariantList,
+    PadstackList,
+    ViaParameter,
+    BoardDefinition,
+    // the keywords inside the sections
+    Open, // "{"
+    Close, // "}"
+    Unit,
+    Version,
+    Component,
+    Din,
+    Shape,
+    Name,
+    Pivot,
+    Rotation,
+    Layer,
+    Pin,
+    Padstack,
+    Pad,
+    FirstLayer,
+    LastLayer,
+    Soldermask,
+    Track,
+    Supply,
+    PlaceComp,
+    PlaceSolder,
+    Contact,
+    NoContact,
+    SmdPad,
+    StdPad,
+    Diameter,
+    Start,
+    End,
+    Net,
+    PinList,
+    Via,
+    Coor,
+    Width,
+    Typ,
+    LayerOrder,
+};
+TxfKey IP_TopCADV5_KeyOf(std::string_view word);
+
+// The words of one line read by a cursor, split when a word is first asked for.
+class TxfLineSplit
+{
+public:
+    // The line starting at `line`, which ends at CR, LF or `end`.
+    void reset(const char* line, const char* end)
+    {
+        line_ = line;
+        end_ = end;
+        split_ = false;
+    }
+    std::span<const std::string_view> words() const
+    {
+        if (!split_)
+            split();
+        return { words_.data(), count_ };
+    }
+
+private:
+    void split() const;
+
+    const char* line_ = nullptr;
+    const char* end_ = nullptr;
+    mutable bool split_ = true;
+    mutable std::size_t count_ = 0;
+    mutable std::array<std::string_view, kTxfMaxWords> words_ {};
 };
 
-// The words of one line, from word 1; word 0 and every word past the last are empty. They are
-// views, or places in a text.
+// The words of one line, from word 1; word 0 and every word past the last are empty. Words of a
+// line a cursor read are valid until the cursor reads its next line.
 class TxfWords
 {
 public:
     TxfWords() = default;
     explicit TxfWords(std::span<const std::string_view> words)
         : views_(words)
-        , count_(words.size())
+        , key_(IP_TopCADV5_KeyOf(words.empty() ? std::string_view {} : words.front()))
     {
     }
-    TxfWords(const char* text, std::span<const TxfWordPlace> words)
-        : text_(text)
-        , places_(words)
-        , count_(words.size())
+    TxfWords(const TxfLineSplit& split, TxfKey key)
+        : split_(&split)
+        , key_(key)
     {
     }
     std::string_view word(int k) const
     {
-        if (k < 1 || static_cast<std::size_t>(k) > count_)
+        const std::span<const std::string_view> words = split_ ? split_->words() : views_;
+        if (k < 1 || static_cast<std::size_t>(k) > words.size())
             return {};
-        if (!text_)
-            return views_[static_cast<std::size_t>(k - 1)];
-        const TxfWordPlace& w = places_[static_cast<std::size_t>(k - 1)];
-        return { text_ + w.offset, w.size };
+        return words[static_cast<std::size_t>(k - 1)];
     }
-    int count() const { return static_cast<int>(count_); }
+    int count() const { return static_cast<int>((split_ ? split_->words() : views_).size()); }
+    TxfKey key() const { return key_; }
+    bool is(TxfKey key) const { return key_ == key; }
 
 private:
     std::span<const std::string_view> views_;
-    const char* text_ = nullptr;
-    std::span<const TxfWordPlace> places_;
-    std::size_t count_ = 0;
+    const TxfLineSplit* split_ = nullptr;
+    TxfKey key_ = TxfKey::Other;
 };
 
 // Splits a line at blanks (code 32 only; a tab belongs to its word) into `store`; an apostrophe
@@ -82,24 +168,33 @@ private:
 // when the line has more than kTxfMaxWords words (the first kTxfMaxWords are stored).
 bool IP_TopCADV5_SplitWords(std::string_view line, std::vector<std::string_view>& store);
 
-// Every line of the text split once; a line ends at CR, LF or CR LF.
+// The lines of a text, found in one walk: where each starts and its keyword. A line ends at CR,
+// LF or CR LF. Their words are split when a pass reads them.
 class TxfLines
 {
 public:
     // Blank lines, which a writer may put anywhere, are left out.
     explicit TxfLines(std::string_view text);
-    std::size_t size() const { return tooMany_.size(); }
-    // The words of line i (from 0); a line of more than kTxfMaxWords words fails to read.
-    TxfWords words(std::size_t i) const;
+    std::size_t size() const { return keys_.size(); }
+    TxfKey key(std::size_t i) const { return static_cast<TxfKey>(keys_[i] & ~kTooMany); }
+    // The words of line i (from 0) into `split`; a line of more than kTxfMaxWords words fails to
+    // read.
+    TxfWords words(std::size_t i, TxfLineSplit& split) const;
     // The number in the file (from 1) of line i.
-    std::size_t number(std::size_t i) const { return numbers_[i]; }
+    std::size_t number(std::size_t i) const;
 
 private:
-    const char* text_ = nullptr;
-    std::vector<TxfWordPlace> words_;
-    std::vector<std::uint32_t> first_; // words of line i: first_[i] .. first_[i + 1]
-    std::vector<bool> tooMany_;
-    std::vector<std::uint32_t> numbers_;
+    static constexpr std::uint8_t kTooMany = 0x80;
+
+    std::string_view text_;
+    std::vector<std::uint32_t> starts_;
+    std::vector<std::uint8_t> keys_; // the keyword, kTooMany for a line of too many words
+    // Where blank lines were left out: from line `first` on, `blanks` blank lines lie before.
+    struct Gap {
+        std::uint32_t first = 0;
+        std::uint32_t blanks = 0;
+    };
+    std::vector<Gap> gaps_;
 };
 
 // Walks the lines of one pass.
@@ -111,7 +206,7 @@ public:
     {
     }
     bool atEnd() const { return next_ >= lines_.size(); }
-    // Reads and splits the next line. Reading past the end fails: the file ends inside a record.
+    // Reads the next line. Reading past the end fails: the file ends inside a record.
     TxfWords next();
     // Reads the next line without looking at it.
     void skip();
@@ -121,10 +216,27 @@ public:
 private:
     const TxfLines& lines_;
     std::size_t next_ = 0;
+    TxfLineSplit split_;
 };
 
 enum class TxfLevel { Top, Second, Either };
 bool IP_TopCADV5_IsSectionKeyword(std::string_view word, TxfLevel level);
+inline bool IP_TopCADV5_IsSectionKey(TxfKey key, TxfLevel level)
+{
+    const auto k = static_cast<int>(key);
+    constexpr auto top = static_cast<int>(TxfKey::Header);
+    constexpr auto second = static_cast<int>(TxfKey::ViaRules);
+    constexpr auto after = static_cast<int>(TxfKey::Open);
+    switch (level) {
+    case TxfLevel::Top:
+        return k >= top && k < second;
+    case TxfLevel::Second:
+        return k >= second && k < after;
+    case TxfLevel::Either:
+        return k >= top && k < after;
+    }
+    return false;
+}
 
 // Value readers of a keyword line, whose value is a braced word or a brace group.
 std::string IP_TopCADV5_StripBraces(std::string_view word);
