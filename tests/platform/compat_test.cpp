@@ -296,6 +296,14 @@ TEST(Splitters, QuotedFields)
         { "A|B=C,,'D|E'|", "|=,", true, { "A", "B", "C", "", "'D|E'" } },
         { "L (0 0)  x", "= ,", true, { "L", "(0", "0)", "", "x" } },
         { "'open quote| stays", "|", true, { "'open quote| stays" } },
+        // Lines longer than the sixteen characters looked at together, with quotes and
+        // separators on both sides of each sixteenth character, and more than three separators.
+        { "'quoted, field with, commas spanning' ,x,,y,0123456789abcdef,z", ",", true,
+            { "'quoted, field with, commas spanning' ", "x", "", "y", "0123456789abcdef", "z" } },
+        { "0123456789abcde,'0123456789abcdef,',,,0123456789abcde'", ",", false,
+            { "0123456789abcde", "'0123456789abcdef,'", "0123456789abcde'" } },
+        { "A B;C:D,E F;G:H,I J;K:L,'M N;O:P,Q'", " ;:,", true,
+            { "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "'M N;O:P,Q'" } },
     };
     FieldViews views;
     for (const Case& c : cases) {
@@ -304,6 +312,15 @@ TEST(Splitters, QuotedFields)
         for (std::size_t k = 0; k < c.fields.size(); ++k)
             EXPECT_EQ(views.field(static_cast<int>(k) + 1), c.fields[k]) << c.line;
     }
+    // Plain splitting over the same long stretches.
+    views.split("0123456789abcdef,0123456789abcdef0,,x,,", ',', true);
+    ASSERT_EQ(views.fieldCount(), 5);
+    EXPECT_EQ(views.field(2), "0123456789abcdef0");
+    EXPECT_EQ(views.field(3), "");
+    EXPECT_EQ(views.field(5), "");
+    views.split("  0123456789abcdef   0123456789abcdef0123456789 x ", ' ', false);
+    ASSERT_EQ(views.fieldCount(), 3);
+    EXPECT_EQ(views.field(2), "0123456789abcdef0123456789");
     views.splitQuoted("a|b|c", "|", true, 3);
     EXPECT_EQ(views.fieldCount(), 3);
     EXPECT_THROW(views.splitQuoted("a|b|c|d", "|", true, 3), SubscriptError);
