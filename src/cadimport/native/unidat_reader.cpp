@@ -75,6 +75,18 @@ namespace
         return out;
     }
 
+    // The value of the text without the characters `c`; mostly a number with a bracket before
+    // or after it, which is passed over without a copy.
+    double valueWithout(std::string_view text, char c)
+    {
+        std::string_view inner = text;
+        if (inner.starts_with(c))
+            inner.remove_prefix(1);
+        if (inner.ends_with(c))
+            inner.remove_suffix(1);
+        return inner.find(c) == std::string_view::npos ? Val(inner) : Val(without(text, c));
+    }
+
     // The large tables of a read lie on huge pages and are kept for the tables of the next read
     // when given back, as the board's own tables are.
     template <class T> using HugeTable = std::vector<T, HugePageAllocator<T>>;
@@ -99,26 +111,18 @@ namespace
                 throw CadFileRefused("The file is of UniDAT version \"" + version_
                     + "\"; only version 2.1.2 is read.");
 
-            // An entry takes a line at least: room for an entry a line (up to the pad limit), so
-            // that no table is copied to grow.
-            const auto lines
-                = static_cast<std::size_t>(native::countUpTo(read_.text(), "\n", kCadPadLimit) + 1);
-            components_.reserve(lines);
-            pins_.reserve(lines);
-            vias_.reserve(lines);
-
             read_.status("3/10 - Reading Components...");
             scan(Section::Components, [this] {
                 const std::string_view name = field(1);
                 if (line_.find('|') != std::string_view::npos && !name.empty()
                     && !wholeNumber(name))
-                    components_.push_back({ name, field(6), field(10), field(15) });
+                    roomFor(components_).push_back({ name, field(6), field(10), field(15) });
             });
             read_.status("4/10 - Reading Component Pins...");
             scan(Section::Pins, [this] {
                 if (!field(1).empty())
-                    pins_.push_back({ field(1), field(2), field(4), field(5), field(6), field(7),
-                        field(8), field(10), field(11), field(13), field(15) });
+                    roomFor(pins_).push_back({ field(1), field(2), field(4), field(5), field(6),
+                        field(7), field(8), field(10), field(11), field(13), field(15) });
             });
             read_.status("5/10 - Reading Nets...");
             buildNets();
@@ -127,8 +131,9 @@ namespace
             read_.status("7/10 - Reading Vias...");
             scan(Section::Vias, [this] {
                 if (!field(1).empty())
-                    vias_.push_back({ field(2), field(3), field(4), field(5), field(6), field(7),
-                        field(10), field(15).empty() ? std::string_view("0") : field(15) });
+                    roomFor(vias_).push_back(
+                        { field(2), field(3), field(4), field(5), field(6), field(7), field(10),
+                            field(15).empty() ? std::string_view("0") : field(15) });
             });
             read_.status("8/10 - Reading Traces...");
             readTraces();
@@ -310,22 +315,26 @@ namespace
                     boardPassed = boardPassed || marks(section, "%%%PCBOARD");
                 };
                 // Before its section a pass passes over every line that can neither start it
-                // nor mark a panel or board nor refuse the file; in the traces a line may be
-                // joined to the next ones, so they are all read.
+                // nor mark a panel or board nor refuse the file nor, in the traces, be joined
+                // to the lines after it.
                 const auto advance = [&] {
-                    if (!open && section != Section::Traces)
+                    if (!open)
                         skipToMarker(lines);
                     return next(lines, section, open);
                 };
+                // Only a panel's markers change where a pass stops.
                 while (advance()) {
-                    note();
+                    if (panel_)
+                        note();
                     if (!open) {
                         if (!begins(section))
                             continue;
                         open = true;
+                        roomAhead_ = linesToMarker(lines);
                         if (!next(lines, section))
                             return;
-                        note();
+                        if (panel_)
+                            note();
                     }
                     if (!inEntry() && ends(section)) {
                         if (panel_ && panelPassed) {
@@ -347,23 +356,56 @@ namespace
             std::size_t linesBefore = 0;
         };
 
-        // Moves `lines` on to the next line that holds "%%" or is long enough to hold more fields
-        // than a line may (the places of such lines are found once for every pass).
-        void skipToMarker(LineReader& lines)
+        // True when the line (without its blanks at the end) is continued on the next lines in
+        // the traces.
+        static bool continued(std::string_view line)
+        {
+            return line.starts_with('L') && line.find('\\') + 1 == line.size();
+        }
+
+        // The first line that holds "%%", is long enough to hold more fields than a line may or
+        // is continued on the next lines, at or after `position` (the places of such lines are
+        // found once for every pass).
+        const LinePlace& markerFrom(std::size_t position)
         {
             if (markers_.empty()) {
                 LineReader all(read_.text());
                 for (std::size_t at = 0; const auto line = all.next(); at = all.position()) {
                     const std::string_view text = trimRight(*line);
                     if (text.find("%%") != std::string_view::npos
-                        || text.size() >= kUnidatMaxFields - 1)
+                        || text.size() >= kUnidatMaxFields - 1 || continued(text))
                         markers_.push_back({ at, all.lineNumber() - 1 });
                 }
                 markers_.push_back({ read_.text().size(), all.lineNumber() });
             }
-            const auto found = std::lower_bound(markers_.begin(), markers_.end(), lines.position(),
-                [](const LinePlace& m, std::size_t position) { return m.position < position; });
-            lines.seek(found->position, found->linesBefore);
+            return *std::lower_bound(markers_.begin(), markers_.end(), position,
+                [](const LinePlace& m, std::size_t at) { return m.position < at; });
+        }
+
+        // Moves `lines` on to the next such line.
+        void skipToMarker(LineReader& lines)
+        {
+            const LinePlace& found = markerFrom(lines.position());
+            lines.seek(found.position, found.linesBefore);
+        }
+
+        // How many lines there are after `lines` before the next such line: the most entries a
+        // section can have before it may end.
+        std::size_t linesToMarker(const LineReader& lines)
+        {
+            const std::size_t before = markerFrom(lines.position()).linesBefore;
+            const std::size_t read = lines.lineNumber();
+            return before > read ? before - read : 0;
+        }
+
+        // The table, with room for the entries of the section up to its next marker (so that it
+        // is not copied to grow), or twice its size if it is full past it.
+        template <class Table> Table& roomFor(Table& table)
+        {
+            if (table.size() == table.capacity())
+                table.reserve(
+                    table.size() + std::max({ roomAhead_, table.size(), std::size_t(1) }));
+            return table;
         }
 
         template <class Handle> void scan(Section section, Handle&& handle)
@@ -425,10 +467,10 @@ namespace
             for (int k = 2; k <= fields_.fieldCount() && !field(k).empty(); ++k) {
                 const std::string_view f = field(k);
                 if (f.find('(') != std::string_view::npos)
-                    x = Val(without(f, '('));
+                    x = valueWithout(f, '(');
                 if (f.find(')') == std::string_view::npos)
                     continue;
-                const double y = Val(without(f, ')'));
+                const double y = valueWithout(f, ')');
                 if (!any) {
                     minX = maxX = x;
                     minY = maxY = y;
@@ -484,8 +526,8 @@ namespace
             int k = 0;
             while (!field(k + 2).empty())
                 ++k;
-            const auto x = [&](int i) { return thou32(Val(without(field(i), '('))); };
-            const auto y = [&](int i) { return thou32(Val(without(field(i), ')'))); };
+            const auto x = [&](int i) { return thou32(valueWithout(field(i), '(')); };
+            const auto y = [&](int i) { return thou32(valueWithout(field(i), ')')); };
             for (int i = 2; i <= k - 2; i += 2)
                 IP_Eagle_AddTrackSegment(
                     read_.board.Tracks, net, x(i), y(i + 1), x(i + 2), y(i + 3), layer, width, 0);
@@ -501,6 +543,8 @@ namespace
             // look-ups of the pin before are kept for the next.
             const UnidatComponent* component = nullptr;
             std::string_view componentName, shapeName;
+            bool throughHole = false;
+            LayerCode access = 0;
             UnidatPadShape shape;
             for (std::size_t i = 0; i < pins_.size(); ++i) {
                 const UnidatPin& pin = pins_[i];
@@ -508,6 +552,11 @@ namespace
                     componentName = pin.Component;
                     const auto found = byName.find(pin.Component);
                     component = found == byName.end() ? nullptr : &components_[found->second];
+                    const std::string_view mount
+                        = component ? component->Mount : std::string_view {};
+                    throughHole = mount == "THT" || mount == "TH";
+                    access = component && !component->Side.empty() ? int16Field(component->Side)
+                                                                   : LayerCode { 0 };
                 }
                 std::string_view pinShape = pin.Shape13;
                 for (const std::string_view name : { pin.Shape7, pin.Shape10 })
@@ -520,8 +569,7 @@ namespace
                     shape = padShape(shapeName);
                 }
                 std::int16_t code = shape.ShapeCode;
-                const std::string_view mount = component ? component->Mount : std::string_view {};
-                if (mount == "THT" || mount == "TH")
+                if (throughHole)
                     code = 1;
                 const std::int16_t rotation = !pin.Rotation8.empty() ? int16Field(pin.Rotation8)
                     : !pin.Rotation11.empty()                        ? int16Field(pin.Rotation11)
@@ -541,9 +589,7 @@ namespace
                         .Pin = pin.Pin,
                         .PackageDescription = component ? component->Package : std::string_view {},
                         .HoleSize = toInt16(Val(pin.Hole) * factor_),
-                        .Access = component && !component->Side.empty()
-                            ? int16Field(component->Side)
-                            : LayerCode { 0 },
+                        .Access = access,
                         .X = static_cast<double>(thou32(Val(pin.X))),
                         .Y = static_cast<double>(thou32(Val(pin.Y))),
                         .FeatureShape = code,
@@ -591,6 +637,7 @@ namespace
         HugeTable<UnidatComponent> components_;
         HugeTable<UnidatPin> pins_;
         std::vector<LinePlace> markers_;
+        std::size_t roomAhead_ = 0; // lines from the opening of the section to its next marker
         CadViewMap<std::int32_t> nets_;
         std::vector<std::int32_t> pinNets_; // the net number of each pin
         std::vector<UnidatPadShape> shapes_;
