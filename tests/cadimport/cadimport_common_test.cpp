@@ -258,6 +258,20 @@ TEST(LineEnds, CheckLooksAtTenLinesAndCopyEndsEveryLineWithCrLf)
     EXPECT_EQ(normaliseLineEnds("ab").view(), "ab\r\n");
 }
 
+TEST(LineEnds, CountFindsEveryByteAcrossBlocksAndTheRest)
+{
+    EXPECT_EQ(countByte("", '\r'), 0u);
+    // Texts shorter and longer than a block, a CR in every place and at both ends.
+    for (const std::size_t size : { 1u, 63u, 64u, 65u, 200u, 1000u }) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(countByte(std::string(size, '\r'), '\r'), size);
+        std::string text(size, 'x');
+        text.front() = text.back() = '\n';
+        EXPECT_EQ(countByte(text, '\n'), size == 1 ? 1u : 2u);
+        EXPECT_EQ(countByte(text, '\r'), 0u);
+    }
+}
+
 TEST(CadMenu, TableNamesEveryItemOnce)
 {
     const auto& menu = cadNetlistMenu();

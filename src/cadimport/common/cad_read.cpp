@@ -84,9 +84,8 @@ CadReadResult readCad(const CadTextReader& reader, std::string_view text, CadPro
         CadRead read(progress, text);
         // Room for a pad a line, up to the limit: the pad table is never copied to grow, and a
         // page of it is first touched when a pad lands there.
-        read.board.PadTable.reserve(static_cast<std::int32_t>(std::min<std::size_t>(
-            static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')) + 1,
-            kCadPadLimit)));
+        read.board.PadTable.reserve(static_cast<std::int32_t>(
+            std::min<std::size_t>(countByte(text, '\r') + 1, kCadPadLimit)));
         reader.passes(read);
         // An empty board would replace the one shown with nothing to see or probe.
         if (!texts.tracksOnly && read.board.PadTable.count() == 0)

@@ -18,6 +18,24 @@ bool fileHasCR(std::string_view bytes)
     return false;
 }
 
+std::size_t countByte(std::string_view bytes, char byte)
+{
+    // Blocks of 64 bytes counted into one byte each: a loop of a fixed length the compiler turns
+    // into a few vector steps, where it leaves a loop over the whole text byte by byte.
+    constexpr std::size_t kBlock = 64;
+    const char* p = bytes.data();
+    std::size_t count = 0, i = 0;
+    for (; i + kBlock <= bytes.size(); i += kBlock) {
+        unsigned char inBlock = 0;
+        for (std::size_t k = 0; k < kBlock; ++k)
+            inBlock = static_cast<unsigned char>(inBlock + (p[i + k] == byte ? 1 : 0));
+        count += inBlock;
+    }
+    for (; i < bytes.size(); ++i)
+        count += p[i] == byte ? 1 : 0;
+    return count;
+}
+
 FileBytes normaliseLineEnds(std::string_view bytes)
 {
     // Every LF gains a CR, and a last line without a line end gains both.
