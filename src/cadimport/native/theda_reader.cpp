@@ -100,12 +100,20 @@ namespace
                 while (nextLineOrEnd())
                     topLevelLine();
             });
+            firstPass_ = false;
             lines_.rewind();
             indexPads();
+            // The second pass reads the net blocks only: it starts one at each line whose field 4
+            // is "NET[" and that no block before it has read, and passes over every other line.
+            // The first pass split every line without fault, so none of them can be refused here.
             guarded([&] {
-                while (nextLineOrEnd())
-                    if (native::isKeyword(f(4), "NET["))
-                        netBlock();
+                for (const auto& [position, linesBefore] : netLines_) {
+                    if (position < lines_.position())
+                        continue;
+                    lines_.seek(position, linesBefore);
+                    nextLineOrEnd();
+                    netBlock();
+                }
             });
             read_.singlePinStart = toInt32(netCount_ + 1.0);
         }
@@ -139,8 +147,13 @@ namespace
             if (!text)
                 return false;
             text_ = *text;
-            if (split)
+            if (split) {
                 fields_.splitAtBlanks(text_);
+                if (firstPass_ && native::isKeyword(f(4), "NET["))
+                    netLines_.emplace_back(
+                        static_cast<std::size_t>(text_.data() - read_.text().data()),
+                        lines_.lineNumber() - 1);
+            }
             return true;
         }
         // The next line inside a block that opened at line `opened`.
@@ -597,6 +610,9 @@ namespace
         LineReader lines_;
         std::string_view text_;
         FieldViews fields_;
+        bool firstPass_ = true;
+        // Where each line whose field 4 is "NET[" starts, and the number of lines before it.
+        std::vector<std::pair<std::size_t, std::size_t>> netLines_;
 
         double unit_ = 0; // thou per file unit; 0 until the first UNIT line
         // Tables of the read, by the names as their fields hold them.
