@@ -1,12 +1,12 @@
 #include "cadimport/neutral/kadesg_reader.h"
 
 #include "cadimport/common/field_numbers.h"
+#include "cadimport/common/view_map.h"
 #include "cadimport/native/native_support.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/line_reader.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/splitters.h"
-#include "platform/compat/text_compare.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,9 +127,9 @@ namespace
         // The unit of a record's values from its field 1; any other word keeps the factor.
         void takeUnit(const FieldViews& f)
         {
-            if (equalsNoCase(f.field(1), "MIL"))
+            if (native::isKeyword(f.field(1), "MIL"))
                 factor_ = 1;
-            else if (equalsNoCase(f.field(1), "TMM"))
+            else if (native::isKeyword(f.field(1), "TMM"))
                 factor_ = kMicrometresToThou;
         }
         double scaled(const FieldViews& f, int k) const { return factor_ * Val(f.field(k)); }
@@ -304,7 +304,7 @@ namespace
         CadRead& read_;
         double factor_ = 0; // thou per unit of the values; 0 until a record names its unit
         std::int32_t netCount_ = 0;
-        std::unordered_map<std::string_view, std::int32_t> nets_; // first net of each name
+        CadViewMap<std::int32_t> nets_; // first net of each name
         std::unordered_map<std::int32_t, PadCode> padCodes_; // first record of each code
         PadCode viaPad_; // the shape and sizes of the via pads
         std::string record_; // a record joined from several lines
