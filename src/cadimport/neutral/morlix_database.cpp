@@ -57,9 +57,7 @@ namespace
             std::string_view item;
             if (pos_ < text_.size() && text_[pos_] == '"') {
                 const std::size_t start = pos_ + 1;
-                std::size_t end = text_.find_first_of("\"\r\n", start);
-                if (end == std::string_view::npos)
-                    end = text_.size();
+                const std::size_t end = findStop(start, '"');
                 item = text_.substr(start, end - start);
                 pos_ = end;
                 if (pos_ < text_.size() && text_[pos_] == '"')
@@ -82,16 +80,18 @@ namespace
         std::string_view end() const { return text_.substr(text_.size()); }
 
     private:
-        std::size_t lineEnd(std::size_t from) const
+        // The first line end or `stop` from `from`, or the end of the text: one comparison a
+        // character, where find_first_of would look each character up in its set.
+        std::size_t findStop(std::size_t from, char stop) const
         {
-            const std::size_t end = text_.find_first_of("\r\n", from);
-            return end == std::string_view::npos ? text_.size() : end;
+            const char* const p = text_.data();
+            const std::size_t n = text_.size();
+            while (from < n && p[from] != stop && p[from] != '\r' && p[from] != '\n')
+                ++from;
+            return from;
         }
-        std::size_t itemEnd(std::size_t from) const
-        {
-            const std::size_t end = text_.find_first_of(",\r\n", from);
-            return end == std::string_view::npos ? text_.size() : end;
-        }
+        std::size_t lineEnd(std::size_t from) const { return findStop(from, '\n'); }
+        std::size_t itemEnd(std::size_t from) const { return findStop(from, ','); }
         void skipLineEnd()
         {
             if (pos_ < text_.size() && text_[pos_] == '\r')
