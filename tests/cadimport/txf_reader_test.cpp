@@ -626,6 +626,50 @@ TEST(TxfWords, SplitAtBlanksWithQuotedStretches)
     EXPECT_EQ(ends.number(3), 5u);
 }
 
+// Texts long enough to be marked in blocks, their blanks, apostrophes and line ends at every
+// place of a block: each line reads as the splitter splits it, at its own number.
+TEST(TxfWords, LineStoreSplitsAsTheSplitterAtEveryPlace)
+{
+    const char* const lines[] = { "name {A}", "  pivot {1.5,2}  ", "\tx 'a b' c", "'q r s'", "din",
+        "{", "}", "   ", "\t", "x'y z'w  v", "a  b   c", "layout'", "''", "' '", "pad_parameter",
+        "open 'quote to the end" };
+    const char* const ends[] = { "\r\n", "\n", "\r" };
+    for (std::size_t shift = 0; shift < 70; ++shift) {
+        SCOPED_TRACE(shift);
+        std::string text(shift, 'p');
+        text += "\r\n";
+        std::vector<std::pair<std::string, std::size_t>> expected
+            = { { text.substr(0, shift), 1 } };
+        std::size_t number = 1;
+        for (std::size_t round = 0; round < 3; ++round)
+            for (std::size_t k = 0; k < std::size(lines); ++k) {
+                const std::string line = lines[k];
+                text += line;
+                text += ends[(k + round + shift) % std::size(ends)];
+                ++number;
+                if (line.find_first_not_of(" \t") != std::string::npos)
+                    expected.push_back({ line, number });
+            }
+        if (shift == 0)
+            expected.erase(expected.begin());
+        const TxfLines store(text);
+        ASSERT_EQ(store.size(), expected.size());
+        TxfCursor cursor(store);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(expected[i].first);
+            const TxfWords w = cursor.next();
+            std::vector<std::string_view> words;
+            IP_TopCADV5_SplitWords(expected[i].first, words);
+            ASSERT_EQ(w.count(), static_cast<int>(words.size()));
+            for (std::size_t j = 0; j < words.size(); ++j)
+                EXPECT_EQ(w.word(static_cast<int>(j + 1)), words[j]);
+            EXPECT_EQ(w.key(), IP_TopCADV5_KeyOf(words.empty() ? "" : words[0]));
+            EXPECT_EQ(cursor.lineNumber(), expected[i].second);
+        }
+        EXPECT_TRUE(cursor.atEnd());
+    }
+}
+
 TEST(TxfWords, ValuesOfBracedWordsAndBraceGroups)
 {
     struct Case {

@@ -12,8 +12,10 @@
 #include "cadimport/common/name_keys.h"
 #include "cadimport/common/pin_index.h"
 #include "cadimport/txf/txf_reader.h"
+#include "platform/compat/memory_advice.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -102,15 +104,17 @@ enum class TxfKey : std::uint8_t {
 };
 TxfKey IP_TopCADV5_KeyOf(std::string_view word);
 
+class TxfLines;
+
 // The words of one line read by a cursor, split when a word is first asked for.
 class TxfLineSplit
 {
 public:
-    // The line starting at `line`, which ends at CR, LF or `end`.
-    void reset(const char* line, const char* end)
+    // The line whose first word starts at `at` in the text of `lines`.
+    void reset(const TxfLines& lines, std::size_t at)
     {
-        line_ = line;
-        end_ = end;
+        lines_ = &lines;
+        at_ = at;
         split_ = false;
     }
     std::span<const std::string_view> words() const
@@ -123,8 +127,8 @@ public:
 private:
     void split() const;
 
-    const char* line_ = nullptr;
-    const char* end_ = nullptr;
+    const TxfLines* lines_ = nullptr;
+    std::size_t at_ = 0;
     mutable bool split_ = true;
     mutable std::size_t count_ = 0;
     mutable std::array<std::string_view, kTxfMaxWords> words_ {};
@@ -179,16 +183,43 @@ public:
     TxfKey key(std::size_t i) const { return static_cast<TxfKey>(keys_[i] & ~kTooMany); }
     // The words of line i (from 0) into `split`; a line of more than kTxfMaxWords words fails to
     // read.
-    TxfWords words(std::size_t i, TxfLineSplit& split) const;
+    TxfWords words(std::size_t i, TxfLineSplit& split) const
+    {
+        if (keys_[i] & kTooMany)
+            tooManyWords();
+        split.reset(*this, starts_[i]);
+        return TxfWords(split, key(i));
+    }
     // The number in the file (from 1) of line i.
     std::size_t number(std::size_t i) const;
 
+    std::string_view text() const { return text_; }
+    // The place of the first blank, apostrophe, CR or LF of the text at `from` or after it; the
+    // size of the text when none is.
+    std::size_t nextSpecial(std::size_t from) const
+    {
+        std::size_t w = from >> 6;
+        if (w >= specials_.size())
+            return text_.size();
+        std::uint64_t bits = specials_[w] & (~std::uint64_t(0) << (from & 63));
+        while (bits == 0) {
+            if (++w == specials_.size())
+                return text_.size();
+            bits = specials_[w];
+        }
+        return (w << 6) + static_cast<std::size_t>(std::countr_zero(bits));
+    }
+
 private:
     static constexpr std::uint8_t kTooMany = 0x80;
+    [[noreturn]] static void tooManyWords();
 
     std::string_view text_;
-    std::vector<std::uint32_t> starts_;
-    std::vector<std::uint8_t> keys_; // the keyword, kTooMany for a line of too many words
+    // Bit i of word i / 64: character i is a blank, an apostrophe, a CR or a LF.
+    std::vector<std::uint64_t, HugePageAllocator<std::uint64_t>> specials_;
+    std::vector<std::uint32_t, HugePageAllocator<std::uint32_t>> starts_; // of the first words
+    // The keyword, kTooMany for a line of too many words.
+    std::vector<std::uint8_t, HugePageAllocator<std::uint8_t>> keys_;
     // Where blank lines were left out: from line `first` on, `blanks` blank lines lie before.
     struct Gap {
         std::uint32_t first = 0;
@@ -207,13 +238,25 @@ public:
     }
     bool atEnd() const { return next_ >= lines_.size(); }
     // Reads the next line. Reading past the end fails: the file ends inside a record.
-    TxfWords next();
+    TxfWords next()
+    {
+        if (atEnd())
+            endOfFile();
+        return lines_.words(next_++, split_);
+    }
     // Reads the next line without looking at it.
-    void skip();
+    void skip()
+    {
+        if (atEnd())
+            endOfFile();
+        ++next_;
+    }
     // The line (from 1) read last.
     std::size_t lineNumber() const { return next_ == 0 ? 0 : lines_.number(next_ - 1); }
 
 private:
+    [[noreturn]] static void endOfFile();
+
     const TxfLines& lines_;
     std::size_t next_ = 0;
     TxfLineSplit split_;

@@ -12,6 +12,11 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ktv
 {
@@ -82,37 +87,65 @@ namespace
         { "coor", TxfKey::Coor }, { "width", TxfKey::Width }, { "typ", TxfKey::Typ },
         { "layer_order", TxfKey::LayerOrder } };
 
-    constexpr std::size_t kLongestKey = 20;
+    // The first eight characters of a word (zeros after a shorter one), from a text that holds
+    // at least `room` characters from the word's start.
+    std::uint64_t prefixOf(const char* word, std::size_t size, std::size_t room)
+    {
+        std::uint64_t prefix = 0;
+        if (room >= sizeof prefix) {
+            std::memcpy(&prefix, word, sizeof prefix);
+            if (size < sizeof prefix)
+                prefix &= (std::uint64_t(1) << (8 * size)) - 1;
+        } else {
+            std::memcpy(&prefix, word, std::min(size, sizeof prefix));
+        }
+        return prefix;
+    }
 
-    // The keywords by their length, for a look-up that compares few of them.
-    struct KeysByLength {
-        std::array<std::vector<KeyName>, kLongestKey + 1> names;
-        KeysByLength()
+    // The keywords in a table of 256 places, each at a hash of its length and first eight
+    // characters that no two keywords share.
+    constexpr std::uint64_t kKeyMultiplier = 0x39640b73deafa605ULL;
+    std::size_t keyPlace(std::uint64_t prefix, std::size_t size)
+    {
+        return static_cast<std::size_t>(((prefix + size) * kKeyMultiplier) >> 56);
+    }
+    struct KeyPlace {
+        const KeyName* name = nullptr;
+        std::uint64_t prefix = 0;
+    };
+    struct KeyTable {
+        std::array<KeyPlace, 256> places {};
+        KeyTable()
         {
-            for (const KeyName& k : kKeyNames)
-                names[k.name.size()].push_back(k);
+            for (const KeyName& k : kKeyNames) {
+                const std::uint64_t prefix = prefixOf(k.name.data(), k.name.size(), k.name.size());
+                KeyPlace& place = places[keyPlace(prefix, k.name.size())];
+                if (place.name)
+                    throw std::logic_error("Two TXF keywords share a place.");
+                place = { &k, prefix };
+            }
         }
     };
-    const KeysByLength kKeysByLength;
+    const KeyTable kKeyTable;
 
-    TxfKey keyOf(const char* word, std::size_t size)
+    // The keyword of the word at `word`, the text holding `room` characters from there.
+    TxfKey keyOf(const char* word, std::size_t size, std::size_t room)
     {
-        if (size > kLongestKey)
+        const std::uint64_t prefix = prefixOf(word, size, room);
+        const KeyPlace& place = kKeyTable.places[keyPlace(prefix, size)];
+        const KeyName* k = place.name;
+        if (!k || k->name.size() != size || place.prefix != prefix)
             return TxfKey::Other;
-        for (const KeyName& k : kKeysByLength.names[size]) {
-            std::size_t i = 0;
-            while (i < size && k.name[i] == word[i])
-                ++i;
-            if (i == size)
-                return k.key;
-        }
-        return TxfKey::Other;
+        for (std::size_t i = sizeof prefix; i < size; ++i)
+            if (k->name[i] != word[i])
+                return TxfKey::Other;
+        return k->key;
     }
 } // namespace
 
 TxfKey IP_TopCADV5_KeyOf(std::string_view word)
 {
-    return word.empty() ? TxfKey::Other : keyOf(word.data(), word.size());
+    return keyOf(word.data(), word.size(), word.size());
 }
 
 bool IP_TopCADV5_SplitWords(std::string_view line, std::vector<std::string_view>& store)
@@ -124,52 +157,87 @@ bool IP_TopCADV5_SplitWords(std::string_view line, std::vector<std::string_view>
 
 void TxfLineSplit::split() const
 {
-    // As splitWords does, the line ending at its first CR or LF.
+    // As splitWords does, from one blank, apostrophe or line end of the line to the next.
+    const std::string_view text = lines_->text();
     count_ = 0;
-    const char* p = line_;
-    while (count_ < words_.size()) {
-        while (p < end_ && *p == ' ')
-            ++p;
-        if (p == end_ || *p == '\r' || *p == '\n')
+    std::size_t start = std::string_view::npos;
+    bool quoted = false;
+    std::size_t at = at_;
+    for (;;) {
+        const std::size_t special = lines_->nextSpecial(at);
+        if (special > at && start == std::string_view::npos)
+            start = at;
+        if (special == text.size() || text[special] == '\r' || text[special] == '\n') {
+            at = special;
             break;
-        const char* const start = p;
-        bool quoted = false;
-        for (; p < end_; ++p) {
-            const char c = *p;
-            if (c == ' ') {
-                if (!quoted)
-                    break;
-            } else if (c == '\r' || c == '\n') {
-                break;
-            } else if (c == '\'') {
-                quoted = !quoted;
-            }
         }
-        words_[count_++] = { start, static_cast<std::size_t>(p - start) };
+        if (text[special] == '\'') {
+            quoted = !quoted;
+            if (start == std::string_view::npos)
+                start = special;
+        } else if (!quoted && start != std::string_view::npos) {
+            if (count_ == words_.size())
+                break;
+            words_[count_++] = text.substr(start, special - start);
+            start = std::string_view::npos;
+        }
+        at = special + 1;
     }
+    if (start != std::string_view::npos && count_ < words_.size())
+        words_[count_++] = text.substr(start, at - start);
     split_ = true;
 }
 
 namespace
 {
-    // The first CR or LF from `p` on, else `end`: eight characters at a time.
-    const char* lineEndFrom(const char* p, const char* end)
+    // The bits set in x, without asking the processor for an instruction it may not have.
+    std::size_t bitCount(std::uint64_t x)
     {
-        constexpr std::uint64_t ones = 0x0101010101010101ULL;
-        constexpr std::uint64_t highs = 0x8080808080808080ULL;
-        for (; end - p >= 8; p += 8) {
-            std::uint64_t x;
-            std::memcpy(&x, p, sizeof x);
-            const std::uint64_t cr = x ^ (ones * '\r');
-            const std::uint64_t lf = x ^ (ones * '\n');
-            // A byte of 0 in either, found at its lowest place (higher ones may be false).
-            const std::uint64_t hit = ((cr - ones) & ~cr & highs) | ((lf - ones) & ~lf & highs);
-            if (hit != 0)
-                return p + (std::countr_zero(hit) >> 3);
+        x = x - ((x >> 1) & 0x5555555555555555ULL);
+        x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+        x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+        return static_cast<std::size_t>((x * 0x0101010101010101ULL) >> 56);
+    }
+
+    // Marks the blanks, apostrophes, CRs and LFs of the text, 64 characters a word; returns the
+    // number of CRs and LFs.
+    template <class Words> std::size_t markSpecials(std::string_view text, Words& specials)
+    {
+        const char* const p = text.data();
+        const std::size_t n = text.size();
+        specials.assign((n + 63) / 64, 0);
+        std::size_t lineEnds = 0;
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i blank = _mm_set1_epi8(' ');
+        const __m128i apostrophe = _mm_set1_epi8('\'');
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        for (; i + 64 <= n; i += 64) {
+            std::uint64_t bits = 0;
+            std::uint64_t ends = 0;
+            for (std::size_t k = 0; k < 4; ++k) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * k));
+                const __m128i end = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+                const __m128i marks = _mm_or_si128(
+                    end, _mm_or_si128(_mm_cmpeq_epi8(v, blank), _mm_cmpeq_epi8(v, apostrophe)));
+                ends |= std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(end)))
+                    << (16 * k);
+                bits |= std::uint64_t(static_cast<std::uint32_t>(_mm_movemask_epi8(marks)))
+                    << (16 * k);
+            }
+            lineEnds += bitCount(ends);
+            specials[i / 64] = bits;
         }
-        while (p < end && *p != '\r' && *p != '\n')
-            ++p;
-        return p;
+#endif
+        for (; i < n; ++i) {
+            const char c = p[i];
+            const bool end = c == '\r' || c == '\n';
+            lineEnds += end ? 1 : 0;
+            if (end || c == ' ' || c == '\'')
+                specials[i / 64] |= std::uint64_t(1) << (i % 64);
+        }
+        return lineEnds;
     }
 } // namespace
 
@@ -179,50 +247,51 @@ TxfLines::TxfLines(std::string_view text)
     // Starts are kept as places in the text, of 32 bits each.
     if (text.size() >= std::numeric_limits<std::uint32_t>::max())
         throw CadFileRefused("The file is larger than 4 GB.");
-    // Room for every line at once, so that the tables are never copied to grow: a line that is
-    // not blank takes a character and a line end. Pages are taken only as lines fill them.
-    starts_.reserve(text.size() / 2 + 1);
-    keys_.reserve(text.size() / 2 + 1);
+    // Room for every line at once, so that the tables are never copied to grow: no more lines
+    // than line ends and one.
+    const std::size_t lineEnds = markSpecials(text, specials_);
+    starts_.reserve(lineEnds + 1);
+    keys_.reserve(lineEnds + 1);
     // A line of nothing but blanks and tabs is blank.
     const char* const begin = text.data();
-    const char* const end = begin + text.size();
-    const auto lineEnd = [](char c) { return c == '\r' || c == '\n'; };
+    const std::size_t n = text.size();
     std::uint32_t blanks = 0;
-    for (const char* p = begin; p < end;) {
-        while (p < end && *p == ' ')
+    for (std::size_t p = 0; p < n;) {
+        while (p < n && begin[p] == ' ')
             ++p;
-        const char* const word = p;
-        while (p < end && *p != ' ' && !lineEnd(*p))
-            ++p;
-        const char* const wordEnd = p;
-        p = lineEndFrom(p, end);
-        const char* const last = p;
-        if (p < end)
-            p += *p == '\r' && p + 1 < end && p[1] == '\n' ? 2 : 1;
-        if ((word == wordEnd || *word == '\t')
-            && std::all_of(word, last, [](char c) { return c == ' ' || c == '\t'; })) {
+        const std::size_t word = p;
+        // The keyword ends at a blank or the line end; a word with an apostrophe is none.
+        const std::size_t wordEnd = nextSpecial(p);
+        std::size_t last = wordEnd;
+        while (last < n && begin[last] != '\r' && begin[last] != '\n')
+            last = nextSpecial(last + 1);
+        p = last;
+        if (p < n)
+            p += begin[p] == '\r' && p + 1 < n && begin[p + 1] == '\n' ? 2 : 1;
+        if ((word == wordEnd || begin[word] == '\t')
+            && std::all_of(
+                begin + word, begin + last, [](char c) { return c == ' ' || c == '\t'; })) {
             ++blanks;
             continue;
         }
         if (blanks != (gaps_.empty() ? 0 : gaps_.back().blanks))
             gaps_.push_back({ static_cast<std::uint32_t>(keys_.size()), blanks });
-        starts_.push_back(static_cast<std::uint32_t>(word - begin));
-        auto key = static_cast<std::uint8_t>(keyOf(word, static_cast<std::size_t>(wordEnd - word)));
+        starts_.push_back(static_cast<std::uint32_t>(word));
+        const TxfKey keyword = wordEnd < n && begin[wordEnd] == '\''
+            ? TxfKey::Other
+            : keyOf(begin + word, wordEnd - word, n - word);
+        auto key = static_cast<std::uint8_t>(keyword);
         // Only a line of two characters a word and more can hold too many words.
         if (last - word > 2 * kTxfMaxWords
-            && !splitWords(std::string_view(word, static_cast<std::size_t>(last - word)),
-                [](std::size_t, std::size_t) {}))
+            && !splitWords(text.substr(word, last - word), [](std::size_t, std::size_t) {}))
             key |= kTooMany;
         keys_.push_back(key);
     }
 }
 
-TxfWords TxfLines::words(std::size_t i, TxfLineSplit& split) const
+void TxfLines::tooManyWords()
 {
-    if (keys_[i] & kTooMany)
-        throw TxfFailure("The line holds more than " + std::to_string(kTxfMaxWords) + " words.");
-    split.reset(text_.data() + starts_[i], text_.data() + text_.size());
-    return TxfWords(split, key(i));
+    throw TxfFailure("The line holds more than " + std::to_string(kTxfMaxWords) + " words.");
 }
 
 std::size_t TxfLines::number(std::size_t i) const
@@ -232,18 +301,9 @@ std::size_t TxfLines::number(std::size_t i) const
     return i + 1 + (gap == gaps_.begin() ? 0 : std::prev(gap)->blanks);
 }
 
-TxfWords TxfCursor::next()
+void TxfCursor::endOfFile()
 {
-    if (atEnd())
-        throw TxfFailure("The file ends inside a record.");
-    return lines_.words(next_++, split_);
-}
-
-void TxfCursor::skip()
-{
-    if (atEnd())
-        throw TxfFailure("The file ends inside a record.");
-    ++next_;
+    throw TxfFailure("The file ends inside a record.");
 }
 
 namespace
