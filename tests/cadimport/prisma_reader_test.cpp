@@ -119,6 +119,11 @@ TEST_F(PrismaReader, RefusedFilesLeaveTheBoardAsItWas)
         { "X\n" + board, failure + "Line 1: The first line is too short for a version." },
         { replacedFirst(board, "]\n.PCBLOCLIB", "]\n" + wide + "\n.PCBLOCLIB"),
             failure + "Line 66: The line holds more than 500 fields." },
+        // A line that no pass before the placement reached, after blank lines and lines ended by
+        // CR LF and by CR alone: counted as the lines they are.
+        { replacedFirst(replacedFirst(board, ".PCBNETLIST\n", ".PCBNETLIST\r\n\n  \r"),
+              "]\n.PCBPLACEMENT", "]\n" + wide + "\n.PCBPLACEMENT"),
+            failure + "Line 85: The line holds more than 500 fields." },
         { replacedFirst(board, "'U1' 0 0 1 1000", "'U1' 0 0 top 1000"),
             failure + "Line 84: \"top\" is not a number where the file must give one." },
         { replacedFirst(

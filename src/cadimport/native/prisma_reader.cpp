@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <unordered_map>
@@ -94,6 +95,12 @@ namespace
         // kept in names_.
         std::string_view cleanedName(std::string_view field)
         {
+            // Mostly a name in apostrophes with none inside it: the text between them.
+            if (field.size() >= 2 && field.front() == '\'' && field.back() == '\'') {
+                const std::string_view inner = field.substr(1, field.size() - 2);
+                if (inner.find('\'') == std::string_view::npos && !inner.ends_with(';'))
+                    return inner;
+            }
             std::string name = cleaned(field);
             const std::size_t at = field.find(name);
             if (at != std::string_view::npos)
@@ -115,8 +122,7 @@ namespace
             readTechnology();
             readGramacMacros();
             // A connection a subtree line at most: the table is never rebuilt as it grows.
-            const auto subtrees = static_cast<std::size_t>(
-                native::countUpTo(read_.text(), ".PCBSUBTREE", kCadPadLimit));
+            const auto subtrees = static_cast<std::size_t>(countUpTo(".PCBSUBTREE", kCadPadLimit));
             connections_.reserve(subtrees, 0);
             readNetTracksAndVias();
             connections_.finish();
@@ -187,12 +193,87 @@ namespace
             return k <= count ? k : 0;
         }
 
+        // The first place of `word` in the text at or after `from` and before `to`; `to` when
+        // it is not there.
+        std::size_t find(std::string_view word, std::size_t from, std::size_t to) const
+        {
+            const char* text = read_.text().data();
+            const void* at
+                = from < to ? ::memmem(text + from, to - from, word.data(), word.size()) : nullptr;
+            return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text) : to;
+        }
+
+        // How often `word` occurs in the text, counted up to `limit`.
+        std::int32_t countUpTo(std::string_view word, std::int32_t limit) const
+        {
+            const std::size_t size = read_.text().size();
+            std::int32_t count = 0;
+            for (std::size_t at = find(word, 0, size); at < size && count < limit;
+                 at = find(word, at + word.size(), size))
+                ++count;
+            return count;
+        }
+
+        // The position of the first line before `to` that is `start` with nothing but blanks
+        // after it; `to` when there is none.
+        std::size_t findLine(std::string_view start, std::size_t to) const
+        {
+            const std::string_view text = read_.text();
+            for (std::size_t place = find(start, 0, to); place < to;
+                 place = find(start, place + 1, to)) {
+                if (place > 0 && text[place - 1] != '\n' && text[place - 1] != '\r')
+                    continue;
+                std::size_t end = place + start.size();
+                while (end < text.size() && text[end] == ' ')
+                    ++end;
+                if (end == text.size() || text[end] == '\n' || text[end] == '\r')
+                    return place;
+            }
+            return to;
+        }
+
+        // The number of lines before `position`, the start of a line.
+        std::size_t linesBefore(std::size_t position)
+        {
+            const std::string_view text = read_.text();
+            if (position < counted_.position)
+                counted_ = {};
+            std::size_t ends = 0;
+            for (std::size_t i = counted_.position; i < position; ++i)
+                ends += static_cast<std::size_t>(text[i] == '\n'
+                    || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')));
+            counted_ = { position, counted_.lines + ends };
+            return counted_.lines;
+        }
+
+        // Moves `lines` on towards the line `start` over the lines an earlier pass has split
+        // already (which can no longer refuse the file): to the start line, or to the first line
+        // not yet looked at.
+        void skipTowards(LineReader& lines, std::string_view start)
+        {
+            const std::string_view text = read_.text();
+            std::size_t checked = checkedTo_;
+            if (checked == 0)
+                return;
+            if (checked < text.size())
+                checked += text[checked] == '\r' && checked + 1 < text.size()
+                        && text[checked + 1] == '\n'
+                    ? 2
+                    : 1;
+            const std::size_t to = findLine(start, checked);
+            lines.seek(to, linesBefore(to));
+        }
+
         // One pass over the lines: `handle(lines)` for every line, split, until it returns false.
-        template <class Handle> void pass(Handle&& handle)
+        // With a `start`, the lines before the first line that is `start` are read only where no
+        // pass has read them before.
+        template <class Handle> void pass(Handle&& handle, std::string_view start = {})
         {
             LineReader lines(read_.text());
             native::readLineAt([&lines] { return lines.lineNumber(); },
                 [&] {
+                    if (!start.empty())
+                        skipTowards(lines, start);
                     // A blank line is no part of any record.
                     while (const auto line = lines.nextNonBlank()) {
                         split(*line);
@@ -307,9 +388,9 @@ namespace
             std::string name;
             std::int32_t viaSize = 0, drillSize = 0;
             pass([&](LineReader&) {
-                if (field(1) == ".PCBMACLIB")
+                const std::string_view first = keyword();
+                if (first == ".PCBMACLIB")
                     begun = true;
-                const std::string_view first = field(1);
                 if (first.size() >= 1 && first.front() == '\'' && first.back() == '\'') {
                     open = true;
                     name = cleaned(first);
@@ -380,61 +461,63 @@ namespace
             bool begun = false;
             // The net before the first net line: no name, number 0.
             nets_.emplace_back();
-            pass([&](LineReader& lines) {
-                if (!begun) {
-                    begun = line_ == ".PCBNETLIST";
-                    return true;
-                }
-                if (line_.find(".WIDTH") != std::string_view::npos
-                    && line_.find(".PRIORITY") != std::string_view::npos
-                    && line_.find(".LENGTH") != std::string_view::npos)
-                    nets_.push_back({ cleaned(field(1)), number32(field(2)) });
-                const PrismaNet& net = nets_.back();
-                if (keyword() == ".PCBSUBTREE") {
-                    std::string_view component, terminal;
-                    if (field(6) != ".FLAGS") {
-                        component = cleanedName(field(6));
-                        terminal = cleanedName(field(8));
-                    } else {
+            pass(
+                [&](LineReader& lines) {
+                    if (!begun) {
+                        begun = line_ == ".PCBNETLIST";
+                        return true;
+                    }
+                    if (line_.find(".WIDTH") != std::string_view::npos
+                        && line_.find(".PRIORITY") != std::string_view::npos
+                        && line_.find(".LENGTH") != std::string_view::npos)
+                        nets_.push_back({ cleaned(field(1)), number32(field(2)) });
+                    const PrismaNet& net = nets_.back();
+                    if (keyword() == ".PCBSUBTREE") {
+                        std::string_view component, terminal;
+                        if (field(6) != ".FLAGS") {
+                            component = cleanedName(field(6));
+                            terminal = cleanedName(field(8));
+                        } else {
+                            follow(lines);
+                            component = cleanedName(field(1));
+                            terminal = cleanedName(field(3));
+                        }
+                        connections_.add(
+                            component, terminal, static_cast<std::int32_t>(nets_.size() - 1));
+                    }
+                    if (keyword() == ".ANCHOR" && field(6) == ".FLAGS" && field(8) == "PS"
+                        && field(9) == "PG") {
+                        const std::int32_t x = number32(field(3)), y = number32(field(5));
                         follow(lines);
-                        component = cleanedName(field(1));
-                        terminal = cleanedName(field(3));
+                        follow(lines);
+                        if (keyword() == ".GRAMAC") {
+                            const auto found = gramacs_.find(cleaned(field(2)));
+                            const PrismaGramac gramac
+                                = found == gramacs_.end() ? PrismaGramac {} : found->second;
+                            appendPad(read_.board.PadTable,
+                                { .NetNumber = net.Number,
+                                    .NetName = net.Name,
+                                    .Component = "VIA",
+                                    .Pin = "1",
+                                    .PackageDescription = "VIA",
+                                    .HoleSize = toInt16(gramac.Drill),
+                                    .X = static_cast<double>(x),
+                                    .Y = static_cast<double>(y),
+                                    .FeatureShape = 1,
+                                    .FeatureSizeX = static_cast<double>(gramac.SizeX),
+                                    .FeatureSizeY = static_cast<double>(gramac.SizeY) });
+                        }
                     }
-                    connections_.add(
-                        component, terminal, static_cast<std::int32_t>(nets_.size() - 1));
-                }
-                if (keyword() == ".ANCHOR" && field(6) == ".FLAGS" && field(8) == "PS"
-                    && field(9) == "PG") {
-                    const std::int32_t x = number32(field(3)), y = number32(field(5));
-                    follow(lines);
-                    follow(lines);
-                    if (keyword() == ".GRAMAC") {
-                        const auto found = gramacs_.find(cleaned(field(2)));
-                        const PrismaGramac gramac
-                            = found == gramacs_.end() ? PrismaGramac {} : found->second;
-                        appendPad(read_.board.PadTable,
-                            { .NetNumber = net.Number,
-                                .NetName = net.Name,
-                                .Component = "VIA",
-                                .Pin = "1",
-                                .PackageDescription = "VIA",
-                                .HoleSize = toInt16(gramac.Drill),
-                                .X = static_cast<double>(x),
-                                .Y = static_cast<double>(y),
-                                .FeatureShape = 1,
-                                .FeatureSizeX = static_cast<double>(gramac.SizeX),
-                                .FeatureSizeY = static_cast<double>(gramac.SizeY) });
+                    if (keyword() == ".TRACK") {
+                        const int k = flagsEnd();
+                        IP_Eagle_AddTrackSegment(read_.board.Tracks, net.Number,
+                            number32(field(k + 2)), number32(field(k + 4)), number32(field(k + 5)),
+                            number32(field(k + 7)), layerOrdinal(Val(field(4))),
+                            toInt16(technology(trackTec_, number16(field(k + 1)))), 0);
                     }
-                }
-                if (keyword() == ".TRACK") {
-                    const int k = flagsEnd();
-                    IP_Eagle_AddTrackSegment(read_.board.Tracks, net.Number, number32(field(k + 2)),
-                        number32(field(k + 4)), number32(field(k + 5)), number32(field(k + 7)),
-                        layerOrdinal(Val(field(4))),
-                        toInt16(technology(trackTec_, number16(field(k + 1)))), 0);
-                }
-                return line_ != "]";
-            });
+                    return line_ != "]";
+                },
+                ".PCBNETLIST");
         }
 
         void readPartsAndPins()
@@ -442,27 +525,29 @@ namespace
             read_.status("Retreiving Parts & Pins... ");
             bool begun = false;
             std::string format;
-            pass([&](LineReader& lines) {
-                if (!begun) {
-                    begun = line_ == ".PCBLOCLIB";
-                    return true;
-                }
-                if (field(1) == ".FORMAT")
-                    format = cleaned(field(2));
-                if (field(1) == ".TERMINAL") {
-                    PrismaTerminal terminal { {}, nullptr, cleaned(field(2)), number32(field(4)),
-                        number32(field(6)), number16(field(7)) };
-                    follow(lines);
-                    if (field(1) == ".FLAGS")
-                        follow(lines);
-                    if (field(1) == ".GRAMAC") {
-                        terminal.Gramac = cleaned(field(2));
-                        terminals_[std::string(trimBlanks(format))].push_back(
-                            { std::string(format), std::move(terminal) });
+            pass(
+                [&](LineReader& lines) {
+                    if (!begun) {
+                        begun = line_ == ".PCBLOCLIB";
+                        return true;
                     }
-                }
-                return line_ != "]";
-            });
+                    if (field(1) == ".FORMAT")
+                        format = cleaned(field(2));
+                    if (field(1) == ".TERMINAL") {
+                        PrismaTerminal terminal { {}, nullptr, cleaned(field(2)),
+                            number32(field(4)), number32(field(6)), number16(field(7)) };
+                        follow(lines);
+                        if (field(1) == ".FLAGS")
+                            follow(lines);
+                        if (field(1) == ".GRAMAC") {
+                            terminal.Gramac = cleaned(field(2));
+                            terminals_[std::string(trimBlanks(format))].push_back(
+                                { std::string(format), std::move(terminal) });
+                        }
+                    }
+                    return line_ != "]";
+                },
+                ".PCBLOCLIB");
             for (auto& [format, terminals] : terminals_) {
                 for (auto& [terminalFormat, terminal] : terminals) {
                     const auto found = gramacs_.find(terminal.Gramac);
@@ -476,18 +561,20 @@ namespace
             read_.status("Placing Components & Pads...");
             bool begun = false;
             std::string format;
-            pass([&](LineReader&) {
-                if (!begun) {
-                    begun = line_ == ".PCBPLACEMENT";
-                    return true;
-                }
-                if (field(6) == ".LOCAL" && field(7) == ".FLAGS")
-                    format = cleaned(field(5));
-                if (field(1) == ".PCBLIST")
-                    place(format, cleaned(field(2)), layerOrdinal(whole16(field(5))),
-                        number32(field(6)), number32(field(8)), number16(field(9)));
-                return line_ != "]";
-            });
+            pass(
+                [&](LineReader&) {
+                    if (!begun) {
+                        begun = line_ == ".PCBPLACEMENT";
+                        return true;
+                    }
+                    if (field(6) == ".LOCAL" && field(7) == ".FLAGS")
+                        format = cleaned(field(5));
+                    if (field(1) == ".PCBLIST")
+                        place(format, cleaned(field(2)), layerOrdinal(whole16(field(5))),
+                            number32(field(6)), number32(field(8)), number16(field(9)));
+                    return line_ != "]";
+                },
+                ".PCBPLACEMENT");
         }
 
         void place(const std::string& format, const std::string& component, LayerCode layer,
@@ -563,6 +650,10 @@ namespace
         mutable bool split_ = false;
         std::string_view line_;
         std::size_t checkedTo_ = 0; // the end in the text of the lines checked for their fields
+        struct LinesCounted {
+            std::size_t position = 0;
+            std::size_t lines = 0;
+        } counted_; // how many lines there are before a position
 
         std::vector<PrismaLayer> layers_;
         std::unordered_map<std::int32_t, std::int32_t> ordinals_;
