@@ -1,15 +1,14 @@
 #include "cadimport/neutral/hyperlynx_reader.h"
 
+#include "cadimport/common/line_ends.h"
+#include "cadimport/common/view_map.h"
 #include "platform/compat/line_reader.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/splitters.h"
-#include "platform/compat/text_compare.h"
 
 #include <algorithm>
-#include <cctype>
 #include <deque>
 #include <string>
-#include <unordered_map>
 
 namespace ktv
 {
@@ -24,17 +23,39 @@ namespace
     constexpr std::size_t kNetNameWidth = 50;
     constexpr std::size_t kPadstackNameWidth = 40;
 
+    // The keywords and keys are compared in any case of their ASCII letters.
+    bool equalsNoCase(std::string_view text, std::string_view word)
+    {
+        if (text.size() != word.size())
+            return false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const auto upper
+                = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; };
+            if (upper(text[i]) != upper(word[i]))
+                return false;
+        }
+        return true;
+    }
+
     bool startsWithNoCase(std::string_view text, std::string_view prefix)
     {
         return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
     }
 
+    bool isBlankOrTab(char c)
+    {
+        return c == ' ' || c == '\t';
+    }
+
+    // Character by character: a search for one of a set of characters tests each character of
+    // the text against the set in a call of its own.
     std::string_view trimmed(std::string_view text)
     {
-        const auto first = text.find_first_not_of(" \t");
-        if (first == std::string_view::npos)
-            return {};
-        return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+        while (!text.empty() && isBlankOrTab(text.front()))
+            text.remove_prefix(1);
+        while (!text.empty() && isBlankOrTab(text.back()))
+            text.remove_suffix(1);
+        return text;
     }
 
     std::string_view unquoted(std::string_view text)
@@ -74,11 +95,13 @@ namespace
     // The first blank-separated field of a line: enough to know its keyword.
     std::string_view firstField(std::string_view line)
     {
-        const auto start = line.find_first_not_of(" \t");
-        if (start == std::string_view::npos)
-            return {};
-        const auto end = line.find_first_of(" \t", start);
-        return line.substr(start, end == std::string_view::npos ? end : end - start);
+        std::size_t start = 0;
+        while (start < line.size() && isBlankOrTab(line[start]))
+            ++start;
+        std::size_t end = start;
+        while (end < line.size() && !isBlankOrTab(line[end]))
+            ++end;
+        return line.substr(start, end - start);
     }
 
     // A line of the text with its number.
@@ -92,13 +115,13 @@ namespace
     std::vector<TextLine> splitLines(std::string_view text)
     {
         std::vector<TextLine> lines;
-        lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+        lines.reserve(countByte(text, '\n') + 1);
         LineReader reader(text);
         while (const std::optional<std::string_view> line = reader.next()) {
             if (line->size() > kMaxLineLength)
                 throw CadFileRefused(
                     "A line is longer than 32,767 characters.", reader.lineNumber());
-            if (line->find_first_not_of(" \t") != std::string_view::npos)
+            if (!trimmed(*line).empty())
                 lines.push_back({ *line, reader.lineNumber() });
         }
         return lines;
@@ -131,8 +154,9 @@ namespace
     // A field's key: the text before its "=", without a leading "(".
     bool fieldHasKey(std::string_view field, std::string_view key)
     {
-        const auto eq = field.find('=');
-        return eq != std::string_view::npos && equalsNoCase(field.substr(0, eq), key);
+        // No key holds a "=", so the one after the key is the field's first.
+        return field.size() > key.size() && field[key.size()] == '='
+            && equalsNoCase(field.substr(0, key.size()), key);
     }
 
     // The keyed value of the field with that key, else of the field at `position` (from 1).
@@ -149,10 +173,10 @@ namespace
     // The tables of one read; names are views into the text or the joined records kept here.
     struct Tables {
         std::vector<std::pair<std::string_view, LayerCode>> layers; // stackup, in file order
-        std::unordered_map<std::string_view, LayerCode> layerNumbers; // first of each name
-        std::unordered_map<std::string_view, LayerCode> deviceLayers; // first of each reference
-        std::unordered_map<std::string_view, HyperlynxPadstack> padstacks; // first of each name
-        std::unordered_map<std::string_view, std::int32_t> nets; // first of each name
+        CadViewMap<LayerCode> layerNumbers; // first of each name
+        CadViewMap<LayerCode> deviceLayers; // first of each reference
+        CadViewMap<HyperlynxPadstack> padstacks; // first of each name
+        CadViewMap<std::int32_t> nets; // first of each name
         std::int32_t netCount = 0;
         double factor = 0; // thou per file unit; 0 until a units line
         // Records joined from several lines. A deque: the views taken into earlier records stay
@@ -194,7 +218,7 @@ namespace
             const LayerCode layer = record.find(" L=") != std::string_view::npos
                 ? layerNumber(tables, nameAfterKey(record, " L="))
                 : LayerCode { 0 };
-            tables.deviceLayers.emplace(fixedName(reference, kLayerNameWidth), layer);
+            tables.deviceLayers.try_emplace(fixedName(reference, kLayerNameWidth), layer);
         }
     }
 
@@ -225,28 +249,32 @@ namespace
                     = fixedName(nameAfterKey(record, "L="), kLayerNameWidth);
                 const LayerCode number = toInt16(static_cast<double>(tables.layers.size()) + 1);
                 tables.layers.emplace_back(name, number);
-                tables.layerNumbers.emplace(name, number);
+                tables.layerNumbers.try_emplace(name, number);
                 continue;
             }
-            if (line.find("{DEVICES") != std::string_view::npos) {
+            // The blocks below begin at a "{": a line without one is none of them.
+            const std::size_t brace = line.find('{');
+            if (brace == std::string_view::npos)
+                continue;
+            if (line.find("{DEVICES", brace) != std::string_view::npos) {
                 status("Loading Netlist : Reading Component Surface Information...");
                 readDeviceBlock(lines, i, tables);
                 continue;
             }
-            if (line.find("{NET=") != std::string_view::npos) {
+            if (line.find("{NET=", brace) != std::string_view::npos) {
                 status("Loading Netlist : Reading Net Names...");
                 const std::string_view name
                     = fixedName(unquoted(trimmed(line.substr(line.find('=') + 1))), kNetNameWidth);
-                tables.nets.emplace(name, ++tables.netCount);
+                tables.nets.try_emplace(name, ++tables.netCount);
                 continue;
             }
-            if (line.find("{PADSTACK=") != std::string_view::npos) {
+            if (line.find("{PADSTACK=", brace) != std::string_view::npos) {
                 status("Loading Netlist : Reading Pad Codes...");
                 if (i + 1 >= lines.size())
                     throw CadFileRefused("The file ends after a {PADSTACK line.", lines[i].number);
                 const HyperlynxPadstack padstack
                     = IP_Hyperlynx_ReadPadstack(line, lines[i + 1].text, tables.factor);
-                tables.padstacks.emplace(padstack.name, padstack);
+                tables.padstacks.try_emplace(padstack.name, padstack);
                 ++i;
             }
         }
