@@ -41,7 +41,7 @@ void CadPinIndex::finish()
         ++from_[p.order + 1];
     for (std::size_t c = 1; c < from_.size(); ++c)
         from_[c] += from_[c - 1];
-    std::vector<Pin> grouped(pins_.size());
+    decltype(pins_) grouped(pins_.size());
     std::vector<std::uint32_t> next(from_.begin(), from_.end() - 1);
     for (const Pin& p : pins_)
         grouped[next[p.order]++] = p;

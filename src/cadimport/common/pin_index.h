@@ -48,7 +48,7 @@ public:
 
 private:
     CadViewMap<std::uint32_t> components_;
-    std::vector<Pin> pins_;
+    std::vector<Pin, HugePageAllocator<Pin>> pins_; // on huge pages when large
     std::vector<std::uint32_t> from_; // the pins of component c: from_[c] .. from_[c + 1]
 };
 

@@ -107,6 +107,8 @@ TxfIndex::TxfIndex(const TxfTables& tables)
     // Pad parameters come in runs of one name (its place_comp and place_solder records); only the
     // first run of a name counts.
     const auto& params = tables.PadParameters.items;
+    padParameterOfPad_.reserve(params.size());
+    firstPadParameter_.reserve(params.size());
     for (std::size_t i = 0; i < params.size();) {
         const std::string_view name = params[i].Name;
         std::size_t end = i;
@@ -151,6 +153,7 @@ TxfIndex::TxfIndex(const TxfTables& tables)
     netPins_.finish();
 
     const auto& vias = tables.ViaDefinitions.items;
+    lastViaDefinition_.reserve(vias.size());
     for (std::size_t i = 0; i < vias.size(); ++i)
         lastViaDefinition_[vias[i].Name] = static_cast<std::int32_t>(i);
 }

@@ -106,6 +106,7 @@ void IP_TopCADV5_ReadComponentList(const TxfLines& lines, TxfTables& tables, Txf
         bool name = false, pivot = false, rotation = false, layer = false;
     } m;
     auto& t = tables.Components;
+    t.items.reserve(lines.count(TxfKey::Component) + 1);
     sectionPass(lines, "Error Building Component List ", TxfKey::ComponentList, &progress,
         [&](TxfCursor& cursor, TxfWords w) {
             if (!m.block && IP_TopCADV5_IsSectionKey(w.key(), TxfLevel::Top))
@@ -261,6 +262,7 @@ void IP_TopCADV5_ReadPadParameters(const TxfLines& lines, TxfTables& tables, Txf
     static constexpr std::string_view kText = "4/10 -  Gathering Pads: ";
     progress.step(std::string(kText));
     auto& t = tables.PadParameters;
+    t.items.reserve(lines.count(TxfKey::PlaceComp) + lines.count(TxfKey::PlaceSolder) + 1);
     std::string padName;
     bool placed = false;
     bool contact = false; // not reset between records
@@ -306,6 +308,7 @@ void IP_TopCADV5_ReadNetList(const TxfLines& lines, TxfTables& tables, TxfProgre
     static constexpr std::string_view kText = "5/10 -  Gathering Nets: ";
     progress.step(std::string(kText));
     auto& t = tables.Nets;
+    t.items.reserve(lines.count(TxfKey::Net) + 1);
     bool nameTaken = false;
     bool pinList = false;
     sectionPass(lines, "Error building NetList: ", TxfKey::NetList, &progress,
@@ -376,6 +379,9 @@ void IP_TopCADV5_ReadTracksAndVias(const TxfLines& lines, TxfTables& tables, Txf
     progress.step(std::string(kText));
     auto& tracks = tables.Tracks;
     auto& vias = tables.Vias;
+    // A segment completes at most once a "start" line, a via once a "via" line.
+    tracks.items.reserve(lines.count(TxfKey::Start) + 1);
+    vias.items.reserve(lines.count(TxfKey::Via) + 1);
     TxfCursor cursor(lines);
     trapped("Error building Track List: ", cursor, [&] {
         bool layout = false;

@@ -11,6 +11,7 @@
 
 #include "cadimport/common/name_keys.h"
 #include "cadimport/common/pin_index.h"
+#include "cadimport/common/view_map.h"
 #include "cadimport/txf/txf_reader.h"
 #include "platform/compat/memory_advice.h"
 
@@ -192,6 +193,8 @@ public:
     }
     // The number in the file (from 1) of line i.
     std::size_t number(std::size_t i) const;
+    // How many lines have the keyword: room enough for the records that open or close with it.
+    std::size_t count(TxfKey key) const { return counts_[static_cast<std::size_t>(key)]; }
 
     std::string_view text() const { return text_; }
     // The place of the first blank, apostrophe, CR or LF of the text at `from` or after it; the
@@ -226,6 +229,7 @@ private:
         std::uint32_t blanks = 0;
     };
     std::vector<Gap> gaps_;
+    std::array<std::size_t, 128> counts_ {};
 };
 
 // Walks the lines of one pass.
@@ -299,9 +303,12 @@ double IP_TopCADV5_GetCoordinateXY(std::string_view point, char axis);
 
 // ---- Working tables ---------------------------------------------------------------------------
 
+// A working table; a large one is laid on huge pages, kept for the next read when it is freed.
+template <class T> using TxfVector = std::vector<T, HugePageAllocator<T>>;
+
 // A table whose last element is the record being built; it grows by one when a record completes.
 template <class T> struct TxfSpareTable {
-    std::vector<T> items = std::vector<T>(1);
+    TxfVector<T> items = TxfVector<T>(1);
     T& spare() { return items.back(); }
     void grow() { items.emplace_back(); }
     std::span<const T> records() const { return { items.data(), items.size() - 1 }; }
@@ -310,7 +317,7 @@ template <class T> struct TxfSpareTable {
 // A table whose records each open with a start keyword: the first takes element 0, every further
 // one appends an element. Every element is a record; element 0 is one even when no keyword came.
 template <class T> struct TxfKeywordTable {
-    std::vector<T> items = std::vector<T>(1);
+    TxfVector<T> items = TxfVector<T>(1);
     bool started = false;
     T& last() { return items.back(); }
     void start()
@@ -433,7 +440,7 @@ struct TxfTables {
     TxfKeywordTable<TxfViaDefinition> ViaDefinitions;
     TxfSpareTable<TxfTrack> Tracks;
     TxfSpareTable<TxfVia> Vias;
-    std::vector<TxfLayer> Layers; // complete records only
+    TxfVector<TxfLayer> Layers; // complete records only
 };
 
 // ---- Progress ---------------------------------------------------------------------------------
@@ -551,16 +558,16 @@ public:
 private:
     const TxfTables& tables_;
     double factor_ = 0;
-    std::unordered_map<std::string_view, std::int32_t> shapes_;
-    std::unordered_map<std::string_view, std::int32_t> padstacks_;
-    std::unordered_map<std::string_view, std::int32_t> padParameterOfPad_;
-    std::unordered_map<std::string_view, std::int32_t> firstPadParameter_;
+    CadViewMap<std::int32_t> shapes_;
+    CadViewMap<std::int32_t> padstacks_;
+    CadViewMap<std::int32_t> padParameterOfPad_;
+    CadViewMap<std::int32_t> firstPadParameter_;
     std::unordered_map<std::int32_t, std::int32_t> layerNumbers_;
     std::int32_t highestLayer_ = 0;
     CadPinIndex netPins_;
-    std::unordered_map<std::string_view, std::int32_t> netNumbers_;
+    CadViewMap<std::int32_t> netNumbers_;
     std::vector<std::int32_t> netNumberOfNet_;
-    std::unordered_map<std::string_view, std::int32_t> lastViaDefinition_;
+    CadViewMap<std::int32_t> lastViaDefinition_;
 };
 
 // One pad per placed shape pin whose padstack leads to a pad parameter, then one per via.

@@ -286,6 +286,7 @@ TxfLines::TxfLines(std::string_view text)
             && !splitWords(text.substr(word, last - word), [](std::size_t, std::size_t) {}))
             key |= kTooMany;
         keys_.push_back(key);
+        ++counts_[static_cast<std::size_t>(keyword)];
     }
 }
 
