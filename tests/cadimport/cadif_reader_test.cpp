@@ -145,6 +145,14 @@ TEST_F(CadifReader, CopperAreasAreTracksOnlyWhenAskedFor)
     }
 }
 
+TEST_F(CadifReader, MirroredIsReadInAnyCase)
+{
+    const std::string text = fileText(fixture("board.paf"));
+    ASSERT_TRUE(readAnswering(
+        write("mirrored.paf", replacedFirst(text, "(MIRRORED)", "(mirrored)")), MsgResult::No));
+    expectFullPads(gPadTable, kBoardPads);
+}
+
 TEST_F(CadifReader, CrLfFileReadsAsTheSame)
 {
     std::string text = fileText(fixture("board.paf"));

@@ -47,11 +47,76 @@ namespace
         "(PADCODE", "(LAYER", "(PACKAGE", "(PACKALT", "(PACKALTTERM", "(COMPONENT", "(NET",
         "(COMPPINREF", "(VIA", "(ROUTE", "(COPPER" };
 
+    // The number a field starts with. The closing brackets after it end it, as any other
+    // character that is no part of a number does, and are passed over without a look.
+    double value(std::string_view field)
+    {
+        return Val(field.substr(0, field.find(')')));
+    }
+
     // The number in a field from its `from`-th character on (S12 from its 2nd character is 12).
     double numberFrom(std::string_view field, std::size_t from)
     {
-        return field.size() >= from ? Val(field.substr(from - 1)) : 0;
+        return field.size() >= from ? value(field.substr(from - 1)) : 0;
     }
+
+    // True when `text` holds `word` (an upper-case ASCII word) in any case.
+    bool holdsKeyword(std::string_view text, std::string_view word)
+    {
+        for (std::size_t at = 0; at + word.size() <= text.size(); ++at)
+            if (native::isKeyword(text.substr(at, word.size()), word))
+                return true;
+        return false;
+    }
+
+    // The pad of each component pin, by the pin's key: an open-addressed table of whole
+    // numbers, for the many pins of a board.
+    class PinPads
+    {
+    public:
+        // Adds the pad unless the key has one already.
+        void try_emplace(std::uint32_t key, std::int32_t pad)
+        {
+            if ((size_ + 1) * 2 > slots_.size())
+                rehash(std::max<std::size_t>(64, slots_.size() * 2));
+            Slot& slot = slots_[indexOf(key)];
+            if (slot.pad >= 0)
+                return;
+            slot = { key, pad };
+            ++size_;
+        }
+        // The pad of the key, or -1.
+        std::int32_t find(std::uint32_t key) const
+        {
+            return slots_.empty() ? -1 : slots_[indexOf(key)].pad;
+        }
+
+    private:
+        struct Slot {
+            std::uint32_t key = 0;
+            std::int32_t pad = -1; // -1: a free slot
+        };
+        // The slot of the key, or the free slot where it would go.
+        std::size_t indexOf(std::uint32_t key) const
+        {
+            const std::size_t mask = slots_.size() - 1;
+            // The high half of the product mixes every bit of the key.
+            std::size_t i = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+            while (slots_[i].pad >= 0 && slots_[i].key != key)
+                i = (i + 1) & mask;
+            return i;
+        }
+        void rehash(std::size_t capacity)
+        {
+            std::vector<Slot> old(capacity);
+            old.swap(slots_);
+            for (const Slot& slot : old)
+                if (slot.pad >= 0)
+                    slots_[indexOf(slot.key)] = slot;
+        }
+        std::vector<Slot> slots_;
+        std::size_t size_ = 0;
+    };
 
     // The field without its last `count` characters; a shorter field refuses the file.
     std::string_view withoutLast(std::string_view field, std::size_t count)
@@ -260,15 +325,15 @@ namespace
                 ShapeSizes shape;
                 if (is("(PADROUND") || is("(PADANNULR")) {
                     shape.FeatureShape = 1;
-                    shape.SizeX = thou16(Val(field(2)));
+                    shape.SizeX = thou16(value(field(2)));
                 } else if (is("(PADSQUARE")) {
                     shape.FeatureShape = 6;
-                    shape.SizeX = shape.SizeY = thou16(Val(field(2)));
+                    shape.SizeX = shape.SizeY = thou16(value(field(2)));
                 } else if (is("(PADOBLONG") || is("(PADBULLET") || is("(PADFINGER")) {
                     shape.FeatureShape = 6;
-                    const std::int16_t a = thou16(Val(field(2)));
-                    const std::int16_t b = thou16(Val(field(3)) + Val(field(4)));
-                    const std::int16_t r = toInt16(Val(field(5)));
+                    const std::int16_t a = thou16(value(field(2)));
+                    const std::int16_t b = thou16(value(field(3)) + value(field(4)));
+                    const std::int16_t r = toInt16(value(field(5)));
                     const bool along = r == 0 || r == 180;
                     shape.SizeX = along ? b : a;
                     shape.SizeY = along ? a : b;
@@ -288,11 +353,11 @@ namespace
         // code.
         ShapeSizes readUserShape()
         {
-            const std::int16_t base = thou16(Val(field(3)));
+            const std::int16_t base = thou16(value(field(3)));
             std::int16_t minX = 32000, minY = 32000, maxX = -32000, maxY = -32000;
             const auto point = [&](std::string_view x, std::string_view y) {
-                const std::int16_t px = thou16(Val(x));
-                const std::int16_t py = thou16(Val(y));
+                const std::int16_t px = thou16(value(x));
+                const std::int16_t py = thou16(value(y));
                 minX = std::min(minX, px);
                 maxX = std::max(maxX, px);
                 minY = std::min(minY, py);
@@ -330,7 +395,7 @@ namespace
             std::int16_t drill = 0;
             readUpTo({ "(PADASSIGN" }, [&] {
                 if (is("(DRILLSIZE"))
-                    drill = thou16(Val(field(2)));
+                    drill = thou16(value(field(2)));
             });
             const auto shapes = shapes_.find(toInt32(numberFrom(field(2), 3)));
             if (shapes == shapes_.end())
@@ -386,8 +451,8 @@ namespace
                 if (native::beginsWithKeyword(field(1), "(EXITDIRN"))
                     break;
                 if (is("(POSITION")) {
-                    x = toInt32(Val(field(3)));
-                    y = toInt32(Val(field(4)));
+                    x = toInt32(value(field(3)));
+                    y = toInt32(value(field(4)));
                 } else if (is("(PADCODEREF")) {
                     terminal.PadCodeNumber = toInt32(numberFrom(field(2), 3));
                 }
@@ -415,14 +480,14 @@ namespace
                 if (is("(COMPDEFN"))
                     reference = withoutLast(field(5), 2);
                 else if (is("(ORIENTATION"))
-                    orientation = Val(field(2));
+                    orientation = value(field(2));
                 else if (is("(SIDE") && native::isKeyword(field(2), "BOTTOM)"))
                     bottom = true;
                 else if (is("(POSITION")) {
-                    x = thou32(Val(field(3)));
-                    y = thou32(Val(field(4)));
+                    x = thou32(value(field(3)));
+                    y = thou32(value(field(4)));
                 }
-                if (native::upperCase(line_).find("MIRRORED") != std::string::npos)
+                if (holdsKeyword(line_, "MIRRORED"))
                     mirrored = true;
             });
             const auto terminals = terminals_.find(reference);
@@ -430,12 +495,13 @@ namespace
                 return;
             const std::int16_t rotation = toInt16(orientation);
             const double angle = orientation * kDegrees;
+            const double cosA = std::cos(angle), sinA = std::sin(angle);
             for (const CadifTerminal& terminal : terminals->second) {
                 std::int32_t px = terminal.X, py = terminal.Y;
                 if (orientation > 0) {
                     const double tx = px, ty = py;
-                    px = toInt32(tx * std::cos(angle) - ty * std::sin(angle));
-                    py = toInt32(tx * std::sin(angle) + ty * std::cos(angle));
+                    px = toInt32(tx * cosA - ty * sinA);
+                    py = toInt32(tx * sinA + ty * cosA);
                 }
                 if (mirrored)
                     px = -px;
@@ -503,10 +569,10 @@ namespace
         {
             const std::int16_t terminal = toInt16(numberFrom(field(2), 2));
             const std::int16_t component = toInt16(numberFrom(field(4), 2) - 30000);
-            const auto pad = pinPads_.find(pinKey(component, terminal));
-            if (pad == pinPads_.end())
+            const std::int32_t pad = pinPads_.find(pinKey(component, terminal));
+            if (pad < 0)
                 return;
-            PadRecord& record = read_.board.PadTable[pad->second];
+            PadRecord& record = read_.board.PadTable[pad];
             record.NetNumber = netNumber_;
             record.NetName = netName_;
         }
@@ -517,8 +583,8 @@ namespace
             for (int i = 0; i < 3; ++i) {
                 nextInRecord();
                 if (is("(POSITION")) {
-                    x = toInt32(Val(field(3)));
-                    y = toInt32(Val(field(4)));
+                    x = toInt32(value(field(3)));
+                    y = toInt32(value(field(4)));
                 } else if (is("(PADCODEREF")) {
                     padCode = toInt32(numberFrom(field(2), 3));
                 }
@@ -550,9 +616,9 @@ namespace
                 if (is("(LAYERREF"))
                     layer = toInt16(numberFrom(field(2), 2));
                 else if (is("(PT"))
-                    points_.push_back({ thou32(Val(field(2))), thou32(Val(field(3))) });
+                    points_.push_back({ thou32(value(field(2))), thou32(value(field(3))) });
             });
-            const std::int16_t width = thou16(Val(field(2)));
+            const std::int16_t width = thou16(value(field(2)));
             if (netNumber_ == 0 || !trackLayers_.contains(layer))
                 return;
             for (std::size_t i = 1; i < points_.size(); ++i)
@@ -583,7 +649,7 @@ namespace
         std::string altId_;
         std::string altDescription_;
         std::unordered_map<std::string, std::vector<CadifTerminal>> terminals_;
-        std::unordered_map<std::uint32_t, std::int32_t> pinPads_;
+        PinPads pinPads_;
         std::int32_t netNumber_ = 0;
         std::string netName_;
         std::vector<Point> points_;
