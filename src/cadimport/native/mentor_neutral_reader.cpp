@@ -4,8 +4,8 @@
 #include "platform/compat/line_reader.h"
 #include "platform/compat/splitters.h"
 
+#include <initializer_list>
 #include <string>
-#include <unordered_map>
 
 namespace ktv
 {
@@ -29,7 +29,7 @@ namespace
         double factor = 0; // thou per file unit; none read: every scaled value is 0
         native::NetNameTable nets; // NET lines, every one numbered; lookups find the first
         // Pad definitions by their name as a 40-character field holds it; the first counts.
-        std::unordered_map<std::string_view, MentorPadCode> padCodes;
+        CadViewMap<MentorPadCode> padCodes;
 
         const MentorPadCode* padCode(std::string_view name) const
         {
@@ -37,6 +37,19 @@ namespace
             return it == padCodes.end() ? nullptr : &it->second;
         }
     };
+
+    // True when the line's first field is one of `keywords`, or when the line is too long to pass
+    // over unsplit (splitting it may refuse it).
+    bool ofKeywords(std::string_view line, std::initializer_list<std::string_view> keywords)
+    {
+        if (!native::splitsWithoutRefusal(line))
+            return true;
+        const std::string_view first = native::firstBlankField(line);
+        for (const std::string_view keyword : keywords)
+            if (native::isKeyword(first, keyword))
+                return true;
+        return false;
+    }
 
     void readUnits(std::string_view word, double& factor)
     {
@@ -87,6 +100,8 @@ namespace
         StatusShown status(read);
         FieldViews fields;
         native::forEachLine(read.text(), [&](std::string_view line, LineReader& lines) {
+            if (!ofKeywords(line, { "B_UNITS", "NET", "PAD" }))
+                return;
             fields.splitAtBlanks(line);
             const std::string_view keyword = fields.field(1);
             if (native::isKeyword(keyword, "B_UNITS")) {
@@ -175,14 +190,12 @@ namespace
     {
         read.status("Loading Netlist : Placing Components and Vias ...");
         GrowableTable<PadRecord>& pads = read.board.PadTable;
-        std::int32_t records = 0;
-        for (const std::string_view keyword : { "C_PIN", "N_VIA" })
-            records += native::countUpTo(read.text(), keyword, kCadPadLimit - records);
-        pads.reserve(records);
         CurrentNet net;
         std::string_view package;
         FieldViews fields;
         native::forEachLine(read.text(), [&](std::string_view line, LineReader&) {
+            if (!ofKeywords(line, { "NET", "COMP", "N_VIA", "C_PIN" }))
+                return;
             fields.splitAtBlanks(line);
             const std::string_view keyword = fields.field(1);
             if (native::isKeyword(keyword, "NET"))

@@ -104,6 +104,26 @@ inline std::int32_t countUpTo(std::string_view text, std::string_view word, std:
     return count;
 }
 
+// The first field of a line split at blanks (FieldViews::splitAtBlanks), found without splitting.
+inline std::string_view firstBlankField(std::string_view line)
+{
+    std::size_t start = 0;
+    while (start < line.size() && line[start] == ' ')
+        ++start;
+    std::size_t end = start;
+    while (end < line.size() && line[end] != ' ')
+        ++end;
+    return line.substr(start, end - start);
+}
+
+// True when splitting the line at blanks or commas cannot refuse it: it is too short for more
+// than 500 fields or for the longest line. A pass may then pass over such a line unsplit when its
+// first field shows that the line is nothing to it.
+inline bool splitsWithoutRefusal(std::string_view line)
+{
+    return line.size() <= 1000;
+}
+
 // The texts of a reader whose status texts begin "Loading Netlist : ", with its single-pin step.
 inline CadReaderTexts loadingNetlistTexts(
     std::string dialogTitle, std::string filter, std::string failureText)
