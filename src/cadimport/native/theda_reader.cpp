@@ -90,12 +90,6 @@ namespace
         void run()
         {
             IP_IPCD356_ClearBoardData(read_.board);
-            // Each pad ends at its terminator line.
-            std::int32_t pads = 0;
-            for (const std::string_view end :
-                { "!..FIN_PIN[", "@..FIN_VIA[", "@..FIN_TEST_POINT[" })
-                pads += native::countUpTo(read_.text(), end, kCadPadLimit - pads);
-            read_.board.PadTable.reserve(pads);
             guarded([&] {
                 while (nextLineOrEnd())
                     topLevelLine();
