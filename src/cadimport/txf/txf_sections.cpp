@@ -33,7 +33,7 @@ namespace
         }
     }
 
-    // The walk that most passes share. Lines before the start keyword are passed over; the
+    // The walk that most passes share. Lines before the start keyword are passed over unread; the
     // start keyword's line is replaced at once by the line after it, and from there on every
     // line goes to `handle(cursor, words)`, which returns false where the section ends. With
     // `progress`, lines "{" and "}" are passed over and the lines of the section count as
@@ -46,6 +46,11 @@ namespace
         trapped(failure, cursor, [&] {
             bool found = false;
             while (!cursor.atEnd()) {
+                if (!found) {
+                    cursor.passUntil(start, start);
+                    if (cursor.atEnd())
+                        break;
+                }
                 TxfWords w = cursor.next();
                 if (progress && isBraceLine(w))
                     continue;
@@ -349,6 +354,11 @@ void IP_TopCADV5_ReadViaDefinitions(const TxfLines& lines, TxfTables& tables, Tx
         bool globalData = false;
         bool viaParameter = false;
         while (!cursor.atEnd()) {
+            if (!globalData || !viaParameter) {
+                cursor.passUntil(TxfKey::GlobalData, TxfKey::ViaParameter);
+                if (cursor.atEnd())
+                    break;
+            }
             TxfWords w = cursor.next();
             if (w.is(TxfKey::GlobalData)) {
                 globalData = true;
@@ -390,6 +400,11 @@ void IP_TopCADV5_ReadTracksAndVias(const TxfLines& lines, TxfTables& tables, Txf
         bool track = false, via = false, layerBlock = false;
         bool start = false, end = false, width = false, layer = false;
         while (!cursor.atEnd()) {
+            if (!layout || !netList) {
+                cursor.passUntil(TxfKey::Layout, TxfKey::NetList);
+                if (cursor.atEnd())
+                    break;
+            }
             TxfWords w = cursor.next();
             if (isBraceLine(w))
                 continue;

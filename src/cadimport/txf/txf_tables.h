@@ -9,7 +9,6 @@
 // refused at its line.
 #pragma once
 
-#include "cadimport/common/name_keys.h"
 #include "cadimport/common/pin_index.h"
 #include "cadimport/common/view_map.h"
 #include "cadimport/txf/txf_reader.h"
@@ -193,6 +192,17 @@ public:
     }
     // The number in the file (from 1) of line i.
     std::size_t number(std::size_t i) const;
+    // The first line from `from` on whose keyword is `a` or `b` or that holds too many words;
+    // size() when none is.
+    std::size_t find(std::size_t from, TxfKey a, TxfKey b) const
+    {
+        const auto ka = static_cast<std::uint8_t>(a);
+        const auto kb = static_cast<std::uint8_t>(b);
+        std::size_t i = from;
+        while (i < keys_.size() && keys_[i] != ka && keys_[i] != kb && keys_[i] < kTooMany)
+            ++i;
+        return i;
+    }
     // How many lines have the keyword: room enough for the records that open or close with it.
     std::size_t count(TxfKey key) const { return counts_[static_cast<std::size_t>(key)]; }
 
@@ -248,6 +258,10 @@ public:
             endOfFile();
         return lines_.words(next_++, split_);
     }
+    // Passes over the lines before the next one whose keyword is `a` or `b`, reading none: for a
+    // pass that does nothing with the lines before its section but read them, which only fails
+    // at a line of too many words (where this stops too).
+    void passUntil(TxfKey a, TxfKey b) { next_ = lines_.find(next_, a, b); }
     // Reads the next line without looking at it.
     void skip()
     {

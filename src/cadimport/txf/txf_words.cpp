@@ -356,6 +356,8 @@ namespace
     std::optional<std::string_view> valueWord(const TxfWords& words, std::string& storage)
     {
         const std::string_view second = words.word(2);
+        if (second.size() >= 3 && second.front() == '{' && second.back() == '}')
+            return stripped(second, storage); // the usual "{R1}"
         if (second == "{")
             return stripped(words.word(3), storage);
         if (isBracedWord(second))
