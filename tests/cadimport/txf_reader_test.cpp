@@ -422,6 +422,11 @@ TEST_F(TxfReader, RefusedFilesLeaveTheBoardAsItWas)
         { "line of 101 words", replaced(text, "name {GND}", words),
             "Line " + std::to_string(lineOf(text, "name {GND}"))
                 + ": Error building NetList: The line holds more than 100 words." },
+        // Read first by the component pass on its way to its section.
+        { "line of 101 words before the components",
+            replaced(text, "component_list", words + "\r\ncomponent_list"),
+            "Line " + std::to_string(lineOf(text, "component_list"))
+                + ": Error Building Component List The line holds more than 100 words." },
         { "cut inside a pin", text.substr(0, text.find("pin\r\n{\r\npivot {-1,0}") + 8),
             "Line " + std::to_string(lineOf(text, "pivot {-1,0}") - 1)
                 + ": Error Building Parts/Pins List The file ends inside a record." },
