@@ -2,6 +2,7 @@
 
 #include "platform/compat/numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -29,7 +30,19 @@ namespace
         std::size_t end = at + 1;
         while (end < block.size() && !isLetter(block[end]))
             ++end;
-        return Val(block.substr(at + 1, end - at - 1));
+        const std::string_view word = block.substr(at + 1, end - at - 1);
+        // Most words are whole numbers of a few digits, which come out exact without Val.
+        const bool negative = !word.empty() && word.front() == '-';
+        const std::string_view digits = word.substr(negative ? 1 : 0);
+        if (digits.empty() || digits.size() > 15)
+            return Val(word);
+        std::int64_t value = 0;
+        for (const char c : digits) {
+            if (!isDigit(c))
+                return Val(word);
+            value = value * 10 + (c - '0');
+        }
+        return negative ? -static_cast<double>(value) : static_cast<double>(value);
     }
 
     // The whole number after a code letter at `at` (G04 -> 4), -1 when no digit follows.
@@ -135,6 +148,19 @@ namespace
         // reads both.
         void block(std::string_view raw)
         {
+            // Most blocks are plot data on one line: outside a parameter, with no "%", and with
+            // line ends only before them. Their plot data is the block after its line ends.
+            if (!inParam_) {
+                std::string_view rest = raw;
+                while (!rest.empty() && (rest.front() == '\r' || rest.front() == '\n'))
+                    rest.remove_prefix(1);
+                if (std::none_of(rest.begin(), rest.end(),
+                        [](char c) { return c == '%' || c == '\r' || c == '\n'; })) {
+                    if (!rest.empty())
+                        plotData(rest, raw);
+                    return;
+                }
+            }
             data_.clear();
             bool paramHoldsD = false;
             bool hadParam = false;
@@ -167,7 +193,7 @@ namespace
             if (hadParam && paramHoldsD)
                 mode_ = 0; // a parameter holding a D stops drawing and flashing
             if (!data_.empty())
-                plotData(raw);
+                plotData(data_, raw);
         }
 
         // True when the text of a block holds a coordinate or a D-code.
@@ -218,11 +244,11 @@ namespace
 
         // The G-codes of a block: interpolation, regions and the unit and mode codes of older
         // files. False for a comment, which carries no plot data.
-        bool gCodes(std::string_view d)
+        bool gCodes(std::string_view d, std::size_t firstG)
         {
             if (isComment(d))
                 return false;
-            for (std::size_t i = d.find('G'); i != std::string_view::npos; i = d.find('G', i + 1)) {
+            for (std::size_t i = firstG; i != std::string_view::npos; i = d.find('G', i + 1)) {
                 switch (codeNumber(d, i)) {
                 case 1:
                     circular_ = false;
@@ -280,18 +306,35 @@ namespace
             return raw.substr(i);
         }
 
-        void plotData(std::string_view raw)
+        void plotData(std::string_view d, std::string_view raw)
         {
-            const std::string_view d = data_;
-            const bool comment = !gCodes(d);
-            const std::size_t dAt = d.find('D');
+            // The first G, D, X and Y of the block, found in one look at each character.
+            constexpr std::size_t none = std::string_view::npos;
+            std::size_t gAt = none, dAt = none, xAt = none, yAt = none;
+            for (std::size_t i = d.size(); i-- > 0;) {
+                switch (d[i]) {
+                case 'G':
+                    gAt = i;
+                    break;
+                case 'D':
+                    dAt = i;
+                    break;
+                case 'X':
+                    xAt = i;
+                    break;
+                case 'Y':
+                    yAt = i;
+                    break;
+                default:
+                    break;
+                }
+            }
+            const bool comment = !gCodes(d, gAt);
             if (comment) {
                 if (dAt != std::string_view::npos)
                     mode_ = 0; // stops drawing and flashing until the next D01, D02 or D03
                 return;
             }
-            const std::size_t xAt = d.find('X');
-            const std::size_t yAt = d.find('Y');
             if (dAt == std::string_view::npos && xAt == std::string_view::npos
                 && yAt == std::string_view::npos)
                 return;
