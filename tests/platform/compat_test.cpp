@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +56,26 @@ TEST(Val, LeadingNumberRules)
         EXPECT_DOUBLE_EQ(Val(c.in), c.expected) << '"' << c.in << '"';
     }
     EXPECT_TRUE(std::signbit(Val("-0")));
+}
+
+TEST(Val, DecimalsReadAsTheCorrectlyRoundedDouble)
+{
+    // Short decimals of every length and point place, and some of more digits than a double
+    // holds exactly: the same double as the standard conversion gives, to the last bit.
+    std::uint64_t seed = 12345;
+    for (int i = 0; i < 50000; ++i) {
+        seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+        const int digits = 1 + static_cast<int>((seed >> 33) % 18);
+        std::string text = std::to_string(seed >> 4).substr(0, static_cast<std::size_t>(digits));
+        const auto point = static_cast<std::size_t>((seed >> 40) % (text.size() + 1));
+        if ((seed >> 50) % 4 != 0)
+            text.insert(point, ".");
+        if ((seed >> 53) % 2 != 0)
+            text.insert(0, "-");
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_EQ(Val(text), expected) << text;
+    }
 }
 
 TEST(Val, TooSmallReadsAsZeroInEveryFormTooLargeOverflows)

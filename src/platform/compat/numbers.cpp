@@ -61,21 +61,36 @@ namespace
         return true;
     }
 
-    // A whole number of up to 15 digits, perhaps after a minus sign, is exact in a double: it is
-    // worked out directly. False for any other text.
-    bool wholeNumber(std::string_view text, double& value)
+    // A number of up to 15 digits, perhaps after a minus sign and with a point among them, is a
+    // whole number exact in a double divided by a power of ten exact in a double: one rounding,
+    // as the general conversion makes. False for any other text.
+    bool shortDecimal(std::string_view text, double& value)
     {
+        static constexpr std::array<double, 16> kPowersOfTen { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6,
+            1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
         const bool negative = !text.empty() && text.front() == '-';
         const std::string_view digits = negative ? text.substr(1) : text;
-        if (digits.empty() || digits.size() > 15)
+        if (digits.empty() || digits.size() > kPowersOfTen.size())
             return false;
         std::int64_t whole = 0;
-        for (const char c : digits) {
+        std::size_t point = std::string_view::npos;
+        for (std::size_t i = 0; i < digits.size(); ++i) {
+            const char c = digits[i];
+            if (c == '.' && point == std::string_view::npos) {
+                point = i;
+                continue;
+            }
             if (c < '0' || c > '9')
                 return false;
             whole = whole * 10 + (c - '0');
         }
-        value = negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+        const bool pointed = point != std::string_view::npos;
+        const std::size_t count = digits.size() - (pointed ? 1 : 0);
+        if (count == 0 || count > 15)
+            return false;
+        const std::size_t decimals = pointed ? digits.size() - point - 1 : 0;
+        const double magnitude = static_cast<double>(whole) / kPowersOfTen[decimals];
+        value = negative ? -magnitude : magnitude;
         return true;
     }
 
@@ -235,7 +250,7 @@ double Val(std::string_view text)
     // left to the general path.
     if (plainDecimal(text)) {
         double result = 0.0;
-        if (wholeNumber(text, result))
+        if (shortDecimal(text, result))
             return result;
         const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), result);
         (void)ptr;
