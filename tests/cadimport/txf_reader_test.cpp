@@ -338,8 +338,11 @@ TEST(TxfTables, BoardFileAsTables)
     ASSERT_EQ(t.Nets.items.size(), 4u);
     EXPECT_EQ(t.Nets.items[3].Name, "L\xC4TE");
     EXPECT_EQ(t.Nets.items[3].Number, 4);
-    EXPECT_EQ(t.Nets.items[1].Pins.size(), 4u); // three pins and the spare
-    EXPECT_EQ(t.Nets.items[1].Pins[1], (TxfNetPin { "R2", "1" }));
+    EXPECT_EQ(t.pinsOf(t.Nets.items[1]).size(), 4u); // three pins and the spare
+    EXPECT_EQ(t.pinsOf(t.Nets.items[1])[1], (TxfNetPin { "R2", "1" }));
+    EXPECT_EQ(t.pinsOf(t.Nets.items[2]).front(), (TxfNetPin { "R2", "2" }));
+    EXPECT_EQ(t.pinsOf(t.Nets.items[3]).size(), 2u);
+    EXPECT_EQ(t.NetPins.size(), 13u); // every net's pins and spare, net after net
 
     ASSERT_EQ(t.ViaDefinitions.items.size(), 2u);
     EXPECT_EQ(t.ViaDefinitions.items[1], (TxfViaDefinition { "V06", 0.7 }));

@@ -143,12 +143,9 @@ TxfIndex::TxfIndex(const TxfTables& tables)
         netNumberOfNet_.push_back(findNetNumber(net.Name));
 
     // Every entry of every pin list counts, the spare one too.
-    std::size_t netPins = 0;
-    for (const TxfNet& net : nets)
-        netPins += net.Pins.size();
-    netPins_.reserve(netPins, tables.Components.items.size());
+    netPins_.reserve(tables.NetPins.size(), tables.Components.items.size());
     for (std::size_t i = 0; i < nets.size(); ++i)
-        for (const TxfNetPin& pin : nets[i].Pins)
+        for (const TxfNetPin& pin : tables.pinsOf(nets[i]))
             netPins_.add(pin.Designator, pin.PinName, static_cast<std::int32_t>(i));
     netPins_.finish();
 

@@ -314,6 +314,9 @@ void IP_TopCADV5_ReadNetList(const TxfLines& lines, TxfTables& tables, TxfProgre
     progress.step(std::string(kText));
     auto& t = tables.Nets;
     t.items.reserve(lines.count(TxfKey::Net) + 1);
+    // The pins of all nets in one table, with room for a pin a "din" line and a spare a net.
+    auto& pins = tables.NetPins;
+    pins.reserve(lines.count(TxfKey::Din) + lines.count(TxfKey::Net) + 1);
     bool nameTaken = false;
     bool pinList = false;
     sectionPass(lines, "Error building NetList: ", TxfKey::NetList, &progress,
@@ -322,7 +325,13 @@ void IP_TopCADV5_ReadNetList(const TxfLines& lines, TxfTables& tables, TxfProgre
             if (IP_TopCADV5_IsSectionKey(k, TxfLevel::Top))
                 return false;
             if (k == TxfKey::Net) {
-                t.start();
+                if (t.started) {
+                    // A net after the first: its spare pin after the last net's pins.
+                    t.start();
+                    t.last().FirstPin = static_cast<std::uint32_t>(pins.size());
+                    pins.emplace_back();
+                }
+                t.started = true;
                 nameTaken = false;
                 pinList = false;
             } else if (k == TxfKey::Name && !nameTaken) {
@@ -331,12 +340,13 @@ void IP_TopCADV5_ReadNetList(const TxfLines& lines, TxfTables& tables, TxfProgre
             } else if (k == TxfKey::PinList) {
                 pinList = true;
             } else if (pinList && k == TxfKey::Din) {
-                t.last().Pins.back().Designator = IP_TopCADV5_GetValueText(w);
+                pins.back().Designator = IP_TopCADV5_GetValueText(w);
             } else if (pinList && k == TxfKey::Name) {
                 TxfNet& net = t.last();
-                net.Pins.back().PinName = IP_TopCADV5_GetValueText(w);
+                pins.back().PinName = IP_TopCADV5_GetValueText(w);
                 progress.record([&] { return text(kText, net.Name); });
-                net.Pins.emplace_back();
+                pins.emplace_back();
+                ++net.PinCount;
             }
             return true;
         });

@@ -401,7 +401,9 @@ struct TxfNetPin {
 struct TxfNet {
     std::string Name;
     std::int32_t Number = 0; // its place in the table, from 1
-    std::vector<TxfNetPin> Pins = std::vector<TxfNetPin>(1); // the last one a spare
+    // Its pins in the tables' NetPins, from FirstPin on, the last one a spare.
+    std::uint32_t FirstPin = 0;
+    std::uint32_t PinCount = 1;
     friend bool operator==(const TxfNet&, const TxfNet&) = default;
 };
 
@@ -451,10 +453,18 @@ struct TxfTables {
     TxfKeywordTable<TxfPadstack> Padstacks;
     TxfKeywordTable<TxfPadParameter> PadParameters;
     TxfKeywordTable<TxfNet> Nets;
+    // The pins of every net's pin list, net after net; to begin with the spare of net 0.
+    TxfVector<TxfNetPin> NetPins = TxfVector<TxfNetPin>(1);
     TxfKeywordTable<TxfViaDefinition> ViaDefinitions;
     TxfSpareTable<TxfTrack> Tracks;
     TxfSpareTable<TxfVia> Vias;
     TxfVector<TxfLayer> Layers; // complete records only
+
+    // The pins of a net, its spare the last.
+    std::span<const TxfNetPin> pinsOf(const TxfNet& net) const
+    {
+        return std::span<const TxfNetPin>(NetPins).subspan(net.FirstPin, net.PinCount);
+    }
 };
 
 // ---- Progress ---------------------------------------------------------------------------------
