@@ -365,47 +365,13 @@ namespace
         return std::nullopt;
     }
 
-    // A number as Val reads it. The usual plain decimal of up to 15 digits ("-12.75") is worked
-    // out directly: its digits as a whole number, exact in a double, divided by an exact power of
-    // ten, which rounds as a full conversion does.
-    double number(std::string_view t)
-    {
-        static constexpr double kTens[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
-            1e11, 1e12, 1e13, 1e14, 1e15 };
-        std::size_t i = 0;
-        const bool negative = !t.empty() && t[0] == '-';
-        if (negative)
-            ++i;
-        std::int64_t whole = 0;
-        std::size_t digits = 0;
-        std::size_t decimals = 0;
-        bool point = false;
-        for (; i < t.size(); ++i) {
-            const char c = t[i];
-            if (c >= '0' && c <= '9') {
-                whole = whole * 10 + (c - '0');
-                ++digits;
-                if (point)
-                    ++decimals;
-            } else if (c == '.' && !point) {
-                point = true;
-            } else {
-                return Val(t);
-            }
-        }
-        if (digits == 0 || digits > 15)
-            return Val(t);
-        const double value = static_cast<double>(whole) / kTens[decimals];
-        return negative ? -value : value;
-    }
-
     // X and Y of a point text "X,Y"; a text without a comma fails.
     TxfPoint point(std::string_view text)
     {
         const std::size_t comma = text.find(',');
         if (comma == std::string_view::npos)
             throw TxfFailure("The point " + quoted(text) + " has no comma between X and Y.");
-        return { number(text.substr(0, comma)), number(text.substr(comma + 1)) };
+        return { Val(text.substr(0, comma)), Val(text.substr(comma + 1)) };
     }
 
     bool isDigit(char c)
@@ -505,7 +471,7 @@ double IP_TopCADV5_GetReal(const TxfWords& words)
 {
     std::string storage;
     const std::optional<std::string_view> word = valueWord(words, storage);
-    return word ? number(*word) : 0.0;
+    return word ? Val(*word) : 0.0;
 }
 
 std::int32_t IP_TopCADV5_GetInteger(const TxfWords& words)
@@ -517,7 +483,7 @@ std::int32_t IP_TopCADV5_GetInteger(const TxfWords& words)
     if (!isNumberText(*word))
         throw TxfFailure("The value " + quoted(*word) + " is not a whole number.");
     try {
-        return toInt32(number(*word));
+        return toInt32(Val(*word));
     } catch (const OverflowError&) {
         throw TxfFailure("The value " + quoted(*word) + " is too large for a whole number.");
     }
