@@ -6,6 +6,7 @@
 #include "platform/compat/splitters.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <optional>
 #include <vector>
@@ -452,7 +453,13 @@ std::string FabMasterTables::packagePadKey(std::string_view package, std::int32_
 const FabMasterPackagePad* FabMasterTables::findPackagePad(
     std::string_view package, std::int32_t pin) const
 {
-    const auto it = PackagePads.find(packagePadKey(package, pin));
+    // The key is made on the stack: a look-up for every pin makes no string.
+    const std::string_view name = native::storedText(package, kPackageWidth);
+    char key[kPackageWidth + 16];
+    std::copy(name.begin(), name.end(), key);
+    key[name.size()] = '\0';
+    char* const end = std::to_chars(key + name.size() + 1, key + sizeof key, pin).ptr;
+    const auto it = PackagePads.find(std::string_view(key, static_cast<std::size_t>(end - key)));
     return it == PackagePads.end() ? nullptr : &it->second;
 }
 
@@ -487,11 +494,6 @@ void IP_FabMaster_ReadArchivePlacement(CadRead& read, const FabMasterTables& tab
     FieldViews fields;
     LineReader lines(read.text());
     CadBoardData& board = read.board;
-    // Room for one pad per pin or via record.
-    std::int32_t records = 0;
-    for (const std::string_view type : { "PIN ", "VIA ", "pin ", "via " })
-        records += native::countUpTo(read.text(), type, kCadPadLimit - records);
-    board.PadTable.reserve(records);
     while (const auto line = lines.next()) {
         if (native::beginsWithKeyword(*line, ":SECTION FABXYDATA 1")) {
             SectionLines section(lines, "FABXYDATA");

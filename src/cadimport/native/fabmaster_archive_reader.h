@@ -3,9 +3,11 @@
 // and PACKAGE; pass B builds the pads of FABXYDATA and the track segments of LAYERS.
 #pragma once
 
+#include "cadimport/common/name_keys.h"
 #include "cadimport/common/reader_procedure.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -37,7 +39,7 @@ struct FabMasterTables {
     std::unordered_map<std::int32_t, std::string> NetNames; // by net number
     std::int32_t NetEntries = 0; // every NETS entry, repeated numbers included
     // By package name (as a 40-character field holds it) and pin number.
-    std::unordered_map<std::string, FabMasterPackagePad> PackagePads;
+    std::unordered_map<std::string, FabMasterPackagePad, CadNameHash, std::equal_to<>> PackagePads;
 
     static std::string packagePadKey(std::string_view package, std::int32_t pin);
     const FabMasterPackagePad* findPackagePad(std::string_view package, std::int32_t pin) const;
