@@ -30,8 +30,9 @@ namespace
         std::string_view Name, Package, Side, Mount;
     };
     struct UnidatPin {
-        std::string_view Component, Pin, Net, X, Y, Shape7, Rotation8, Shape10, Rotation11, Shape13,
-            Hole;
+        // The shape of field 7, else of field 10 (a field of "NONE" gives none), else of field
+        // 13; the rotation of field 8, else of field 11.
+        std::string_view Component, Pin, Net, X, Y, Shape, Rotation, Hole;
     };
     struct UnidatVia {
         std::string_view Net, X, Y, FirstLayer, LastLayer, Shape7, Shape10, Hole;
@@ -62,6 +63,16 @@ namespace
             throw CadFileRefused(
                 "\"" + std::string(field) + "\" is not a number where the file must give one.");
         return toInt16(*value);
+    }
+
+    // The shape name of a pin: the first of the names given and not "NONE", else the last.
+    std::string_view pinShape(
+        std::string_view first, std::string_view second, std::string_view last)
+    {
+        for (const std::string_view name : { first, second })
+            if (!name.empty() && name != "NONE")
+                return name;
+        return last;
     }
 
     // The text without the characters `c`.
@@ -122,7 +133,8 @@ namespace
             scan(Section::Pins, [this] {
                 if (!field(1).empty())
                     roomFor(pins_).push_back({ field(1), field(2), field(4), field(5), field(6),
-                        field(7), field(8), field(10), field(11), field(13), field(15) });
+                        pinShape(field(7), field(10), field(13)),
+                        !field(8).empty() ? field(8) : field(11), field(15) });
             });
             read_.status("5/10 - Reading Nets...");
             buildNets();
@@ -150,6 +162,8 @@ namespace
 
     private:
         std::string_view field(int k) const { return fields_.field(k); }
+        // Field 1 when it is one character, else 0.
+        char letter() const { return field(1).size() == 1 ? field(1).front() : '\0'; }
 
         // Splits at "|", "=" and ",", or (words) at "=", blank and ",".
         // Blanks at the end of a line belong to no field.
@@ -511,11 +525,11 @@ namespace
                     }
                     if (native::isKeyword(field(1), "%ENDGRAFITEM"))
                         inItem = false;
-                    else if (field(1) == "N")
+                    else if (letter() == 'N')
                         layer = int16Field(field(2));
-                    else if (field(1) == "W")
+                    else if (letter() == 'W')
                         width = toInt16(Val(field(2)) * factor_);
-                    else if (field(1) == "L")
+                    else if (letter() == 'L')
                         polyline(net, layer, width);
                 },
                 [&] { return inItem; });
@@ -558,22 +572,15 @@ namespace
                     access = component && !component->Side.empty() ? int16Field(component->Side)
                                                                    : LayerCode { 0 };
                 }
-                std::string_view pinShape = pin.Shape13;
-                for (const std::string_view name : { pin.Shape7, pin.Shape10 })
-                    if (!name.empty() && name != "NONE") {
-                        pinShape = name;
-                        break;
-                    }
-                if (i == 0 || pinShape != shapeName) {
-                    shapeName = pinShape;
+                if (i == 0 || pin.Shape != shapeName) {
+                    shapeName = pin.Shape;
                     shape = padShape(shapeName);
                 }
                 std::int16_t code = shape.ShapeCode;
                 if (throughHole)
                     code = 1;
-                const std::int16_t rotation = !pin.Rotation8.empty() ? int16Field(pin.Rotation8)
-                    : !pin.Rotation11.empty()                        ? int16Field(pin.Rotation11)
-                                                                     : std::int16_t { 0 };
+                const std::int16_t rotation
+                    = !pin.Rotation.empty() ? int16Field(pin.Rotation) : std::int16_t { 0 };
                 double sizeX = shape.SizeX, sizeY = shape.SizeY;
                 if ((rotation == 90 || rotation == 270) && code == 6) {
                     std::swap(sizeX, sizeY);
