@@ -231,6 +231,11 @@ namespace
     struct ShapePinPad {
         std::int32_t param = -1; // its pad parameter, -1 for a pin that makes no pad
         std::int32_t contactAccess = 0; // the layer of a contact pad
+        // From the pad parameter: its shape and size (thou) before any turn.
+        std::int16_t shape = 0;
+        bool contact = false;
+        double sizeX = 0;
+        double sizeY = 0;
     };
 
     class ShapePinPads
@@ -254,6 +259,8 @@ namespace
                         = index_.findPadParameter(index_.firstPadOfPadstack(pin.PadstackName));
                     pad.contactAccess
                         = index_.layerNumberOf(index_.contactPadLayer(pin.PadstackName));
+                    if (pad.param >= 0)
+                        describe(pad);
                     shapes_[i].push_back(pad);
                 }
             }
@@ -261,6 +268,27 @@ namespace
         }
 
     private:
+        void describe(ShapePinPad& pad) const
+        {
+            const TxfPadParameter& param
+                = index_.tables().PadParameters.items[static_cast<std::size_t>(pad.param)];
+            if (param.PadType == "std_pad") {
+                pad.shape = kRound;
+            } else if (param.PadType == "smd_pad") {
+                pad.shape = kRectangle;
+            } else if (param.PadType == "smd_contact_pad") {
+                pad.shape = kRectangle;
+                pad.contact = true;
+            }
+            if (pad.shape == kRectangle) {
+                // The two points added, as TXF pads give them.
+                pad.sizeX = index_.toMils(param.Start.X + param.End.X);
+                pad.sizeY = index_.toMils(param.Start.Y + param.End.Y);
+            } else if (pad.shape == kRound) {
+                pad.sizeX = pad.sizeY = index_.toMils(param.Diameter);
+            }
+        }
+
         const TxfIndex& index_;
         std::vector<std::vector<ShapePinPad>> shapes_;
         std::vector<bool> found_;
@@ -307,35 +335,18 @@ namespace
         const std::vector<ShapePinPad>& pads = shapePads.of(s);
         for (std::size_t k = 0; k < pins.size(); ++k) {
             const TxfShapePin& pin = pins[k];
-            const std::int32_t p = pads[k].param;
-            if (p < 0)
+            const ShapePinPad& pad = pads[k];
+            if (pad.param < 0)
                 continue;
-            const TxfPadParameter& param = t.PadParameters.items[static_cast<std::size_t>(p)];
-            std::int16_t shape = 0;
-            bool contact = false;
-            if (param.PadType == "std_pad") {
-                shape = kRound;
-            } else if (param.PadType == "smd_pad") {
-                shape = kRectangle;
-            } else if (param.PadType == "smd_contact_pad") {
-                shape = kRectangle;
-                contact = true;
-            }
+            const std::int16_t shape = pad.shape;
             std::int32_t access = 0;
-            if (contact)
-                access = pads[k].contactAccess;
+            if (pad.contact)
+                access = pad.contactAccess;
             else if (shape != kRound)
                 access = componentAccess;
 
-            double sizeX = 0;
-            double sizeY = 0;
-            if (shape == kRectangle) {
-                // The two points added, as TXF pads give them.
-                sizeX = index.toMils(param.Start.X + param.End.X);
-                sizeY = index.toMils(param.Start.Y + param.End.Y);
-            } else if (shape == kRound) {
-                sizeX = sizeY = index.toMils(param.Diameter);
-            }
+            double sizeX = pad.sizeX;
+            double sizeY = pad.sizeY;
 
             // Pins of the last layer are mirrored about the component's X axis.
             double x = pin.Pivot.X;

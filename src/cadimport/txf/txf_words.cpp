@@ -178,13 +178,13 @@ void TxfLineSplit::split() const
         } else if (!quoted && start != std::string_view::npos) {
             if (count_ == words_.size())
                 break;
-            words_[count_++] = text.substr(start, special - start);
+            words_[count_++] = std::string_view(text.data() + start, special - start);
             start = std::string_view::npos;
         }
         at = special + 1;
     }
     if (start != std::string_view::npos && count_ < words_.size())
-        words_[count_++] = text.substr(start, at - start);
+        words_[count_++] = std::string_view(text.data() + start, at - start);
     split_ = true;
 }
 
@@ -330,7 +330,7 @@ namespace
             ++from;
         while (to > from && word[to - 1] == '}')
             --to;
-        const std::string_view middle = word.substr(from, to - from);
+        const std::string_view middle(word.data() + from, to - from);
         if (std::none_of(middle.begin(), middle.end(), isStripped))
             return middle;
         storage = IP_TopCADV5_StripBraces(middle);
