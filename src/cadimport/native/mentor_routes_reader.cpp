@@ -5,8 +5,12 @@
 #include "platform/compat/line_reader.h"
 #include "platform/compat/splitters.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace ktv
 {
@@ -18,7 +22,8 @@ namespace
     constexpr double kThouPerTn = 0.0003937;
 
     // The net numbers of the pads by net name, the first pad of a name counting; built at the
-    // first NET line. The names are views into the pad table.
+    // first NET line. Each name is copied once into blocks of the table's own: a look-up then
+    // compares with a few hundred kilobytes of names instead of reaching into the pad table.
     class PadNets
     {
     public:
@@ -29,8 +34,19 @@ namespace
         std::int32_t find(std::string_view name)
         {
             if (!built_) {
-                for (const PadRecord& pad : pads_.records())
-                    numbers_.try_emplace(pad.NetName.trimmedRight(), pad.NetNumber);
+                // The pins of a net often follow one another: a name like the last one is in
+                // the table already.
+                std::string_view last;
+                bool any = false;
+                for (const PadRecord& pad : pads_.records()) {
+                    const std::string_view name = pad.NetName.trimmedRight();
+                    if (any && name == last)
+                        continue;
+                    if (!numbers_.contains(name))
+                        numbers_.try_emplace(kept(name), pad.NetNumber);
+                    last = name;
+                    any = true;
+                }
                 built_ = true;
             }
             const auto it
@@ -39,8 +55,24 @@ namespace
         }
 
     private:
+        static constexpr std::size_t kBlock = 64 * 1024; // far more than a name of 50 characters
+
+        std::string_view kept(std::string_view name)
+        {
+            if (blocks_.empty() || name.size() > kBlock - used_) {
+                blocks_.push_back(std::make_unique<char[]>(kBlock));
+                used_ = 0;
+            }
+            char* const at = blocks_.back().get() + used_;
+            std::copy(name.begin(), name.end(), at);
+            used_ += name.size();
+            return { at, name.size() };
+        }
+
         const GrowableTable<PadRecord>& pads_;
         CadViewMap<std::int32_t> numbers_;
+        std::vector<std::unique_ptr<char[]>> blocks_;
+        std::size_t used_ = 0;
         bool built_ = false;
     };
 
@@ -89,12 +121,14 @@ namespace
                     blockLine);
             native::readLine(lines.lineNumber(), [&] {
                 fields.splitAtBlanks(*line);
-                if (fields.field(1) != "SEG")
+                // A comparison of a known length, which the compiler makes without a call.
+                const std::string_view keyword = fields.field(1);
+                if (keyword.size() != 3 || std::memcmp(keyword.data(), "SEG", 3) != 0)
                     return;
                 RouteVertex vertex { toInt32(factor * Val(fields.field(2))),
                     toInt32(factor * Val(fields.field(3))), toInt16(Val(fields.field(4))), 0 };
-                if (Val(fields.field(5)) != 0)
-                    width = toInt16(factor * Val(fields.field(5)));
+                if (const double given = Val(fields.field(5)); given != 0)
+                    width = toInt16(factor * given);
                 vertex.Width = width;
                 if (!first)
                     IP_Eagle_AddTrackSegment(tracks, net, previous.X, previous.Y, vertex.X,
