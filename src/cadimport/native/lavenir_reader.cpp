@@ -7,6 +7,7 @@
 #include "platform/compat/splitters.h"
 
 #include <string>
+#include <vector>
 
 namespace ktv
 {
@@ -47,23 +48,22 @@ namespace
         y = at == std::string_view::npos ? 0 : toInt32(factor * toInt32(Val(field.substr(at + 1))));
     }
 
+    // `net`: the number of the record's net as the first pass entered it, 0 for none.
     void appendPadRecord(std::string_view line, double factor, std::int32_t counter,
-        const native::NetNameTable& nets, GrowableTable<PadRecord>& pads)
+        std::int32_t net, GrowableTable<PadRecord>& pads)
     {
         using ipcd356::fieldValue;
         const ipcd356::TestRecord r = ipcd356::splitTestRecord(line);
-        const std::string number = std::to_string(counter);
-        const std::string component = "G" + number;
-        const std::string package = "GER_PACK" + number;
+        native::NumberedName component("G"), package("GER_PACK");
         // The shape follows the sizes as written, whatever the factor.
         const double sizeX = fieldValue(r.sizeX);
         const double sizeY = fieldValue(r.sizeY);
         PadFields pad { .OpCode = r.opCode,
-            .NetNumber = isUnconnected(r.netName) ? 0 : nets.find(r.netName),
+            .NetNumber = net,
             .NetName = r.netName,
-            .Component = component,
+            .Component = component.with(counter),
             .Pin = "1",
-            .PackageDescription = package,
+            .PackageDescription = package.with(counter),
             .HoleSize = toInt16(factor * fieldValue(r.hole)),
             .Plated = r.plated,
             .Access = toInt16(fieldValue(r.access)),
@@ -106,27 +106,27 @@ void IP_Lavenir_ReadPasses(CadRead& read)
     double factor = 0;
 
     read.status("Loading Netlist : Reading Net Names...");
-    std::int32_t padRecords = 0;
+    // The net number of each test record in file order, for the second pass, which reads the
+    // same records in the same order.
+    std::vector<std::int32_t> recordNets;
     native::forEachLine(read.text(), [&](std::string_view line, LineReader&) {
         if (ipcd356::isUnitsRecord(line))
             readUnits(line, factor);
         if (ipcd356::isTestRecord(line)) {
-            const std::string_view net = ipcd356::splitTestRecord(line).netName;
-            if (!isUnconnected(net))
-                nets.add(net);
-            if (padRecords < kCadPadLimit)
-                ++padRecords;
+            const std::string_view net = trimBlanks(ipcd356::column(line, 4, 14));
+            recordNets.push_back(isUnconnected(net) ? 0 : nets.add(net));
         }
     });
 
     GrowableTable<PadRecord>& pads = read.board.PadTable;
-    pads.reserve(padRecords);
     std::int32_t counter = 1;
     FieldViews fields;
     native::forEachLine(read.text(), [&](std::string_view line, LineReader&) {
-        if (ipcd356::isTestRecord(line))
-            appendPadRecord(line, factor, counter++, nets, pads);
-        else if (isTrackRecord(line))
+        if (ipcd356::isTestRecord(line)) {
+            appendPadRecord(
+                line, factor, counter, recordNets[static_cast<std::size_t>(counter - 1)], pads);
+            ++counter;
+        } else if (isTrackRecord(line))
             appendTrackRecord(line, factor, nets, fields, read.board.Tracks);
     });
     read.singlePinStart = nets.count() + 1;

@@ -7,6 +7,8 @@
 #include "platform/compat/line_reader.h"
 #include "platform/compat/numbers.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -61,13 +63,16 @@ class NetNameTable
 public:
     static constexpr std::size_t kNameWidth = 50;
 
-    // Enters the name when it is new and not blank.
-    void add(std::string_view name)
+    // Enters the name when it is new and not blank; its number, which find() gives from now on
+    // (0 for a blank name).
+    std::int32_t add(std::string_view name)
     {
         if (isBlank(name))
-            return;
-        if (numbers_.try_emplace(storedText(name, kNameWidth), count_ + 1).second)
+            return 0;
+        const auto [entry, added] = numbers_.try_emplace(storedText(name, kNameWidth), count_ + 1);
+        if (added)
             ++count_;
+        return entry->second;
     }
     // Gives the name the next number, also when it was entered before: lookups find its first.
     // A blank name takes its number and is found by no lookup.
@@ -103,6 +108,28 @@ inline std::int32_t countUpTo(std::string_view text, std::string_view word, std:
         ++count;
     return count;
 }
+
+// A prefix and a number without blanks ("GER_NET12"), made in a buffer of its own: a name for
+// every pad with no string made for it.
+class NumberedName
+{
+public:
+    // A prefix of up to 20 characters.
+    explicit NumberedName(std::string_view prefix)
+        : prefix_(std::min(prefix.size(), std::size_t { 20 }))
+    {
+        std::copy_n(prefix.begin(), prefix_, buffer_);
+    }
+    std::string_view with(std::int32_t n)
+    {
+        const auto end = std::to_chars(buffer_ + prefix_, buffer_ + sizeof buffer_, n).ptr;
+        return { buffer_, static_cast<std::size_t>(end - buffer_) };
+    }
+
+private:
+    char buffer_[32] {};
+    std::size_t prefix_;
+};
 
 // The first field of a line split at blanks (FieldViews::splitAtBlanks), found without splitting.
 inline std::string_view firstBlankField(std::string_view line)

@@ -1,9 +1,9 @@
 #include "cadimport/neutral/gerber_reader.h"
 
+#include "cadimport/native/native_support.h"
 #include "platform/compat/numbers.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -86,26 +86,6 @@ namespace
             return { 39.37, std::pow(10.0, d) };
         return {};
     }
-
-    // A text of a prefix and a number without blanks (GER_NET12), in a buffer of its own.
-    class NumberedName
-    {
-    public:
-        explicit NumberedName(std::string_view prefix)
-        {
-            std::memcpy(buffer_, prefix.data(), prefix.size());
-            prefix_ = prefix.size();
-        }
-        std::string_view with(std::int32_t n)
-        {
-            const auto end = std::to_chars(buffer_ + prefix_, buffer_ + sizeof buffer_, n).ptr;
-            return { buffer_, static_cast<std::size_t>(end - buffer_) };
-        }
-
-    private:
-        char buffer_[32];
-        std::size_t prefix_;
-    };
 
     // One read: the state the blocks share and the board it builds.
     class GerberBlocks
@@ -409,9 +389,9 @@ namespace
         std::int32_t savedMode_ = 0;
         std::int32_t aperture_ = 0;
         std::int32_t n_ = 1;
-        NumberedName netName_ { "GER_NET" };
-        NumberedName component_ { "G" };
-        NumberedName package_ { "GER_PACK" };
+        native::NumberedName netName_ { "GER_NET" };
+        native::NumberedName component_ { "G" };
+        native::NumberedName package_ { "GER_PACK" };
     };
 
     std::string decimalsText(int decimals)
