@@ -135,12 +135,11 @@ TxfIndex::TxfIndex(const TxfTables& tables)
     }
 
     const auto& nets = tables.Nets.items;
+    // Each net's number is that of the first net of its name, found as the name is entered.
     netNumbers_.reserve(nets.size());
-    for (const TxfNet& net : nets)
-        netNumbers_.try_emplace(net.Name, net.Number);
     netNumberOfNet_.reserve(nets.size());
     for (const TxfNet& net : nets)
-        netNumberOfNet_.push_back(findNetNumber(net.Name));
+        netNumberOfNet_.push_back(netNumbers_.try_emplace(net.Name, net.Number).first->second);
 
     // Every entry of every pin list counts, the spare one too.
     netPins_.reserve(tables.NetPins.size(), tables.Components.items.size());
