@@ -427,15 +427,24 @@ namespace
             scan(section, std::forward<Handle>(handle), [] { return false; });
         }
 
-        // Each net numbered by its first pin; each pin's net number kept for its pad.
+        // Each net numbered by its first pin; each pin's net number kept for its pad. Pins of
+        // one net that follow one another are looked up once.
         void buildNets()
         {
             pinNets_.assign(pins_.size(), 0);
-            for (std::size_t i = 0; i < pins_.size(); ++i)
-                if (!pins_[i].Net.empty())
-                    pinNets_[i]
-                        = nets_.try_emplace(pins_[i].Net, toInt32(static_cast<double>(i) + 1))
-                              .first->second;
+            std::string_view last;
+            std::int32_t lastNumber = 0;
+            for (std::size_t i = 0; i < pins_.size(); ++i) {
+                const std::string_view net = pins_[i].Net;
+                if (net.empty())
+                    continue;
+                if (net != last) {
+                    last = net;
+                    lastNumber
+                        = nets_.try_emplace(net, toInt32(static_cast<double>(i) + 1)).first->second;
+                }
+                pinNets_[i] = lastNumber;
+            }
         }
         std::int32_t netNumber(std::string_view name) const
         {
