@@ -196,6 +196,21 @@ TEST(FixedTextField, PadsCutsAndCompares)
     EXPECT_EQ(FixedText<6>("  x ").trimmed(), "x");
 }
 
+TEST(FixedTextField, TrimmedRightKeepsEveryTextOfEveryLength)
+{
+    // Texts ending at every place of a wide field, blanks inside them kept.
+    for (std::size_t length = 0; length <= 50; ++length) {
+        SCOPED_TRACE(length);
+        std::string text(length, 'a');
+        for (std::size_t i = 1; i + 1 < length; i += 3)
+            text[i] = ' ';
+        EXPECT_EQ(FixedText<50>(text).trimmedRight(), text);
+    }
+    EXPECT_TRUE(FixedText<50>("").trimmedRight().empty());
+    EXPECT_EQ(FixedText<7>("x").trimmedRight(), "x");
+    EXPECT_EQ(FixedText<8>("12345678").trimmedRight(), "12345678");
+}
+
 TEST(LineReaderTest, EndsAtCrLfAndCrLf)
 {
     struct Case {

@@ -6,6 +6,8 @@
 #include <array>
 #include <compare>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -49,9 +51,19 @@ public:
     // Without the trailing blanks.
     std::string_view trimmedRight() const
     {
-        std::string_view v = view();
-        const auto last = v.find_last_not_of(' ');
-        return last == std::string_view::npos ? std::string_view {} : v.substr(0, last + 1);
+        // Eight blanks at a time from the end: most fields are mostly padding, and a search for
+        // the last character that is not a blank goes one character a call.
+        constexpr std::uint64_t kEightBlanks = 0x2020202020202020ULL;
+        std::size_t n = N;
+        for (; n >= 8; n -= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes_.data() + n - 8, sizeof word);
+            if (word != kEightBlanks)
+                break;
+        }
+        while (n > 0 && bytes_[n - 1] == ' ')
+            --n;
+        return n == 0 ? std::string_view {} : std::string_view(bytes_.data(), n);
     }
     // Without leading and trailing blanks.
     std::string_view trimmed() const
