@@ -113,7 +113,7 @@ void IP_Lavenir_ReadPasses(CadRead& read)
         if (ipcd356::isUnitsRecord(line))
             readUnits(line, factor);
         if (ipcd356::isTestRecord(line)) {
-            const std::string_view net = trimBlanks(ipcd356::column(line, 4, 14));
+            const std::string_view net = ipcd356::testRecordNetName(line);
             recordNets.push_back(isUnconnected(net) ? 0 : nets.add(net));
         }
     });

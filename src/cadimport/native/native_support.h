@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -100,12 +101,16 @@ private:
 };
 
 // How often `word` occurs in `text`, counted up to `limit`: the room a read reserves for its pads.
+// The word is searched for as a whole (memmem), not first character by first character.
 inline std::int32_t countUpTo(std::string_view text, std::string_view word, std::int32_t limit)
 {
     std::int32_t count = 0;
-    for (std::size_t at = text.find(word); at != std::string_view::npos && count < limit;
-         at = text.find(word, at + word.size()))
-        ++count;
+    for (std::size_t at = 0; count < limit && at < text.size(); ++count) {
+        const void* found = ::memmem(text.data() + at, text.size() - at, word.data(), word.size());
+        if (!found)
+            break;
+        at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data()) + word.size();
+    }
     return count;
 }
 
@@ -143,9 +148,9 @@ inline std::string_view firstBlankField(std::string_view line)
     return line.substr(start, end - start);
 }
 
-// True when splitting the line at blanks or commas cannot refuse it: it is too short for more
-// than 500 fields or for the longest line. A pass may then pass over such a line unsplit when its
-// first field shows that the line is nothing to it.
+// True when splitting the line at blanks cannot refuse it: it is too short for more than 500
+// fields (empty ones are dropped) or for the longest line. A pass may then pass over such a line
+// unsplit when its first field shows that the line is nothing to it.
 inline bool splitsWithoutRefusal(std::string_view line)
 {
     return line.size() <= 1000;

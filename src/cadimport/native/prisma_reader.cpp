@@ -122,7 +122,8 @@ namespace
             readTechnology();
             readGramacMacros();
             // A connection a subtree line at most: the table is never rebuilt as it grows.
-            const auto subtrees = static_cast<std::size_t>(countUpTo(".PCBSUBTREE", kCadPadLimit));
+            const auto subtrees = static_cast<std::size_t>(
+                native::countUpTo(read_.text(), ".PCBSUBTREE", kCadPadLimit));
             connections_.reserve(subtrees, 0);
             readNetTracksAndVias();
             connections_.finish();
@@ -201,17 +202,6 @@ namespace
             const void* at
                 = from < to ? ::memmem(text + from, to - from, word.data(), word.size()) : nullptr;
             return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text) : to;
-        }
-
-        // How often `word` occurs in the text, counted up to `limit`.
-        std::int32_t countUpTo(std::string_view word, std::int32_t limit) const
-        {
-            const std::size_t size = read_.text().size();
-            std::int32_t count = 0;
-            for (std::size_t at = find(word, 0, size); at < size && count < limit;
-                 at = find(word, at + word.size(), size))
-                ++count;
-            return count;
         }
 
         // The position of the first line before `to` that is `start` with nothing but blanks

@@ -64,11 +64,16 @@ double unitFactorOf(std::string_view unitsLine)
     return 0.0;
 }
 
+std::string_view testRecordNetName(std::string_view line)
+{
+    return trimBlanks(column(line, 4, 14));
+}
+
 TestRecord splitTestRecord(std::string_view line)
 {
     TestRecord r;
     r.opCode = column(line, 1, 3);
-    r.netName = trimBlanks(column(line, 4, 14));
+    r.netName = testRecordNetName(line);
     r.refDes = column(line, 21, 6);
     r.pin = column(line, 28, 4);
     r.hole = column(line, 34, 4);

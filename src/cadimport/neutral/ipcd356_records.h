@@ -46,6 +46,8 @@ struct TestRecord {
     std::string_view rotation; // 69-71, degrees
 };
 TestRecord splitTestRecord(std::string_view line);
+// The net name field of a test record alone, as splitTestRecord gives it.
+std::string_view testRecordNetName(std::string_view line);
 
 // A long net name record: alias from columns 4-13 (trimmed), name from column 15 to the end
 // (cut to 50 characters, trimmed).
