@@ -142,6 +142,35 @@ TEST_F(PrismaReader, RefusedFilesLeaveTheBoardAsItWas)
     EXPECT_EQ(context.statusText(), "");
 }
 
+TEST_F(PrismaReader, SectionsAreFoundWhereverTheyLie)
+{
+    // The net list moved after the placement: its pass reads on past the library and the
+    // placement, and the passes after it go back to their sections, whose lines keep their
+    // numbers (blank lines before them counted).
+    const std::string board = fileText(fixture("board.cxf"));
+    const std::size_t netList = board.find(".PCBNETLIST\n"), library = board.find(".PCBLOCLIB\n");
+    const std::string moved = replacedFirst(
+        board.substr(0, netList) + board.substr(library) + board.substr(netList, library - netList),
+        ".PCBMACLIB\n", ".PCBMACLIB\n\n  \n");
+    ASSERT_TRUE(read(write("moved.cxf", moved)));
+    EXPECT_TRUE(context.messages.texts().empty());
+    expectFullPads(gPadTable, kBoardPads);
+    expectSegments(gTracks, kBoardSegments);
+
+    const std::string failure = std::string(kPrismaFailureText) + "\n";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        { replacedFirst(moved, "'U1' 0 0 1 1000", "'U1' 0 0 top 1000"),
+            failure + "Line 66: \"top\" is not a number where the file must give one." },
+        { replacedFirst(moved, "0 0 0 50 90", "0 0 0 50 40000"),
+            failure + "Line 55: A number is too large for its field, or the line is too long." },
+    };
+    std::vector<Refusal> refusals;
+    for (const auto& [text, message] : cases)
+        refusals.push_back(
+            { write("moved" + std::to_string(refusals.size()) + ".cxf", text), message });
+    expectRefused(IP_Prisma_ReadCXF, fixture("board.cxf"), refusals);
+}
+
 TEST_F(PrismaReader, MenuItemRunsTheReader)
 {
     registerNativeReaders();

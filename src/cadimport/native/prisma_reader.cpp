@@ -1,6 +1,7 @@
 #include "cadimport/native/prisma_reader.h"
 
 #include "cadimport/common/field_numbers.h"
+#include "cadimport/common/name_keys.h"
 #include "cadimport/common/named_layers.h"
 #include "cadimport/common/pin_index.h"
 #include "cadimport/native/native_support.h"
@@ -9,6 +10,7 @@
 #include "platform/compat/splitters.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -52,7 +54,7 @@ namespace
     };
 
     struct PrismaNet {
-        std::string Name;
+        std::string_view Name; // a view of the text, or of a name kept by the read
         std::int32_t Number = 0;
     };
 
@@ -87,6 +89,68 @@ namespace
                 "\"" + std::string(field) + "\" is not a number where the file must give one.");
         return toInt16(*value);
     }
+
+    // The fields of a line split at blanks, an apostrophe opening or closing a quoted part in
+    // which blanks are text (as FieldViews::splitQuoted splits them, empty fields dropped), split
+    // only as far as they are looked at: most lines are read for a few fields at their start.
+    class LineFields
+    {
+    public:
+        void reset(std::string_view line)
+        {
+            line_ = line;
+            at_ = 0;
+            count_ = 0;
+            quoted_ = false;
+        }
+        // Field k (1-based) or the empty text past the last field.
+        std::string_view field(int k)
+        {
+            while (count_ < k && splitNext()) { }
+            return k >= 1 && k <= count_ ? fields_[static_cast<std::size_t>(k)]
+                                         : std::string_view {};
+        }
+        // Splits the whole line; more fields than a line may hold raise SubscriptError.
+        void splitAll()
+        {
+            while (splitNext()) { }
+        }
+
+    private:
+        // Splits off the next field; false at the end of the line.
+        bool splitNext()
+        {
+            const std::size_t size = line_.size();
+            std::size_t start = at_;
+            for (std::size_t i = at_; i < size; ++i) {
+                const char c = line_[i];
+                if (c == '\'')
+                    quoted_ = !quoted_;
+                else if (c == ' ' && !quoted_) {
+                    if (i > start) {
+                        at_ = i + 1;
+                        return store(line_.substr(start, i - start));
+                    }
+                    start = i + 1;
+                }
+            }
+            at_ = size;
+            return start < size && store(line_.substr(start));
+        }
+        bool store(std::string_view field)
+        {
+            if (count_ >= TokenTable::kMaxFields)
+                throw SubscriptError();
+            fields_[static_cast<std::size_t>(++count_)] = field;
+            return true;
+        }
+
+        std::string_view line_;
+        std::size_t at_ = 0; // where the next field's search begins
+        int count_ = 0;
+        bool quoted_ = false;
+        std::array<std::string_view, TokenTable::kMaxFields + 1> fields_ {};
+    };
 
     class PrismaRead
     {
@@ -134,124 +198,67 @@ namespace
         }
 
     private:
-        std::string_view field(int k) const { return fields().field(k); }
-        // The fields of the line, split when a pass first looks at them: most passes look only at
-        // the whole line until their section begins.
-        const FieldViews& fields() const
-        {
-            if (!split_) {
-                fields_.splitQuoted(raw_, " ", false, TokenTable::kMaxFields);
-                split_ = true;
-            }
-            return fields_;
-        }
+        // Field k of the line, split when a pass first looks at it: most passes look only at the
+        // whole line until their section begins, and most lines are read for a few fields.
+        std::string_view field(int k) const { return fields_.field(k); }
 
-        void split(std::string_view line)
+        // The line `number`, read: `line_` and its fields.
+        void split(std::string_view line, std::size_t number)
         {
             if (line.size() > kPrismaMaxLine)
                 throw CadFileRefused("The line is longer than 32767 characters.");
             // Blanks at the end of a line are not part of it: the closing lines of the blocks
             // are told apart by their indentation alone.
             line_ = trimRight(line);
-            raw_ = line;
-            split_ = false;
+            fields_.reset(line);
+            const std::string_view text = read_.text();
+            const std::size_t end
+                = static_cast<std::size_t>(line.data() - text.data()) + line.size();
+            if (end <= checkedTo_)
+                return;
             // A line that may hold more fields than a line can is split at once, so that it
             // refuses the file whether a pass looks at its fields or not: the first pass to
             // reach it, as every pass reads from the first line on.
-            const std::size_t end
-                = static_cast<std::size_t>(line.data() - read_.text().data()) + line.size();
-            if (end > checkedTo_) {
-                if (std::count(line.begin(), line.end(), ' ') >= TokenTable::kMaxFields)
-                    fields();
-                checkedTo_ = end;
+            if (line.size() >= TokenTable::kMaxFields
+                && std::count(line.begin(), line.end(), ' ') >= TokenTable::kMaxFields)
+                fields_.splitAll();
+            checkedTo_ = end;
+            // The place after the line's end, and the lines before it, where a later pass goes
+            // on when its section lies further on.
+            unchecked_ = { end, number - 1 };
+            if (end < text.size()) {
+                unchecked_.position
+                    += text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
+                unchecked_.lines = number;
             }
-        }
-
-        // Field 1, found without splitting the line when no apostrophe comes before its end.
-        std::string_view keyword() const
-        {
-            if (split_)
-                return fields_.field(1);
-            const std::size_t start = raw_.find_first_not_of(' ');
-            if (start == std::string_view::npos)
-                return {};
-            std::size_t end = start;
-            for (; end < raw_.size() && raw_[end] != ' '; ++end)
-                if (raw_[end] == '\'')
-                    return field(1);
-            return raw_.substr(start, end - start);
+            for (Section& section : sections_)
+                if (section.start.position == std::string_view::npos && line_ == section.name)
+                    section.start = { end - line.size(), number - 1 };
         }
 
         // The position of the "]" that closes the line's flags; 0 when it has none.
         int flagsEnd() const
         {
             int k = 1;
-            const int count = fields().fieldCount();
-            while (k <= count && field(k) != ".FLAGS")
+            while (!field(k).empty() && field(k) != ".FLAGS")
                 ++k;
-            while (k <= count && field(k) != "]")
+            while (!field(k).empty() && field(k) != "]")
                 ++k;
-            return k <= count ? k : 0;
-        }
-
-        // The first place of `word` in the text at or after `from` and before `to`; `to` when
-        // it is not there.
-        std::size_t find(std::string_view word, std::size_t from, std::size_t to) const
-        {
-            const char* text = read_.text().data();
-            const void* at
-                = from < to ? ::memmem(text + from, to - from, word.data(), word.size()) : nullptr;
-            return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text) : to;
-        }
-
-        // The position of the first line before `to` that is `start` with nothing but blanks
-        // after it; `to` when there is none.
-        std::size_t findLine(std::string_view start, std::size_t to) const
-        {
-            const std::string_view text = read_.text();
-            for (std::size_t place = find(start, 0, to); place < to;
-                 place = find(start, place + 1, to)) {
-                if (place > 0 && text[place - 1] != '\n' && text[place - 1] != '\r')
-                    continue;
-                std::size_t end = place + start.size();
-                while (end < text.size() && text[end] == ' ')
-                    ++end;
-                if (end == text.size() || text[end] == '\n' || text[end] == '\r')
-                    return place;
-            }
-            return to;
-        }
-
-        // The number of lines before `position`, the start of a line.
-        std::size_t linesBefore(std::size_t position)
-        {
-            const std::string_view text = read_.text();
-            if (position < counted_.position)
-                counted_ = {};
-            std::size_t ends = 0;
-            for (std::size_t i = counted_.position; i < position; ++i)
-                ends += static_cast<std::size_t>(text[i] == '\n'
-                    || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')));
-            counted_ = { position, counted_.lines + ends };
-            return counted_.lines;
+            return field(k).empty() ? 0 : k;
         }
 
         // Moves `lines` on towards the line `start` over the lines an earlier pass has split
         // already (which can no longer refuse the file): to the start line, or to the first line
         // not yet looked at.
-        void skipTowards(LineReader& lines, std::string_view start)
+        void skipTowards(LineReader& lines, std::string_view start) const
         {
-            const std::string_view text = read_.text();
-            std::size_t checked = checkedTo_;
-            if (checked == 0)
+            if (checkedTo_ == 0)
                 return;
-            if (checked < text.size())
-                checked += text[checked] == '\r' && checked + 1 < text.size()
-                        && text[checked + 1] == '\n'
-                    ? 2
-                    : 1;
-            const std::size_t to = findLine(start, checked);
-            lines.seek(to, linesBefore(to));
+            LineStart to = unchecked_;
+            for (const Section& section : sections_)
+                if (section.name == start && section.start.position != std::string_view::npos)
+                    to = section.start;
+            lines.seek(to.position, to.lines);
         }
 
         // One pass over the lines: `handle(lines)` for every line, split, until it returns false.
@@ -266,7 +273,7 @@ namespace
                         skipTowards(lines, start);
                     // A blank line is no part of any record.
                     while (const auto line = lines.nextNonBlank()) {
-                        split(*line);
+                        split(*line, lines.lineNumber());
                         if (!handle(lines))
                             return;
                     }
@@ -278,7 +285,7 @@ namespace
             const auto line = lines.nextNonBlank();
             if (!line)
                 throw CadFileRefused("The file ends inside a record.");
-            split(*line);
+            split(*line, lines.lineNumber());
         }
 
         void checkVersion()
@@ -378,7 +385,7 @@ namespace
             std::string name;
             std::int32_t viaSize = 0, drillSize = 0;
             pass([&](LineReader&) {
-                const std::string_view first = keyword();
+                const std::string_view first = field(1);
                 if (first == ".PCBMACLIB")
                     begun = true;
                 if (first.size() >= 1 && first.front() == '\'' && first.back() == '\'') {
@@ -460,9 +467,9 @@ namespace
                     if (line_.find(".WIDTH") != std::string_view::npos
                         && line_.find(".PRIORITY") != std::string_view::npos
                         && line_.find(".LENGTH") != std::string_view::npos)
-                        nets_.push_back({ cleaned(field(1)), number32(field(2)) });
+                        nets_.push_back({ cleanedName(field(1)), number32(field(2)) });
                     const PrismaNet& net = nets_.back();
-                    if (keyword() == ".PCBSUBTREE") {
+                    if (field(1) == ".PCBSUBTREE") {
                         std::string_view component, terminal;
                         if (field(6) != ".FLAGS") {
                             component = cleanedName(field(6));
@@ -475,13 +482,13 @@ namespace
                         connections_.add(
                             component, terminal, static_cast<std::int32_t>(nets_.size() - 1));
                     }
-                    if (keyword() == ".ANCHOR" && field(6) == ".FLAGS" && field(8) == "PS"
+                    if (field(1) == ".ANCHOR" && field(6) == ".FLAGS" && field(8) == "PS"
                         && field(9) == "PG") {
                         const std::int32_t x = number32(field(3)), y = number32(field(5));
                         follow(lines);
                         follow(lines);
-                        if (keyword() == ".GRAMAC") {
-                            const auto found = gramacs_.find(cleaned(field(2)));
+                        if (field(1) == ".GRAMAC") {
+                            const auto found = gramacs_.find(cleanedName(field(2)));
                             const PrismaGramac gramac
                                 = found == gramacs_.end() ? PrismaGramac {} : found->second;
                             appendPad(read_.board.PadTable,
@@ -498,7 +505,7 @@ namespace
                                     .FeatureSizeY = static_cast<double>(gramac.SizeY) });
                         }
                     }
-                    if (keyword() == ".TRACK") {
+                    if (field(1) == ".TRACK") {
                         const int k = flagsEnd();
                         IP_Eagle_AddTrackSegment(read_.board.Tracks, net.Number,
                             number32(field(k + 2)), number32(field(k + 4)), number32(field(k + 5)),
@@ -560,14 +567,14 @@ namespace
                     if (field(6) == ".LOCAL" && field(7) == ".FLAGS")
                         format = cleaned(field(5));
                     if (field(1) == ".PCBLIST")
-                        place(format, cleaned(field(2)), layerOrdinal(whole16(field(5))),
+                        place(format, cleanedName(field(2)), layerOrdinal(whole16(field(5))),
                             number32(field(6)), number32(field(8)), number16(field(9)));
                     return line_ != "]";
                 },
                 ".PCBPLACEMENT");
         }
 
-        void place(const std::string& format, const std::string& component, LayerCode layer,
+        void place(const std::string& format, std::string_view component, LayerCode layer,
             std::int32_t x, std::int32_t y, std::int16_t rotation)
         {
             const auto terminals = terminals_.find(format);
@@ -635,21 +642,26 @@ namespace
         }
 
         CadRead& read_;
-        std::string_view raw_; // the line as written
-        mutable FieldViews fields_;
-        mutable bool split_ = false;
-        std::string_view line_;
+        mutable LineFields fields_;
+        std::string_view line_; // without its trailing blanks
         std::size_t checkedTo_ = 0; // the end in the text of the lines checked for their fields
-        struct LinesCounted {
-            std::size_t position = 0;
-            std::size_t lines = 0;
-        } counted_; // how many lines there are before a position
+        struct LineStart {
+            std::size_t position = std::string_view::npos;
+            std::size_t lines = 0; // the lines before it
+        } unchecked_; // the start of the first line not checked
+        // The first line of each section a pass jumps to, once a pass has checked it.
+        struct Section {
+            std::string_view name;
+            LineStart start {};
+        };
+        std::array<Section, 3> sections_ { { { ".PCBNETLIST" }, { ".PCBLOCLIB" },
+            { ".PCBPLACEMENT" } } };
 
         std::vector<PrismaLayer> layers_;
         std::unordered_map<std::int32_t, std::int32_t> ordinals_;
         std::string boardTechnology_;
         std::unordered_map<std::int16_t, std::int32_t> drillTec_, viaTec_, trackTec_;
-        std::unordered_map<std::string, PrismaGramac> gramacs_;
+        std::unordered_map<std::string, PrismaGramac, CadNameHash, std::equal_to<>> gramacs_;
         // The nets in file order, each connection holding its place; the connections' names are
         // views of the text, or of names_ where the file's name is not as read.
         std::deque<PrismaNet> nets_;
