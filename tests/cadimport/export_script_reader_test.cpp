@@ -6,6 +6,9 @@
 #include "cadimport/neutral/neutral_readers.h"
 #include "native_reader_support.h"
 
+#include <cmath>
+#include <cstdint>
+
 using namespace ktv;
 using namespace ktv::test;
 
@@ -77,6 +80,71 @@ TEST(ExportScriptFields, BlanksSeparateAndApostrophesQuote)
         many += "x ";
     EXPECT_THROW(f.split(many), SubscriptError);
     EXPECT_THROW(f.split(std::string(32768, 'x')), OverflowError);
+}
+
+// Lines of blanks, apostrophes and letters of every length up to several blocks of sixteen
+// characters split as a reading character by character splits them, and every field's text is the
+// field without its apostrophes.
+TEST(ExportScriptFields, SplitAgreesWithAReadingCharacterByCharacter)
+{
+    const auto byCharacter = [](std::string_view line) {
+        std::vector<std::string> fields;
+        std::string field;
+        bool quoted = false;
+        for (const char c : line) {
+            if (c == ' ' && !quoted) {
+                if (!field.empty())
+                    fields.push_back(field);
+                field.clear();
+                continue;
+            }
+            quoted ^= c == '\'';
+            field += c;
+        }
+        if (!field.empty())
+            fields.push_back(field);
+        return fields;
+    };
+    std::uint32_t seed = 12345;
+    const auto nextRandom = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7fff;
+    };
+    ExportScriptFields f;
+    std::string scratch;
+    for (int round = 0; round < 3000; ++round) {
+        std::string line;
+        const std::size_t length = nextRandom() % 70;
+        for (std::size_t i = 0; i < length; ++i)
+            line += " 'ab "[nextRandom() % 5];
+        SCOPED_TRACE(line);
+        f.split(line);
+        const std::vector<std::string> expected = byCharacter(line);
+        ASSERT_EQ(f.fieldCount(), static_cast<int>(expected.size()));
+        for (int k = 1; k <= f.fieldCount(); ++k) {
+            ASSERT_EQ(f.field(k), expected[static_cast<std::size_t>(k - 1)]);
+            EXPECT_EQ(f.text(k, scratch), IP_Eagle_RemoveApostrophes(f.field(k)));
+        }
+    }
+}
+
+// The numbers of fields read inline are the values Val gives the same texts.
+TEST(ExportScriptFields, NumbersAreValsValues)
+{
+    for (const char* text : { "0", "-0", "7", "-12", "1500.5", "1.", "-.5", ".25", "0.1",
+             "123456789012345", "1234567890.12345", "1234567890123456", "12345678901234.56",
+             "-999999999999999", "", "-", ".", "-.", "1.2.3", "+4", "1e3", "2D2", " 5", "6 ", "7x",
+             "x7", "--1", "3-", "'5'", "0000000000000001" }) {
+        SCOPED_TRACE(text);
+        const double val = Val(text);
+        const double read = fieldValue(text);
+        EXPECT_EQ(std::signbit(read), std::signbit(val));
+        EXPECT_EQ(read, val);
+        ExportScriptFields f;
+        const std::string line = std::string("x ") + text;
+        f.split(line);
+        EXPECT_EQ(f.number(2), Val(f.field(2)));
+    }
 }
 
 TEST_F(ExportScriptReader, EagleFileGivesPadsTracksAndNamedLayers)

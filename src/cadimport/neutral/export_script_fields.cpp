@@ -4,6 +4,13 @@
 #include "platform/compat/numbers.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <iterator>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ktv
 {
@@ -11,46 +18,79 @@ namespace ktv
 namespace
 {
     constexpr std::size_t kMaxLineLength = 32767;
+
+    // The blanks and the apostrophes among the sixteen characters at `at`, as bits.
+    void marksOf(const char* at, unsigned& blanks, unsigned& quotes)
+    {
+#if defined(__SSE2__)
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        blanks
+            = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8(' '))));
+        quotes
+            = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chars, _mm_set1_epi8('\''))));
+#else
+        blanks = quotes = 0;
+        for (unsigned k = 0; k < 16; ++k) {
+            blanks |= (at[k] == ' ' ? 1u : 0u) << k;
+            quotes |= (at[k] == '\'' ? 1u : 0u) << k;
+        }
+#endif
+    }
 }
 
 void ExportScriptFields::split(std::string_view line)
 {
     if (line.size() > kMaxLineLength)
         throw OverflowError();
-    count_ = 0;
-    const auto store = [&](std::size_t start, std::size_t end) {
-        if (count_ >= TokenTable::kMaxFields)
-            throw SubscriptError();
-        fields_[static_cast<std::size_t>(++count_)] = line.substr(start, end - start);
-    };
-    bool quoted = false;
+    const char* const p = line.data();
+    const std::size_t n = line.size();
+    // The count is kept in a register while the fields are stored.
+    int count = 0;
     std::size_t start = 0;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c == '\'') {
-            quoted = !quoted;
-        } else if (c == ' ' && !quoted) {
-            if (i > start)
-                store(start, i);
-            start = i + 1;
+    bool quoted = false;
+    const auto endField = [&](std::size_t end) {
+        if (end > start) {
+            if (count >= TokenTable::kMaxFields)
+                throw SubscriptError();
+            fields_[static_cast<std::size_t>(++count)] = std::string_view(p + start, end - start);
         }
+        start = end + 1;
+    };
+    // Sixteen characters at a time. Without an apostrophe among them or open before them every
+    // blank ends a field.
+    const auto block = [&](const char* at, std::size_t offset) {
+        unsigned blanks = 0, quotes = 0;
+        marksOf(at, blanks, quotes);
+        if (quotes == 0 && !quoted) {
+            for (; blanks != 0; blanks &= blanks - 1)
+                endField(offset + static_cast<std::size_t>(std::countr_zero(blanks)));
+            return;
+        }
+        for (unsigned marks = blanks | quotes; marks != 0; marks &= marks - 1) {
+            const unsigned bit = marks & (~marks + 1);
+            if ((quotes & bit) != 0)
+                quoted = !quoted;
+            else if (!quoted)
+                endField(offset + static_cast<std::size_t>(std::countr_zero(marks)));
+        }
+    };
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+        block(p + i, i);
+    if (i < n) {
+        // The last characters in a block of their own, filled up with characters of neither kind.
+        alignas(16) char rest[16] = {};
+        std::memcpy(rest, p + i, n - i);
+        block(rest, i);
     }
-    if (start < line.size())
-        store(start, line.size());
+    endField(n);
+    count_ = count;
 }
 
-std::string_view ExportScriptFields::text(int k, std::string& scratch) const
+std::string_view ExportScriptFields::withoutApostrophes(std::string_view f, std::string& scratch)
 {
-    const std::string_view f = field(k);
-    if (f.find('\'') == std::string_view::npos)
-        return f;
     scratch = IP_Eagle_RemoveApostrophes(f);
     return scratch;
-}
-
-double ExportScriptFields::number(int k) const
-{
-    return Val(field(k));
 }
 
 std::string IP_Eagle_RemoveApostrophes(std::string_view text)

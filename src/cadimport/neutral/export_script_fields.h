@@ -2,6 +2,7 @@
 // separated by blanks, names with blanks quoted by apostrophes.
 #pragma once
 
+#include "cadimport/neutral/plain_decimal.h"
 #include "platform/compat/line_reader.h"
 #include "platform/compat/splitters.h"
 
@@ -28,13 +29,32 @@ public:
     {
         return k >= 1 && k <= count_ ? fields_[static_cast<std::size_t>(k)] : std::string_view {};
     }
-    // Field k without its apostrophes; `scratch` holds the text when it had any.
-    std::string_view text(int k, std::string& scratch) const;
+    // Field k without its apostrophes; `scratch` holds the text when it had any inside.
+    std::string_view text(int k, std::string& scratch) const
+    {
+        const std::string_view f = field(k);
+        const std::size_t quotes = apostrophes(f);
+        if (quotes == 0)
+            return f;
+        // A name in apostrophes and with none inside is the view between them.
+        if (quotes == 2 && f.front() == '\'' && f.back() == '\'')
+            return f.substr(1, f.size() - 2);
+        return withoutApostrophes(f, scratch);
+    }
     // The value of the number that begins field k, 0 when it begins with none.
-    double number(int k) const;
+    double number(int k) const { return fieldValue(field(k)); }
     int fieldCount() const { return count_; }
 
 private:
+    static std::size_t apostrophes(std::string_view f)
+    {
+        std::size_t n = 0;
+        for (const char c : f)
+            n += c == '\'' ? 1 : 0;
+        return n;
+    }
+    static std::string_view withoutApostrophes(std::string_view f, std::string& scratch);
+
     std::array<std::string_view, TokenTable::kMaxFields + 1> fields_ {};
     int count_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "cadimport/neutral/export_script_reader.h"
 
+#include "cadimport/common/view_map.h"
 #include "cadimport/native/native_support.h"
 #include "cadimport/neutral/export_script_fields.h"
 #include "platform/compat/fixed_text.h"
@@ -145,12 +146,17 @@ namespace
                 });
         }
 
-        // A blank signal name is no net: its pins become single-pin nets.
-        std::int32_t signalNumber(std::string_view name) const
+        // A blank signal name is no net: its pins become single-pin nets. Pads of one signal
+        // that follow one another look it up once.
+        std::int32_t signalNumber(std::string_view name)
         {
+            if (name == lastSignalName_)
+                return lastSignalNumber_;
             const std::string_view stored = native::storedText(name, kNameWidth);
             const auto it = stored.empty() ? signalNumbers_.end() : signalNumbers_.find(stored);
-            return it == signalNumbers_.end() ? 0 : it->second;
+            lastSignalName_.assign(name);
+            lastSignalNumber_ = it == signalNumbers_.end() ? 0 : it->second;
+            return lastSignalNumber_;
         }
 
         void readPadsAndTracks()
@@ -253,7 +259,11 @@ namespace
         const ExportScriptWords& words_;
         const SectionNames names_;
         std::unordered_map<std::int32_t, std::string> layerNames_; // first name of each number
-        std::unordered_map<std::string_view, std::int32_t> signalNumbers_; // first of each name
+        CadViewMap<std::int32_t> signalNumbers_; // first of each name
+        // The name looked up last (a copy: names may lie in the scratch texts) and its number;
+        // the empty name has none.
+        std::string lastSignalName_;
+        std::int32_t lastSignalNumber_ = 0;
         std::deque<std::string> keptNames_; // signal names that were written with apostrophes
         std::int32_t signalCount_ = 0;
         std::array<std::string, 4> scratch_;

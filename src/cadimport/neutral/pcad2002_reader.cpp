@@ -58,6 +58,9 @@ namespace
         // A field that must be a number as a whole, rounded to 32 bits.
         static std::int32_t integerText(const ExportScriptFields& f, int k, const char* what)
         {
+            double plain = 0;
+            if (plainDecimal(f.field(k), plain))
+                return toInt32(plain);
             const std::optional<double> value = wholeNumber(f.field(k));
             if (!value)
                 throw CadFileRefused(std::string("The ") + what + " is not a whole number.");
