@@ -156,6 +156,28 @@ TEST_F(UnidatReader, RefusedFilesLeaveTheBoardAsItWas)
     expectRefused(IP_Unicad_ReadUniDAT, fixture("board.uni"), refusals);
 }
 
+// Before its section a pass jumps from one line that concerns it to the next; a line with more
+// fields than a line may hold is one of them, and is refused at its own line whatever the file's
+// line ends.
+TEST_F(UnidatReader, TooWideLineBeforeTheFirstSectionIsRefusedAtItsLine)
+{
+    std::string wide = "a|b";
+    for (int i = 0; i < 400; ++i)
+        wide += "|x";
+    const std::string board = replacedFirst(
+        fileText(fixture("board.uni")), "%%COMPONENTS\n", wide + "\n%%COMPONENTS\n");
+    const std::string failure = std::string(kUnidatFailureText) + "\n";
+    std::vector<Refusal> refusals;
+    for (const std::string end : { "\n", "\r\n", "\r" }) {
+        std::string text;
+        for (const char c : board)
+            text += c == '\n' ? end : std::string(1, c);
+        refusals.push_back({ write("wide" + std::to_string(refusals.size()) + ".uni", text),
+            failure + "Line 14: The line holds more than 400 fields." });
+    }
+    expectRefused(IP_Unicad_ReadUniDAT, fixture("board.uni"), refusals);
+}
+
 TEST_F(UnidatReader, MenuItemRunsTheReader)
 {
     registerNativeReaders();

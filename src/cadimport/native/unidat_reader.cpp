@@ -10,10 +10,17 @@
 #include "platform/compat/splitters.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ktv
 {
@@ -33,6 +40,7 @@ namespace
         // The shape of field 7, else of field 10 (a field of "NONE" gives none), else of field
         // 13; the rotation of field 8, else of field 11.
         std::string_view Component, Pin, Net, X, Y, Shape, Rotation, Hole;
+        std::int32_t NetNumber = 0;
     };
     struct UnidatVia {
         std::string_view Net, X, Y, FirstLayer, LastLayer, Shape7, Shape10, Hole;
@@ -98,6 +106,32 @@ namespace
         return inner.find(c) == std::string_view::npos ? Val(inner) : Val(without(text, c));
     }
 
+    // Copies of names packed in blocks: a table of names kept here compares a name looked up
+    // with a few blocks in the cache, not with lines far apart in the text.
+    class PackedNames
+    {
+    public:
+        std::string_view keep(std::string_view name)
+        {
+            if (name.size() > room_) {
+                room_ = std::max(kBlock, name.size());
+                blocks_.emplace_back(new char[room_]);
+                next_ = blocks_.back().get();
+            }
+            std::memcpy(next_, name.data(), name.size());
+            const std::string_view kept(next_, name.size());
+            next_ += name.size();
+            room_ -= name.size();
+            return kept;
+        }
+
+    private:
+        static constexpr std::size_t kBlock = 1 << 16;
+        std::vector<std::unique_ptr<char[]>> blocks_;
+        char* next_ = nullptr;
+        std::size_t room_ = 0;
+    };
+
     // The large tables of a read lie on huge pages and are kept for the tables of the next read
     // when given back, as the board's own tables are.
     template <class T> using HugeTable = std::vector<T, HugePageAllocator<T>>;
@@ -134,10 +168,9 @@ namespace
                 if (!field(1).empty())
                     roomFor(pins_).push_back({ field(1), field(2), field(4), field(5), field(6),
                         pinShape(field(7), field(10), field(13)),
-                        !field(8).empty() ? field(8) : field(11), field(15) });
+                        !field(8).empty() ? field(8) : field(11), field(15), pinNet(field(4)) });
             });
             read_.status("5/10 - Reading Nets...");
-            buildNets();
             read_.status("6/10 - Reading Shapes...");
             readShapes();
             read_.status("7/10 - Reading Vias...");
@@ -377,21 +410,70 @@ namespace
             return line.starts_with('L') && line.find('\\') + 1 == line.size();
         }
 
-        // The first line that holds "%%", is long enough to hold more fields than a line may or
-        // is continued on the next lines, at or after `position` (the places of such lines are
-        // found once for every pass).
+        // True when the line (without its blanks at the end) is one that a pass before its
+        // section must look at: it holds "%%", is long enough to hold more fields than a line may
+        // or is continued on the next lines.
+        static bool marker(std::string_view line)
+        {
+            const std::string_view text = trimRight(line);
+            return text.find("%%") != std::string_view::npos || text.size() >= kUnidatMaxFields - 1
+                || continued(text);
+        }
+
+        // The places of such lines, found once for every pass. The text is searched sixteen bytes
+        // at a time for line ends, "%" and backslashes: only a line holding one of those or a long
+        // line is looked at closely. Lines are counted as LineReader counts them.
+        void findMarkers()
+        {
+            const std::string_view text = read_.text();
+            const char* const p = text.data();
+            const std::size_t n = text.size();
+            std::size_t lineStart = 0, lines = 0;
+            bool notable = false; // the line holds "%" or a backslash
+            const auto endLine = [&](std::size_t end) {
+                if ((notable || end - lineStart >= kUnidatMaxFields - 1)
+                    && marker(text.substr(lineStart, end - lineStart)))
+                    markers_.push_back({ lineStart, lines });
+                ++lines;
+                lineStart = end + 1;
+                notable = false;
+            };
+            const auto at = [&](std::size_t i) {
+                const char c = p[i];
+                if (c == '%' || c == '\\')
+                    notable = true;
+                else if (c == '\n' && i == lineStart && i > 0 && p[i - 1] == '\r')
+                    lineStart = i + 1; // the LF of a CR LF
+                else
+                    endLine(i);
+            };
+            std::size_t i = 0;
+#if defined(__SSE2__)
+            const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r'),
+                          percent = _mm_set1_epi8('%'), backslash = _mm_set1_epi8('\\');
+            for (; i + 16 <= n; i += 16) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                auto mask = static_cast<unsigned>(_mm_movemask_epi8(
+                    _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)),
+                        _mm_or_si128(
+                            _mm_cmpeq_epi8(block, percent), _mm_cmpeq_epi8(block, backslash)))));
+                for (; mask != 0; mask &= mask - 1)
+                    at(i + static_cast<std::size_t>(std::countr_zero(mask)));
+            }
+#endif
+            for (; i < n; ++i)
+                if (p[i] == '\n' || p[i] == '\r' || p[i] == '%' || p[i] == '\\')
+                    at(i);
+            if (lineStart < n)
+                endLine(n);
+            markers_.push_back({ n, lines });
+        }
+
+        // The first such line at or after `position`.
         const LinePlace& markerFrom(std::size_t position)
         {
-            if (markers_.empty()) {
-                LineReader all(read_.text());
-                for (std::size_t at = 0; const auto line = all.next(); at = all.position()) {
-                    const std::string_view text = trimRight(*line);
-                    if (text.find("%%") != std::string_view::npos
-                        || text.size() >= kUnidatMaxFields - 1 || continued(text))
-                        markers_.push_back({ at, all.lineNumber() - 1 });
-                }
-                markers_.push_back({ read_.text().size(), all.lineNumber() });
-            }
+            if (markers_.empty())
+                findMarkers();
             return *std::lower_bound(markers_.begin(), markers_.end(), position,
                 [](const LinePlace& m, std::size_t at) { return m.position < at; });
         }
@@ -427,24 +509,23 @@ namespace
             scan(section, std::forward<Handle>(handle), [] { return false; });
         }
 
-        // Each net numbered by its first pin; each pin's net number kept for its pad. Pins of
-        // one net that follow one another are looked up once.
-        void buildNets()
+        // The number of the net of the pin read next: each net is numbered by its first pin.
+        // Pins of one net that follow one another look it up once.
+        std::int32_t pinNet(std::string_view net)
         {
-            pinNets_.assign(pins_.size(), 0);
-            std::string_view last;
-            std::int32_t lastNumber = 0;
-            for (std::size_t i = 0; i < pins_.size(); ++i) {
-                const std::string_view net = pins_[i].Net;
-                if (net.empty())
-                    continue;
-                if (net != last) {
-                    last = net;
-                    lastNumber
-                        = nets_.try_emplace(net, toInt32(static_cast<double>(i) + 1)).first->second;
-                }
-                pinNets_[i] = lastNumber;
+            if (net.empty())
+                return 0;
+            if (net != lastNet_) {
+                lastNet_ = net;
+                const auto found = nets_.find(net);
+                lastNumber_ = found != nets_.end()
+                    ? found->second
+                    : nets_
+                          .try_emplace(
+                              netNames_.keep(net), toInt32(static_cast<double>(pins_.size()) + 1))
+                          .first->second;
             }
+            return lastNumber_;
         }
         std::int32_t netNumber(std::string_view name) const
         {
@@ -515,7 +596,10 @@ namespace
                                               : shapes_[static_cast<std::size_t>(shape->second)];
         }
 
-        std::int32_t thou32(double fileUnits) const { return toInt32(fileUnits * factor_); }
+        std::int32_t thou32(double fileUnits) const
+        {
+            return toInt32(fileUnits * factor_);
+        }
 
         void readTraces()
         {
@@ -569,6 +653,9 @@ namespace
             bool throughHole = false;
             LayerCode access = 0;
             UnidatPadShape shape;
+            // So are the texts of their rotation and hole.
+            std::string_view rotationText, holeText;
+            std::int16_t rotation = 0, holeSize = 0;
             for (std::size_t i = 0; i < pins_.size(); ++i) {
                 const UnidatPin& pin = pins_[i];
                 if (i == 0 || pin.Component != componentName) {
@@ -588,8 +675,15 @@ namespace
                 std::int16_t code = shape.ShapeCode;
                 if (throughHole)
                     code = 1;
-                const std::int16_t rotation
-                    = !pin.Rotation.empty() ? int16Field(pin.Rotation) : std::int16_t { 0 };
+                if (i == 0 || pin.Rotation != rotationText) {
+                    rotationText = pin.Rotation;
+                    rotation
+                        = !pin.Rotation.empty() ? int16Field(pin.Rotation) : std::int16_t { 0 };
+                }
+                if (i == 0 || pin.Hole != holeText) {
+                    holeText = pin.Hole;
+                    holeSize = toInt16(Val(pin.Hole) * factor_);
+                }
                 double sizeX = shape.SizeX, sizeY = shape.SizeY;
                 if ((rotation == 90 || rotation == 270) && code == 6) {
                     std::swap(sizeX, sizeY);
@@ -599,12 +693,12 @@ namespace
                     sizeX = std::min(sizeX, sizeY);
                 }
                 appendPad(read_.board.PadTable,
-                    { .NetNumber = pinNets_[i],
+                    { .NetNumber = pin.NetNumber,
                         .NetName = pin.Net,
                         .Component = pin.Component,
                         .Pin = pin.Pin,
                         .PackageDescription = component ? component->Package : std::string_view {},
-                        .HoleSize = toInt16(Val(pin.Hole) * factor_),
+                        .HoleSize = holeSize,
                         .Access = access,
                         .X = static_cast<double>(thou32(Val(pin.X))),
                         .Y = static_cast<double>(thou32(Val(pin.Y))),
@@ -654,8 +748,10 @@ namespace
         HugeTable<UnidatPin> pins_;
         std::vector<LinePlace> markers_;
         std::size_t roomAhead_ = 0; // lines from the opening of the section to its next marker
-        CadViewMap<std::int32_t> nets_;
-        std::vector<std::int32_t> pinNets_; // the net number of each pin
+        CadViewMap<std::int32_t> nets_; // names kept in netNames_
+        PackedNames netNames_;
+        std::string_view lastNet_; // the net of the last pin with one, and its number
+        std::int32_t lastNumber_ = 0;
         std::vector<UnidatPadShape> shapes_;
         CadViewMap<std::int32_t> shapeIndex_;
         HugeTable<UnidatVia> vias_;
