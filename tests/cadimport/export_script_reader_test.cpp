@@ -1,5 +1,6 @@
 // The Eagle and Target export-script readers on files written for these tests (fixtures/eagle) and
 // on damaged copies of them.
+#include "cadimport/common/field_numbers.h"
 #include "cadimport/common/ui/cad_menu_item.h"
 #include "cadimport/neutral/export_script_fields.h"
 #include "cadimport/neutral/export_script_reader.h"
@@ -128,13 +129,16 @@ TEST(ExportScriptFields, SplitAgreesWithAReadingCharacterByCharacter)
     }
 }
 
-// The numbers of fields read inline are the values Val gives the same texts.
+// The numbers of fields read inline are the values Val gives the same texts, also where a
+// character follows that Val stops at or passes over; a whole field read inline as a plain
+// decimal is the number the field as a whole holds.
 TEST(ExportScriptFields, NumbersAreValsValues)
 {
     for (const char* text : { "0", "-0", "7", "-12", "1500.5", "1.", "-.5", ".25", "0.1",
              "123456789012345", "1234567890.12345", "1234567890123456", "12345678901234.56",
-             "-999999999999999", "", "-", ".", "-.", "1.2.3", "+4", "1e3", "2D2", " 5", "6 ", "7x",
-             "x7", "--1", "3-", "'5'", "0000000000000001" }) {
+             "-999999999999999", "", "-", ".", "-.", "1.2.3", "+4", "1e3", "2D2", "3d", " 5", "6 ",
+             "6 1", "6\t1", "6\r", "7x", "x7", "--1", "3-", "5-3", "'5'", "2;", "250};", "-7}",
+             "1.5,", "0000000000000001", "1234567890123456;" }) {
         SCOPED_TRACE(text);
         const double val = Val(text);
         const double read = fieldValue(text);
@@ -144,7 +148,15 @@ TEST(ExportScriptFields, NumbersAreValsValues)
         const std::string line = std::string("x ") + text;
         f.split(line);
         EXPECT_EQ(f.number(2), Val(f.field(2)));
+        double plain = 0;
+        if (plainDecimal(text, plain))
+            EXPECT_EQ(wholeNumber(text), plain);
     }
+    double plain = 0;
+    EXPECT_FALSE(plainDecimal(std::string_view {}, plain));
+    EXPECT_FALSE(plainDecimal("2;", plain));
+    EXPECT_TRUE(plainDecimal("-2.5", plain));
+    EXPECT_EQ(plain, -2.5);
 }
 
 TEST_F(ExportScriptReader, EagleFileGivesPadsTracksAndNamedLayers)

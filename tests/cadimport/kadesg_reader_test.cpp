@@ -109,6 +109,21 @@ TEST_F(KadesGReader, SectionsAreFoundInTheirPassOrderOnly)
     EXPECT_EQ(gTracks.count(), static_cast<std::int32_t>(kBoardSegments.size()));
 }
 
+TEST_F(KadesGReader, SectionNamesAnywhereInALineAndLateInTheFileAreFound)
+{
+    std::string board = fileText(fixture("board.dfb"));
+    // A net section after the end line, its name after other words on its line, still names the
+    // nets of the pins before it.
+    board = replacedFirst(board, "$END\n", "$END\nLATE NETS $D SIGNAL\nNO,NAME\n4,LATE\n$END\n");
+    board = replacedFirst(board, "MIL,U2,X,NOSUCH", "MIL,U2,X,LATE");
+    ASSERT_TRUE(read(write("late.dfb", board)));
+    ASSERT_EQ(gPadTable.count(), static_cast<std::int32_t>(kBoardPads.size()));
+    EXPECT_EQ(gPadTable[3].NetNumber, 4);
+    EXPECT_EQ(gPadTable[3].NetName, FixedText<50>("LATE"));
+    // Single-pin nets are numbered on from the four nets.
+    EXPECT_EQ(gPadTable[9].NetNumber, 14);
+}
+
 TEST_F(KadesGReader, DamagedFilesAreRefusedAndTheBoardStays)
 {
     const std::string board = fileText(fixture("board.dfb"));

@@ -3,12 +3,14 @@
 #include "cadimport/common/field_numbers.h"
 #include "cadimport/common/view_map.h"
 #include "cadimport/native/native_support.h"
+#include "cadimport/neutral/plain_decimal.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/line_reader.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/splitters.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <span>
@@ -71,14 +73,23 @@ namespace
         };
 
         // One pass over the lines: each line is tested for the pass's section names in order, and
-        // the line that ends a section for the names after it.
+        // the line that ends a section for the names after it. Every name begins with "$": a line
+        // before the next "$" of the text holds none of them.
         void pass(std::span<const Section> sections)
         {
-            LineReader lines(read_.text());
+            const std::string_view text = read_.text();
+            LineReader lines(text);
+            // The first "$" from a place at or before the line read.
+            std::size_t nextDollar = std::min(text.find('$'), text.size());
             native::readLineAt([&] { return lines.lineNumber(); },
                 [&] {
                     while (const auto line = lines.next()) {
                         std::string_view current = *line;
+                        const auto start = static_cast<std::size_t>(current.data() - text.data());
+                        if (nextDollar < start)
+                            nextDollar = std::min(text.find('$', start), text.size());
+                        if (nextDollar >= start + current.size())
+                            continue;
                         for (const Section& section : sections)
                             if (current.find(section.name) != std::string_view::npos)
                                 current = readSection(lines, section);
@@ -106,7 +117,9 @@ namespace
                     return *line;
                 // Blanks at the end of a line belong to no field.
                 std::string_view record = trimRight(*line);
-                if (section.joined && record.find(';') == std::string_view::npos) {
+                // Nearly every record ends with its ";".
+                if (section.joined && record.back() != ';'
+                    && record.find(';') == std::string_view::npos) {
                     record_.assign(record);
                     for (bool closed = false; !closed;) {
                         const auto more = lines.nextNonBlank();
@@ -132,19 +145,30 @@ namespace
             else if (native::isKeyword(f.field(1), "TMM"))
                 factor_ = kMicrometresToThou;
         }
-        double scaled(const FieldViews& f, int k) const { return factor_ * Val(f.field(k)); }
+        double scaled(const FieldViews& f, int k) const { return factor_ * fieldValue(f.field(k)); }
 
-        // A blank net name is no net: its pins become single-pin nets.
-        std::int32_t netNumber(std::string_view name) const
+        // A blank net name is no net: its pins become single-pin nets. Records of one net that
+        // follow one another look it up once.
+        std::int32_t netNumber(std::string_view name)
         {
+            if (name == lastNetName_)
+                return lastNetNumber_;
             const std::string_view stored = native::storedText(name, kNameWidth);
             const auto it = stored.empty() ? nets_.end() : nets_.find(stored);
-            return it == nets_.end() ? 0 : it->second;
+            // A copy: the name may lie in the record joined from several lines.
+            lastNetName_.assign(name);
+            lastNetNumber_ = it == nets_.end() ? 0 : it->second;
+            return lastNetNumber_;
         }
-        const PadCode* padCode(std::int32_t code) const
+        // The pad code's record; records of one code that follow one another look it up once.
+        const PadCode* padCode(std::int32_t code)
         {
-            const auto it = padCodes_.find(code);
-            return it == padCodes_.end() ? nullptr : &it->second;
+            if (code != lastCode_) {
+                const auto it = padCodes_.find(code);
+                lastCode_ = code;
+                lastPadCode_ = it == padCodes_.end() ? nullptr : &it->second;
+            }
+            return lastPadCode_;
         }
 
         // "$D SIGNAL": a net, numbered on from 1. The names are views into the text.
@@ -152,16 +176,18 @@ namespace
         {
             ++netCount_;
             nets_.try_emplace(native::storedText(f.field(2), kNameWidth), netCount_);
+            lastNetName_.clear();
+            lastNetNumber_ = 0;
         }
 
         // "$D PCSHAPE": a pad code, its size from its diameter or its outline.
         void padCodeRecord(const FieldViews& f)
         {
             takeUnit(f);
-            const std::int32_t code = toInt32(Val(f.field(2)));
+            const std::int32_t code = toInt32(fieldValue(f.field(2)));
             PadCode pad;
             pad.Hole = toInt16(scaled(f, 6));
-            const double type = Val(f.field(3));
+            const double type = fieldValue(f.field(3));
             if (type == 15 || type == 14) {
                 pad.Shape = 1;
                 pad.SizeX = toInt16(scaled(f, 4));
@@ -172,6 +198,7 @@ namespace
                 outlineSize(f, pad);
             }
             padCodes_.try_emplace(code, pad);
+            lastCode_.reset();
             viaPad_ = pad;
         }
 
@@ -220,7 +247,7 @@ namespace
             for (int k = first; k <= f.fieldCount(); k += 2) {
                 const std::string_view digits = braceNumber(f.field(k));
                 if (digits.data() != nullptr)
-                    x = toInt32(roundHalfEven(Val(digits)) * factor_);
+                    x = toInt32(roundHalfEven(fieldValue(digits)) * factor_);
                 else
                     x = toInt32(x * factor_);
                 points_.emplace_back(x, toInt32(scaled(f, k + 1)));
@@ -234,9 +261,9 @@ namespace
             const std::string_view net = f.field(4);
             const std::string_view code = f.field(15);
             const std::int16_t codeNumber
-                = toInt16(Val(code.substr(std::min<std::size_t>(1, code.size()))));
+                = toInt16(fieldValue(code.substr(std::min<std::size_t>(1, code.size()))));
             const PadCode* pad = padCode(codeNumber);
-            std::int16_t access = IP_KadesG_BitLength(toInt32(Val(f.field(14))));
+            std::int16_t access = IP_KadesG_BitLength(toInt32(fieldValue(f.field(14))));
             if (access == -1)
                 access = 0;
             appendPad(read_.board.PadTable,
@@ -262,7 +289,7 @@ namespace
             const std::string_view net = f.field(2);
             const std::string_view code = f.field(6);
             const std::int16_t codeNumber
-                = toInt16(Val(code.substr(std::min<std::size_t>(1, code.size()))));
+                = toInt16(fieldValue(code.substr(std::min<std::size_t>(1, code.size()))));
             if (const PadCode* pad = padCode(codeNumber))
                 viaPad_ = *pad;
             int marker = 7;
@@ -292,7 +319,7 @@ namespace
         void routeRecord(const FieldViews& f)
         {
             takeUnit(f);
-            const std::int16_t layer = IP_KadesG_BitLength(toInt32(Val(f.field(2))));
+            const std::int16_t layer = IP_KadesG_BitLength(toInt32(fieldValue(f.field(2))));
             const std::int32_t net = netNumber(f.field(3));
             const std::int16_t width = toInt16(scaled(f, 4));
             readPoints(f, 6);
@@ -305,7 +332,12 @@ namespace
         double factor_ = 0; // thou per unit of the values; 0 until a record names its unit
         std::int32_t netCount_ = 0;
         CadViewMap<std::int32_t> nets_; // first net of each name
+        std::string lastNetName_; // the name looked up last and its number (the empty name: 0)
+        std::int32_t lastNetNumber_ = 0;
         std::unordered_map<std::int32_t, PadCode> padCodes_; // first record of each code
+        // The code looked up last and its record; none before the first look-up.
+        std::optional<std::int32_t> lastCode_;
+        const PadCode* lastPadCode_ = nullptr;
         PadCode viaPad_; // the shape and sizes of the via pads
         std::string record_; // a record joined from several lines
         FieldViews fields_;
@@ -318,6 +350,9 @@ std::int16_t IP_KadesG_BitLength(std::int32_t mask)
 {
     if (mask <= 0)
         return toInt16(mask);
+    // A single bit: its place from 1, as the logarithm gives it.
+    if ((mask & (mask - 1)) == 0)
+        return static_cast<std::int16_t>(std::countr_zero(static_cast<std::uint32_t>(mask)) + 1);
     return toInt16(roundHalfEven(std::log(static_cast<double>(mask)) / std::log(2.0)) + 1);
 }
 
