@@ -4,6 +4,7 @@
 #include "cadimport/common/named_layers.h"
 #include "cadimport/common/view_map.h"
 #include "cadimport/native/native_support.h"
+#include "cadimport/neutral/plain_decimal.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/line_reader.h"
 #include "platform/compat/memory_advice.h"
@@ -103,7 +104,7 @@ namespace
             inner.remove_prefix(1);
         if (inner.ends_with(c))
             inner.remove_suffix(1);
-        return inner.find(c) == std::string_view::npos ? Val(inner) : Val(without(text, c));
+        return inner.find(c) == std::string_view::npos ? fieldValue(inner) : Val(without(text, c));
     }
 
     // Copies of names packed in blocks: a table of names kept here compares a name looked up
@@ -621,7 +622,7 @@ namespace
                     else if (letter() == 'N')
                         layer = int16Field(field(2));
                     else if (letter() == 'W')
-                        width = toInt16(Val(field(2)) * factor_);
+                        width = toInt16(fieldValue(field(2)) * factor_);
                     else if (letter() == 'L')
                         polyline(net, layer, width);
                 },
@@ -682,7 +683,7 @@ namespace
                 }
                 if (i == 0 || pin.Hole != holeText) {
                     holeText = pin.Hole;
-                    holeSize = toInt16(Val(pin.Hole) * factor_);
+                    holeSize = toInt16(fieldValue(pin.Hole) * factor_);
                 }
                 double sizeX = shape.SizeX, sizeY = shape.SizeY;
                 if ((rotation == 90 || rotation == 270) && code == 6) {
@@ -700,8 +701,8 @@ namespace
                         .PackageDescription = component ? component->Package : std::string_view {},
                         .HoleSize = holeSize,
                         .Access = access,
-                        .X = static_cast<double>(thou32(Val(pin.X))),
-                        .Y = static_cast<double>(thou32(Val(pin.Y))),
+                        .X = static_cast<double>(thou32(fieldValue(pin.X))),
+                        .Y = static_cast<double>(thou32(fieldValue(pin.Y))),
                         .FeatureShape = code,
                         .FeatureSizeX = static_cast<double>(thou32(sizeX)),
                         .FeatureSizeY = static_cast<double>(thou32(sizeY)),
@@ -725,10 +726,10 @@ namespace
                         .Component = "VIA",
                         .Pin = "1",
                         .PackageDescription = "VIA",
-                        .HoleSize = toInt16(Val(via.Hole) * factor_),
+                        .HoleSize = toInt16(fieldValue(via.Hole) * factor_),
                         .Access = access,
-                        .X = static_cast<double>(thou32(Val(via.X))),
-                        .Y = static_cast<double>(thou32(Val(via.Y))),
+                        .X = static_cast<double>(thou32(fieldValue(via.X))),
+                        .Y = static_cast<double>(thou32(fieldValue(via.Y))),
                         .FeatureShape = shape.ShapeCode,
                         .FeatureSizeX = static_cast<double>(thou32(shape.SizeX)),
                         .FeatureSizeY = static_cast<double>(thou32(shape.SizeY)) });
