@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 using namespace ktv;
 using namespace ktv::test;
@@ -138,7 +139,8 @@ TEST(ExportScriptFields, NumbersAreValsValues)
              "123456789012345", "1234567890.12345", "1234567890123456", "12345678901234.56",
              "-999999999999999", "", "-", ".", "-.", "1.2.3", "+4", "1e3", "2D2", "3d", " 5", "6 ",
              "6 1", "6\t1", "6\r", "7x", "x7", "--1", "3-", "5-3", "'5'", "2;", "250};", "-7}",
-             "1.5,", "0000000000000001", "1234567890123456;" }) {
+             "1.5,", "0000000000000001", "1234567890123456;", "2.5", "-3.5", "32767", "32768",
+             "-32768", "-32769", "999999999", "2147483647", "2147483648", "-2147483649", "1e10" }) {
         SCOPED_TRACE(text);
         const double val = Val(text);
         const double read = fieldValue(text);
@@ -149,8 +151,21 @@ TEST(ExportScriptFields, NumbersAreValsValues)
         f.split(line);
         EXPECT_EQ(f.number(2), Val(f.field(2)));
         double plain = 0;
-        if (plainDecimal(text, plain))
+        if (plainDecimal(text, plain)) {
             EXPECT_EQ(wholeNumber(text), plain);
+        }
+        // Rounded to 16 and 32 bits: the same number, or the same overflow.
+        const auto rounded = [](auto convert) -> std::optional<std::int32_t> {
+            try {
+                return convert();
+            } catch (const OverflowError&) {
+                return std::nullopt;
+            }
+        };
+        EXPECT_EQ(
+            rounded([&] { return fieldInt16(text); }), rounded([&] { return toInt16(Val(text)); }));
+        EXPECT_EQ(
+            rounded([&] { return fieldInt32(text); }), rounded([&] { return toInt32(Val(text)); }));
     }
     double plain = 0;
     EXPECT_FALSE(plainDecimal(std::string_view {}, plain));

@@ -43,6 +43,10 @@ public:
     }
     // The value of the number that begins field k, 0 when it begins with none.
     double number(int k) const { return fieldValue(field(k)); }
+    // The number that begins field k rounded to 16 or 32 bits, as toInt16 and toInt32 of
+    // number(k) give it.
+    std::int16_t int16(int k) const { return fieldInt16(field(k)); }
+    std::int32_t int32(int k) const { return fieldInt32(field(k)); }
     int fieldCount() const { return count_; }
 
 private:

@@ -201,34 +201,37 @@ namespace
             });
         }
 
+        // The pad's fields are written over those of the pad before, all of them that a pad
+        // of the file sets: no fresh record to clear for every pad.
         void addPad(const ExportScriptFields& f)
         {
+            PadFields& pad = pad_;
             const std::string_view net = f.text(4, scratch_[3]);
-            PadFields pad { .NetNumber = signalNumber(net),
-                .NetName = net,
-                .Component = f.text(1, scratch_[0]),
-                .Pin = f.text(2, scratch_[1]),
-                .PackageDescription = f.text(3, scratch_[2]),
-                .Plated = "P" };
-            pad.FeatureRotation = toInt16(f.number(5));
-            (void)toInt16(f.number(6)); // handed on by the script, not kept
-            pad.Access = toInt16(toInt32(f.number(7)));
-            pad.X = toInt32(f.number(8));
-            pad.Y = toInt32(f.number(9));
-            pad.FeatureShape = toInt16(f.number(10));
-            std::int32_t sizeX = toInt32(f.number(11));
-            std::int32_t sizeY = toInt32(f.number(12));
-            pad.HoleSize = toInt16(toInt32(f.number(13)));
+            pad.NetNumber = signalNumber(net);
+            pad.NetName = net;
+            pad.Component = f.text(1, scratch_[0]);
+            pad.Pin = f.text(2, scratch_[1]);
+            pad.PackageDescription = f.text(3, scratch_[2]);
+            pad.Plated = "P";
+            pad.FeatureRotation = f.int16(5);
+            (void)f.int16(6); // handed on by the script, not kept
+            pad.Access = f.int16(7);
+            pad.X = f.int32(8);
+            pad.Y = f.int32(9);
+            pad.FeatureShape = f.int16(10);
+            std::int32_t sizeX = f.int32(11);
+            std::int32_t sizeY = f.int32(12);
+            pad.HoleSize = f.int16(13);
             IP_Target_AddPad(read_.board.PadTable, pad, sizeX, sizeY);
         }
 
         void addTrack(const ExportScriptFields& f)
         {
             const std::int32_t net = signalNumber(f.text(1, scratch_[0]));
-            const std::int16_t layer = toInt16(f.number(2));
-            const std::int16_t width = toInt16(f.number(3));
-            IP_Eagle_AddTrackSegment(read_.board.Tracks, net, toInt32(f.number(4)),
-                toInt32(f.number(5)), toInt32(f.number(6)), toInt32(f.number(7)), layer, width, 0);
+            const std::int16_t layer = f.int16(2);
+            const std::int16_t width = f.int16(3);
+            IP_Eagle_AddTrackSegment(read_.board.Tracks, net, f.int32(4), f.int32(5), f.int32(6),
+                f.int32(7), layer, width, 0);
         }
 
         // Layer codes "00", "01" and the highest layer of a pad or track (at least "02"); one item
@@ -267,6 +270,7 @@ namespace
         std::deque<std::string> keptNames_; // signal names that were written with apostrophes
         std::int32_t signalCount_ = 0;
         std::array<std::string, 4> scratch_;
+        PadFields pad_;
     };
 
     CadReaderTexts exportScriptTexts(const char* title, const char* filter, const char* failureText)

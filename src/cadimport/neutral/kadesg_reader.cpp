@@ -184,7 +184,7 @@ namespace
         void padCodeRecord(const FieldViews& f)
         {
             takeUnit(f);
-            const std::int32_t code = toInt32(fieldValue(f.field(2)));
+            const std::int32_t code = fieldInt32(f.field(2));
             PadCode pad;
             pad.Hole = toInt16(scaled(f, 6));
             const double type = fieldValue(f.field(3));
@@ -261,25 +261,28 @@ namespace
             const std::string_view net = f.field(4);
             const std::string_view code = f.field(15);
             const std::int16_t codeNumber
-                = toInt16(fieldValue(code.substr(std::min<std::size_t>(1, code.size()))));
+                = fieldInt16(code.substr(std::min<std::size_t>(1, code.size())));
             const PadCode* pad = padCode(codeNumber);
-            std::int16_t access = IP_KadesG_BitLength(toInt32(fieldValue(f.field(14))));
+            std::int16_t access = IP_KadesG_BitLength(fieldInt32(f.field(14)));
             if (access == -1)
                 access = 0;
-            appendPad(read_.board.PadTable,
-                { .NetNumber = netNumber(net),
-                    .NetName = net,
-                    .Component = f.field(2),
-                    .Pin = f.field(9),
-                    .HoleSize = pad ? pad->Hole : std::int16_t { 0 },
-                    .Plated = "P",
-                    .Access = access,
-                    .X = scaled(f, 6),
-                    .Y = scaled(f, 7),
-                    .FeatureShape = pad ? pad->Shape : std::int16_t { 0 },
-                    .FeatureSizeX = pad ? pad->SizeX : 0.0,
-                    .FeatureSizeY = pad ? pad->SizeY : 0.0,
-                    .PadCodeNumber = codeNumber });
+            // The fields are written over those of the pin before, all of them that a pin sets:
+            // no fresh record to clear for every pin.
+            PadFields& pin = pinFields_;
+            pin.NetNumber = netNumber(net);
+            pin.NetName = net;
+            pin.Component = f.field(2);
+            pin.Pin = f.field(9);
+            pin.HoleSize = pad ? pad->Hole : std::int16_t { 0 };
+            pin.Plated = "P";
+            pin.Access = access;
+            pin.X = scaled(f, 6);
+            pin.Y = scaled(f, 7);
+            pin.FeatureShape = pad ? pad->Shape : std::int16_t { 0 };
+            pin.FeatureSizeX = pad ? pad->SizeX : 0.0;
+            pin.FeatureSizeY = pad ? pad->SizeY : 0.0;
+            pin.PadCodeNumber = codeNumber;
+            appendPad(read_.board.PadTable, pin);
         }
 
         // "$D PCVIA": a via pad at every point after the field that marks them.
@@ -289,7 +292,7 @@ namespace
             const std::string_view net = f.field(2);
             const std::string_view code = f.field(6);
             const std::int16_t codeNumber
-                = toInt16(fieldValue(code.substr(std::min<std::size_t>(1, code.size()))));
+                = fieldInt16(code.substr(std::min<std::size_t>(1, code.size())));
             if (const PadCode* pad = padCode(codeNumber))
                 viaPad_ = *pad;
             int marker = 7;
@@ -300,29 +303,30 @@ namespace
                 throw CadFileRefused(
                     "A via record has no field that marks where its points begin.");
             readPoints(f, marker + 1);
-            const std::int32_t number = netNumber(net);
-            for (const auto& [x, y] : points_)
-                appendPad(read_.board.PadTable,
-                    { .NetNumber = number,
-                        .NetName = net,
-                        .Component = "VIA",
-                        .Plated = "P",
-                        .X = static_cast<double>(x),
-                        .Y = static_cast<double>(y),
-                        .FeatureShape = viaPad_.Shape,
-                        .FeatureSizeX = static_cast<double>(viaPad_.SizeX),
-                        .FeatureSizeY = static_cast<double>(viaPad_.SizeY),
-                        .PadCodeNumber = codeNumber });
+            PadFields& via = viaFields_; // as the pins' fields
+            via.NetNumber = netNumber(net);
+            via.NetName = net;
+            via.Component = "VIA";
+            via.Plated = "P";
+            via.FeatureShape = viaPad_.Shape;
+            via.FeatureSizeX = static_cast<double>(viaPad_.SizeX);
+            via.FeatureSizeY = static_cast<double>(viaPad_.SizeY);
+            via.PadCodeNumber = codeNumber;
+            for (const auto& [x, y] : points_) {
+                via.X = static_cast<double>(x);
+                via.Y = static_cast<double>(y);
+                appendPad(read_.board.PadTable, via);
+            }
         }
 
         // "$D PCROUTE": a track segment between every two successive points.
         void routeRecord(const FieldViews& f)
         {
             takeUnit(f);
-            const std::int16_t layer = IP_KadesG_BitLength(toInt32(fieldValue(f.field(2))));
-            const std::int32_t net = netNumber(f.field(3));
+            const std::int16_t layer = IP_KadesG_BitLength(fieldInt32(f.field(2)));
             const std::int16_t width = toInt16(scaled(f, 4));
             readPoints(f, 6);
+            const std::int32_t net = netNumber(f.field(3));
             for (std::size_t k = 1; k < points_.size(); ++k)
                 IP_Eagle_AddTrackSegment(read_.board.Tracks, net, points_[k - 1].first,
                     points_[k - 1].second, points_[k].first, points_[k].second, layer, width, 0);
@@ -341,6 +345,8 @@ namespace
         PadCode viaPad_; // the shape and sizes of the via pads
         std::string record_; // a record joined from several lines
         FieldViews fields_;
+        PadFields pinFields_; // the pad of the pin read last
+        PadFields viaFields_; // the pad of the via point read last
         std::vector<std::pair<std::int32_t, std::int32_t>> points_;
     };
 

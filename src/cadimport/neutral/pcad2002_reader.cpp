@@ -127,21 +127,24 @@ namespace
             }
         }
 
+        // The pad's fields are written over those of the pad before, all of them that a pad
+        // of the file sets: no fresh record to clear for every pad.
         void addPad(const ExportScriptFields& f)
         {
-            PadFields pad { .NetNumber = integerText(f, 4, "net number"),
-                .NetName = f.text(5, scratch_[3]),
-                .Component = f.text(1, scratch_[0]),
-                .Pin = f.field(2),
-                .PackageDescription = f.text(3, scratch_[2]),
-                .X = f.number(7),
-                .Y = f.number(8) };
-            pad.Access = toInt16(f.number(6));
-            pad.FeatureShape = toInt16(f.number(9));
+            PadFields& pad = pad_;
+            pad.NetNumber = integerText(f, 4, "net number");
+            pad.NetName = f.text(5, scratch_[3]);
+            pad.Component = f.text(1, scratch_[0]);
+            pad.Pin = f.field(2);
+            pad.PackageDescription = f.text(3, scratch_[2]);
+            pad.X = f.number(7);
+            pad.Y = f.number(8);
+            pad.Access = f.int16(6);
+            pad.FeatureShape = f.int16(9);
             pad.FeatureSizeX = f.number(10);
             pad.FeatureSizeY = f.number(11);
             // The hole's diameter, then whether it is plated (1).
-            pad.HoleSize = toInt16(f.number(12));
+            pad.HoleSize = f.int16(12);
             pad.Plated = f.number(13) == 1 ? "P" : "U";
             const double rotation = f.number(14);
             pad.FeatureRotation = toInt16(rotation);
@@ -155,9 +158,8 @@ namespace
 
         void addTrack(const ExportScriptFields& f)
         {
-            IP_Eagle_AddTrackSegment(read_.board.Tracks, toInt32(f.number(1)), toInt32(f.number(2)),
-                toInt32(f.number(3)), toInt32(f.number(4)), toInt32(f.number(5)),
-                toInt16(f.number(6)), toInt16(f.number(7)), 0);
+            IP_Eagle_AddTrackSegment(read_.board.Tracks, f.int32(1), f.int32(2), f.int32(3),
+                f.int32(4), f.int32(5), f.int16(6), f.int16(7), 0);
         }
 
         // The layer codes "00", the first and the last layer's number; one item per layer in
@@ -179,6 +181,7 @@ namespace
         std::vector<NamedLayer> layers_;
         std::optional<std::int32_t> totalNets_;
         std::array<std::string, 4> scratch_;
+        PadFields pad_;
     };
 
 } // namespace
