@@ -142,6 +142,25 @@ TEST_F(PrismaReader, RefusedFilesLeaveTheBoardAsItWas)
     EXPECT_EQ(context.statusText(), "");
 }
 
+TEST_F(PrismaReader, LongLinesAreSplitAsShortOnes)
+{
+    // Runs of blanks between fields make these lines longer than most: their fields, names in
+    // apostrophes with blanks inside them among them, are the same.
+    const std::string blanks(40, ' ');
+    std::string board = fileText(fixture("board.cxf"));
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>> {
+             { ".LAYER 2 'INNER ' .FLAGS", ".LAYER 2 'INNER '" + blanks + ".FLAGS" },
+             { ".PCBSUBTREE 0 0 0 0 'U1' 0 '1';", ".PCBSUBTREE" + blanks + "0 0 0 0 'U1' 0 '1';" },
+             { ".FORMAT 'SO 2'", ".FORMAT" + blanks + "'SO 2'" + blanks },
+             { "0 0 0 0 'SO 2' .LOCAL .FLAGS", "0 0 0 0" + blanks + "'SO 2' .LOCAL .FLAGS" },
+         })
+        board = replacedFirst(board, from, to);
+    ASSERT_TRUE(read(write("long.cxf", board)));
+    expectFullPads(gPadTable, kBoardPads);
+    expectSegments(gTracks, kBoardSegments);
+    EXPECT_EQ(gLayerList, (std::vector<std::string> { "1 - TOP", "2 - INNER", "3 - BOTTOM" }));
+}
+
 TEST_F(PrismaReader, SectionsAreFoundWhereverTheyLie)
 {
     // The net list moved after the placement: its pass reads on past the library and the

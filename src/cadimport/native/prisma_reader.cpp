@@ -1,24 +1,32 @@
 #include "cadimport/native/prisma_reader.h"
 
 #include "cadimport/common/field_numbers.h"
+#include "cadimport/common/line_ends.h"
 #include "cadimport/common/name_keys.h"
 #include "cadimport/common/named_layers.h"
 #include "cadimport/common/pin_index.h"
 #include "cadimport/native/native_support.h"
+#include "cadimport/neutral/plain_decimal.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/line_reader.h"
 #include "platform/compat/splitters.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ktv
 {
@@ -74,11 +82,11 @@ namespace
 
     std::int32_t number32(std::string_view field)
     {
-        return toInt32(Val(field));
+        return fieldInt32(field);
     }
     std::int16_t number16(std::string_view field)
     {
-        return toInt16(Val(field));
+        return fieldInt16(field);
     }
     // A field that must hold a whole number of 16 bits.
     std::int16_t whole16(std::string_view field)
@@ -96,59 +104,134 @@ namespace
     class LineFields
     {
     public:
-        void reset(std::string_view line)
+        // `line` lies in a text that ends at `textEnd`.
+        void reset(std::string_view line, const char* textEnd)
         {
             line_ = line;
+            textEnd_ = textEnd;
             at_ = 0;
             count_ = 0;
-            quoted_ = false;
+            masked_ = false;
         }
         // Field k (1-based) or the empty text past the last field.
         std::string_view field(int k)
         {
-            while (count_ < k && splitNext()) { }
+            if (k > count_ && at_ < line_.size()) [[unlikely]]
+                splitTo(k);
             return k >= 1 && k <= count_ ? fields_[static_cast<std::size_t>(k)]
                                          : std::string_view {};
         }
         // Splits the whole line; more fields than a line may hold raise SubscriptError.
-        void splitAll()
-        {
-            while (splitNext()) { }
-        }
+        void splitAll() { splitTo(std::numeric_limits<int>::max()); }
 
     private:
-        // Splits off the next field; false at the end of the line.
-        bool splitNext()
+        static constexpr std::size_t kMasked = 64; // the longest line split through its masks
+
+        // Splits the line up to field k or its end. A field starts at a character that is not a
+        // blank and ends before a blank outside apostrophes.
+        [[gnu::noinline]] void splitTo(int k)
+        {
+            if (!masked_ && line_.size() <= kMasked
+                && static_cast<std::size_t>(textEnd_ - line_.data()) >= kMasked)
+                mask();
+            if (masked_)
+                splitMasked(k);
+            else
+                splitEach(k);
+        }
+
+        // The blanks that separate fields, one bit a character: the blanks with an even number
+        // of apostrophes before them. The line and what follows it in the text are compared
+        // sixteen characters at a time.
+        void mask()
+        {
+            std::uint64_t blanks = 0, apostrophes = 0;
+#if defined(__SSE2__)
+            const __m128i blank = _mm_set1_epi8(' '), apostrophe = _mm_set1_epi8('\'');
+            for (std::size_t i = 0; i < kMasked; i += 16) {
+                const __m128i block
+                    = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line_.data() + i));
+                blanks |= std::uint64_t(static_cast<std::uint16_t>(
+                              _mm_movemask_epi8(_mm_cmpeq_epi8(block, blank))))
+                    << i;
+                apostrophes |= std::uint64_t(static_cast<std::uint16_t>(
+                                   _mm_movemask_epi8(_mm_cmpeq_epi8(block, apostrophe))))
+                    << i;
+            }
+#else
+            for (std::size_t i = 0; i < line_.size(); ++i) {
+                blanks |= std::uint64_t(line_[i] == ' ') << i;
+                apostrophes |= std::uint64_t(line_[i] == '\'') << i;
+            }
+#endif
+            // Each bit of `quoted` is the parity of the apostrophes up to its character.
+            std::uint64_t quoted = apostrophes;
+            for (int shift = 1; shift < 64; shift *= 2)
+                quoted ^= quoted << shift;
+            const std::uint64_t inLine
+                = line_.size() == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << line_.size()) - 1;
+            separators_ = blanks & ~quoted & inLine;
+            text_ = ~separators_ & inLine;
+            masked_ = true;
+        }
+
+        void splitMasked(int k)
         {
             const std::size_t size = line_.size();
-            std::size_t start = at_;
-            for (std::size_t i = at_; i < size; ++i) {
-                const char c = line_[i];
-                if (c == '\'')
-                    quoted_ = !quoted_;
-                else if (c == ' ' && !quoted_) {
-                    if (i > start) {
-                        at_ = i + 1;
-                        return store(line_.substr(start, i - start));
-                    }
-                    start = i + 1;
+            std::size_t i = at_;
+            int count = count_;
+            while (count < k && i < size) {
+                const std::uint64_t rest = text_ >> i;
+                if (rest == 0) {
+                    i = size;
+                    break;
                 }
+                const std::size_t start = i + static_cast<std::size_t>(std::countr_zero(rest));
+                const std::uint64_t after = separators_ >> start; // start < size <= 64
+                const std::size_t end
+                    = after == 0 ? size : start + static_cast<std::size_t>(std::countr_zero(after));
+                fields_[static_cast<std::size_t>(++count)] = { line_.data() + start, end - start };
+                i = end + 1;
             }
-            at_ = size;
-            return start < size && store(line_.substr(start));
+            at_ = std::min(i, size);
+            count_ = count;
         }
-        bool store(std::string_view field)
+
+        void splitEach(int k)
         {
-            if (count_ >= TokenTable::kMaxFields)
-                throw SubscriptError();
-            fields_[static_cast<std::size_t>(++count_)] = field;
-            return true;
+            const char* text = line_.data();
+            const std::size_t size = line_.size();
+            std::size_t i = at_;
+            int count = count_;
+            while (count < k) {
+                while (i < size && text[i] == ' ')
+                    ++i;
+                if (i == size)
+                    break;
+                const std::size_t start = i;
+                while (i < size && text[i] != ' ') {
+                    if (text[i++] == '\'') {
+                        while (i < size && text[i] != '\'')
+                            ++i;
+                        i += i < size ? 1 : 0;
+                    }
+                }
+                if (count >= TokenTable::kMaxFields)
+                    throw SubscriptError();
+                fields_[static_cast<std::size_t>(++count)] = { text + start, i - start };
+                i += i < size ? 1 : 0;
+            }
+            at_ = i;
+            count_ = count;
         }
 
         std::string_view line_;
+        const char* textEnd_ = nullptr;
         std::size_t at_ = 0; // where the next field's search begins
         int count_ = 0;
-        bool quoted_ = false;
+        bool masked_ = false;
+        std::uint64_t separators_ = 0; // of a masked line: its separating blanks
+        std::uint64_t text_ = 0; // and its other characters
         std::array<std::string_view, TokenTable::kMaxFields + 1> fields_ {};
     };
 
@@ -159,12 +242,21 @@ namespace
         // kept in names_.
         std::string_view cleanedName(std::string_view field)
         {
-            // Mostly a name in apostrophes with none inside it: the text between them.
-            if (field.size() >= 2 && field.front() == '\'' && field.back() == '\'') {
-                const std::string_view inner = field.substr(1, field.size() - 2);
-                if (inner.find('\'') == std::string_view::npos && !inner.ends_with(';'))
-                    return inner;
+            // Mostly a name in apostrophes with none inside it, perhaps with semicolons after it:
+            // the text between them.
+            std::string_view inner = field;
+            while (inner.ends_with(';'))
+                inner.remove_suffix(1);
+            const bool semicolons = inner.size() < field.size();
+            if (inner.size() >= 2 && inner.front() == '\'' && inner.back() == '\'')
+                inner = inner.substr(1, inner.size() - 2);
+            bool apostrophe = false, semicolon = false;
+            for (const char c : inner) {
+                apostrophe = apostrophe || c == '\'';
+                semicolon = semicolon || c == ';';
             }
+            if (!apostrophe && !(semicolons ? semicolon : inner.ends_with(';')))
+                return inner;
             std::string name = cleaned(field);
             const std::size_t at = field.find(name);
             if (at != std::string_view::npos)
@@ -185,10 +277,13 @@ namespace
             boardTechnology_ = layers_.empty() ? std::string() : layers_.front().TechnologyName;
             readTechnology();
             readGramacMacros();
-            // A connection a subtree line at most: the table is never rebuilt as it grows.
-            const auto subtrees = static_cast<std::size_t>(
-                native::countUpTo(read_.text(), ".PCBSUBTREE", kCadPadLimit));
-            connections_.reserve(subtrees, 0);
+            // A connection a line at most: the table is never rebuilt as it grows. The lines are
+            // counted by their ends (CR alone when there is no LF).
+            const std::string_view text = read_.text();
+            const std::size_t ends = countByte(text, '\n');
+            connections_.reserve(
+                std::min<std::size_t>((ends > 0 ? ends : countByte(text, '\r')) + 1, kCadPadLimit),
+                0);
             readNetTracksAndVias();
             connections_.finish();
             readPartsAndPins();
@@ -210,8 +305,8 @@ namespace
             // Blanks at the end of a line are not part of it: the closing lines of the blocks
             // are told apart by their indentation alone.
             line_ = trimRight(line);
-            fields_.reset(line);
             const std::string_view text = read_.text();
+            fields_.reset(line, text.data() + text.size());
             const std::size_t end
                 = static_cast<std::size_t>(line.data() - text.data()) + line.size();
             if (end <= checkedTo_)
@@ -509,7 +604,7 @@ namespace
                         const int k = flagsEnd();
                         IP_Eagle_AddTrackSegment(read_.board.Tracks, net.Number,
                             number32(field(k + 2)), number32(field(k + 4)), number32(field(k + 5)),
-                            number32(field(k + 7)), layerOrdinal(Val(field(4))),
+                            number32(field(k + 7)), layerOrdinal(fieldValue(field(4))),
                             toInt16(technology(trackTec_, number16(field(k + 1)))), 0);
                     }
                     return line_ != "]";
