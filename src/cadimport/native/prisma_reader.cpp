@@ -9,6 +9,7 @@
 #include "cadimport/neutral/plain_decimal.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/line_reader.h"
+#include "platform/compat/memory_advice.h"
 #include "platform/compat/splitters.h"
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -272,18 +274,20 @@ namespace
         void run()
         {
             IP_GenCad_ClearBoardData(read_.board);
+            // The lines, counted by their ends (CR alone when there is no LF): room for every
+            // line in the table of lines read and a connection a line in the connection table,
+            // which are never rebuilt as they grow.
+            const std::string_view text = read_.text();
+            const std::size_t ends = countByte(text, '\n');
+            const std::size_t lines = (ends > 0 ? ends : countByte(text, '\r')) + 1;
+            if (text.size() < kTabled)
+                readLines_.reserve(lines);
             checkVersion();
             readLayerPlan();
             boardTechnology_ = layers_.empty() ? std::string() : layers_.front().TechnologyName;
             readTechnology();
             readGramacMacros();
-            // A connection a line at most: the table is never rebuilt as it grows. The lines are
-            // counted by their ends (CR alone when there is no LF).
-            const std::string_view text = read_.text();
-            const std::size_t ends = countByte(text, '\n');
-            connections_.reserve(
-                std::min<std::size_t>((ends > 0 ? ends : countByte(text, '\r')) + 1, kCadPadLimit),
-                0);
+            connections_.reserve(std::min<std::size_t>(lines, kCadPadLimit), 0);
             readNetTracksAndVias();
             connections_.finish();
             readPartsAndPins();
@@ -293,6 +297,25 @@ namespace
         }
 
     private:
+        static constexpr std::size_t kNoIndex = std::numeric_limits<std::size_t>::max();
+        // Where a line starts.
+        struct LineStart {
+            std::size_t position = std::string_view::npos;
+            std::size_t lines = 0; // the lines before it
+            std::size_t index = kNoIndex; // its place in readLines_
+        };
+        struct Section {
+            std::string_view name;
+            LineStart start {};
+        };
+        // The longest text whose checked lines are kept, with offsets and numbers of 32 bits.
+        static constexpr std::size_t kTabled = std::numeric_limits<std::uint32_t>::max();
+        struct ReadLine {
+            std::uint32_t start = 0;
+            std::uint32_t size = 0;
+            std::uint32_t number = 0;
+        };
+
         // Field k of the line, split when a pass first looks at it: most passes look only at the
         // whole line until their section begins, and most lines are read for a few fields.
         std::string_view field(int k) const { return fields_.field(k); }
@@ -326,9 +349,13 @@ namespace
                     += text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
                 unchecked_.lines = number;
             }
+            const std::size_t start = end - line.size();
             for (Section& section : sections_)
                 if (section.start.position == std::string_view::npos && line_ == section.name)
-                    section.start = { end - line.size(), number - 1 };
+                    section.start = { start, number - 1, readLines_.size() };
+            if (text.size() < kTabled)
+                readLines_.push_back({ static_cast<std::uint32_t>(start),
+                    static_cast<std::uint32_t>(line.size()), static_cast<std::uint32_t>(number) });
         }
 
         // The position of the "]" that closes the line's flags; 0 when it has none.
@@ -342,18 +369,61 @@ namespace
             return field(k).empty() ? 0 : k;
         }
 
-        // Moves `lines` on towards the line `start` over the lines an earlier pass has split
-        // already (which can no longer refuse the file): to the start line, or to the first line
-        // not yet looked at.
-        void skipTowards(LineReader& lines, std::string_view start) const
+        // The lines of a pass, in order: the lines checked before from the table of them, the
+        // lines after them from the text.
+        class Lines
         {
-            if (checkedTo_ == 0)
-                return;
-            LineStart to = unchecked_;
+        public:
+            Lines(const PrismaRead& read, std::size_t index)
+                : read_(read)
+                , index_(index)
+                , text_(read.read_.text())
+            {
+            }
+            Lines(const PrismaRead& read, LineStart start)
+                : Lines(read, kNoIndex)
+            {
+                text_.seek(start.position, start.lines);
+            }
+            // The next line that is not blank, or nothing at the end of the text.
+            std::optional<std::string_view> next()
+            {
+                if (index_ != kNoIndex) {
+                    const auto& table = read_.readLines_;
+                    if (index_ < table.size()) {
+                        const ReadLine& line = table[index_++];
+                        number_ = line.number;
+                        return read_.read_.text().substr(line.start, line.size);
+                    }
+                    // On after the last line checked.
+                    index_ = kNoIndex;
+                    text_.seek(read_.unchecked_.position, read_.unchecked_.lines);
+                }
+                const auto line = text_.nextNonBlank();
+                number_ = text_.lineNumber();
+                return line;
+            }
+            std::size_t lineNumber() const { return number_; }
+
+        private:
+            const PrismaRead& read_;
+            std::size_t index_; // the next line in the table; kNoIndex: from the text
+            LineReader text_;
+            std::size_t number_ = 0;
+        };
+
+        // The lines of a pass from the first line on, or from the line `start` on over the lines
+        // an earlier pass has split already (which can no longer refuse the file): from the
+        // start line, or from the first line not yet looked at.
+        Lines linesFrom(std::string_view start) const
+        {
+            const bool tabled = !readLines_.empty();
+            if (start.empty() || checkedTo_ == 0)
+                return tabled ? Lines(*this, 0) : Lines(*this, LineStart { 0, 0 });
             for (const Section& section : sections_)
                 if (section.name == start && section.start.position != std::string_view::npos)
-                    to = section.start;
-            lines.seek(to.position, to.lines);
+                    return tabled ? Lines(*this, section.start.index) : Lines(*this, section.start);
+            return Lines(*this, unchecked_);
         }
 
         // One pass over the lines: `handle(lines)` for every line, split, until it returns false.
@@ -361,13 +431,11 @@ namespace
         // pass has read them before.
         template <class Handle> void pass(Handle&& handle, std::string_view start = {})
         {
-            LineReader lines(read_.text());
+            Lines lines = linesFrom(start);
             native::readLineAt([&lines] { return lines.lineNumber(); },
                 [&] {
-                    if (!start.empty())
-                        skipTowards(lines, start);
                     // A blank line is no part of any record.
-                    while (const auto line = lines.nextNonBlank()) {
+                    while (const auto line = lines.next()) {
                         split(*line, lines.lineNumber());
                         if (!handle(lines))
                             return;
@@ -375,9 +443,9 @@ namespace
                 });
         }
         // Reads and splits the line after the current one; the end of the file refuses it.
-        void follow(LineReader& lines)
+        void follow(Lines& lines)
         {
-            const auto line = lines.nextNonBlank();
+            const auto line = lines.next();
             if (!line)
                 throw CadFileRefused("The file ends inside a record.");
             split(*line, lines.lineNumber());
@@ -404,7 +472,7 @@ namespace
         {
             read_.status("Retreiving Layer Information... ");
             bool begun = false;
-            pass([&](LineReader&) {
+            pass([&](Lines&) {
                 if (field(1) == ".PCBLAYERPLAN")
                     begun = true;
                 if (!begun)
@@ -429,7 +497,7 @@ namespace
             read_.status("Retreiving Track / Via Tec... ");
             bool rules = false, drill = false, tec = false, boardTec = false, via = false,
                  track = false;
-            pass([&](LineReader&) {
+            pass([&](Lines&) {
                 rules = rules || field(1) == ".PCBRULE";
                 drill = drill || field(1) == ".DRILLTEC";
                 tec = tec || field(1) == ".PCBTEC";
@@ -479,7 +547,7 @@ namespace
             bool begun = false, open = false;
             std::string name;
             std::int32_t viaSize = 0, drillSize = 0;
-            pass([&](LineReader&) {
+            pass([&](Lines&) {
                 const std::string_view first = field(1);
                 if (first == ".PCBMACLIB")
                     begun = true;
@@ -554,7 +622,7 @@ namespace
             // The net before the first net line: no name, number 0.
             nets_.emplace_back();
             pass(
-                [&](LineReader& lines) {
+                [&](Lines& lines) {
                     if (!begun) {
                         begun = line_ == ".PCBNETLIST";
                         return true;
@@ -618,7 +686,7 @@ namespace
             bool begun = false;
             std::string format;
             pass(
-                [&](LineReader& lines) {
+                [&](Lines& lines) {
                     if (!begun) {
                         begun = line_ == ".PCBLOCLIB";
                         return true;
@@ -654,7 +722,7 @@ namespace
             bool begun = false;
             std::string format;
             pass(
-                [&](LineReader&) {
+                [&](Lines&) {
                     if (!begun) {
                         begun = line_ == ".PCBPLACEMENT";
                         return true;
@@ -740,15 +808,9 @@ namespace
         mutable LineFields fields_;
         std::string_view line_; // without its trailing blanks
         std::size_t checkedTo_ = 0; // the end in the text of the lines checked for their fields
-        struct LineStart {
-            std::size_t position = std::string_view::npos;
-            std::size_t lines = 0; // the lines before it
-        } unchecked_; // the start of the first line not checked
+        LineStart unchecked_; // the start of the first line not checked
+        std::vector<ReadLine, HugePageAllocator<ReadLine>> readLines_; // the lines checked
         // The first line of each section a pass jumps to, once a pass has checked it.
-        struct Section {
-            std::string_view name;
-            LineStart start {};
-        };
         std::array<Section, 3> sections_ { { { ".PCBNETLIST" }, { ".PCBLOCLIB" },
             { ".PCBPLACEMENT" } } };
 
