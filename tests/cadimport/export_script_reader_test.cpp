@@ -4,11 +4,13 @@
 #include "cadimport/common/ui/cad_menu_item.h"
 #include "cadimport/neutral/export_script_fields.h"
 #include "cadimport/neutral/export_script_reader.h"
+#include "cadimport/neutral/net_numbers.h"
 #include "cadimport/neutral/neutral_readers.h"
 #include "native_reader_support.h"
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <optional>
 
 using namespace ktv;
@@ -172,6 +174,32 @@ TEST(ExportScriptFields, NumbersAreValsValues)
     EXPECT_FALSE(plainDecimal("2;", plain));
     EXPECT_TRUE(plainDecimal("-2.5", plain));
     EXPECT_EQ(plain, -2.5);
+}
+
+// Look-ups in the order of the names, against it, repeated and of names entered twice give the
+// first number of each name, as a table of first numbers does.
+TEST(OrderedNetNumbers, EveryLookUpFindsTheFirstNumber)
+{
+    const std::vector<std::string_view> entered
+        = { "A", "B", "", "C", "B", "D", "A", "E", "F", "G" };
+    OrderedNetNumbers numbers;
+    std::map<std::string_view, std::int32_t> first;
+    for (const std::string_view name : entered) {
+        numbers.append(name);
+        first.try_emplace(name, numbers.count());
+    }
+    EXPECT_EQ(numbers.count(), 10);
+    const auto expected = [&](std::string_view name) {
+        const auto it = first.find(name);
+        return name.empty() || it == first.end() ? 0 : it->second;
+    };
+    for (const std::vector<std::string_view>& lookUps :
+        { entered, std::vector<std::string_view> { "G", "F", "E", "D", "C", "B", "A" },
+            std::vector<std::string_view> { "A", "A", "B", "B", "X", "C", "", "D", "E", "E" },
+            std::vector<std::string_view> { "B", "", "C", "B", "D", "A", "E" } }) {
+        for (const std::string_view name : lookUps)
+            EXPECT_EQ(numbers.find(name), expected(name)) << name;
+    }
 }
 
 TEST_F(ExportScriptReader, EagleFileGivesPadsTracksAndNamedLayers)

@@ -1,8 +1,8 @@
 #include "cadimport/neutral/export_script_reader.h"
 
-#include "cadimport/common/view_map.h"
 #include "cadimport/native/native_support.h"
 #include "cadimport/neutral/export_script_fields.h"
+#include "cadimport/neutral/net_numbers.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/text_codec.h"
@@ -60,7 +60,7 @@ namespace
             readSignals();
             read_.status("Loading Netlist : Placing Components and Tracks...");
             readPadsAndTracks();
-            read_.singlePinStart = signalCount_ + 1;
+            read_.singlePinStart = signalNumbers_.count() + 1;
             read_.buildLayerList = [layers = std::move(layerNames_)](
                                        CadBoardData& board) { buildLayerList(board, layers); };
         }
@@ -136,26 +136,24 @@ namespace
             std::string scratch;
             readSection(
                 names_.signals, names_.signalsEnd, "signals", [&](const ExportScriptFields& f) {
-                    if (signalCount_ >= kMaxSignals)
+                    if (signalNumbers_.count() >= kMaxSignals)
                         throw CadFileRefused("The file holds more than 32,768 signals.");
-                    ++signalCount_;
                     std::string_view name = f.text(1, scratch);
                     if (name.data() == scratch.data())
                         name = keptNames_.emplace_back(scratch);
-                    signalNumbers_.try_emplace(native::storedText(name, kNameWidth), signalCount_);
+                    signalNumbers_.append(native::storedText(name, kNameWidth));
                 });
         }
 
         // A blank signal name is no net: its pins become single-pin nets. Pads of one signal
-        // that follow one another look it up once.
+        // that follow one another look it up once; records in the order of the signals compare
+        // one name.
         std::int32_t signalNumber(std::string_view name)
         {
             if (name == lastSignalName_)
                 return lastSignalNumber_;
-            const std::string_view stored = native::storedText(name, kNameWidth);
-            const auto it = stored.empty() ? signalNumbers_.end() : signalNumbers_.find(stored);
             lastSignalName_.assign(name);
-            lastSignalNumber_ = it == signalNumbers_.end() ? 0 : it->second;
+            lastSignalNumber_ = signalNumbers_.find(native::storedText(name, kNameWidth));
             return lastSignalNumber_;
         }
 
@@ -262,13 +260,12 @@ namespace
         const ExportScriptWords& words_;
         const SectionNames names_;
         std::unordered_map<std::int32_t, std::string> layerNames_; // first name of each number
-        CadViewMap<std::int32_t> signalNumbers_; // first of each name
+        OrderedNetNumbers signalNumbers_;
         // The name looked up last (a copy: names may lie in the scratch texts) and its number;
         // the empty name has none.
         std::string lastSignalName_;
         std::int32_t lastSignalNumber_ = 0;
         std::deque<std::string> keptNames_; // signal names that were written with apostrophes
-        std::int32_t signalCount_ = 0;
         std::array<std::string, 4> scratch_;
         PadFields pad_;
     };

@@ -1,8 +1,8 @@
 #include "cadimport/neutral/kadesg_reader.h"
 
 #include "cadimport/common/field_numbers.h"
-#include "cadimport/common/view_map.h"
 #include "cadimport/native/native_support.h"
+#include "cadimport/neutral/net_numbers.h"
 #include "cadimport/neutral/plain_decimal.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/line_reader.h"
@@ -61,7 +61,7 @@ namespace
             pass(kFirstPass);
             read_.status("Loading Netlist : Placing Components, Vias and Routes...");
             pass(kSecondPass);
-            read_.singlePinStart = netCount_ + 1;
+            read_.singlePinStart = nets_.count() + 1;
         }
 
     private:
@@ -148,16 +148,14 @@ namespace
         double scaled(const FieldViews& f, int k) const { return factor_ * fieldValue(f.field(k)); }
 
         // A blank net name is no net: its pins become single-pin nets. Records of one net that
-        // follow one another look it up once.
+        // follow one another look it up once; records in the order of the nets compare one name.
         std::int32_t netNumber(std::string_view name)
         {
             if (name == lastNetName_)
                 return lastNetNumber_;
-            const std::string_view stored = native::storedText(name, kNameWidth);
-            const auto it = stored.empty() ? nets_.end() : nets_.find(stored);
             // A copy: the name may lie in the record joined from several lines.
             lastNetName_.assign(name);
-            lastNetNumber_ = it == nets_.end() ? 0 : it->second;
+            lastNetNumber_ = nets_.find(native::storedText(name, kNameWidth));
             return lastNetNumber_;
         }
         // The pad code's record; records of one code that follow one another look it up once.
@@ -174,8 +172,7 @@ namespace
         // "$D SIGNAL": a net, numbered on from 1. The names are views into the text.
         void netRecord(const FieldViews& f)
         {
-            ++netCount_;
-            nets_.try_emplace(native::storedText(f.field(2), kNameWidth), netCount_);
+            nets_.append(native::storedText(f.field(2), kNameWidth));
             lastNetName_.clear();
             lastNetNumber_ = 0;
         }
@@ -334,8 +331,7 @@ namespace
 
         CadRead& read_;
         double factor_ = 0; // thou per unit of the values; 0 until a record names its unit
-        std::int32_t netCount_ = 0;
-        CadViewMap<std::int32_t> nets_; // first net of each name
+        OrderedNetNumbers nets_;
         std::string lastNetName_; // the name looked up last and its number (the empty name: 0)
         std::int32_t lastNetNumber_ = 0;
         std::unordered_map<std::int32_t, PadCode> padCodes_; // first record of each code
