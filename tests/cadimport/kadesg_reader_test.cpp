@@ -5,6 +5,9 @@
 #include "cadimport/neutral/neutral_readers.h"
 #include "native_reader_support.h"
 
+#include <algorithm>
+#include <utility>
+
 using namespace ktv;
 using namespace ktv::test;
 
@@ -113,15 +116,35 @@ TEST_F(KadesGReader, SectionNamesAnywhereInALineAndLateInTheFileAreFound)
 {
     std::string board = fileText(fixture("board.dfb"));
     // A net section after the end line, its name after other words on its line, still names the
-    // nets of the pins before it.
-    board = replacedFirst(board, "$END\n", "$END\nLATE NETS $D SIGNAL\nNO,NAME\n4,LATE\n$END\n");
+    // nets of the pins before it; lines with a "$" and no section name are passed over.
+    board = replacedFirst(
+        board, "$END\n", "$END\n$ NOTE\nLATE NETS $D SIGNAL\nNO,NAME\n4,LATE\n$END\n");
     board = replacedFirst(board, "MIL,U2,X,NOSUCH", "MIL,U2,X,LATE");
-    ASSERT_TRUE(read(write("late.dfb", board)));
-    ASSERT_EQ(gPadTable.count(), static_cast<std::int32_t>(kBoardPads.size()));
-    EXPECT_EQ(gPadTable[3].NetNumber, 4);
-    EXPECT_EQ(gPadTable[3].NetName, FixedText<50>("LATE"));
-    // Single-pin nets are numbered on from the four nets.
-    EXPECT_EQ(gPadTable[9].NetNumber, 14);
+    // With line ends of CR alone the lines are the same.
+    std::string crOnly = board;
+    std::ranges::replace(crOnly, '\n', '\r');
+    for (const auto& [name, text] : { std::pair { "late.dfb", board }, { "latecr.dfb", crOnly } }) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(read(write(name, text)));
+        ASSERT_EQ(gPadTable.count(), static_cast<std::int32_t>(kBoardPads.size()));
+        EXPECT_EQ(gPadTable[3].NetNumber, 4);
+        EXPECT_EQ(gPadTable[3].NetName, FixedText<50>("LATE"));
+        // Single-pin nets are numbered on from the four nets.
+        EXPECT_EQ(gPadTable[9].NetNumber, 14);
+    }
+    // A late section without its end is refused at the last line, counted over every line
+    // before it.
+    const std::string failure = std::string(kKadesGFailureText) + "\n";
+    const std::string cut = board.substr(0, board.rfind("$END"));
+    std::string cutCr = cut;
+    std::ranges::replace(cutCr, '\n', '\r');
+    std::string cutMixed = replacedFirst(cut, "$D PCVIA\n", "$D PCVIA\r");
+    const std::string message = failure
+        + "Line 41: The file ends inside the $D SIGNAL section; a section ends with a line that "
+          "begins with \"$\".";
+    expectRefused(IP_KadesG_ReadDatabase, fixture("board.dfb"),
+        { { write("cut.dfb", cut), message }, { write("cutcr.dfb", cutCr), message },
+            { write("cutmixed.dfb", cutMixed), message } });
 }
 
 TEST_F(KadesGReader, DamagedFilesAreRefusedAndTheBoardStays)

@@ -73,26 +73,43 @@ namespace
         };
 
         // One pass over the lines: each line is tested for the pass's section names in order, and
-        // the line that ends a section for the names after it. Every name begins with "$": a line
-        // before the next "$" of the text holds none of them.
+        // the line that ends a section for the names after it. Every name begins with "$", so the
+        // pass looks only at the lines that hold one, found by searching the text for it; lines
+        // are read (and counted) only up to a line that holds a name.
         void pass(std::span<const Section> sections)
         {
             const std::string_view text = read_.text();
             LineReader lines(text);
-            // The first "$" from a place at or before the line read.
-            std::size_t nextDollar = std::min(text.find('$'), text.size());
+            const auto named = [&](std::string_view line) {
+                return std::ranges::any_of(sections, [&](const Section& section) {
+                    return line.find(section.name) != std::string_view::npos;
+                });
+            };
             native::readLineAt([&] { return lines.lineNumber(); },
                 [&] {
-                    while (const auto line = lines.next()) {
-                        std::string_view current = *line;
-                        const auto start = static_cast<std::size_t>(current.data() - text.data());
-                        if (nextDollar < start)
-                            nextDollar = std::min(text.find('$', start), text.size());
-                        if (nextDollar >= start + current.size())
+                    // Where the search goes on: the start of a line at or after the reader's.
+                    std::size_t from = 0;
+                    for (;;) {
+                        const std::size_t dollar = text.find('$', from);
+                        if (dollar == std::string_view::npos)
+                            return;
+                        // The line that holds it: a line ends at CR, LF or CR LF.
+                        std::size_t start = dollar;
+                        while (start > from && text[start - 1] != '\r' && text[start - 1] != '\n')
+                            --start;
+                        const std::size_t end
+                            = std::min(text.find_first_of("\r\n", dollar), text.size());
+                        if (!named(text.substr(start, end - start))) {
+                            from = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
                             continue;
+                        }
+                        while (lines.position() < start)
+                            lines.next();
+                        std::string_view current = *lines.next();
                         for (const Section& section : sections)
                             if (current.find(section.name) != std::string_view::npos)
                                 current = readSection(lines, section);
+                        from = lines.position();
                     }
                 });
         }
