@@ -259,6 +259,10 @@ namespace
             }
             if (!apostrophe && !(semicolons ? semicolon : inner.ends_with(';')))
                 return inner;
+            return otherName(field);
+        }
+        [[gnu::noinline]] std::string_view otherName(std::string_view field)
+        {
             std::string name = cleaned(field);
             const std::size_t at = field.find(name);
             if (at != std::string_view::npos)
@@ -350,9 +354,10 @@ namespace
                 unchecked_.lines = number;
             }
             const std::size_t start = end - line.size();
-            for (Section& section : sections_)
-                if (section.start.position == std::string_view::npos && line_ == section.name)
-                    section.start = { start, number - 1, readLines_.size() };
+            if (line_.starts_with(".PCB"))
+                for (Section& section : sections_)
+                    if (section.start.position == std::string_view::npos && line_ == section.name)
+                        section.start = { start, number - 1, readLines_.size() };
             if (text.size() < kTabled)
                 readLines_.push_back({ static_cast<std::uint32_t>(start),
                     static_cast<std::uint32_t>(line.size()), static_cast<std::uint32_t>(number) });
@@ -545,7 +550,7 @@ namespace
         {
             read_.status("Retreiving Gramac Information... ");
             bool begun = false, open = false;
-            std::string name;
+            std::string_view name;
             std::int32_t viaSize = 0, drillSize = 0;
             pass([&](Lines&) {
                 const std::string_view first = field(1);
@@ -553,7 +558,7 @@ namespace
                     begun = true;
                 if (first.size() >= 1 && first.front() == '\'' && first.back() == '\'') {
                     open = true;
-                    name = cleaned(first);
+                    name = cleanedName(first);
                 }
                 if (!begun || !open)
                     return true;
@@ -585,7 +590,7 @@ namespace
                                 gramac.SizeY = toInt32(static_cast<double>(y) + width);
                             }
                         }
-                        gramacs_.try_emplace(name, gramac);
+                        gramacs_.try_emplace(std::string(name), gramac);
                     }
                     open = false;
                 } else if (first == ".TEXT") {
@@ -632,25 +637,29 @@ namespace
                         && line_.find(".LENGTH") != std::string_view::npos)
                         nets_.push_back({ cleanedName(field(1)), number32(field(2)) });
                     const PrismaNet& net = nets_.back();
-                    if (field(1) == ".PCBSUBTREE") {
+                    // The line's keyword; that of the line after it when a record goes on there.
+                    std::string_view first = field(1);
+                    if (first == ".PCBSUBTREE") {
                         std::string_view component, terminal;
                         if (field(6) != ".FLAGS") {
                             component = cleanedName(field(6));
                             terminal = cleanedName(field(8));
                         } else {
                             follow(lines);
-                            component = cleanedName(field(1));
+                            first = field(1);
+                            component = cleanedName(first);
                             terminal = cleanedName(field(3));
                         }
                         connections_.add(
                             component, terminal, static_cast<std::int32_t>(nets_.size() - 1));
                     }
-                    if (field(1) == ".ANCHOR" && field(6) == ".FLAGS" && field(8) == "PS"
+                    if (first == ".ANCHOR" && field(6) == ".FLAGS" && field(8) == "PS"
                         && field(9) == "PG") {
                         const std::int32_t x = number32(field(3)), y = number32(field(5));
                         follow(lines);
                         follow(lines);
-                        if (field(1) == ".GRAMAC") {
+                        first = field(1);
+                        if (first == ".GRAMAC") {
                             const auto found = gramacs_.find(cleanedName(field(2)));
                             const PrismaGramac gramac
                                 = found == gramacs_.end() ? PrismaGramac {} : found->second;
@@ -668,7 +677,7 @@ namespace
                                     .FeatureSizeY = static_cast<double>(gramac.SizeY) });
                         }
                     }
-                    if (field(1) == ".TRACK") {
+                    if (first == ".TRACK") {
                         const int k = flagsEnd();
                         IP_Eagle_AddTrackSegment(read_.board.Tracks, net.Number,
                             number32(field(k + 2)), number32(field(k + 4)), number32(field(k + 5)),
