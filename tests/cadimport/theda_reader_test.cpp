@@ -45,7 +45,7 @@ const std::vector<ExpectedPad> kV6Pads = {
     { 1, "SIG", "U6", "A", "", 1, 39, 139, 1, 20, 0 },
 };
 
-class ThedaReader : public NativeReaderTest
+class ThedaReader : public ReaderFileTest
 {
 protected:
     bool readV5(const std::string& name) { return read(IP_Theda_ReadTL, fixture(name)); }
@@ -149,6 +149,41 @@ TEST_F(ThedaReader, RefusedFilesLeaveTheBoardAsItWas)
                 failed + "Line 40: A number is too large for its field, or the line is too long." },
             { fixture("no_pads.tl"), failed + "No pads were found in the file." },
         });
+}
+
+// Lines end at CR, LF or CR LF; a line too long, or of more fields than a line may hold, is
+// refused at its own line, outside a block and inside one.
+TEST_F(ThedaReader, LineEndsAndOverlongLines)
+{
+    const std::string board = fileText(fixture("board_v5.tl"));
+    std::string crOnly;
+    for (const char c : board)
+        if (c != '\n')
+            crOnly += c;
+    ASSERT_TRUE(read(IP_Theda_ReadTL, write("cr.tl", crOnly)));
+    expectPads(gPadTable, kV5Pads);
+    expectSegments(gTracks, kV5Segments);
+
+    std::string manyFields = "!TL 9 .";
+    for (int i = 0; i < 500; ++i)
+        manyFields += " x";
+    const std::string longLine = "!TL 9 . " + std::string(40000, 'x');
+    const std::string failed = "Theda TL file not opened\n";
+    const std::string tooMany = "The line holds more than 500 fields.";
+    const std::string tooLong = "A number is too large for its field, or the line is too long.";
+    const auto before = [&](const std::string& line, const std::string& added) {
+        return replacedFirst(board, line, added + "\r\n" + line);
+    };
+    std::vector<Refusal> refusals;
+    for (const auto& [text, message] : std::vector<std::pair<std::string, std::string>> {
+             { before("!TL 9 . COMPONENT[ 1", manyFields), "Line 36: " + tooMany },
+             { before("!TL 9 . . . . PIN[ 1", manyFields), "Line 41: " + tooMany },
+             { before("!TL 9 . COMPONENT[ 1", longLine), "Line 36: " + tooLong },
+             { before("!TL 9 . . . . PIN[ 1", longLine), "Line 41: " + tooLong },
+         })
+        refusals.push_back(
+            { write("long" + std::to_string(refusals.size()) + ".tl", text), failed + message });
+    expectRefused(IP_Theda_ReadTL, fixture("board_v5.tl"), refusals);
 }
 
 TEST(ThedaLines, ShapesUnitsAndPlacement)

@@ -3,14 +3,22 @@
 #include "cadimport/common/name_keys.h"
 #include "cadimport/common/pin_index.h"
 #include "cadimport/native/native_support.h"
+#include "cadimport/neutral/plain_decimal.h"
 #include "platform/compat/fixed_text.h"
 #include "platform/compat/line_reader.h"
 #include "platform/compat/splitters.h"
 
+#include <array>
+#include <bit>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ktv
 {
@@ -70,6 +78,141 @@ namespace
         return i == f.size();
     }
 
+    // The lines of a text as LineReader reads them (a line ends at CR, LF or CR LF; a last line
+    // without an end is a line), the end of each found sixteen characters at a time: the lines of
+    // a Theda file are many and short.
+    class TextLines
+    {
+    public:
+        explicit TextLines(std::string_view text)
+            : text_(text)
+        {
+        }
+
+        // The next line that holds more than blanks and tabs, or nothing at the end of the text;
+        // the blank lines passed over count in lineNumber().
+        std::optional<std::string_view> nextNonBlank()
+        {
+            while (pos_ < text_.size()) {
+                const std::size_t start = pos_, end = lineEnd(start);
+                if (end == text_.size())
+                    pos_ = end;
+                else if (text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n')
+                    pos_ = end + 2;
+                else
+                    pos_ = end + 1;
+                ++lineNumber_;
+                const std::string_view line = text_.substr(start, end - start);
+                if (!line.empty() && line.front() != ' ' && line.front() != '\t')
+                    return line;
+                if (!LineReader::isBlankLine(line))
+                    return line;
+            }
+            return std::nullopt;
+        }
+        std::size_t lineNumber() const { return lineNumber_; }
+        std::size_t position() const { return pos_; }
+        void rewind() { seek(0, 0); }
+        // Goes on at `position`, the start of a line, with `linesBefore` lines before it.
+        void seek(std::size_t position, std::size_t linesBefore)
+        {
+            pos_ = position;
+            lineNumber_ = linesBefore;
+        }
+
+    private:
+        // Where the line that starts at `start` ends: its first CR or LF, else the end of the
+        // text.
+        std::size_t lineEnd(std::size_t start) const
+        {
+            const char* const p = text_.data();
+            const std::size_t size = text_.size();
+            std::size_t i = start;
+#if defined(__SSE2__)
+            const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+            for (; i + 16 <= size; i += 16) {
+                const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+                if (const auto ends = static_cast<unsigned>(_mm_movemask_epi8(
+                        _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)))))
+                    return i + static_cast<std::size_t>(std::countr_zero(ends));
+            }
+#endif
+            for (; i < size; ++i)
+                if (p[i] == '\n' || p[i] == '\r')
+                    return i;
+            return size;
+        }
+
+        std::string_view text_;
+        std::size_t pos_ = 0;
+        std::size_t lineNumber_ = 0;
+    };
+
+    // A line split at blanks (character 32 only; no empty fields) as FieldViews::splitAtBlanks
+    // splits it, sixteen characters at a time: each blank ends the field since the blank before
+    // it, when there is one. A line that may refuse the splitter is split by it first.
+    class BlankFields
+    {
+    public:
+        // `text` is the text the lines lie in: a line is read sixteen characters at a time as far
+        // as the text goes on.
+        explicit BlankFields(std::string_view text)
+            : textEnd_(text.data() + text.size())
+        {
+        }
+
+        void split(std::string_view line)
+        {
+            if (!native::splitsWithoutRefusal(line)) {
+                whole_.splitAtBlanks(line);
+                count_ = whole_.fieldCount();
+                for (int k = 1; k <= count_; ++k)
+                    fields_[static_cast<std::size_t>(k)] = whole_.field(k);
+                return;
+            }
+            const char* const p = line.data();
+            const std::size_t size = line.size();
+            std::string_view* const fields = fields_.data();
+            std::size_t at = 0, start = 0;
+            int count = 0;
+            const auto blank = [&](std::size_t i) {
+                if (i > start)
+                    fields[++count] = std::string_view(p + start, i - start);
+                start = i + 1;
+            };
+#if defined(__SSE2__)
+            const __m128i blanks = _mm_set1_epi8(' ');
+            for (; at < size && textEnd_ - (p + at) >= 16; at += 16) {
+                auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at)), blanks)));
+                if (size - at < 16)
+                    found &= (1u << (size - at)) - 1;
+                for (; found != 0; found &= found - 1)
+                    blank(at + static_cast<std::size_t>(std::countr_zero(found)));
+            }
+#endif
+            for (; at < size; ++at)
+                if (p[at] == ' ')
+                    blank(at);
+            if (start < size)
+                fields[++count] = std::string_view(p + start, size - start);
+            count_ = count;
+        }
+
+        // Field k (1-based) or the empty text past the last field.
+        std::string_view field(int k) const
+        {
+            return k >= 1 && k <= count_ ? fields_[static_cast<std::size_t>(k)]
+                                         : std::string_view {};
+        }
+
+    private:
+        const char* textEnd_;
+        FieldViews whole_;
+        int count_ = 0;
+        std::array<std::string_view, TokenTable::kMaxFields + 1> fields_ {};
+    };
+
     // ThedaPadShape: a shape of a SHAPE[ block, or a padstack with the shape it refers to.
     struct ThedaPadShape {
         std::int16_t FeatureShape = 0; // 1 round, 6 rectangle
@@ -84,6 +227,7 @@ namespace
             : read_(read)
             , v6_(version == ThedaVersion::V6)
             , lines_(read.text())
+            , fields_(read.text())
         {
         }
 
@@ -142,7 +286,7 @@ namespace
                 return false;
             text_ = *text;
             if (split) {
-                fields_.splitAtBlanks(text_);
+                fields_.split(text_);
                 if (firstPass_ && native::isKeyword(f(4), "NET["))
                     netLines_.emplace_back(
                         static_cast<std::size_t>(text_.data() - read_.text().data()),
@@ -184,8 +328,8 @@ namespace
                 throw CadFileRefused("A net entry value is missing or too short.");
             return v.substr(1, v.size() - 2);
         }
-        double number(int k) const { return Val(f(k)); }
-        double scaled(int k) const { return Val(f(k)) * unit_; }
+        double number(int k) const { return fieldValue(f(k)); }
+        double scaled(int k) const { return fieldValue(f(k)) * unit_; }
 
         // Reads the lines of a block opened by the current line up to the line that `ends`; each
         // line before it goes to `use`. The terminator is tested before each further line.
@@ -601,9 +745,9 @@ namespace
 
         CadRead& read_;
         const bool v6_;
-        LineReader lines_;
+        TextLines lines_;
         std::string_view text_;
-        FieldViews fields_;
+        BlankFields fields_;
         bool firstPass_ = true;
         // Where each line whose field 4 is "NET[" starts, and the number of lines before it.
         std::vector<std::pair<std::size_t, std::size_t>> netLines_;
