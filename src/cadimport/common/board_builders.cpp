@@ -72,7 +72,7 @@ void IP_Eagle_AddTrackSegment(TrackSegmentArrays& tracks, std::int32_t netNumber
 }
 
 void IP_Target_AddPad(
-    GrowableTable<PadRecord>& pads, PadFields pad, std::int32_t& sizeX, std::int32_t& sizeY)
+    GrowableTable<PadRecord>& pads, PadFields& pad, std::int32_t& sizeX, std::int32_t& sizeY)
 {
     IP_Target_SwapRotatedPadSize(pad.FeatureRotation, sizeX, sizeY, pad.FeatureShape);
     pad.FeatureSizeX = sizeX;

@@ -59,9 +59,10 @@ void IP_Target_SwapRotatedPadSize(
     std::int16_t rotation, std::int32_t& sizeX, std::int32_t& sizeY, std::int16_t shape);
 
 // Appends the pad of an export-script reader with the sizes `sizeX` and `sizeY`, which are first
-// swapped (the caller's too) when the pad is a rectangle turned by 90 or 270 degrees.
+// swapped (the caller's too) when the pad is a rectangle turned by 90 or 270 degrees; the pad's
+// fields take the sizes (no copy of them is made).
 void IP_Target_AddPad(
-    GrowableTable<PadRecord>& pads, PadFields pad, std::int32_t& sizeX, std::int32_t& sizeY);
+    GrowableTable<PadRecord>& pads, PadFields& pad, std::int32_t& sizeX, std::int32_t& sizeY);
 
 // Appends one straight track segment to all eight arrays; a segment beyond kCadPadLimit refuses
 // the file.

@@ -61,8 +61,9 @@ namespace
             read_.status("Loading Netlist : Placing Components and Tracks...");
             readPadsAndTracks();
             read_.singlePinStart = signalNumbers_.count() + 1;
-            read_.buildLayerList = [layers = std::move(layerNames_)](
-                                       CadBoardData& board) { buildLayerList(board, layers); };
+            read_.buildLayerList
+                = [layers = std::move(layerNames_), bottom = highestLayer_](
+                      CadBoardData& board) { buildLayerList(board, layers, bottom); };
         }
 
     private:
@@ -221,6 +222,7 @@ namespace
             std::int32_t sizeY = f.int32(12);
             pad.HoleSize = f.int16(13);
             IP_Target_AddPad(read_.board.PadTable, pad, sizeX, sizeY);
+            highestLayer_ = std::max(highestLayer_, pad.Access);
         }
 
         void addTrack(const ExportScriptFields& f)
@@ -230,19 +232,15 @@ namespace
             const std::int16_t width = f.int16(3);
             IP_Eagle_AddTrackSegment(read_.board.Tracks, net, f.int32(4), f.int32(5), f.int32(6),
                 f.int32(7), layer, width, 0);
+            highestLayer_ = std::max(highestLayer_, layer);
         }
 
-        // Layer codes "00", "01" and the highest layer of a pad or track (at least "02"); one item
-        // per layer from 1 to that one, its number, " - " and its name (empty when the file names
-        // no layer of that number).
-        static void buildLayerList(
-            CadBoardData& board, const std::unordered_map<std::int32_t, std::string>& names)
+        // Layer codes "00", "01" and `bottom`, the highest layer of a pad or track (at least
+        // "02"); one item per layer from 1 to that one, its number, " - " and its name (empty when
+        // the file names no layer of that number).
+        static void buildLayerList(CadBoardData& board,
+            const std::unordered_map<std::int32_t, std::string>& names, LayerCode bottom)
         {
-            LayerCode bottom = 2;
-            for (const PadRecord& pad : std::as_const(board.PadTable).records())
-                bottom = std::max(bottom, pad.Access);
-            for (std::int32_t i = 0; i < board.Tracks.count(); ++i)
-                bottom = std::max(bottom, board.Tracks.TrackLayer[static_cast<std::size_t>(i)]);
             board.LayerCodeThrough = "00";
             board.LayerCodeTop = "01";
             board.LayerCodeBottom = bottom > 2 ? std::to_string(bottom) : "02";
@@ -268,6 +266,7 @@ namespace
         std::deque<std::string> keptNames_; // signal names that were written with apostrophes
         std::array<std::string, 4> scratch_;
         PadFields pad_;
+        LayerCode highestLayer_ = 2; // of the pads and tracks so far, at least 2
     };
 
     CadReaderTexts exportScriptTexts(const char* title, const char* filter, const char* failureText)
