@@ -111,14 +111,15 @@ namespace
         {
             line_ = line;
             textEnd_ = textEnd;
-            at_ = 0;
             count_ = 0;
+            rest_ = !line.empty();
             masked_ = false;
+            at_ = 0;
         }
         // Field k (1-based) or the empty text past the last field.
         std::string_view field(int k)
         {
-            if (k > count_ && at_ < line_.size()) [[unlikely]]
+            if (k > count_ && rest_) [[unlikely]]
                 splitTo(k);
             return k >= 1 && k <= count_ ? fields_[static_cast<std::size_t>(k)]
                                          : std::string_view {};
@@ -133,7 +134,7 @@ namespace
         // blank and ends before a blank outside apostrophes.
         [[gnu::noinline]] void splitTo(int k)
         {
-            if (!masked_ && line_.size() <= kMasked
+            if (count_ == 0 && line_.size() <= kMasked
                 && static_cast<std::size_t>(textEnd_ - line_.data()) >= kMasked)
                 mask();
             if (masked_)
@@ -142,9 +143,9 @@ namespace
                 splitEach(k);
         }
 
-        // The blanks that separate fields, one bit a character: the blanks with an even number
-        // of apostrophes before them. The line and what follows it in the text are compared
-        // sixteen characters at a time.
+        // The first and the last characters of the fields, one bit a character. The blanks that
+        // separate fields are those with an even number of apostrophes before them; the line
+        // and what follows it in the text are compared sixteen characters at a time.
         void mask()
         {
             std::uint64_t blanks = 0, apostrophes = 0;
@@ -172,31 +173,29 @@ namespace
                 quoted ^= quoted << shift;
             const std::uint64_t inLine
                 = line_.size() == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << line_.size()) - 1;
-            separators_ = blanks & ~quoted & inLine;
-            text_ = ~separators_ & inLine;
+            const std::uint64_t text = ~(blanks & ~quoted) & inLine;
+            starts_ = text & ~(text << 1);
+            ends_ = text & ~(text >> 1);
             masked_ = true;
         }
 
         void splitMasked(int k)
         {
-            const std::size_t size = line_.size();
-            std::size_t i = at_;
+            // Held apart from the table of fields, which every field stored would otherwise
+            // make the compiler read them again from.
+            const char* const data = line_.data();
+            std::uint64_t starts = starts_, ends = ends_;
+            std::string_view* const fields = fields_.data();
             int count = count_;
-            while (count < k && i < size) {
-                const std::uint64_t rest = text_ >> i;
-                if (rest == 0) {
-                    i = size;
-                    break;
-                }
-                const std::size_t start = i + static_cast<std::size_t>(std::countr_zero(rest));
-                const std::uint64_t after = separators_ >> start; // start < size <= 64
-                const std::size_t end
-                    = after == 0 ? size : start + static_cast<std::size_t>(std::countr_zero(after));
-                fields_[static_cast<std::size_t>(++count)] = { line_.data() + start, end - start };
-                i = end + 1;
+            for (; count < k && starts != 0; starts &= starts - 1, ends &= ends - 1) {
+                const auto start = static_cast<std::size_t>(std::countr_zero(starts));
+                const auto last = static_cast<std::size_t>(std::countr_zero(ends));
+                fields[++count] = { data + start, last + 1 - start };
             }
-            at_ = std::min(i, size);
+            starts_ = starts;
+            ends_ = ends;
             count_ = count;
+            rest_ = starts != 0;
         }
 
         void splitEach(int k)
@@ -225,15 +224,18 @@ namespace
             }
             at_ = i;
             count_ = count;
+            rest_ = i < size;
         }
 
         std::string_view line_;
         const char* textEnd_ = nullptr;
-        std::size_t at_ = 0; // where the next field's search begins
         int count_ = 0;
+        bool rest_ = false; // fields may follow the last one split
         bool masked_ = false;
-        std::uint64_t separators_ = 0; // of a masked line: its separating blanks
-        std::uint64_t text_ = 0; // and its other characters
+        std::size_t at_
+            = 0; // of a line split a character at a time: where the next field's search begins
+        std::uint64_t starts_ = 0; // of a masked line: the first characters of the fields not split
+        std::uint64_t ends_ = 0; // and their last characters
         std::array<std::string_view, TokenTable::kMaxFields + 1> fields_ {};
     };
 
