@@ -122,14 +122,30 @@ TEST(ExportScriptFields, SplitAgreesWithAReadingCharacterByCharacter)
         for (std::size_t i = 0; i < length; ++i)
             line += " 'ab "[nextRandom() % 5];
         SCOPED_TRACE(line);
-        f.split(line);
         const std::vector<std::string> expected = byCharacter(line);
-        ASSERT_EQ(f.fieldCount(), static_cast<int>(expected.size()));
-        for (int k = 1; k <= f.fieldCount(); ++k) {
-            ASSERT_EQ(f.field(k), expected[static_cast<std::size_t>(k - 1)]);
-            EXPECT_EQ(f.text(k, scratch), IP_Eagle_RemoveApostrophes(f.field(k)));
+        // On its own, and as a line of a text that goes on after it with blanks and apostrophes.
+        const std::string text = line + "\r\n' ' ' ' ' ' ' ' ' ' ' '";
+        for (const bool inText : { false, true }) {
+            if (inText)
+                f.split(std::string_view(text).substr(0, line.size()), text.data() + text.size());
+            else
+                f.split(line);
+            ASSERT_EQ(f.fieldCount(), static_cast<int>(expected.size()));
+            for (int k = 1; k <= f.fieldCount(); ++k) {
+                ASSERT_EQ(f.field(k), expected[static_cast<std::size_t>(k - 1)]);
+                EXPECT_EQ(f.text(k, scratch), IP_Eagle_RemoveApostrophes(f.field(k)));
+            }
         }
     }
+    // Apostrophes in fields after the sixty-third.
+    std::string wide;
+    for (int k = 1; k <= 70; ++k)
+        wide += k % 3 == 0 ? "'a " + std::to_string(k) + "' " : "b" + std::to_string(k) + " ";
+    f.split(wide);
+    ASSERT_EQ(f.fieldCount(), 70);
+    EXPECT_EQ(f.text(63, scratch), "a 63");
+    EXPECT_EQ(f.text(64, scratch), "b64");
+    EXPECT_EQ(f.text(66, scratch), "a 66");
 }
 
 // The numbers of fields read inline are the values Val gives the same texts, also where a

@@ -38,7 +38,7 @@ namespace
     }
 }
 
-void ExportScriptFields::split(std::string_view line)
+void ExportScriptFields::split(std::string_view line, const char* readable)
 {
     if (line.size() > kMaxLineLength)
         throw OverflowError();
@@ -46,6 +46,7 @@ void ExportScriptFields::split(std::string_view line)
     const std::size_t n = line.size();
     // The count is kept in a register while the fields are stored.
     int count = 0;
+    std::uint64_t quotedFields = 0;
     std::size_t start = 0;
     bool quoted = false;
     const auto endField = [&](std::size_t end) {
@@ -56,11 +57,14 @@ void ExportScriptFields::split(std::string_view line)
         }
         start = end + 1;
     };
-    // Sixteen characters at a time. Without an apostrophe among them or open before them every
-    // blank ends a field.
-    const auto block = [&](const char* at, std::size_t offset) {
+    // Sixteen characters at a time, of which the first `valid` belong to the line. Without an
+    // apostrophe among them or open before them every blank ends a field.
+    const auto block = [&](const char* at, std::size_t offset, unsigned valid) {
         unsigned blanks = 0, quotes = 0;
         marksOf(at, blanks, quotes);
+        const unsigned inLine = valid >= 16 ? 0xffffu : (1u << valid) - 1;
+        blanks &= inLine;
+        quotes &= inLine;
         if (quotes == 0 && !quoted) {
             for (; blanks != 0; blanks &= blanks - 1)
                 endField(offset + static_cast<std::size_t>(std::countr_zero(blanks)));
@@ -68,23 +72,33 @@ void ExportScriptFields::split(std::string_view line)
         }
         for (unsigned marks = blanks | quotes; marks != 0; marks &= marks - 1) {
             const unsigned bit = marks & (~marks + 1);
-            if ((quotes & bit) != 0)
+            if ((quotes & bit) != 0) {
                 quoted = !quoted;
-            else if (!quoted)
+                // The apostrophe belongs to the field after those stored.
+                if (count + 1 < 64)
+                    quotedFields |= std::uint64_t(1) << (count + 1);
+            } else if (!quoted) {
                 endField(offset + static_cast<std::size_t>(std::countr_zero(marks)));
+            }
         }
     };
     std::size_t i = 0;
     for (; i + 16 <= n; i += 16)
-        block(p + i, i);
+        block(p + i, i, 16);
     if (i < n) {
-        // The last characters in a block of their own, filled up with characters of neither kind.
-        alignas(16) char rest[16] = {};
-        std::memcpy(rest, p + i, n - i);
-        block(rest, i);
+        const auto valid = static_cast<unsigned>(n - i);
+        if (readable - (p + i) >= 16) {
+            block(p + i, i, valid);
+        } else {
+            // The last characters in a block of their own.
+            alignas(16) char rest[16] = {};
+            std::memcpy(rest, p + i, n - i);
+            block(rest, i, valid);
+        }
     }
     endField(n);
     count_ = count;
+    quotedFields_ = quotedFields;
 }
 
 std::string_view ExportScriptFields::withoutApostrophes(std::string_view f, std::string& scratch)
@@ -107,7 +121,7 @@ bool ExportScriptLines::next()
     const auto line = lines_.next();
     if (!line)
         return false;
-    fields_.split(*line);
+    fields_.split(*line, text_.data() + text_.size());
     return true;
 }
 

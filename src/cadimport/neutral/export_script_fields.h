@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,7 +23,10 @@ namespace ktv
 class ExportScriptFields
 {
 public:
-    void split(std::string_view line);
+    void split(std::string_view line) { split(line, line.data() + line.size()); }
+    // The same for a line inside a larger text that may be read up to `readable` (its end): the
+    // last characters are looked at where they lie instead of in a copy.
+    void split(std::string_view line, const char* readable);
 
     // Field k (from 1) as written, or the empty text past the last field.
     std::string_view field(int k) const
@@ -33,6 +37,8 @@ public:
     std::string_view text(int k, std::string& scratch) const
     {
         const std::string_view f = field(k);
+        if (k < 64 && (quotedFields_ >> k & 1) == 0)
+            return f;
         const std::size_t quotes = apostrophes(f);
         if (quotes == 0)
             return f;
@@ -61,6 +67,7 @@ private:
 
     std::array<std::string_view, TokenTable::kMaxFields + 1> fields_ {};
     int count_ = 0;
+    std::uint64_t quotedFields_ = 0; // bit k: field k (below 64) holds an apostrophe
 };
 
 // The text with every apostrophe removed.
@@ -71,7 +78,8 @@ class ExportScriptLines
 {
 public:
     explicit ExportScriptLines(std::string_view text)
-        : lines_(text)
+        : text_(text)
+        , lines_(text)
     {
     }
     // Reads and splits the next line; false at the end of the text.
@@ -86,6 +94,7 @@ public:
     std::size_t lineNumber() const { return lines_.lineNumber(); }
 
 private:
+    std::string_view text_;
     LineReader lines_;
     ExportScriptFields fields_;
 };
