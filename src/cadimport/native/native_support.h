@@ -12,10 +12,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace ktv::native
 {
@@ -213,5 +215,33 @@ template <class Use> void forEachLine(std::string_view text, Use&& use)
     while (const auto line = lines.next())
         readLine(lines.lineNumber(), [&] { use(*line, lines); });
 }
+
+// Copies of names packed in blocks: a table of names kept here compares a name looked up with a
+// few blocks in the cache, not with lines far apart in the text or records far apart in a table.
+class PackedNames
+{
+public:
+    std::string_view keep(std::string_view name)
+    {
+        if (name.empty())
+            return {};
+        if (name.size() > room_) {
+            room_ = std::max(kBlock, name.size());
+            blocks_.emplace_back(new char[room_]);
+            next_ = blocks_.back().get();
+        }
+        std::memcpy(next_, name.data(), name.size());
+        const std::string_view kept(next_, name.size());
+        next_ += name.size();
+        room_ -= name.size();
+        return kept;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 1 << 16;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* next_ = nullptr;
+    std::size_t room_ = 0;
+};
 
 } // namespace ktv::native

@@ -240,7 +240,7 @@ namespace
             });
             firstPass_ = false;
             lines_.rewind();
-            indexPads();
+            padIndex_.finish();
             // The second pass reads the net blocks only: it starts one at each line whose field 4
             // is "NET[" and that no block before it has read, and passes over every other line.
             // The first pass split every line without fault, so none of them can be refused here.
@@ -567,6 +567,7 @@ namespace
                         std::swap(feature.SizeX, feature.SizeY);
                 }
             }
+            indexPad(reference_, pin_);
             appendPad(read_.board.PadTable,
                 { .Component = reference_,
                     .Pin = pin_,
@@ -658,6 +659,7 @@ namespace
                 ThedaPadShape feature { kRound, kDefaultPadSize, kDefaultPadSize };
                 if (const ThedaPadShape* stack = padstack(viaPadstack_))
                     feature = *stack;
+                indexPad("VIA", {});
                 appendPad(read_.board.PadTable,
                     { .NetNumber = signalNumber_,
                         .NetName = signalName_,
@@ -673,17 +675,23 @@ namespace
 
         // ---- Second pass
 
-        // The first pad of each component and pin, as the pad table holds their texts; the keys
-        // are views into the pads, which the second pass adds none to.
-        void indexPads()
+        // The pad about to be added, in the index of the first pad of each component and pin:
+        // by its names as the pad will hold them (cut to their fields, blanks around them left
+        // out), copied into blocks of their own so that the look-ups of the second pass compare
+        // with them there. The pins of a component mostly follow one another: its name is copied
+        // once for them.
+        void indexPad(std::string_view component, std::string_view pin)
         {
-            const auto pads = read_.board.PadTable.records();
-            padIndex_.reserve(pads.size(), 0);
-            // Blanks around the names are left out.
-            for (std::size_t i = 0; i < pads.size(); ++i)
-                padIndex_.add(trimBlanks(pads[i].Component.view()), trimBlanks(pads[i].Pin.view()),
-                    static_cast<std::int32_t>(i));
-            padIndex_.finish();
+            const auto held = [](std::string_view name) {
+                return trimBlanks(name.substr(0, std::min(name.size(), kComponentWidth)));
+            };
+            component = held(component);
+            if (component != indexedComponent_) {
+                indexedComponent_ = component;
+                keptComponent_ = indexNames_.keep(component);
+            }
+            padIndex_.add(keptComponent_, indexNames_.keep(held(pin)),
+                static_cast<std::int32_t>(read_.board.PadTable.count()));
         }
 
         void assignNet(std::string_view reference, std::string_view pin)
@@ -761,6 +769,8 @@ namespace
         double layerCount_ = 0;
         double netCount_ = 0;
         CadPinIndex padIndex_;
+        native::PackedNames indexNames_; // the names of padIndex_
+        std::string_view indexedComponent_, keptComponent_; // the last component indexed
 
         // Current values, kept from line to line and block to block.
         std::string shapeReference_;

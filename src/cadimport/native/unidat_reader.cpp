@@ -13,8 +13,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -106,32 +104,6 @@ namespace
             inner.remove_suffix(1);
         return inner.find(c) == std::string_view::npos ? fieldValue(inner) : Val(without(text, c));
     }
-
-    // Copies of names packed in blocks: a table of names kept here compares a name looked up
-    // with a few blocks in the cache, not with lines far apart in the text.
-    class PackedNames
-    {
-    public:
-        std::string_view keep(std::string_view name)
-        {
-            if (name.size() > room_) {
-                room_ = std::max(kBlock, name.size());
-                blocks_.emplace_back(new char[room_]);
-                next_ = blocks_.back().get();
-            }
-            std::memcpy(next_, name.data(), name.size());
-            const std::string_view kept(next_, name.size());
-            next_ += name.size();
-            room_ -= name.size();
-            return kept;
-        }
-
-    private:
-        static constexpr std::size_t kBlock = 1 << 16;
-        std::vector<std::unique_ptr<char[]>> blocks_;
-        char* next_ = nullptr;
-        std::size_t room_ = 0;
-    };
 
     // The large tables of a read lie on huge pages and are kept for the tables of the next read
     // when given back, as the board's own tables are.
@@ -750,7 +722,7 @@ namespace
         std::vector<LinePlace> markers_;
         std::size_t roomAhead_ = 0; // lines from the opening of the section to its next marker
         CadViewMap<std::int32_t> nets_; // names kept in netNames_
-        PackedNames netNames_;
+        native::PackedNames netNames_;
         std::string_view lastNet_; // the net of the last pin with one, and its number
         std::int32_t lastNumber_ = 0;
         std::vector<UnidatPadShape> shapes_;
