@@ -151,6 +151,7 @@ TEST_F(PrismaReader, LongLinesAreSplitAsShortOnes)
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>> {
              { ".LAYER 2 'INNER ' .FLAGS", ".LAYER 2 'INNER '" + blanks + ".FLAGS" },
              { ".PCBSUBTREE 0 0 0 0 'U1' 0 '1';", ".PCBSUBTREE" + blanks + "0 0 0 0 'U1' 0 '1';" },
+             { "'GND' 2 .WIDTH", "'GND' 2" + blanks + ".WIDTH" },
              { ".FORMAT 'SO 2'", ".FORMAT" + blanks + "'SO 2'" + blanks },
              { "0 0 0 0 'SO 2' .LOCAL .FLAGS", "0 0 0 0" + blanks + "'SO 2' .LOCAL .FLAGS" },
          })

@@ -5,6 +5,7 @@
 #include "cadimport/common/name_keys.h"
 #include "cadimport/common/named_layers.h"
 #include "cadimport/common/pin_index.h"
+#include "cadimport/common/view_map.h"
 #include "cadimport/native/native_support.h"
 #include "cadimport/neutral/plain_decimal.h"
 #include "platform/compat/fixed_text.h"
@@ -117,7 +118,7 @@ namespace
             at_ = 0;
         }
         // Field k (1-based) or the empty text past the last field.
-        std::string_view field(int k)
+        [[gnu::always_inline]] std::string_view field(int k)
         {
             if (k > count_ && rest_) [[unlikely]]
                 splitTo(k);
@@ -126,6 +127,14 @@ namespace
         }
         // Splits the whole line; more fields than a line may hold raise SubscriptError.
         void splitAll() { splitTo(std::numeric_limits<int>::max()); }
+        // The points of a line short enough for its masks, one bit a character; nothing for a
+        // longer line.
+        std::optional<std::uint64_t> points()
+        {
+            if (count_ == 0 && rest_)
+                maskWhereShort();
+            return masked_ ? std::optional<std::uint64_t>(points_) : std::nullopt;
+        }
 
     private:
         static constexpr std::size_t kMasked = 64; // the longest line split through its masks
@@ -134,13 +143,19 @@ namespace
         // blank and ends before a blank outside apostrophes.
         [[gnu::noinline]] void splitTo(int k)
         {
-            if (count_ == 0 && line_.size() <= kMasked
-                && static_cast<std::size_t>(textEnd_ - line_.data()) >= kMasked)
-                mask();
+            if (count_ == 0)
+                maskWhereShort();
             if (masked_)
                 splitMasked(k);
             else
                 splitEach(k);
+        }
+
+        void maskWhereShort()
+        {
+            if (!masked_ && line_.size() <= kMasked
+                && static_cast<std::size_t>(textEnd_ - line_.data()) >= kMasked)
+                mask();
         }
 
         // The first and the last characters of the fields, one bit a character. The blanks that
@@ -148,9 +163,10 @@ namespace
         // and what follows it in the text are compared sixteen characters at a time.
         void mask()
         {
-            std::uint64_t blanks = 0, apostrophes = 0;
+            std::uint64_t blanks = 0, apostrophes = 0, points = 0;
 #if defined(__SSE2__)
-            const __m128i blank = _mm_set1_epi8(' '), apostrophe = _mm_set1_epi8('\'');
+            const __m128i blank = _mm_set1_epi8(' '), apostrophe = _mm_set1_epi8('\''),
+                          point = _mm_set1_epi8('.');
             for (std::size_t i = 0; i < kMasked; i += 16) {
                 const __m128i block
                     = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line_.data() + i));
@@ -160,11 +176,15 @@ namespace
                 apostrophes |= std::uint64_t(static_cast<std::uint16_t>(
                                    _mm_movemask_epi8(_mm_cmpeq_epi8(block, apostrophe))))
                     << i;
+                points |= std::uint64_t(static_cast<std::uint16_t>(
+                              _mm_movemask_epi8(_mm_cmpeq_epi8(block, point))))
+                    << i;
             }
 #else
             for (std::size_t i = 0; i < line_.size(); ++i) {
                 blanks |= std::uint64_t(line_[i] == ' ') << i;
                 apostrophes |= std::uint64_t(line_[i] == '\'') << i;
+                points |= std::uint64_t(line_[i] == '.') << i;
             }
 #endif
             // Each bit of `quoted` is the parity of the apostrophes up to its character.
@@ -174,6 +194,7 @@ namespace
             const std::uint64_t inLine
                 = line_.size() == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << line_.size()) - 1;
             const std::uint64_t text = ~(blanks & ~quoted) & inLine;
+            points_ = points & inLine;
             starts_ = text & ~(text << 1);
             ends_ = text & ~(text >> 1);
             masked_ = true;
@@ -236,6 +257,7 @@ namespace
             = 0; // of a line split a character at a time: where the next field's search begins
         std::uint64_t starts_ = 0; // of a masked line: the first characters of the fields not split
         std::uint64_t ends_ = 0; // and their last characters
+        std::uint64_t points_ = 0; // and its points
         std::array<std::string_view, TokenTable::kMaxFields + 1> fields_ {};
     };
 
@@ -324,7 +346,7 @@ namespace
 
         // Field k of the line, split when a pass first looks at it: most passes look only at the
         // whole line until their section begins, and most lines are read for a few fields.
-        std::string_view field(int k) const { return fields_.field(k); }
+        [[gnu::always_inline]] std::string_view field(int k) const { return fields_.field(k); }
 
         // The line `number`, read: `line_` and its fields.
         void split(std::string_view line, std::size_t number)
@@ -634,9 +656,7 @@ namespace
                         begun = line_ == ".PCBNETLIST";
                         return true;
                     }
-                    if (line_.find(".WIDTH") != std::string_view::npos
-                        && line_.find(".PRIORITY") != std::string_view::npos
-                        && line_.find(".LENGTH") != std::string_view::npos)
+                    if (netLine())
                         nets_.push_back({ cleanedName(field(1)), number32(field(2)) });
                     const PrismaNet& net = nets_.back();
                     // The line's keyword; that of the line after it when a record goes on there.
@@ -652,6 +672,9 @@ namespace
                             component = cleanedName(first);
                             terminal = cleanedName(field(3));
                         }
+                        // Each pin name as it first came, so that the look-ups of the placement
+                        // compare names in a few lines of the text rather than all over it.
+                        terminal = pinNames_.try_emplace(terminal).first->first;
                         connections_.add(
                             component, terminal, static_cast<std::int32_t>(nets_.size() - 1));
                     }
@@ -689,6 +712,29 @@ namespace
                     return line_ != "]";
                 },
                 ".PCBNETLIST");
+        }
+
+        // True when the line holds ".WIDTH", ".PRIORITY" and ".LENGTH": a net's first line.
+        bool netLine()
+        {
+            const std::optional<std::uint64_t> points = fields_.points();
+            if (!points)
+                return line_.find(".WIDTH") != std::string_view::npos
+                    && line_.find(".PRIORITY") != std::string_view::npos
+                    && line_.find(".LENGTH") != std::string_view::npos;
+            bool width = false, priority = false, length = false;
+            for (std::uint64_t at = *points; at != 0; at &= at - 1) {
+                const auto after = static_cast<std::size_t>(std::countr_zero(at)) + 1;
+                // The word right after the point, compared at a length known here.
+                const auto follows = [&]<std::size_t N>(const char(&word)[N]) {
+                    return after + N - 1 <= line_.size()
+                        && std::memcmp(line_.data() + after, word, N - 1) == 0;
+                };
+                width = width || follows("WIDTH");
+                priority = priority || follows("PRIORITY");
+                length = length || follows("LENGTH");
+            }
+            return width && priority && length;
         }
 
         void readPartsAndPins()
@@ -730,6 +776,7 @@ namespace
         void placeComponents()
         {
             read_.status("Placing Components & Pads...");
+            reservePlacedPads();
             bool begun = false;
             std::string format;
             pass(
@@ -746,6 +793,35 @@ namespace
                     return line_ != "]";
                 },
                 ".PCBPLACEMENT");
+        }
+
+        // Room in the pad table for the pads of the placement, when an earlier pass has checked
+        // its lines: the terminals of each part's format, counted as the placement reads them,
+        // so that the table is not moved as it grows.
+        void reservePlacedPads()
+        {
+            const Section& placement = sections_.back();
+            if (placement.start.index == kNoIndex || readLines_.empty())
+                return;
+            std::size_t pads = static_cast<std::size_t>(read_.board.PadTable.count()), perPart = 0;
+            for (std::size_t i = placement.start.index + 1; i < readLines_.size(); ++i) {
+                const ReadLine& line = readLines_[i];
+                split(read_.text().substr(line.start, line.size), line.number);
+                if (field(6) == ".LOCAL" && field(7) == ".FLAGS") {
+                    const auto terminals = terminals_.find(cleaned(field(5)));
+                    perPart = terminals == terminals_.end()
+                        ? 0
+                        : static_cast<std::size_t>(
+                            std::count_if(terminals->second.begin(), terminals->second.end(),
+                                [](const auto& terminal) { return terminal.second.Macro; }));
+                }
+                if (field(1) == ".PCBLIST")
+                    pads += perPart;
+                if (line_ == "]")
+                    break;
+            }
+            read_.board.PadTable.reserve(
+                static_cast<std::int32_t>(std::min<std::size_t>(pads, kCadPadLimit)));
         }
 
         void place(const std::string& format, std::string_view component, LayerCode layer,
@@ -835,6 +911,7 @@ namespace
         std::deque<PrismaNet> nets_;
         std::deque<std::string> names_;
         CadPinIndex connections_;
+        CadViewMap<bool> pinNames_;
         std::unordered_map<std::string, std::vector<std::pair<std::string, PrismaTerminal>>>
             terminals_;
     };
