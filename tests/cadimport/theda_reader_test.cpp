@@ -240,6 +240,42 @@ TEST(ThedaLines, ShapesUnitsAndPlacement)
     }
 }
 
+// Pins of one layer and padstack name look them up once; a layer or padstack block read between
+// two such pins is seen by the second.
+TEST(ThedaLines, LayerAndPadstackBlocksBetweenPinsOfOneName)
+{
+    const auto component = [](const char* name) {
+        return std::string("!TL 1 . COMPONENT[\r\n!TL 1 . . REFERENCE_DESIGNATOR = \"") + name
+            + "\";\r\n!TL 1 . . . . PIN[\r\n!TL 1 . . . . . IDENTIFIER = \"1\";\r\n"
+              "!TL 1 . . . . . CONTACTED = LAYER TOP ;\r\n"
+              "!TL 1 . . . . . PADSTACK_ID = \"p\";\r\n!TL 1 . . . . !..FIN_PIN[\r\n"
+              "!TL 1 . !..FIN_COMPONENT[\r\n";
+    };
+    const std::string blocks = "!TL 1 LAYER_STRUCTURE\r\n!TL 1 . TOP 0.035 0\r\n"
+                               "!TL 1 @..FIN_LAYER_STRUCTURE;\r\n"
+                               "!TL 1 . SHAPE[\r\n!TL 1 . . IDENTIFIER = \"S\";\r\n"
+                               "!TL 1 . . . FILLED_RECTANGLE : C = -0.03 -0.01\r\n"
+                               "!TL 1 . . . . 0.03 0.01\r\n!TL 1 . !..FIN_SHAPE[\r\n"
+                               "!TL 1 . PADSTACK[\r\n!TL 1 . . IDENTIFIER = \"P\";\r\n"
+                               "!TL 1 . . . . SHAPE_ID = \"S\";\r\n!TL 1 . !..FIN_PADSTACK[\r\n";
+    CadProgress quiet;
+    const CadReadResult result = readCad(thedaReader(),
+        "!TL 1 SOFTWARE_REVISION : = 4.0;\r\n1 UNIT : = INCH;\r\n" + component("U1") + blocks
+            + component("U2"),
+        quiet);
+    ASSERT_TRUE(result) << result.refusal.reason;
+    ASSERT_EQ(result.board->PadTable.count(), 2);
+    const PadRecord& before = result.board->PadTable[0];
+    EXPECT_EQ(before.Access, 0);
+    EXPECT_EQ(before.FeatureShape, 1);
+    EXPECT_EQ(before.FeatureSizeX, 25);
+    const PadRecord& after = result.board->PadTable[1];
+    EXPECT_EQ(after.Access, 1);
+    EXPECT_EQ(after.FeatureShape, 6);
+    EXPECT_EQ(after.FeatureSizeX, 60);
+    EXPECT_EQ(after.FeatureSizeY, 20);
+}
+
 TEST_F(ThedaReader, ImportedBoardSurvivesTheJobDatabase)
 {
     ASSERT_TRUE(readV5("board_v5.tl"));

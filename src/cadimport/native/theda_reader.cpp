@@ -12,6 +12,7 @@
 #include <bit>
 #include <cmath>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -452,6 +453,7 @@ namespace
 
         void padstackBlock()
         {
+            stackKnown_ = false;
             read_.status("Loading Netlist : Reading Pad Stack Definitions...");
             std::string name = "0";
             block(
@@ -473,6 +475,7 @@ namespace
 
         void layerBlock()
         {
+            contactedKnown_ = false;
             read_.status("Loading Netlist : Reading Layer Definitions...");
             block(
                 "LAYER_STRUCTURE", [&] { return f(3) == "@..FIN_LAYER_STRUCTURE;"; },
@@ -519,11 +522,44 @@ namespace
                 });
         }
 
+        // Pins mostly repeat the layer, padstack and turn of the pin before: each is worked out
+        // once for a run of equal texts or values. A layer or padstack block read meanwhile
+        // starts the runs again.
+        std::int16_t contactedLayer(std::string_view name)
+        {
+            if (!contactedKnown_ || name != contactedName_) {
+                contactedName_ = name;
+                contactedLayer_ = layerNumber(upper(name));
+                contactedKnown_ = true;
+            }
+            return contactedLayer_;
+        }
+        const ThedaPadShape* pinStack(std::string_view name)
+        {
+            if (!stackKnown_ || name != stackName_) {
+                stackName_ = name;
+                stack_ = padstack(upper(name));
+                stackKnown_ = true;
+            }
+            return stack_;
+        }
+        // The cosine and sine of a rotation in degrees.
+        std::pair<double, double> turn(double rotation)
+        {
+            if (!turnKnown_ || rotation != turnRotation_) {
+                const double a = 0.0174533 * rotation;
+                turn_ = { std::cos(a), std::sin(a) };
+                turnRotation_ = rotation;
+                turnKnown_ = true;
+            }
+            return turn_;
+        }
+
         void pinBlock()
         {
             pin_ = {};
             std::int16_t pinLayer = 0;
-            std::string pinPadstack;
+            std::string_view pinPadstack; // as the file writes it
             double pinRotation = 0;
             std::int32_t x = 0, y = 0;
             block(
@@ -535,7 +571,7 @@ namespace
                         if (!trimRight(text_).ends_with(';')) {
                             pinLayer = 0; // all layers
                         } else {
-                            pinLayer = layerNumber(upper(f(11)));
+                            pinLayer = contactedLayer(f(11));
                             if (pinLayer == 0)
                                 pinLayer = componentLayer_;
                         }
@@ -546,18 +582,18 @@ namespace
                         double ly = toInt32(scaled(12));
                         if (mirrored_)
                             ly = -ly;
-                        const double a = 0.0174533 * componentRotation_;
-                        x = toInt32(toInt32(lx * std::cos(a) - ly * std::sin(a))
-                            + static_cast<double>(componentX_));
-                        y = toInt32(toInt32(lx * std::sin(a) + ly * std::cos(a))
-                            + static_cast<double>(componentY_));
+                        const auto [cos, sin] = turn(componentRotation_);
+                        x = toInt32(
+                            toInt32(lx * cos - ly * sin) + static_cast<double>(componentX_));
+                        y = toInt32(
+                            toInt32(lx * sin + ly * cos) + static_cast<double>(componentY_));
                     } else if (is(8, "PADSTACK_ID")) {
-                        pinPadstack = upper(quoted(10));
+                        pinPadstack = quoted(10);
                     }
                 });
 
             ThedaPadShape feature { kRound, kDefaultPadSize, kDefaultPadSize };
-            if (const ThedaPadShape* stack = padstack(pinPadstack)) {
+            if (const ThedaPadShape* stack = pinStack(pinPadstack)) {
                 feature = *stack;
                 if (feature.FeatureShape == kRectangle) {
                     const auto quarter = [](double r) { return r == 90 || r == 270; };
@@ -704,7 +740,9 @@ namespace
             const std::int32_t i = padIndex_.first(reference, pin);
             if (i < 0)
                 return;
-            PadRecord& pad = read_.board.PadTable[static_cast<std::size_t>(i)];
+            if (pads_.empty())
+                pads_ = read_.board.PadTable.records();
+            PadRecord& pad = pads_[static_cast<std::size_t>(i)];
             pad.NetNumber = netNumber_;
             pad.NetName = netName_;
         }
@@ -769,6 +807,7 @@ namespace
         double layerCount_ = 0;
         double netCount_ = 0;
         CadPinIndex padIndex_;
+        std::span<PadRecord> pads_; // the pads, taken for the second pass's changes
         native::PackedNames indexNames_; // the names of padIndex_
         std::string_view indexedComponent_, keptComponent_; // the last component indexed
 
@@ -790,6 +829,12 @@ namespace
         std::string netName_;
         std::vector<std::pair<std::int32_t, std::int32_t>> points_;
         std::uint32_t componentsNamed_ = 0, signalsNamed_ = 0, netsNamed_ = 0;
+        std::string_view contactedName_, stackName_; // the runs of pinBlock's look-ups
+        std::int16_t contactedLayer_ = 0;
+        const ThedaPadShape* stack_ = nullptr;
+        double turnRotation_ = 0;
+        std::pair<double, double> turn_;
+        bool contactedKnown_ = false, stackKnown_ = false, turnKnown_ = false;
     };
 
 } // namespace
