@@ -103,11 +103,6 @@ TEST(MemoryAdvice, ContentsStayAndOddBlocksAreLeftAlone)
         ASSERT_EQ(block[i], i);
     block.assign(block.size(), 7u); // the advised block is still written and read as before
     EXPECT_EQ(std::accumulate(block.begin(), block.end(), std::uint64_t { 0 }), 7u * block.size());
-
-    std::vector<double> filled { 1.5 };
-    reserveForFilling(filled, 1 << 20);
-    EXPECT_GE(filled.capacity(), std::size_t { 1 } << 20);
-    EXPECT_EQ(filled, std::vector<double> { 1.5 });
 }
 
 // A large table given back is kept for the next one of about its size, and the blocks kept stay
@@ -161,6 +156,20 @@ TEST(MemoryAdvice, LargeBlocksGivenBackAreReusedWithinABound)
         EXPECT_EQ(keptHugeBlockBytes(), 0u);
         t = Table();
         EXPECT_EQ(keptHugeBlockBytes(), 9 * kHugePageBytes);
+    }
+    {
+        // Room never written takes no memory: only the pages written count against the bound.
+        releaseKeptHugeBlocks();
+        {
+            Table t;
+            t.reserve((8 * kHugePageBytes) / sizeof(std::uint64_t));
+            t.push_back(1);
+        }
+        EXPECT_GT(keptHugeBlockBytes(), 0u);
+        EXPECT_LE(keptHugeBlockBytes(), kHugePageBytes);
+        Table again;
+        again.reserve((8 * kHugePageBytes) / sizeof(std::uint64_t));
+        EXPECT_EQ(keptHugeBlockBytes(), 0u); // the same block
     }
     releaseKeptHugeBlocks();
     EXPECT_EQ(keptHugeBlockBytes(), 0u);

@@ -298,8 +298,8 @@ GenCadLines::GenCadLines(std::string_view text)
 {
     // Room for lines of eight characters on average; room that stays unused is never written, so
     // it takes no memory.
-    reserveForFilling(lines_, text.size() / 8 + 1);
-    reserveForFilling(markers_, text.size() / 8 + 1);
+    lines_.reserve(text.size() / 8 + 1);
+    markers_.reserve(text.size() / 8 + 1);
     LineReader reader(text);
     // A line of more fields than allowed is longer than this: shorter lines need no count.
     constexpr std::size_t kShortLine = 2 * kGenCadMaxFields;
@@ -616,7 +616,7 @@ void IP_GenCad_ReadComponents(const GenCadLines& lines, GenCadTables& tables)
 
 void IP_GenCad_ReadSignals(const GenCadLines& lines, GenCadTables& tables)
 {
-    reserveForFilling(tables.Nodes, sectionLength(lines, "$SIGNALS", "$ENDSIGNALS"));
+    tables.Nodes.reserve(sectionLength(lines, "$SIGNALS", "$ENDSIGNALS"));
     GenCadText signal;
     scanSection(lines, "$SIGNALS", "$ENDSIGNALS", [&](const Line& line, LineCursor&) {
         const std::string_view keyword = line.keyword();
@@ -651,8 +651,8 @@ void IP_GenCad_ReadRoutes(const GenCadLines& lines, GenCadTables& tables)
     GenCadText net;
     GenCadText track;
     GenCadText layer;
-    reserveForFilling(tables.RouteSegments, sectionLength(lines, "$ROUTES", "$ENDROUTES"));
-    reserveForFilling(tables.Vias, sectionLength(lines, "$ROUTES", "$ENDROUTES"));
+    tables.RouteSegments.reserve(sectionLength(lines, "$ROUTES", "$ENDROUTES"));
+    tables.Vias.reserve(sectionLength(lines, "$ROUTES", "$ENDROUTES"));
     scanSection(lines, "$ROUTES", "$ENDROUTES", [&](const Line& line, LineCursor&) {
         const std::string_view keyword = line.keyword();
         if (keyword == "ROUTE") {

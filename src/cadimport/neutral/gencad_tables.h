@@ -5,6 +5,7 @@
 
 #include "cadimport/common/view_map.h"
 #include "cadimport/neutral/gencad_reader.h"
+#include "platform/compat/memory_advice.h"
 
 #include <array>
 #include <cstdint>
@@ -163,11 +164,11 @@ struct GenCadTables {
     std::vector<GenCadPadstackEntry> Padstacks;
     std::vector<GenCadShapePin> ShapePins;
     std::vector<GenCadComponent> Components;
-    std::vector<GenCadNode> Nodes;
+    HugePageVector<GenCadNode> Nodes;
     std::vector<GenCadSignal> Signals;
     std::vector<GenCadTrack> Tracks;
-    std::vector<GenCadRouteSegment> RouteSegments;
-    std::vector<GenCadVia> Vias;
+    HugePageVector<GenCadRouteSegment> RouteSegments;
+    HugePageVector<GenCadVia> Vias;
     std::vector<GenCadText> LayerNames;
     std::vector<GenCadLayer> Layers;
     GenCadIndex index;
@@ -226,8 +227,8 @@ public:
     std::size_t firstLineOf(std::uint8_t marker) const { return firstLines_[marker]; }
 
 private:
-    std::vector<std::string_view> lines_;
-    std::vector<std::uint8_t> markers_;
+    HugePageVector<std::string_view> lines_;
+    HugePageVector<std::uint8_t> markers_;
     std::array<std::size_t, 17> firstLines_ {};
 };
 

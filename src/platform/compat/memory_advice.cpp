@@ -1,5 +1,6 @@
 #include "platform/compat/memory_advice.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <mutex>
@@ -7,6 +8,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace ktv
@@ -38,6 +40,7 @@ namespace
     struct Block {
         void* data = nullptr;
         std::size_t bytes = 0;
+        std::size_t resident = 0; // of `bytes`, in memory: a table's unused room takes none
     };
     constexpr std::size_t kSlots = kKeptHugeBlocks;
 
@@ -55,7 +58,7 @@ namespace
             for (std::size_t k = i + 1; k < keptCount; ++k)
                 kept[k - 1] = kept[k];
             kept[--keptCount] = {};
-            keptBytes -= b.bytes;
+            keptBytes -= b.resident;
             return b;
         }
     };
@@ -64,6 +67,29 @@ namespace
     {
         static Reserve* r = new Reserve; // never destroyed: tables may be freed after exit begins
         return *r;
+    }
+
+    // The bytes of the block that are in memory. A large table is reserved for its most records
+    // and mostly filled far less; only the pages written count against the bound of kept blocks.
+    std::size_t residentBytes(void* data, std::size_t bytes) noexcept
+    {
+#if defined(__linux__)
+        static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        std::array<unsigned char, 4096> inMemory; // a flag a page, a stretch at a time
+        std::size_t resident = 0;
+        for (std::size_t done = 0; done < bytes;) {
+            const std::size_t pages = std::min(inMemory.size(), (bytes - done + page - 1) / page);
+            if (mincore(static_cast<char*>(data) + done, pages * page, inMemory.data()) != 0)
+                return bytes;
+            for (std::size_t p = 0; p < pages; ++p)
+                resident += (inMemory[p] & 1) * page;
+            done += pages * page;
+        }
+        return std::min(resident, bytes);
+#else
+        (void)data;
+        return bytes;
+#endif
     }
 
     void freeBlock(const Block& b) noexcept
@@ -115,13 +141,14 @@ void giveBackHugeBlock(void* block, std::size_t bytes) noexcept
                 l = {};
                 break;
             }
-        if (given.bytes > kKeptHugeBlockBytes) {
+        given.resident = residentBytes(given.data, given.bytes);
+        if (given.resident > kKeptHugeBlockBytes) {
             dropped[droppedCount++] = given;
         } else {
-            while (r.keptCount == kSlots || r.keptBytes + given.bytes > kKeptHugeBlockBytes)
+            while (r.keptCount == kSlots || r.keptBytes + given.resident > kKeptHugeBlockBytes)
                 dropped[droppedCount++] = r.removeKept(0);
             r.kept[r.keptCount++] = given;
-            r.keptBytes += given.bytes;
+            r.keptBytes += given.resident;
         }
     }
     for (std::size_t i = 0; i < droppedCount; ++i)

@@ -20,15 +20,16 @@ inline constexpr std::size_t kHugePageBytes = std::size_t(1) << 21;
 // Blocks of whole huge pages that large tables gave back are kept for the next table of about
 // their size (a job read again, the tables of the next board), so that filling it writes pages
 // already in memory instead of pages the system has to clear first. At most kKeptHugeBlocks
-// blocks of kKeptHugeBlockBytes together are kept; the oldest go back to the system first.
-inline constexpr std::size_t kKeptHugeBlocks = 16;
+// blocks holding kKeptHugeBlockBytes of memory together are kept (room of a block never written
+// takes none); the oldest go back to the system first.
+inline constexpr std::size_t kKeptHugeBlocks = 64;
 inline constexpr std::size_t kKeptHugeBlockBytes = std::size_t(256) << 20;
 // A kept block of at least `bytes` (whole huge pages) and not much more, or nullptr.
 void* takeKeptHugeBlock(std::size_t bytes) noexcept;
 // A block of `bytes` (whole huge pages) from takeKeptHugeBlock or an aligned operator new, kept
 // for reuse or given back to the system.
 void giveBackHugeBlock(void* block, std::size_t bytes) noexcept;
-// Bytes kept now; everything kept back to the system.
+// Bytes of memory kept now; everything kept back to the system.
 std::size_t keptHugeBlockBytes() noexcept;
 void releaseKeptHugeBlocks() noexcept;
 
@@ -76,11 +77,7 @@ private:
     }
 };
 
-// Room for `count` elements in `v`, advised for huge pages: for a large vector filled next.
-template <class T> void reserveForFilling(std::vector<T>& v, std::size_t count)
-{
-    v.reserve(count);
-    adviseHugePages(v.data(), v.capacity() * sizeof(T));
-}
+// A vector of a large table: its block, once given back, is kept for the next table of its size.
+template <class T> using HugePageVector = std::vector<T, HugePageAllocator<T>>;
 
 } // namespace ktv
