@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,7 +64,7 @@ namespace
     }
 
     // Whether every value of the arrays moved by 0 .. (steps - 1) x pitch stays a 32-bit number.
-    bool tracksStayInRange(const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& b,
+    bool tracksStayInRange(std::span<const std::int32_t> a, std::span<const std::int32_t> b,
         std::int32_t count, std::int32_t steps, std::int32_t pitch)
     {
         if (count == 0)

@@ -30,19 +30,25 @@ void TrackSegmentArrays::clear()
     forEachArray([](auto& a) { a.assign(1, 0); });
 }
 
+void TrackSegmentArrays::reserve(std::int32_t segments)
+{
+    if (segments > 0)
+        forEachArray([&](auto& a) { a.reserve(static_cast<std::size_t>(segments) + 1); });
+}
+
 std::int32_t TrackSegmentArrays::append(std::int32_t net, std::int32_t x1, std::int32_t y1,
     std::int32_t x2, std::int32_t y2, std::int16_t layer, std::int16_t width, std::int16_t type)
 {
     const std::int32_t i = count();
-    TrackNet[i] = net;
-    TrackX1[i] = x1;
-    TrackY1[i] = y1;
-    TrackX2[i] = x2;
-    TrackY2[i] = y2;
-    TrackLayer[i] = layer;
-    TrackWidth[i] = width;
-    TrackType[i] = type;
-    resizeUpperBound(i + 1);
+    TrackNet.back() = net;
+    TrackX1.back() = x1;
+    TrackY1.back() = y1;
+    TrackX2.back() = x2;
+    TrackY2.back() = y2;
+    TrackLayer.back() = layer;
+    TrackWidth.back() = width;
+    TrackType.back() = type;
+    forEachArray([](auto& a) { a.push_back(0); });
     return i;
 }
 

@@ -157,20 +157,22 @@ struct TestPointRecord {
 // together, with one spare element at the end like the other tables. The track count is the
 // upper bound of TrackNet.
 struct TrackSegmentArrays {
-    std::vector<std::int32_t> TrackNet = { 0 };
-    std::vector<std::int32_t> TrackX1 = { 0 };
-    std::vector<std::int32_t> TrackY1 = { 0 };
-    std::vector<std::int32_t> TrackX2 = { 0 };
-    std::vector<std::int32_t> TrackY2 = { 0 };
-    std::vector<std::int16_t> TrackLayer = { 0 };
-    std::vector<std::int16_t> TrackWidth = { 0 };
-    std::vector<std::int16_t> TrackType = { 0 }; // kind code; Gerber data: the aperture D-code
+    HugePageVector<std::int32_t> TrackNet = { 0 };
+    HugePageVector<std::int32_t> TrackX1 = { 0 };
+    HugePageVector<std::int32_t> TrackY1 = { 0 };
+    HugePageVector<std::int32_t> TrackX2 = { 0 };
+    HugePageVector<std::int32_t> TrackY2 = { 0 };
+    HugePageVector<std::int16_t> TrackLayer = { 0 };
+    HugePageVector<std::int16_t> TrackWidth = { 0 };
+    HugePageVector<std::int16_t> TrackType = { 0 }; // kind code; Gerber data: the aperture D-code
 
     std::int32_t count() const { return static_cast<std::int32_t>(TrackNet.size()) - 1; }
     // Size all eight to elements 0 .. upperBound, keeping their contents.
     void resizeUpperBound(std::int32_t upperBound);
     // Back to the single empty element.
     void clear();
+    // Room for `segments` segments in all eight, so that appending them never moves the arrays.
+    void reserve(std::int32_t segments);
     // Fill the spare element with one segment and grow all eight by one.
     std::int32_t append(std::int32_t net, std::int32_t x1, std::int32_t y1, std::int32_t x2,
         std::int32_t y2, std::int16_t layer, std::int16_t width, std::int16_t type);
@@ -359,9 +361,9 @@ inline BoardModel gBoardModel;
 inline GrowableTable<PadRecord>& gPadTable = gBoardModel.PadTable;
 inline GrowableTable<TestPointRecord>& gTestPointTable = gBoardModel.TestPointTable;
 inline TrackSegmentArrays& gTracks = gBoardModel.Tracks;
-inline std::vector<std::int32_t>& gTrackX2 = gBoardModel.Tracks.TrackX2;
-inline std::vector<std::int16_t>& gTrackLayer = gBoardModel.Tracks.TrackLayer;
-inline std::vector<std::int16_t>& gTrackType = gBoardModel.Tracks.TrackType;
+inline HugePageVector<std::int32_t>& gTrackX2 = gBoardModel.Tracks.TrackX2;
+inline HugePageVector<std::int16_t>& gTrackLayer = gBoardModel.Tracks.TrackLayer;
+inline HugePageVector<std::int16_t>& gTrackType = gBoardModel.Tracks.TrackType;
 inline GrowableTable<VisualCompareFrame>& gVisualCompareFrames = gBoardModel.VisualCompareFrames;
 inline CriticalNetList& gCriticalNetList = gBoardModel.CriticalNets;
 inline std::vector<std::string>& gLayerList = gBoardModel.LayerList;

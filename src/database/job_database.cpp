@@ -260,7 +260,7 @@ namespace
         }
     }
 
-    template <class V> void writeArray(ByteWriter& w, const std::vector<V>& a)
+    template <class V, class A> void writeArray(ByteWriter& w, const std::vector<V, A>& a)
     {
         unsigned char* p = w.extend(sizeof(V) * a.size());
         for (V v : a) {
@@ -291,7 +291,7 @@ namespace
         return table;
     }
 
-    template <class V> void readArray(ByteReader& r, std::vector<V>& a)
+    template <class V, class A> void readArray(ByteReader& r, std::vector<V, A>& a)
     {
         // Some thousand values per piece taken from the reader.
         constexpr std::size_t kPiece = 4096;

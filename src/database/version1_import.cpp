@@ -156,7 +156,7 @@ namespace
             read(table[static_cast<std::size_t>(i)], Fields { p });
     }
 
-    template <class V> void readArray(ByteReader& r, std::vector<V>& a)
+    template <class V, class A> void readArray(ByteReader& r, std::vector<V, A>& a)
     {
         for (V& v : a)
             v = sizeof(V) == 2 ? static_cast<V>(r.i16()) : static_cast<V>(r.i32());

@@ -167,14 +167,14 @@ TEST_F(GenCadReader, BoardOfTurnedMirroredAndFlippedPartsAndVias)
     // Route segments: net, ends, layer code, width; a quoted track name finds no width.
     const TrackSegmentArrays& t = board.Tracks;
     ASSERT_EQ(t.count(), 3);
-    EXPECT_EQ(t.TrackNet, (std::vector<std::int32_t> { 1, 1, 0, 0 }));
-    EXPECT_EQ(t.TrackX1, (std::vector<std::int32_t> { 0, 100, 0, 0 }));
-    EXPECT_EQ(t.TrackY1, (std::vector<std::int32_t> { 0, 0, 0, 0 }));
-    EXPECT_EQ(t.TrackX2, (std::vector<std::int32_t> { 100, 100, 0, 0 }));
-    EXPECT_EQ(t.TrackY2, (std::vector<std::int32_t> { 0, 100, -50, 0 }));
-    EXPECT_EQ(t.TrackLayer, (std::vector<std::int16_t> { 1, 2, 3, 0 }));
-    EXPECT_EQ(t.TrackWidth, (std::vector<std::int16_t> { 10, 10, 0, 0 }));
-    EXPECT_EQ(t.TrackType, (std::vector<std::int16_t> { 0, 0, 0, 0 }));
+    EXPECT_EQ(t.TrackNet, (HugePageVector<std::int32_t> { 1, 1, 0, 0 }));
+    EXPECT_EQ(t.TrackX1, (HugePageVector<std::int32_t> { 0, 100, 0, 0 }));
+    EXPECT_EQ(t.TrackY1, (HugePageVector<std::int32_t> { 0, 0, 0, 0 }));
+    EXPECT_EQ(t.TrackX2, (HugePageVector<std::int32_t> { 100, 100, 0, 0 }));
+    EXPECT_EQ(t.TrackY2, (HugePageVector<std::int32_t> { 0, 100, -50, 0 }));
+    EXPECT_EQ(t.TrackLayer, (HugePageVector<std::int16_t> { 1, 2, 3, 0 }));
+    EXPECT_EQ(t.TrackWidth, (HugePageVector<std::int16_t> { 10, 10, 0, 0 }));
+    EXPECT_EQ(t.TrackType, (HugePageVector<std::int16_t> { 0, 0, 0, 0 }));
 
     EXPECT_EQ(board.LayerList, kBoardLayers);
     EXPECT_EQ(context.layerList, kBoardLayers);

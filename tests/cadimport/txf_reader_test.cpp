@@ -250,14 +250,14 @@ TEST_F(TxfReader, BoardOfShapesPadstacksBothSidesTurnsViasAndTracks)
     // has; those of "...undef" and "$MEASURE" are left out.
     const TrackSegmentArrays& t = board.Tracks;
     ASSERT_EQ(t.count(), 4);
-    EXPECT_EQ(t.TrackNet, (std::vector<std::int32_t> { 1, 1, 2, 4, 0 }));
-    EXPECT_EQ(t.TrackX1, (std::vector<std::int32_t> { 394, 1181, 472, 0, 0 }));
-    EXPECT_EQ(t.TrackY1, (std::vector<std::int32_t> { 787, 787, 866, 0, 0 }));
-    EXPECT_EQ(t.TrackX2, (std::vector<std::int32_t> { 1181, 1181, 551, 39, 0 }));
-    EXPECT_EQ(t.TrackY2, (std::vector<std::int32_t> { 787, 1575, 866, 39, 0 }));
-    EXPECT_EQ(t.TrackLayer, (std::vector<std::int16_t> { 1, 2, 4, 0, 0 }));
-    EXPECT_EQ(t.TrackWidth, (std::vector<std::int16_t> { 10, 10, 10, 4, 0 }));
-    EXPECT_EQ(t.TrackType, (std::vector<std::int16_t> { 0, 0, 0, 0, 0 }));
+    EXPECT_EQ(t.TrackNet, (HugePageVector<std::int32_t> { 1, 1, 2, 4, 0 }));
+    EXPECT_EQ(t.TrackX1, (HugePageVector<std::int32_t> { 394, 1181, 472, 0, 0 }));
+    EXPECT_EQ(t.TrackY1, (HugePageVector<std::int32_t> { 787, 787, 866, 0, 0 }));
+    EXPECT_EQ(t.TrackX2, (HugePageVector<std::int32_t> { 1181, 1181, 551, 39, 0 }));
+    EXPECT_EQ(t.TrackY2, (HugePageVector<std::int32_t> { 787, 1575, 866, 39, 0 }));
+    EXPECT_EQ(t.TrackLayer, (HugePageVector<std::int16_t> { 1, 2, 4, 0, 0 }));
+    EXPECT_EQ(t.TrackWidth, (HugePageVector<std::int16_t> { 10, 10, 10, 4, 0 }));
+    EXPECT_EQ(t.TrackType, (HugePageVector<std::int16_t> { 0, 0, 0, 0, 0 }));
 
     EXPECT_EQ(board.LayerList, kBoardLayers);
     EXPECT_EQ(context.layerList, kBoardLayers);

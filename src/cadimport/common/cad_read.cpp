@@ -82,10 +82,13 @@ CadReadResult readCad(const CadTextReader& reader, std::string_view text, CadPro
             text = copy;
         }
         CadRead read(progress, text);
-        // Room for a pad a line, up to the limit: the pad table is never copied to grow, and a
-        // page of it is first touched when a pad lands there.
-        read.board.PadTable.reserve(static_cast<std::int32_t>(
-            std::min<std::size_t>(countByte(text, '\r') + 1, kCadPadLimit)));
+        // Room for a pad and a track segment a line, up to the limits: the tables are never
+        // copied to grow, and a page of them is first touched when a record lands there.
+        const std::size_t lines = countByte(text, '\r') + 1;
+        read.board.PadTable.reserve(
+            static_cast<std::int32_t>(std::min<std::size_t>(lines, kCadPadLimit)));
+        read.board.Tracks.reserve(
+            static_cast<std::int32_t>(std::min<std::size_t>(lines, kCadSegmentLimit)));
         reader.passes(read);
         // An empty board would replace the one shown with nothing to see or probe.
         if (!texts.tracksOnly && read.board.PadTable.count() == 0)
