@@ -776,7 +776,6 @@ namespace
         void placeComponents()
         {
             read_.status("Placing Components & Pads...");
-            reservePlacedPads();
             bool begun = false;
             std::string format;
             pass(
@@ -793,35 +792,6 @@ namespace
                     return line_ != "]";
                 },
                 ".PCBPLACEMENT");
-        }
-
-        // Room in the pad table for the pads of the placement, when an earlier pass has checked
-        // its lines: the terminals of each part's format, counted as the placement reads them,
-        // so that the table is not moved as it grows.
-        void reservePlacedPads()
-        {
-            const Section& placement = sections_.back();
-            if (placement.start.index == kNoIndex || readLines_.empty())
-                return;
-            std::size_t pads = static_cast<std::size_t>(read_.board.PadTable.count()), perPart = 0;
-            for (std::size_t i = placement.start.index + 1; i < readLines_.size(); ++i) {
-                const ReadLine& line = readLines_[i];
-                split(read_.text().substr(line.start, line.size), line.number);
-                if (field(6) == ".LOCAL" && field(7) == ".FLAGS") {
-                    const auto terminals = terminals_.find(cleaned(field(5)));
-                    perPart = terminals == terminals_.end()
-                        ? 0
-                        : static_cast<std::size_t>(
-                            std::count_if(terminals->second.begin(), terminals->second.end(),
-                                [](const auto& terminal) { return terminal.second.Macro; }));
-                }
-                if (field(1) == ".PCBLIST")
-                    pads += perPart;
-                if (line_ == "]")
-                    break;
-            }
-            read_.board.PadTable.reserve(
-                static_cast<std::int32_t>(std::min<std::size_t>(pads, kCadPadLimit)));
         }
 
         void place(const std::string& format, std::string_view component, LayerCode layer,
