@@ -172,6 +172,10 @@ TEST(ExportScriptFields, NumbersAreValsValues)
         if (plainDecimal(text, plain)) {
             EXPECT_EQ(wholeNumber(text), plain);
         }
+        std::int32_t whole = 0;
+        if (plainWhole(text, whole)) {
+            EXPECT_EQ(wholeNumber(text), static_cast<double>(whole));
+        }
         // Rounded to 16 and 32 bits: the same number, or the same overflow.
         const auto rounded = [](auto convert) -> std::optional<std::int32_t> {
             try {

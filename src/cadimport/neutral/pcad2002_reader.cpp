@@ -58,6 +58,9 @@ namespace
         // A field that must be a number as a whole, rounded to 32 bits.
         static std::int32_t integerText(const ExportScriptFields& f, int k, const char* what)
         {
+            std::int32_t whole = 0;
+            if (plainWhole(f.field(k), whole))
+                return whole;
             double plain = 0;
             if (plainDecimal(f.field(k), plain))
                 return toInt32(plain);

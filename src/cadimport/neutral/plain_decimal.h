@@ -1,5 +1,5 @@
-// Numbers of the fields of the export-script and Kades-G readers, read inline: nearly all of them
-// are short plain decimals, which need neither a call nor Val's checks.
+// Numbers of the fields of CAD text files read inline: nearly all of them are short plain
+// decimals, which need neither a call nor Val's checks.
 #pragma once
 
 #include "platform/compat/numbers.h"
