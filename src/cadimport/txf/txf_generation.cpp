@@ -213,6 +213,18 @@ std::int32_t TxfIndex::findNetNumber(std::string_view name) const
     return it == netNumbers_.end() ? 0 : it->second;
 }
 
+std::int32_t TxfIndex::findNetNumber(std::string_view name, std::size_t& next) const
+{
+    const auto& nets = tables_.Nets.items;
+    if (next < nets.size() && nets[next].Name == name)
+        return netNumberOfNet_[next++];
+    // A net's number is its place in the table from 1: the search goes on after it.
+    const std::int32_t number = findNetNumber(name);
+    if (number > 0)
+        next = static_cast<std::size_t>(number);
+    return number;
+}
+
 double TxfIndex::getViaDiameter(const TxfVia& via) const
 {
     const std::int32_t definition = lookUp(lastViaDefinition_, std::string_view(via.Name));
@@ -411,6 +423,7 @@ void IP_TopCADV5_GenerateComponentPads(
     std::string_view viaName, viaNet;
     double viaDiameter = 0;
     std::int32_t viaNetNumber = 0;
+    std::size_t nextNet = 0;
     for (std::size_t v = 0; const TxfVia& via : t.Vias.records()) {
         if (v++ == 0 || via.Name != viaName) {
             viaName = via.Name;
@@ -418,7 +431,7 @@ void IP_TopCADV5_GenerateComponentPads(
         }
         if (v == 1 || via.NetName != viaNet) {
             viaNet = via.NetName;
-            viaNetNumber = index.findNetNumber(via.NetName);
+            viaNetNumber = index.findNetNumber(via.NetName, nextNet);
         }
         refusedAt(
             via.Line, [&] { return "Via " + cp1252ToUtf8(via.Name) + ": "; },
@@ -469,10 +482,11 @@ void IP_TopCADV5_GenerateTracks(const TxfIndex& index, CadBoardData& board, TxfP
     // The segments of a net follow each other: its number is kept for the next.
     std::string_view net;
     std::int32_t netNumber = 0;
+    std::size_t nextNet = 0;
     for (std::size_t i = 0; const TxfTrack& track : index.tables().Tracks.records()) {
         if (i++ == 0 || track.NetName != net) {
             net = track.NetName;
-            netNumber = index.findNetNumber(net);
+            netNumber = index.findNetNumber(net, nextNet);
         }
         refusedAt(
             track.Line, [&] { return "Track of the net " + cp1252ToUtf8(track.NetName) + ": "; },

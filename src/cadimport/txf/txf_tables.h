@@ -570,6 +570,9 @@ public:
     }
     // Number of the first net of the name, 0 when none.
     std::int32_t findNetNumber(std::string_view name) const;
+    // The same, looking first at the net at `next` in the net table; `next` moves on past the
+    // net found. A file's layout mostly lists its nets in net-list order.
+    std::int32_t findNetNumber(std::string_view name, std::size_t& next) const;
     // Number of the first net named as the net at `net` in the net table.
     std::int32_t netNumberOf(std::int32_t net) const
     {
