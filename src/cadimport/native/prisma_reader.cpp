@@ -69,6 +69,12 @@ namespace
         std::int32_t Number = 0;
     };
 
+    // True when `text` is `word`, compared at the word's length, known here.
+    template <std::size_t N> bool is(std::string_view text, const char (&word)[N])
+    {
+        return text.size() == N - 1 && std::memcmp(text.data(), word, N - 1) == 0;
+    }
+
     // A name as the file writes it: without its apostrophes and, when it ends with ";", without
     // its semicolons.
     std::string cleaned(std::string_view field)
@@ -391,9 +397,9 @@ namespace
         int flagsEnd() const
         {
             int k = 1;
-            while (!field(k).empty() && field(k) != ".FLAGS")
+            while (!field(k).empty() && !is(field(k), ".FLAGS"))
                 ++k;
-            while (!field(k).empty() && field(k) != "]")
+            while (!field(k).empty() && !is(field(k), "]"))
                 ++k;
             return field(k).empty() ? 0 : k;
         }
@@ -502,11 +508,11 @@ namespace
             read_.status("Retreiving Layer Information... ");
             bool begun = false;
             pass([&](Lines&) {
-                if (field(1) == ".PCBLAYERPLAN")
+                if (is(field(1), ".PCBLAYERPLAN"))
                     begun = true;
                 if (!begun)
                     return true;
-                if (field(1) == ".LAYER") {
+                if (is(field(1), ".LAYER")) {
                     const int k = flagsEnd();
                     PrismaLayer layer { number32(field(2)), cleaned(field(3)),
                         cleaned(field(k + 3)) };
@@ -517,7 +523,7 @@ namespace
                     layers_.push_back(std::move(layer));
                     return !last;
                 }
-                return line_ != "]";
+                return !is(line_, "]");
             });
         }
 
@@ -527,17 +533,17 @@ namespace
             bool rules = false, drill = false, tec = false, boardTec = false, via = false,
                  track = false;
             pass([&](Lines&) {
-                rules = rules || field(1) == ".PCBRULE";
-                drill = drill || field(1) == ".DRILLTEC";
-                tec = tec || field(1) == ".PCBTEC";
+                rules = rules || is(field(1), ".PCBRULE");
+                drill = drill || is(field(1), ".DRILLTEC");
+                tec = tec || is(field(1), ".PCBTEC");
                 boardTec = boardTec || cleaned(field(1)) == boardTechnology_;
-                via = via || (boardTec && field(1) == ".VIATEC");
-                track = track || (boardTec && field(1) == ".TRACKTEC");
+                via = via || (boardTec && is(field(1), ".VIATEC"));
+                track = track || (boardTec && is(field(1), ".TRACKTEC"));
                 if (!rules)
                     return true;
                 const bool numbered = wholeNumber(field(1)).has_value();
                 if (drill) {
-                    if (line_ == " ]")
+                    if (is(line_, " ]"))
                         drill = false;
                     else if (numbered)
                         addTechnology(drillTec_);
@@ -545,18 +551,18 @@ namespace
                 if (!tec || !boardTec)
                     return true;
                 if (via) {
-                    if (line_ == "  ]")
+                    if (is(line_, "  ]"))
                         via = false;
                     else if (numbered)
                         addTechnology(viaTec_);
                 }
                 if (track) {
-                    if (line_ == "  ]")
+                    if (is(line_, "  ]"))
                         track = false;
                     else if (numbered)
                         addTechnology(trackTec_);
                 }
-                return line_ != " ]";
+                return !is(line_, " ]");
             });
         }
         void addTechnology(std::unordered_map<std::int16_t, std::int32_t>& table)
@@ -578,7 +584,7 @@ namespace
             std::int32_t viaSize = 0, drillSize = 0;
             pass([&](Lines&) {
                 const std::string_view first = field(1);
-                if (first == ".PCBMACLIB")
+                if (is(first, ".PCBMACLIB"))
                     begun = true;
                 if (first.size() >= 1 && first.front() == '\'' && first.back() == '\'') {
                     open = true;
@@ -586,13 +592,13 @@ namespace
                 }
                 if (!begun || !open)
                     return true;
-                if (first == ".VIA" || first == ".TRACK") {
+                if (is(first, ".VIA") || is(first, ".TRACK")) {
                     if (line_.find(".FLAGS [ JN") != std::string_view::npos) {
                         PrismaGramac gramac;
                         const int k = flagsEnd();
-                        if (first == ".VIA") {
+                        if (is(first, ".VIA")) {
                             gramac.Via = true;
-                            gramac.AllLayers = field(5) == "*PHY";
+                            gramac.AllLayers = is(field(5), "*PHY");
                             std::string drillNumber(field(k + 4));
                             std::erase(drillNumber, ']');
                             const auto viaFound = viaTec_.find(number16(field(3)));
@@ -604,7 +610,7 @@ namespace
                             gramac.SizeX = gramac.SizeY = viaSize;
                             gramac.Drill = drillSize;
                         } else {
-                            gramac.AllLayers = field(4) == "*PHY";
+                            gramac.AllLayers = is(field(4), "*PHY");
                             const std::int32_t width = technology(trackTec_, whole16(field(k + 1)));
                             if (squareStroke(k)) {
                                 gramac.SizeX = gramac.SizeY = number32(field(k + 5));
@@ -617,10 +623,10 @@ namespace
                         gramacs_.try_emplace(std::string(name), gramac);
                     }
                     open = false;
-                } else if (first == ".TEXT") {
+                } else if (is(first, ".TEXT")) {
                     open = false;
                 }
-                return line_ != "]";
+                return !is(line_, "]");
             });
         }
 
@@ -653,7 +659,7 @@ namespace
             pass(
                 [&](Lines& lines) {
                     if (!begun) {
-                        begun = line_ == ".PCBNETLIST";
+                        begun = is(line_, ".PCBNETLIST");
                         return true;
                     }
                     if (netLine())
@@ -661,9 +667,9 @@ namespace
                     const PrismaNet& net = nets_.back();
                     // The line's keyword; that of the line after it when a record goes on there.
                     std::string_view first = field(1);
-                    if (first == ".PCBSUBTREE") {
+                    if (is(first, ".PCBSUBTREE")) {
                         std::string_view component, terminal;
-                        if (field(6) != ".FLAGS") {
+                        if (!is(field(6), ".FLAGS")) {
                             component = cleanedName(field(6));
                             terminal = cleanedName(field(8));
                         } else {
@@ -678,13 +684,13 @@ namespace
                         connections_.add(
                             component, terminal, static_cast<std::int32_t>(nets_.size() - 1));
                     }
-                    if (first == ".ANCHOR" && field(6) == ".FLAGS" && field(8) == "PS"
-                        && field(9) == "PG") {
+                    if (is(first, ".ANCHOR") && is(field(6), ".FLAGS") && is(field(8), "PS")
+                        && is(field(9), "PG")) {
                         const std::int32_t x = number32(field(3)), y = number32(field(5));
                         follow(lines);
                         follow(lines);
                         first = field(1);
-                        if (first == ".GRAMAC") {
+                        if (is(first, ".GRAMAC")) {
                             const auto found = gramacs_.find(cleanedName(field(2)));
                             const PrismaGramac gramac
                                 = found == gramacs_.end() ? PrismaGramac {} : found->second;
@@ -702,14 +708,14 @@ namespace
                                     .FeatureSizeY = static_cast<double>(gramac.SizeY) });
                         }
                     }
-                    if (first == ".TRACK") {
+                    if (is(first, ".TRACK")) {
                         const int k = flagsEnd();
                         IP_Eagle_AddTrackSegment(read_.board.Tracks, net.Number,
                             number32(field(k + 2)), number32(field(k + 4)), number32(field(k + 5)),
                             number32(field(k + 7)), layerOrdinal(fieldValue(field(4))),
                             toInt16(technology(trackTec_, number16(field(k + 1)))), 0);
                     }
-                    return line_ != "]";
+                    return !is(line_, "]");
                 },
                 ".PCBNETLIST");
         }
@@ -745,24 +751,24 @@ namespace
             pass(
                 [&](Lines& lines) {
                     if (!begun) {
-                        begun = line_ == ".PCBLOCLIB";
+                        begun = is(line_, ".PCBLOCLIB");
                         return true;
                     }
-                    if (field(1) == ".FORMAT")
+                    if (is(field(1), ".FORMAT"))
                         format = cleaned(field(2));
-                    if (field(1) == ".TERMINAL") {
+                    if (is(field(1), ".TERMINAL")) {
                         PrismaTerminal terminal { {}, nullptr, cleaned(field(2)),
                             number32(field(4)), number32(field(6)), number16(field(7)) };
                         follow(lines);
-                        if (field(1) == ".FLAGS")
+                        if (is(field(1), ".FLAGS"))
                             follow(lines);
-                        if (field(1) == ".GRAMAC") {
+                        if (is(field(1), ".GRAMAC")) {
                             terminal.Gramac = cleaned(field(2));
                             terminals_[std::string(trimBlanks(format))].push_back(
                                 { std::string(format), std::move(terminal) });
                         }
                     }
-                    return line_ != "]";
+                    return !is(line_, "]");
                 },
                 ".PCBLOCLIB");
             for (auto& [format, terminals] : terminals_) {
@@ -781,15 +787,15 @@ namespace
             pass(
                 [&](Lines&) {
                     if (!begun) {
-                        begun = line_ == ".PCBPLACEMENT";
+                        begun = is(line_, ".PCBPLACEMENT");
                         return true;
                     }
-                    if (field(6) == ".LOCAL" && field(7) == ".FLAGS")
+                    if (is(field(6), ".LOCAL") && is(field(7), ".FLAGS"))
                         format = cleaned(field(5));
-                    if (field(1) == ".PCBLIST")
+                    if (is(field(1), ".PCBLIST"))
                         place(format, cleanedName(field(2)), layerOrdinal(whole16(field(5))),
                             number32(field(6)), number32(field(8)), number16(field(9)));
-                    return line_ != "]";
+                    return !is(line_, "]");
                 },
                 ".PCBPLACEMENT");
         }
