@@ -133,6 +133,27 @@ namespace
         }
         // Splits the whole line; more fields than a line may hold raise SubscriptError.
         void splitAll() { splitTo(std::numeric_limits<int>::max()); }
+        // Field 1, found in the first sixteen characters when it ends there before any
+        // apostrophe, without splitting the line.
+        std::string_view first()
+        {
+#if defined(__SSE2__)
+            if (count_ == 0 && rest_ && static_cast<std::size_t>(textEnd_ - line_.data()) >= 16) {
+                const __m128i block
+                    = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line_.data()));
+                const auto blanks = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8(' '))));
+                const auto apostrophes = static_cast<unsigned>(
+                    _mm_movemask_epi8(_mm_cmpeq_epi8(block, _mm_set1_epi8('\''))));
+                const auto start = static_cast<std::size_t>(std::countr_zero(~blanks));
+                const unsigned stops = (blanks | apostrophes | 0x10000u) >> start;
+                const std::size_t end = start + static_cast<std::size_t>(std::countr_zero(stops));
+                if (start < line_.size() && (end >= line_.size() || (blanks >> end & 1) != 0))
+                    return line_.substr(start, std::min(end, line_.size()) - start);
+            }
+#endif
+            return field(1);
+        }
         // The points of a line short enough for its masks, one bit a character; nothing for a
         // longer line.
         std::optional<std::uint64_t> points()
@@ -583,7 +604,7 @@ namespace
             std::string_view name;
             std::int32_t viaSize = 0, drillSize = 0;
             pass([&](Lines&) {
-                const std::string_view first = field(1);
+                const std::string_view first = fields_.first();
                 if (is(first, ".PCBMACLIB"))
                     begun = true;
                 if (first.size() >= 1 && first.front() == '\'' && first.back() == '\'') {
