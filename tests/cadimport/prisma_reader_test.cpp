@@ -144,14 +144,15 @@ TEST_F(PrismaReader, RefusedFilesLeaveTheBoardAsItWas)
 
 TEST_F(PrismaReader, LongLinesAreSplitAsShortOnes)
 {
-    // Runs of blanks between fields make these lines longer than most: their fields, names in
-    // apostrophes with blanks inside them among them, are the same.
+    // Runs of blanks before and between fields make these lines longer than most: their fields,
+    // names in apostrophes with blanks inside them among them, are the same.
     const std::string blanks(40, ' ');
     std::string board = fileText(fixture("board.cxf"));
     for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>> {
              { ".LAYER 2 'INNER ' .FLAGS", ".LAYER 2 'INNER '" + blanks + ".FLAGS" },
              { ".PCBSUBTREE 0 0 0 0 'U1' 0 '1';", ".PCBSUBTREE" + blanks + "0 0 0 0 'U1' 0 '1';" },
              { "'GND' 2 .WIDTH", "'GND' 2" + blanks + ".WIDTH" },
+             { ".TRACK 0 0 1 .FLAGS [ JN ] 1 -20", blanks + ".TRACK 0 0 1 .FLAGS [ JN ] 1 -20" },
              { ".FORMAT 'SO 2'", ".FORMAT" + blanks + "'SO 2'" + blanks },
              { "0 0 0 0 'SO 2' .LOCAL .FLAGS", "0 0 0 0" + blanks + "'SO 2' .LOCAL .FLAGS" },
          })
