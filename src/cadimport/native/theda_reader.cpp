@@ -11,7 +11,6 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <optional>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -90,9 +89,9 @@ namespace
         {
         }
 
-        // The next line that holds more than blanks and tabs, or nothing at the end of the text;
-        // the blank lines passed over count in lineNumber().
-        std::optional<std::string_view> nextNonBlank()
+        // The next line that holds more than blanks and tabs into `line`, or false at the end of
+        // the text; the blank lines passed over count in lineNumber().
+        bool nextNonBlank(std::string_view& line)
         {
             while (pos_ < text_.size()) {
                 const std::size_t start = pos_, end = lineEnd(start);
@@ -103,13 +102,14 @@ namespace
                 else
                     pos_ = end + 1;
                 ++lineNumber_;
-                const std::string_view line = text_.substr(start, end - start);
-                if (!line.empty() && line.front() != ' ' && line.front() != '\t')
-                    return line;
-                if (!LineReader::isBlankLine(line))
-                    return line;
+                const char first = start < end ? text_[start] : ' ';
+                if ((first != ' ' && first != '\t')
+                    || !LineReader::isBlankLine(text_.substr(start, end - start))) {
+                    line = std::string_view(text_.data() + start, end - start);
+                    return true;
+                }
             }
-            return std::nullopt;
+            return false;
         }
         std::size_t lineNumber() const { return lineNumber_; }
         std::size_t position() const { return pos_; }
@@ -282,10 +282,8 @@ namespace
         // The next line that is not blank: a blank line is no part of any record.
         bool nextLineOrEnd(bool split = true)
         {
-            const auto text = lines_.nextNonBlank();
-            if (!text)
+            if (!lines_.nextNonBlank(text_))
                 return false;
-            text_ = *text;
             if (split) {
                 fields_.split(text_);
                 if (firstPass_ && native::isKeyword(f(4), "NET["))
