@@ -295,21 +295,22 @@ namespace
         // kept in names_.
         std::string_view cleanedName(std::string_view field)
         {
-            // Mostly a name in apostrophes with none inside it, perhaps with semicolons after it:
-            // the text between them.
-            std::string_view inner = field;
-            while (inner.ends_with(';'))
-                inner.remove_suffix(1);
-            const bool semicolons = inner.size() < field.size();
-            if (inner.size() >= 2 && inner.front() == '\'' && inner.back() == '\'')
-                inner = inner.substr(1, inner.size() - 2);
-            bool apostrophe = false, semicolon = false;
-            for (const char c : inner) {
-                apostrophe = apostrophe || c == '\'';
-                semicolon = semicolon || c == ';';
+            // Mostly a name in apostrophes with neither apostrophes nor semicolons inside it,
+            // perhaps with semicolons after it: the text between them.
+            const char* name = field.data();
+            std::size_t size = field.size();
+            while (size > 0 && name[size - 1] == ';')
+                --size;
+            if (size >= 2 && name[0] == '\'' && name[size - 1] == '\'') {
+                ++name;
+                size -= 2;
             }
-            if (!apostrophe && !(semicolons ? semicolon : inner.ends_with(';')))
-                return inner;
+            unsigned other = 0;
+            for (std::size_t i = 0; i < size; ++i)
+                other |= static_cast<unsigned>(name[i] == '\'')
+                    | static_cast<unsigned>(name[i] == ';');
+            if (other == 0)
+                return { name, size };
             return otherName(field);
         }
         [[gnu::noinline]] std::string_view otherName(std::string_view field)
