@@ -61,13 +61,34 @@ namespace
         return true;
     }
 
+    constexpr std::array<double, 16> kPowersOfTen { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
+        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
+
+    // A character that ends the number before it wherever it stands: none of a number's own, no
+    // white space (skipped inside a number) and no exponent letter or plus sign.
+    bool endsAnyNumber(char c)
+    {
+        switch (c) {
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r':
+        case '+':
+        case 'e':
+        case 'E':
+        case 'd':
+        case 'D':
+            return false;
+        default:
+            return !plainDecimal(std::string_view(&c, 1));
+        }
+    }
+
     // A number of up to 15 digits, perhaps after a minus sign and with a point among them, is a
     // whole number exact in a double divided by a power of ten exact in a double: one rounding,
     // as the general conversion makes. False for any other text.
     bool shortDecimal(std::string_view text, double& value)
     {
-        static constexpr std::array<double, 16> kPowersOfTen { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6,
-            1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
         const bool negative = !text.empty() && text.front() == '-';
         const std::string_view digits = negative ? text.substr(1) : text;
         if (digits.empty() || digits.size() > kPowersOfTen.size())
@@ -244,29 +265,65 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    // Val of any text: its number's characters collected and converted.
+    [[gnu::noinline]] double generalVal(std::string_view text)
+    {
+        // Plain decimals of more digits need no cleaning either. A value out of range is left to
+        // the general path.
+        if (plainDecimal(text)) {
+            double result = 0.0;
+            if (shortDecimal(text, result))
+                return result;
+            const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), result);
+            (void)ptr;
+            if (ec == std::errc())
+                return result;
+            if (ec == std::errc::invalid_argument)
+                return 0.0;
+        }
+        // Collect the characters of the number without the skipped white space, then convert the
+        // clean text independently of the locale: in a buffer on the stack, or for a number longer
+        // than that (hundreds of digits) in one on the heap.
+        SmallText small;
+        if (const auto value = valueOfCleaned(text, small))
+            return *value;
+        std::string large;
+        return *valueOfCleaned(text, large);
+    }
+} // namespace
+
 double Val(std::string_view text)
 {
-    // Most numbers in CAD text are plain decimals; they need no cleaning. A value out of range is
-    // left to the general path.
-    if (plainDecimal(text)) {
-        double result = 0.0;
-        if (shortDecimal(text, result))
-            return result;
-        const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), result);
-        (void)ptr;
-        if (ec == std::errc())
-            return result;
-        if (ec == std::errc::invalid_argument)
-            return 0.0;
+    // Most numbers in CAD text are short plain decimals, at the end of the text or before a
+    // character that ends any number ("12)", "-3.5\""): read in one go as shortDecimal reads them.
+    {
+        const std::size_t n = text.size();
+        std::size_t i = n > 0 && text[0] == '-' ? 1 : 0;
+        std::int64_t whole = 0;
+        int digits = 0;
+        int decimals = -1; // no point yet
+        for (; i < n && digits <= 15; ++i) {
+            const char c = text[i];
+            if (c >= '0' && c <= '9') {
+                whole = whole * 10 + (c - '0');
+                ++digits;
+                decimals += decimals >= 0 ? 1 : 0;
+            } else if (c == '.' && decimals < 0) {
+                decimals = 0;
+            } else {
+                break;
+            }
+        }
+        if (digits > 0 && digits <= 15 && (i == n || endsAnyNumber(text[i]))) {
+            const double magnitude = decimals <= 0
+                ? static_cast<double>(whole)
+                : static_cast<double>(whole) / kPowersOfTen[static_cast<std::size_t>(decimals)];
+            return text[0] == '-' ? -magnitude : magnitude;
+        }
     }
-    // Collect the characters of the number without the skipped white space, then convert the
-    // clean text independently of the locale: in a buffer on the stack, or for a number longer
-    // than that (hundreds of digits) in one on the heap.
-    SmallText small;
-    if (const auto value = valueOfCleaned(text, small))
-        return *value;
-    std::string large;
-    return *valueOfCleaned(text, large);
+    return generalVal(text);
 }
 
 std::string formatPrintNumber(long long value)
