@@ -14,8 +14,17 @@ namespace ktv
 
 std::uint64_t nextTableRevision()
 {
+    // Each thread takes its numbers from the shared source a block at a time: a table filled
+    // record by record (a CAD read appends hundreds of thousands) then seldom touches it.
+    constexpr std::uint64_t kBlock = 4096;
     static std::atomic<std::uint64_t> source { 0 };
-    return ++source;
+    thread_local std::uint64_t next = 0;
+    thread_local std::uint64_t end = 0;
+    if (next == end) {
+        next = source.fetch_add(kBlock) + 1;
+        end = next + kBlock;
+    }
+    return next++;
 }
 
 void TrackSegmentArrays::resizeUpperBound(std::int32_t upperBound)

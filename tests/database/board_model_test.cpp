@@ -2,7 +2,10 @@
 
 #include "database/board_model.h"
 
+#include <set>
+#include <thread>
 #include <utility>
+#include <vector>
 
 namespace ktv
 {
@@ -47,6 +50,28 @@ namespace
         EXPECT_EQ(m.Tracks.TrackType.size(), 2u);
         m.Tracks.removeAt(0);
         EXPECT_EQ(m.Tracks.count(), 0);
+    }
+
+    TEST(BoardModel, RevisionsAreNeverTakenTwiceWhateverThreadTakesThem)
+    {
+        // Caches are keyed on revisions: tables changed in several threads at once must still
+        // get numbers no other change ever had.
+        constexpr int kEach = 10000;
+        std::vector<std::vector<std::uint64_t>> taken(4);
+        std::vector<std::thread> threads;
+        for (auto& numbers : taken)
+            threads.emplace_back([&numbers] {
+                for (int i = 0; i < kEach; ++i)
+                    numbers.push_back(nextTableRevision());
+            });
+        for (std::thread& t : threads)
+            t.join();
+        std::set<std::uint64_t> all;
+        for (const auto& numbers : taken)
+            all.insert(numbers.begin(), numbers.end());
+        all.insert(nextTableRevision());
+        EXPECT_EQ(all.size(), taken.size() * kEach + 1);
+        EXPECT_EQ(all.count(0), 0u);
     }
 
     TEST(BoardModel, RoomReservedForAFewMoreRecordsGrowsALargeTableByHalf)
