@@ -377,6 +377,14 @@ namespace
         [[gnu::always_inline]] std::string_view field(int k) const { return fields_.field(k); }
 
         // The line `number`, read: `line_` and its fields.
+        // A line of the table of lines checked: no longer checked.
+        void splitChecked(std::string_view line)
+        {
+            line_ = trimRight(line);
+            const std::string_view text = read_.text();
+            fields_.reset(line, text.data() + text.size());
+        }
+
         void split(std::string_view line, std::size_t number)
         {
             if (line.size() > kPrismaMaxLine)
@@ -397,14 +405,7 @@ namespace
                 && std::count(line.begin(), line.end(), ' ') >= TokenTable::kMaxFields)
                 fields_.splitAll();
             checkedTo_ = end;
-            // The place after the line's end, and the lines before it, where a later pass goes
-            // on when its section lies further on.
-            unchecked_ = { end, number - 1 };
-            if (end < text.size()) {
-                unchecked_.position
-                    += text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
-                unchecked_.lines = number;
-            }
+            checkedLines_ = number;
             const std::size_t start = end - line.size();
             if (line_.starts_with(".PCB"))
                 for (Section& section : sections_)
@@ -454,13 +455,16 @@ namespace
                     }
                     // On after the last line checked.
                     index_ = kNoIndex;
-                    text_.seek(read_.unchecked_.position, read_.unchecked_.lines);
+                    const LineStart unchecked = read_.unchecked();
+                    text_.seek(unchecked.position, unchecked.lines);
                 }
                 const auto line = text_.nextNonBlank();
                 number_ = text_.lineNumber();
                 return line;
             }
             std::size_t lineNumber() const { return number_; }
+            // True when the line came from the table of lines checked.
+            bool checked() const { return index_ != kNoIndex; }
 
         private:
             const PrismaRead& read_;
@@ -468,6 +472,18 @@ namespace
             LineReader text_;
             std::size_t number_ = 0;
         };
+
+        // The start of the first line not checked: after the last line checked and its end.
+        LineStart unchecked() const
+        {
+            const std::string_view text = read_.text();
+            const std::size_t end = checkedTo_;
+            if (end == text.size())
+                return { end, checkedLines_ - 1 };
+            return { end
+                    + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1),
+                checkedLines_ };
+        }
 
         // The lines of a pass from the first line on, or from the line `start` on over the lines
         // an earlier pass has split already (which can no longer refuse the file): from the
@@ -480,7 +496,7 @@ namespace
             for (const Section& section : sections_)
                 if (section.name == start && section.start.position != std::string_view::npos)
                     return tabled ? Lines(*this, section.start.index) : Lines(*this, section.start);
-            return Lines(*this, unchecked_);
+            return Lines(*this, unchecked());
         }
 
         // One pass over the lines: `handle(lines)` for every line, split, until it returns false.
@@ -493,7 +509,10 @@ namespace
                 [&] {
                     // A blank line is no part of any record.
                     while (const auto line = lines.next()) {
-                        split(*line, lines.lineNumber());
+                        if (lines.checked())
+                            splitChecked(*line);
+                        else
+                            split(*line, lines.lineNumber());
                         if (!handle(lines))
                             return;
                     }
@@ -505,7 +524,10 @@ namespace
             const auto line = lines.next();
             if (!line)
                 throw CadFileRefused("The file ends inside a record.");
-            split(*line, lines.lineNumber());
+            if (lines.checked())
+                splitChecked(*line);
+            else
+                split(*line, lines.lineNumber());
         }
 
         void checkVersion()
@@ -893,7 +915,7 @@ namespace
         mutable LineFields fields_;
         std::string_view line_; // without its trailing blanks
         std::size_t checkedTo_ = 0; // the end in the text of the lines checked for their fields
-        LineStart unchecked_; // the start of the first line not checked
+        std::size_t checkedLines_ = 0; // the number of the last line checked
         std::vector<ReadLine, HugePageAllocator<ReadLine>> readLines_; // the lines checked
         // The first line of each section a pass jumps to, once a pass has checked it.
         std::array<Section, 3> sections_ { { { ".PCBNETLIST" }, { ".PCBLOCLIB" },
