@@ -419,6 +419,7 @@ namespace
         // The position of the "]" that closes the line's flags; 0 when it has none.
         int flagsEnd() const
         {
+            fields_.splitAll();
             int k = 1;
             while (!field(k).empty() && !is(field(k), ".FLAGS"))
                 ++k;
