@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace ktv
 {
@@ -30,11 +31,36 @@ namespace
         native::NetNameTable nets; // NET lines, every one numbered; lookups find the first
         // Pad definitions by their name as a 40-character field holds it; the first counts.
         CadViewMap<MentorPadCode> padCodes;
+        // The NET lines the definitions pass read, in file order: where each begins in the text
+        // and the number its name is found under, for the pass that places the pins.
+        struct NetLine {
+            const char* at = nullptr;
+            std::int32_t number = 0;
+        };
+        std::vector<NetLine> netLines;
 
         const MentorPadCode* padCode(std::string_view name) const
         {
             const auto it = padCodes.find(native::storedText(name, 40));
             return it == padCodes.end() ? nullptr : &it->second;
+        }
+    };
+
+    // The last look-up of a name, kept for the records after it: the pins of a net and the pads
+    // of one definition mostly follow one another.
+    template <class Value> struct LastFound {
+        std::string_view name;
+        Value value {};
+        bool valid = false;
+
+        template <class Find> Value operator()(std::string_view key, Find&& find)
+        {
+            if (!valid || key != name) {
+                name = key;
+                value = find(key);
+                valid = true;
+            }
+            return value;
         }
     };
 
@@ -108,7 +134,7 @@ namespace
                 readUnits(fields.field(2), tables.factor);
             } else if (native::isKeyword(keyword, "NET")) {
                 status("Loading Netlist : Reading Net Names...");
-                tables.nets.append(fields.field(2));
+                tables.netLines.push_back({ line.data(), tables.nets.append(fields.field(2)) });
             } else if (native::isKeyword(keyword, "PAD")) {
                 status("Loading Netlist : Reading Pad Codes...");
                 readPadDefinition(fields.field(3), lines, fields, tables);
@@ -129,8 +155,15 @@ namespace
         return turn == 90 || turn == 270;
     }
 
+    // The look-ups of the placing pass.
+    struct PlacingLookUps {
+        LastFound<std::int32_t> netNumber;
+        LastFound<const MentorPadCode*> padCode;
+        std::size_t nextNetLine = 0; // in MentorTables::netLines
+    };
+
     void appendPin(const FieldViews& fields, const MentorTables& tables, std::string_view package,
-        CurrentNet& net, GrowableTable<PadRecord>& pads)
+        CurrentNet& net, PlacingLookUps& found, GrowableTable<PadRecord>& pads)
     {
         // "U12-3": component U12, pin 3; "R1-A-2": component R1, pin A-2.
         const std::string_view reference = fields.field(2);
@@ -138,7 +171,8 @@ namespace
         if (dash == std::string_view::npos)
             throw CadFileRefused("The pin \"" + std::string(reference)
                 + "\" names no component: it holds no \"-\".");
-        net = { tables.nets.find(fields.field(9)), fields.field(9) };
+        net = { found.netNumber(fields.field(9), [&](auto name) { return tables.nets.find(name); }),
+            fields.field(9) };
         PadFields pad { .NetNumber = net.number,
             .NetName = net.name,
             .Component = reference.substr(0, dash),
@@ -150,7 +184,8 @@ namespace
             .Y = tables.factor * Val(fields.field(4)),
             .FeatureShape = kRound,
             .FeatureSizeX = kUndefinedPadSize };
-        if (const MentorPadCode* code = tables.padCode(fields.field(8))) {
+        if (const MentorPadCode* code
+            = found.padCode(fields.field(8), [&](auto name) { return tables.padCode(name); })) {
             const std::int16_t rotation = toInt16(Val(fields.field(7)));
             pad.FeatureShape = code->FeatureShape;
             pad.FeatureSizeX = code->SizeX;
@@ -163,7 +198,7 @@ namespace
     }
 
     void appendVia(const FieldViews& fields, const MentorTables& tables, const CurrentNet& net,
-        GrowableTable<PadRecord>& pads)
+        PlacingLookUps& found, GrowableTable<PadRecord>& pads)
     {
         const std::int16_t first = toInt16(Val(fields.field(5)));
         const std::int16_t last = toInt16(Val(fields.field(6)));
@@ -178,7 +213,8 @@ namespace
             .Y = tables.factor * Val(fields.field(3)),
             .FeatureShape = kRound,
             .FeatureSizeX = kUndefinedPadSize };
-        if (const MentorPadCode* code = tables.padCode(fields.field(4))) {
+        if (const MentorPadCode* code
+            = found.padCode(fields.field(4), [&](auto name) { return tables.padCode(name); })) {
             pad.FeatureShape = code->FeatureShape;
             pad.FeatureSizeX = code->SizeX;
             pad.FeatureSizeY = code->SizeY;
@@ -193,19 +229,27 @@ namespace
         CurrentNet net;
         std::string_view package;
         FieldViews fields;
+        PlacingLookUps found;
+        const auto& netLines = tables.netLines;
         native::forEachLine(read.text(), [&](std::string_view line, LineReader&) {
             if (!ofKeywords(line, { "NET", "COMP", "N_VIA", "C_PIN" }))
                 return;
             fields.splitAtBlanks(line);
             const std::string_view keyword = fields.field(1);
-            if (native::isKeyword(keyword, "NET"))
-                net = { tables.nets.find(fields.field(2)), fields.field(2) };
-            else if (native::isKeyword(keyword, "COMP"))
+            if (native::isKeyword(keyword, "NET")) {
+                // The definitions pass numbered this line already, unless it lay inside a pad
+                // definition, which that pass does not read.
+                std::size_t& k = found.nextNetLine;
+                const bool numbered = k < netLines.size() && netLines[k].at == line.data();
+                net = { numbered ? netLines[k++].number : tables.nets.find(fields.field(2)),
+                    fields.field(2) };
+            } else if (native::isKeyword(keyword, "COMP")) {
                 package = fields.field(3);
-            else if (native::isKeyword(keyword, "N_VIA"))
-                appendVia(fields, tables, net, pads);
-            else if (native::isKeyword(keyword, "C_PIN"))
-                appendPin(fields, tables, package, net, pads);
+            } else if (native::isKeyword(keyword, "N_VIA")) {
+                appendVia(fields, tables, net, found, pads);
+            } else if (native::isKeyword(keyword, "C_PIN")) {
+                appendPin(fields, tables, package, net, found, pads);
+            }
         });
     }
 

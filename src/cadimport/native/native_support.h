@@ -78,12 +78,13 @@ public:
         return entry->second;
     }
     // Gives the name the next number, also when it was entered before: lookups find its first.
-    // A blank name takes its number and is found by no lookup.
-    void append(std::string_view name)
+    // A blank name takes its number and is found by no lookup. Returns what find() gives.
+    std::int32_t append(std::string_view name)
     {
         ++count_;
-        if (!isBlank(name))
-            numbers_.try_emplace(storedText(name, kNameWidth), count_);
+        if (isBlank(name))
+            return 0;
+        return numbers_.try_emplace(storedText(name, kNameWidth), count_).first->second;
     }
     // The number of the name, 0 when it was never entered or is blank.
     std::int32_t find(std::string_view name) const
