@@ -265,7 +265,15 @@ namespace
         GrowableTable<PadRecord>& pads)
     {
         int testPoint = 1;
-        std::string component;
+        std::string testPointName;
+        // The net and part of the record before: the pins of a part, and mostly of a net, follow
+        // one another.
+        std::int32_t lastNet = 0;
+        std::string_view lastNetName;
+        bool netFound = false;
+        std::int32_t lastPartNumber = 0;
+        const FabMasterPart* lastPart = nullptr;
+        const FabMasterPart none;
         while (const auto line = section.next()) {
             native::readLine(section.lineNumber(), [&] {
                 fields.splitAtBlanks(*line);
@@ -286,9 +294,14 @@ namespace
                 const std::int32_t net = toInt32(Val(fields.field(3)));
                 const std::int32_t partNumber = toInt32(Val(fields.field(4)));
                 const std::string_view pinName = fields.field(5);
-                const auto name = tables.NetNames.find(net);
-                const std::string_view netName
-                    = name == tables.NetNames.end() ? std::string_view {} : name->second;
+                if (!netFound || net != lastNet) {
+                    const auto name = tables.NetNames.find(net);
+                    lastNetName
+                        = name == tables.NetNames.end() ? std::string_view {} : name->second;
+                    lastNet = net;
+                    netFound = true;
+                }
+                const std::string_view netName = lastNetName;
 
                 PadFields pad { .NetNumber = net,
                     .NetName = netName,
@@ -298,11 +311,13 @@ namespace
                     .X = Val(fields.field(1).substr(1)),
                     .Y = Val(fields.field(2)) };
                 if (partNumber != 0) {
-                    const auto part = tables.Parts.find(partNumber);
-                    const FabMasterPart none;
-                    const FabMasterPart& p = part == tables.Parts.end() ? none : part->second;
-                    component = p.Component;
-                    pad.Component = component;
+                    if (!lastPart || partNumber != lastPartNumber) {
+                        const auto part = tables.Parts.find(partNumber);
+                        lastPart = part == tables.Parts.end() ? &none : &part->second;
+                        lastPartNumber = partNumber;
+                    }
+                    const FabMasterPart& p = *lastPart;
+                    pad.Component = p.Component;
                     pad.PackageDescription = p.Package;
                     pad.FeatureShape = 2;
                     pad.FeatureSizeX = 15;
@@ -327,9 +342,9 @@ namespace
                     pad.Component = "VIA";
                     pad.PackageDescription = "VIA";
                 } else {
-                    component
+                    testPointName
                         = (access == 1 ? "VORLO_TTP" : "VORLO_BTP") + std::to_string(testPoint++);
-                    pad.Component = component;
+                    pad.Component = testPointName;
                     pad.PackageDescription = netName;
                 }
                 appendPad(pads, pad);
