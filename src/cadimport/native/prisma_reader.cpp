@@ -713,10 +713,10 @@ namespace
                     // The line's keyword; that of the line after it when a record goes on there.
                     std::string_view first = field(1);
                     if (is(first, ".PCBSUBTREE")) {
-                        std::string_view component, terminal;
+                        std::string_view component, terminal = field(8); // split at once to 8
                         if (!is(field(6), ".FLAGS")) {
                             component = cleanedName(field(6));
-                            terminal = cleanedName(field(8));
+                            terminal = cleanedName(terminal);
                         } else {
                             follow(lines);
                             first = field(1);
@@ -729,8 +729,8 @@ namespace
                         connections_.add(
                             component, terminal, static_cast<std::int32_t>(nets_.size() - 1));
                     }
-                    if (is(first, ".ANCHOR") && is(field(6), ".FLAGS") && is(field(8), "PS")
-                        && is(field(9), "PG")) {
+                    if (is(first, ".ANCHOR") && is(field(9), "PG") && is(field(6), ".FLAGS")
+                        && is(field(8), "PS")) {
                         const std::int32_t x = number32(field(3)), y = number32(field(5));
                         follow(lines);
                         follow(lines);
