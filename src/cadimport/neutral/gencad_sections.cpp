@@ -323,8 +323,13 @@ GenCadLines::GenCadLines(std::string_view text)
 
 GenCadText GenCadTables::stripped(std::string_view field)
 {
-    if (field.find('"') == std::string_view::npos)
+    const std::size_t quote = field.find('"');
+    if (quote == std::string_view::npos)
         return field;
+    // Mostly a name in quotes with none inside: the text between them, viewed where it stands.
+    if (quote == 0 && field.size() >= 2 && field.back() == '"'
+        && field.find('"', 1) == field.size() - 1)
+        return field.substr(1, field.size() - 2);
     return strippedTexts.emplace_back(IP_GenCad_StripQuotes(field));
 }
 
