@@ -364,7 +364,8 @@ namespace
             std::string_view name;
             LineStart start {};
         };
-        // The longest text whose checked lines are kept, with offsets and numbers of 32 bits.
+        // A text shorter than this keeps its checked lines in a table, with offsets and numbers
+        // of 32 bits.
         static constexpr std::size_t kTabled = std::numeric_limits<std::uint32_t>::max();
         struct ReadLine {
             std::uint32_t start = 0;
