@@ -8,6 +8,7 @@
 #include "platform/compat/numbers.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,10 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ktv::native
 {
@@ -243,6 +248,77 @@ private:
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* next_ = nullptr;
     std::size_t room_ = 0;
+};
+
+// The lines of a text as LineReader reads them (a line ends at CR, LF or CR LF; a last line
+// without an end is a line), the end of each found sixteen characters at a time: the lines of
+// a Theda file are many and short.
+class TextLines
+{
+public:
+    explicit TextLines(std::string_view text)
+        : text_(text)
+    {
+    }
+
+    // The next line that holds more than blanks and tabs into `line`, or false at the end of
+    // the text; the blank lines passed over count in lineNumber().
+    bool nextNonBlank(std::string_view& line)
+    {
+        while (pos_ < text_.size()) {
+            const std::size_t start = pos_, end = lineEnd(start);
+            if (end == text_.size())
+                pos_ = end;
+            else if (text_[end] == '\r' && end + 1 < text_.size() && text_[end + 1] == '\n')
+                pos_ = end + 2;
+            else
+                pos_ = end + 1;
+            ++lineNumber_;
+            const char first = start < end ? text_[start] : ' ';
+            if ((first != ' ' && first != '\t')
+                || !LineReader::isBlankLine(text_.substr(start, end - start))) {
+                line = std::string_view(text_.data() + start, end - start);
+                return true;
+            }
+        }
+        return false;
+    }
+    std::size_t lineNumber() const { return lineNumber_; }
+    std::size_t position() const { return pos_; }
+    void rewind() { seek(0, 0); }
+    // Goes on at `position`, the start of a line, with `linesBefore` lines before it.
+    void seek(std::size_t position, std::size_t linesBefore)
+    {
+        pos_ = position;
+        lineNumber_ = linesBefore;
+    }
+
+private:
+    // Where the line that starts at `start` ends: its first CR or LF, else the end of the
+    // text.
+    std::size_t lineEnd(std::size_t start) const
+    {
+        const char* const p = text_.data();
+        const std::size_t size = text_.size();
+        std::size_t i = start;
+#if defined(__SSE2__)
+        const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+        for (; i + 16 <= size; i += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            if (const auto ends = static_cast<unsigned>(_mm_movemask_epi8(
+                    _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)))))
+                return i + static_cast<std::size_t>(std::countr_zero(ends));
+        }
+#endif
+        for (; i < size; ++i)
+            if (p[i] == '\n' || p[i] == '\r')
+                return i;
+        return size;
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    std::size_t lineNumber_ = 0;
 };
 
 } // namespace ktv::native

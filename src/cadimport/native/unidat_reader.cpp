@@ -185,26 +185,26 @@ namespace
         }
 
         // Runs `read` over the lines, a refusal naming the line it stopped at.
-        template <class Read> void overLines(LineReader& lines, Read&& read)
+        template <class Read> void overLines(native::TextLines& lines, Read&& read)
         {
             native::readLineAt([&lines] { return lines.lineNumber(); }, std::forward<Read>(read));
         }
 
         void readHeader()
         {
-            LineReader lines(read_.text());
+            native::TextLines lines(read_.text());
             overLines(lines, [&] {
                 bool open = false, inLayers = false;
-                while (const auto line = lines.nextNonBlank()) {
-                    split(*line, false);
+                std::string_view line;
+                while (lines.nextNonBlank(line)) {
+                    split(line, false);
                     if (!open) {
                         if (field(1) != "%%%INFO")
                             continue;
                         open = true;
-                        const auto first = lines.nextNonBlank();
-                        if (!first)
+                        if (!lines.nextNonBlank(line))
                             return;
-                        split(*first, false);
+                        split(line, false);
                     }
                     const std::string key = native::upperCase(field(1));
                     if (inLayers) {
@@ -285,7 +285,7 @@ namespace
         // with a backslash is joined to the lines after it. Before its section (`open` false) a
         // pass looks only for the section's start and the panel and board markers, which all hold
         // "%%": a line without them is left unsplit, with no fields.
-        bool next(LineReader& lines, Section section, bool open = true)
+        bool next(native::TextLines& lines, Section section, bool open = true)
         {
             const auto take = [&](std::string_view text, bool words) {
                 // A line that may hold more fields than a line can is split all the same, so
@@ -299,19 +299,20 @@ namespace
                 split(text, words);
             };
             // Blank lines belong to no section; blanks at the end of a line to no field.
-            const auto read = lines.nextNonBlank();
-            if (!read)
+            std::string_view read;
+            if (!lines.nextNonBlank(read))
                 return false;
-            const std::string_view line = trimRight(*read);
+            const std::string_view line = trimRight(read);
             const bool words = section == Section::PadShapes || section == Section::Traces;
             if (section == Section::Traces && line.starts_with('L')
                 && line.find('\\') + 1 == line.size()) {
                 // Every backslash goes; the joined text never holds one, so only what is
                 // appended needs looking at.
                 joined_ = without(line, '\\');
-                while (const auto more = lines.nextNonBlank()) {
-                    joined_ += without(trimRight(*more), '\\');
-                    if (more->find('\\') == std::string_view::npos)
+                std::string_view more;
+                while (lines.nextNonBlank(more)) {
+                    joined_ += without(trimRight(more), '\\');
+                    if (more.find('\\') == std::string_view::npos)
                         break;
                 }
                 take(joined_, words);
@@ -327,7 +328,7 @@ namespace
         template <class Handle, class InEntry>
         void scan(Section section, Handle&& handle, InEntry&& inEntry)
         {
-            LineReader lines(read_.text());
+            native::TextLines lines(read_.text());
             overLines(lines, [&] {
                 bool open = false, panelPassed = false, boardPassed = false;
                 const auto note = [&] {
@@ -395,7 +396,7 @@ namespace
 
         // The places of such lines, found once for every pass. The text is searched sixteen bytes
         // at a time for line ends, "%" and backslashes: only a line holding one of those or a long
-        // line is looked at closely. Lines are counted as LineReader counts them.
+        // line is looked at closely. Lines are counted as the passes count them.
         void findMarkers()
         {
             const std::string_view text = read_.text();
@@ -452,7 +453,7 @@ namespace
         }
 
         // Moves `lines` on to the next such line.
-        void skipToMarker(LineReader& lines)
+        void skipToMarker(native::TextLines& lines)
         {
             const LinePlace& found = markerFrom(lines.position());
             lines.seek(found.position, found.linesBefore);
@@ -460,7 +461,7 @@ namespace
 
         // How many lines there are after `lines` before the next such line: the most entries a
         // section can have before it may end.
-        std::size_t linesToMarker(const LineReader& lines)
+        std::size_t linesToMarker(const native::TextLines& lines)
         {
             const std::size_t before = markerFrom(lines.position()).linesBefore;
             const std::size_t read = lines.lineNumber();
