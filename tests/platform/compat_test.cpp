@@ -245,6 +245,32 @@ TEST(LineReaderTest, EndsAtCrLfAndCrLf)
             got.emplace_back(*line);
         EXPECT_EQ(got, c.lines);
     }
+
+    // Long lines, their ends at every place of a block of sixteen characters: the same lines as
+    // a reading a character at a time.
+    std::uint64_t seed = 7;
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const int length = round % 120;
+        for (int k = 0; k < length; ++k) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            const auto r = (seed >> 33) % 23;
+            text.push_back(r == 0 ? '\r' : r == 1 ? '\n' : r == 2 ? ' ' : 'x');
+        }
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < text.size();) {
+            std::size_t end = i;
+            while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+                ++end;
+            expected.push_back(text.substr(i, end - i));
+            i = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
+        }
+        LineReader reader(text);
+        std::vector<std::string> got;
+        while (auto line = reader.next())
+            got.emplace_back(*line);
+        ASSERT_EQ(got, expected) << round;
+    }
 }
 
 TEST(TextCodec, Windows1252RoundTrip)

@@ -2,6 +2,7 @@
 
 #include "platform/compat/memory_advice.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -12,8 +13,35 @@
 #include <unistd.h>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ktv
 {
+
+namespace
+{
+    // The place of the first CR or LF of p[from, n), or n: sixteen characters at a time.
+    std::size_t firstLineEnd(const char* p, std::size_t from, std::size_t n)
+    {
+        std::size_t i = from;
+#if defined(__SSE2__)
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        for (; i + 16 <= n; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const auto ends = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+            if (ends != 0)
+                return i + static_cast<std::size_t>(std::countr_zero(ends));
+        }
+#endif
+        while (i < n && p[i] != '\r' && p[i] != '\n')
+            ++i;
+        return i;
+    }
+} // namespace
 
 std::optional<std::string_view> LineReader::next()
 {
@@ -21,13 +49,7 @@ std::optional<std::string_view> LineReader::next()
         return std::nullopt;
     const std::size_t start = pos_;
     // The line ends at the first LF or at a CR before it.
-    const char* begin = buffer_.data() + start;
-    const std::size_t rest = buffer_.size() - start;
-    const void* lf = std::memchr(begin, '\n', rest);
-    std::size_t i = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - buffer_.data())
-                       : buffer_.size();
-    if (const void* cr = std::memchr(begin, '\r', i - start))
-        i = static_cast<std::size_t>(static_cast<const char*>(cr) - buffer_.data());
+    std::size_t i = firstLineEnd(buffer_.data(), start, buffer_.size());
     std::string_view line = buffer_.substr(start, i - start);
     if (i < buffer_.size()) {
         if (buffer_[i] == '\r' && i + 1 < buffer_.size() && buffer_[i + 1] == '\n')
