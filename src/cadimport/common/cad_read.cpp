@@ -8,6 +8,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ktv
 {
@@ -28,30 +29,49 @@ std::string cadSegmentLimitReason(std::int64_t segments)
         + " track segments on a board, ten to every pad it holds.";
 }
 
+namespace
+{
+    // `start`, or the number above every net of the tracks and above `highest`, the highest net
+    // of the pads.
+    std::int32_t singlePinStartAbove(
+        std::int32_t highest, const CadBoardData& board, std::int32_t start)
+    {
+        const auto& trackNets = board.Tracks.TrackNet;
+        for (std::size_t i = 0; i + 1 < trackNets.size(); ++i)
+            highest = std::max(highest, trackNets[i]);
+        if (highest >= start)
+            start = toInt32(static_cast<double>(highest) + 1);
+        return start;
+    }
+} // namespace
+
 std::int32_t IP_SinglePinNetStart(const CadBoardData& board, std::int32_t start)
 {
     std::int32_t highest = 0;
     for (const PadRecord& pad : board.PadTable.records())
         highest = std::max(highest, pad.NetNumber);
-    const auto& trackNets = board.Tracks.TrackNet;
-    for (std::size_t i = 0; i + 1 < trackNets.size(); ++i)
-        highest = std::max(highest, trackNets[i]);
-    if (highest >= start)
-        start = toInt32(static_cast<double>(highest) + 1);
-    return start;
+    return singlePinStartAbove(highest, board, start);
 }
 
 void IP_AddSinglePinNets(CadBoardData& board, std::int32_t start)
 {
-    start = IP_SinglePinNetStart(board, start);
+    // One walk over the pads finds the highest net and the pads of none; the second goes to
+    // those pads alone.
     const auto records = board.PadTable.records();
+    std::vector<std::uint32_t> unconnected;
+    std::int32_t highest = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const std::int32_t net = records[i].NetNumber;
+        highest = std::max(highest, net);
+        if (net == 0)
+            unconnected.push_back(static_cast<std::uint32_t>(i));
+    }
+    start = singlePinStartAbove(highest, board, start);
     if (!records.empty())
         toInt32(static_cast<double>(start) + static_cast<double>(records.size())
             - 1); // the highest must fit
-    for (std::size_t i = 0; i < records.size(); ++i) {
+    for (const std::uint32_t i : unconnected) {
         PadRecord& pad = records[i];
-        if (pad.NetNumber != 0)
-            continue;
         const std::int32_t n = start + static_cast<std::int32_t>(i);
         pad.NetNumber = n;
         pad.NetName = "VORLO_SPNET" + std::to_string(n);
