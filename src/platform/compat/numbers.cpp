@@ -61,60 +61,6 @@ namespace
         return true;
     }
 
-    constexpr std::array<double, 16> kPowersOfTen { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
-        1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
-
-    // A character that ends the number before it wherever it stands: none of a number's own, no
-    // white space (skipped inside a number) and no exponent letter or plus sign.
-    bool endsAnyNumber(char c)
-    {
-        switch (c) {
-        case ' ':
-        case '\t':
-        case '\n':
-        case '\r':
-        case '+':
-        case 'e':
-        case 'E':
-        case 'd':
-        case 'D':
-            return false;
-        default:
-            return !plainDecimal(std::string_view(&c, 1));
-        }
-    }
-
-    // A number of up to 15 digits, perhaps after a minus sign and with a point among them, is a
-    // whole number exact in a double divided by a power of ten exact in a double: one rounding,
-    // as the general conversion makes. False for any other text.
-    bool shortDecimal(std::string_view text, double& value)
-    {
-        const bool negative = !text.empty() && text.front() == '-';
-        const std::string_view digits = negative ? text.substr(1) : text;
-        if (digits.empty() || digits.size() > kPowersOfTen.size())
-            return false;
-        std::int64_t whole = 0;
-        std::size_t point = std::string_view::npos;
-        for (std::size_t i = 0; i < digits.size(); ++i) {
-            const char c = digits[i];
-            if (c == '.' && point == std::string_view::npos) {
-                point = i;
-                continue;
-            }
-            if (c < '0' || c > '9')
-                return false;
-            whole = whole * 10 + (c - '0');
-        }
-        const bool pointed = point != std::string_view::npos;
-        const std::size_t count = digits.size() - (pointed ? 1 : 0);
-        if (count == 0 || count > 15)
-            return false;
-        const std::size_t decimals = pointed ? digits.size() - point - 1 : 0;
-        const double magnitude = static_cast<double>(whole) / kPowersOfTen[decimals];
-        value = negative ? -magnitude : magnitude;
-        return true;
-    }
-
     // Whether the magnitude of a clean number ([sign] digits [. digits] [e [sign] digits], with
     // at least one digit not 0) is below 1: the power of ten of its first significant digit,
     // counted from the point and moved by the exponent, is negative.
@@ -274,8 +220,6 @@ namespace
         // the general path.
         if (plainDecimal(text)) {
             double result = 0.0;
-            if (shortDecimal(text, result))
-                return result;
             const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), result);
             (void)ptr;
             if (ec == std::errc())
@@ -296,33 +240,10 @@ namespace
 
 double Val(std::string_view text)
 {
-    // Most numbers in CAD text are short plain decimals, at the end of the text or before a
-    // character that ends any number ("12)", "-3.5\""): read in one go as shortDecimal reads them.
-    {
-        const std::size_t n = text.size();
-        std::size_t i = n > 0 && text[0] == '-' ? 1 : 0;
-        std::int64_t whole = 0;
-        int digits = 0;
-        int decimals = -1; // no point yet
-        for (; i < n && digits <= 15; ++i) {
-            const char c = text[i];
-            if (c >= '0' && c <= '9') {
-                whole = whole * 10 + (c - '0');
-                ++digits;
-                decimals += decimals >= 0 ? 1 : 0;
-            } else if (c == '.' && decimals < 0) {
-                decimals = 0;
-            } else {
-                break;
-            }
-        }
-        if (digits > 0 && digits <= 15 && (i == n || endsAnyNumber(text[i]))) {
-            const double magnitude = decimals <= 0
-                ? static_cast<double>(whole)
-                : static_cast<double>(whole) / kPowersOfTen[static_cast<std::size_t>(decimals)];
-            return text[0] == '-' ? -magnitude : magnitude;
-        }
-    }
+    // Most numbers in CAD text are short plain decimals: read in one go.
+    double value = 0;
+    if (plainDecimalValue(text, value))
+        return value;
     return generalVal(text);
 }
 
