@@ -8,7 +8,6 @@
 #include "platform/compat/numbers.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -19,10 +18,6 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace ktv::native
 {
@@ -296,25 +291,7 @@ public:
 private:
     // Where the line that starts at `start` ends: its first CR or LF, else the end of the
     // text.
-    std::size_t lineEnd(std::size_t start) const
-    {
-        const char* const p = text_.data();
-        const std::size_t size = text_.size();
-        std::size_t i = start;
-#if defined(__SSE2__)
-        const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-        for (; i + 16 <= size; i += 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            if (const auto ends = static_cast<unsigned>(_mm_movemask_epi8(
-                    _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr)))))
-                return i + static_cast<std::size_t>(std::countr_zero(ends));
-        }
-#endif
-        for (; i < size; ++i)
-            if (p[i] == '\n' || p[i] == '\r')
-                return i;
-        return size;
-    }
+    std::size_t lineEnd(std::size_t start) const { return firstLineEnd(text_, start); }
 
     std::string_view text_;
     std::size_t pos_ = 0;

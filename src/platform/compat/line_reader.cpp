@@ -20,28 +20,26 @@
 namespace ktv
 {
 
-namespace
+std::size_t firstLineEnd(std::string_view text, std::size_t from)
 {
-    // The place of the first CR or LF of p[from, n), or n: sixteen characters at a time.
-    std::size_t firstLineEnd(const char* p, std::size_t from, std::size_t n)
-    {
-        std::size_t i = from;
+    const char* const p = text.data();
+    const std::size_t n = text.size();
+    std::size_t i = from;
 #if defined(__SSE2__)
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i lf = _mm_set1_epi8('\n');
-        for (; i + 16 <= n; i += 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            const auto ends = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
-            if (ends != 0)
-                return i + static_cast<std::size_t>(std::countr_zero(ends));
-        }
-#endif
-        while (i < n && p[i] != '\r' && p[i] != '\n')
-            ++i;
-        return i;
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const auto ends = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf))));
+        if (ends != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(ends));
     }
-} // namespace
+#endif
+    while (i < n && p[i] != '\r' && p[i] != '\n')
+        ++i;
+    return i;
+}
 
 std::optional<std::string_view> LineReader::next()
 {
@@ -49,7 +47,7 @@ std::optional<std::string_view> LineReader::next()
         return std::nullopt;
     const std::size_t start = pos_;
     // The line ends at the first LF or at a CR before it.
-    std::size_t i = firstLineEnd(buffer_.data(), start, buffer_.size());
+    std::size_t i = firstLineEnd(buffer_, start);
     std::string_view line = buffer_.substr(start, i - start);
     if (i < buffer_.size()) {
         if (buffer_[i] == '\r' && i + 1 < buffer_.size() && buffer_[i + 1] == '\n')

@@ -10,6 +10,10 @@
 namespace ktv
 {
 
+// The place of the first CR or LF of `text` at or after `from`, or the size of the text when
+// there is none: found sixteen characters at a time.
+std::size_t firstLineEnd(std::string_view text, std::size_t from);
+
 class LineReader
 {
 public:
