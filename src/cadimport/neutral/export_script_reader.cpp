@@ -146,16 +146,10 @@ namespace
                 });
         }
 
-        // A blank signal name is no net: its pins become single-pin nets. Pads of one signal
-        // that follow one another look it up once; records in the order of the signals compare
-        // one name.
+        // A blank signal name is no net: its pins become single-pin nets.
         std::int32_t signalNumber(std::string_view name)
         {
-            if (name == lastSignalName_)
-                return lastSignalNumber_;
-            lastSignalName_.assign(name);
-            lastSignalNumber_ = signalNumbers_.find(native::storedText(name, kNameWidth));
-            return lastSignalNumber_;
+            return signalNumbers_.find(native::storedText(name, kNameWidth));
         }
 
         void readPadsAndTracks()
@@ -261,8 +255,6 @@ namespace
         OrderedNetNumbers signalNumbers_;
         // The name looked up last (a copy: names may lie in the scratch texts) and its number;
         // the empty name has none.
-        std::string lastSignalName_;
-        std::int32_t lastSignalNumber_ = 0;
         std::deque<std::string> keptNames_; // signal names that were written with apostrophes
         std::array<std::string, 4> scratch_;
         PadFields pad_;

@@ -164,16 +164,10 @@ namespace
         }
         double scaled(const FieldViews& f, int k) const { return factor_ * fieldValue(f.field(k)); }
 
-        // A blank net name is no net: its pins become single-pin nets. Records of one net that
-        // follow one another look it up once; records in the order of the nets compare one name.
+        // A blank net name is no net: its pins become single-pin nets.
         std::int32_t netNumber(std::string_view name)
         {
-            if (name == lastNetName_)
-                return lastNetNumber_;
-            // A copy: the name may lie in the record joined from several lines.
-            lastNetName_.assign(name);
-            lastNetNumber_ = nets_.find(native::storedText(name, kNameWidth));
-            return lastNetNumber_;
+            return nets_.find(native::storedText(name, kNameWidth));
         }
         // The pad code's record; records of one code that follow one another look it up once.
         const PadCode* padCode(std::int32_t code)
@@ -190,8 +184,6 @@ namespace
         void netRecord(const FieldViews& f)
         {
             nets_.append(native::storedText(f.field(2), kNameWidth));
-            lastNetName_.clear();
-            lastNetNumber_ = 0;
         }
 
         // "$D PCSHAPE": a pad code, its size from its diameter or its outline.
@@ -349,8 +341,6 @@ namespace
         CadRead& read_;
         double factor_ = 0; // thou per unit of the values; 0 until a record names its unit
         OrderedNetNumbers nets_;
-        std::string lastNetName_; // the name looked up last and its number (the empty name: 0)
-        std::int32_t lastNetNumber_ = 0;
         std::unordered_map<std::int32_t, PadCode> padCodes_; // first record of each code
         // The code looked up last and its record; none before the first look-up.
         std::optional<std::int32_t> lastCode_;

@@ -13,9 +13,9 @@ namespace ktv
 {
 
 // Names (as the reader stores them, views of texts that outlive the table) numbered in the order
-// they are entered. Records that follow the net list's order name the net after the one found
-// last: that look-up compares one name and leaves the hash table, whose slots are far apart in
-// memory, untouched.
+// they are entered. Records of one net that follow one another name the net found last, and
+// records that follow the net list's order name the one after it: those look-ups compare one
+// name and leave the hash table, whose slots are far apart in memory, untouched.
 class OrderedNetNumbers
 {
 public:
@@ -31,6 +31,8 @@ public:
         if (key.empty())
             return 0;
         const auto next = static_cast<std::size_t>(last_);
+        if (next > 0 && firstNames_[next - 1] == key)
+            return last_;
         if (next < firstNames_.size() && firstNames_[next] == key)
             return last_ = static_cast<std::int32_t>(next + 1);
         const auto it = numbers_.find(key);
