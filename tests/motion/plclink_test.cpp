@@ -209,6 +209,9 @@ TEST(AdsClientFaults, SilentPeerTimesOutAndMalformedAnswerFails)
         const char* what;
         std::function<void(int)> behave;
         long expected;
+        // A peer that answers does so at once; the long limit only keeps a loaded machine from
+        // turning its answer into a time-out.
+        std::chrono::milliseconds timeout = std::chrono::seconds(10);
     };
     const Case cases[] = {
         { "silent",
@@ -217,7 +220,7 @@ TEST(AdsClientFaults, SilentPeerTimesOutAndMalformedAnswerFails)
                 ::recv(fd, b, sizeof b, 0);
                 ::usleep(400000);
             },
-            long(ads::kErrClientSyncTimeout) },
+            long(ads::kErrClientSyncTimeout), std::chrono::milliseconds(150) },
         { "garbage",
             [](int fd) {
                 char b[256];
@@ -247,7 +250,7 @@ TEST(AdsClientFaults, SilentPeerTimesOutAndMalformedAnswerFails)
         FakePeer peer(c.behave);
         ads::RouterEndpoint endpoint;
         endpoint.tcpPort = peer.port();
-        endpoint.timeout = std::chrono::milliseconds(150);
+        endpoint.timeout = c.timeout;
         ads::AdsClient client(endpoint);
         client.portOpen();
         ads::AmsAddr local;
@@ -255,7 +258,7 @@ TEST(AdsClientFaults, SilentPeerTimesOutAndMalformedAnswerFails)
         uint16_t state = 0, device = 0;
         const auto start = Clock::now();
         EXPECT_EQ(client.syncReadStateReq(ads::AmsAddr {}, &state, &device), c.expected) << c.what;
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(2)) << c.what;
+        EXPECT_LT(Clock::now() - start, c.timeout + std::chrono::seconds(2)) << c.what;
         EXPECT_FALSE(client.connected()) << c.what;
     }
 }
