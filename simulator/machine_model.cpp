@@ -455,7 +455,7 @@ void MachineModel::publish()
         { var::kLimitZBottom, atMin(z) },
         { var::kSafetyCircuit, safetyCircuitClosed() },
         { var::kNeedleUpSensor, !needleDown_ && !needleMoving_ },
-        { var::kNeedleContact, needleContact() },
+        { var::kNeedleContact, needleContact() && !settings_.rfHeadMounted },
         { var::kRotaryInterlock, rotaryInterlock_ },
     };
     for (const Switch& s : switches)

@@ -73,6 +73,11 @@ SimSettings parseSimSettings(std::string_view text, std::vector<std::string>* er
         { "BoardSurfaceZ", number(s.boardSurfaceZ) },
         { "NeedleStroke", number(s.needleStroke) },
         { "NeedleStrokeSeconds", number(s.needleStrokeSeconds) },
+        { "RfHeadMounted",
+            [&](std::string_view v) {
+                s.rfHeadMounted = v == "1";
+                return v == "0" || v == "1";
+            } },
         { "NeedleOffsetX", number(s.needleOffsetX) },
         { "NeedleOffsetY", number(s.needleOffsetY) },
         { "JoystickSpeed", number(s.joystickSpeed) },

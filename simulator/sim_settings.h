@@ -45,6 +45,9 @@ struct SimSettings {
     double boardSurfaceZ = -40.0; // where the needle tip touches the board
     double needleStroke = 2.0; // how far the lowered needle reaches below the head
     double needleStrokeSeconds = 0.03;
+    // The RF probe head on the Z axis: what it touches does not close the needle's contact, so
+    // that input stays 0 (gate touch still stops a downward move on the board).
+    bool rfHeadMounted = false;
     // Where the needle meets the board, seen from the back camera's centre (the gantry position):
     // the station's camera-to-needle offset ("Calibration X/Y" of its settings), in millimetres.
     double needleOffsetX = 0.0;

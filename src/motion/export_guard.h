@@ -12,11 +12,38 @@
 namespace ktv::motion
 {
 
+// The PLC requests of one export. An export the host calls from its handlers inside another
+// export's wait step (its traffic light reads the lamps there) has a sequence of its own; the
+// other export's sequence then goes on as it was, failed when the link failed in either.
+class ExportSequence
+{
+public:
+    ExportSequence()
+        : outerFailed_(library().link.LinkFailedInSequence())
+        , nested_(library().exportDepth++ > 0)
+    {
+        library().link.BeginSequence();
+    }
+    ~ExportSequence()
+    {
+        LibraryState& lib = library();
+        --lib.exportDepth;
+        if (nested_)
+            lib.link.ResumeSequence(outerFailed_);
+    }
+    ExportSequence(const ExportSequence&) = delete;
+    ExportSequence& operator=(const ExportSequence&) = delete;
+
+private:
+    bool outerFailed_;
+    bool nested_;
+};
+
 template <typename Body, typename Result> Result guarded(Body&& body, Result onError) noexcept
 {
     try {
+        const ExportSequence sequence;
         CTwincatInterface& link = library().link;
-        link.BeginSequence();
         Result result = body();
         if (link.LinkFailedInSequence() && library().error.Code != PROBER_OS_LOAD_ERROR)
             setErrorCode(PROBER_TIMEOUT_ERROR);

@@ -68,24 +68,27 @@ uint8_t readContact(bool& ok)
 
 // Touches the board with the Z axis under gate touch: down by at most kTouchStepsDown steps, the
 // cached Z from where the axis stopped. Gate touch is switched off and Z read back also after a
-// failure.
-void touchDownMove()
+// failure. Returns where the move was sent.
+int32_t touchDownMove()
 {
+    const int32_t target = library().cachedZ + kTouchStepsDown;
     gateTouch(true);
     if (!errorLatched())
-        singleAxisMove(library().cachedZ + kTouchStepsDown, kAxisZ);
+        singleAxisMove(target, kAxisZ);
     gateTouchOff();
     if (errorLatched())
         refreshAfterAbort(kAxisZ);
     else
         refreshCachedPosition(kAxisZ);
+    return target;
 }
 
-// A touch-down that stopped without contact (no board under the head) fails.
-void requireContact()
+// The RF head's touch is sensed by gate touch alone, which stops its move on the board. A move
+// that went the whole way down (to the step, as Z reads back) met nothing: no board under the
+// head, and the touch-down fails.
+void requireSurfaceMet(int32_t target)
 {
-    bool ok = false;
-    if (!errorLatched() && (readContact(ok) == 0 || !ok))
+    if (!errorLatched() && library().cachedZ >= target - 1)
         setErrorCode(PROBER_TOUCHZ_TIMEOUT_ERROR);
 }
 
@@ -94,7 +97,8 @@ void requireContact()
 void stepBackFromContact()
 {
     bool ok = false;
-    requireContact();
+    if (!errorLatched() && (readContact(ok) == 0 || !ok))
+        setErrorCode(PROBER_TOUCHZ_TIMEOUT_ERROR);
     if (errorLatched())
         return;
     for (int step = 0; step < kTouchStepBackLimit; ++step) {
@@ -181,8 +185,7 @@ int32_t ProberRFTouchZ(int32_t lift)
     return latchedExport([lift] {
         withVelocityZ(kRFTouchVelocityZ, [&] {
             sleepMilliseconds(100);
-            touchDownMove();
-            requireContact();
+            requireSurfaceMet(touchDownMove());
             if (lift != 0)
                 moveRelative(lift, kAxisZ);
         });

@@ -59,6 +59,9 @@ struct LibraryState {
     bool speedsChanged = false;
 
     alignas(4) ProberTrafficLight lastTrafficLight {};
+    // Exports running: more than one while the host calls the library from its handlers inside a
+    // wait step.
+    int exportDepth = 0;
     MotionDeadlines deadlines;
     // How long a barcode exchange waits for the reader's answer.
     std::chrono::milliseconds barcodeWait { 5000 };

@@ -110,6 +110,9 @@ public:
     // failed, every further request of the sequence fails at once.
     void BeginSequence() { sequenceFailed_ = false; }
     bool LinkFailedInSequence() const { return sequenceFailed_; }
+    // Goes on with a sequence that was interrupted by another one: failed when it had failed
+    // before or the link failed in the other.
+    void ResumeSequence(bool failedBefore) { sequenceFailed_ = sequenceFailed_ || failedBefore; }
     // The last request failed because the link failed (nothing has answered since).
     bool LinkKnownDown() const { return down_; }
 

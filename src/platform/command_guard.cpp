@@ -101,7 +101,7 @@ std::string currentErrorText()
 
 bool runGuarded(const std::function<void()>& proc, NestedError nested, RunKind kind)
 {
-    if (gMotionWaits > 0 && kind != RunKind::StopRequest)
+    if (gMotionWaits > 0 && kind == RunKind::Ordinary)
         return false;
     // The error goes to a capture when this run is the one the capture stands around, or when it
     // fails a run the capture stands around.

@@ -40,9 +40,10 @@ enum class NestedError { FailsOuter, Report, Contained };
 void keepCommandChanges();
 
 // While the motion library waits inside a call it runs the program's message pump, so the
-// program's handlers run in the middle of that call; one that called the library again would
-// re-enter it. Whatever runs then runs inside a MotionWait, and the command handler runs only stop
-// requests: every other command, button, timer or key handler started meanwhile does nothing.
+// program's handlers run in the middle of that call; one that moved or switched something through
+// the library again would re-enter it. Whatever runs then runs inside a MotionWait, and the
+// command handler runs only stop requests and handlers that only show state: every other command,
+// button, timer or key handler started meanwhile does nothing.
 class MotionWait
 {
 public:
@@ -54,8 +55,9 @@ public:
 bool motionWaitActive();
 
 // Whether a guarded run is a stop request (the test run's stop, the touch panel's Stop, the stop
-// of a window running a sequence of moves), which runs also while the motion library waits.
-enum class RunKind { Ordinary, StopRequest };
+// of a window running a sequence of moves) or only reads and shows the station's state (the
+// traffic light's tick): both run also while the motion library waits.
+enum class RunKind { Ordinary, StopRequest, ShowsState };
 
 // Runs `proc` under the handler; false when it raised an error (reported, state put back) or when
 // it was held back because the motion library waits (nothing run).

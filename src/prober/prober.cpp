@@ -69,45 +69,6 @@ namespace
         return ok;
     }
 
-    // Moves running while cursor tracking is on (a count). Tracking lights the lamp only while
-    // its moves run, which also keeps those moves at the test speed they always had.
-    int trackingMoves = 0;
-
-    // The external instruments mode keeps the lamp lit: the station is another program's then.
-    bool testingLampSourcesOn()
-    {
-        return gBusyJoystick != 0 || gBusyTesting != 0 || gBusyAligning != 0
-            || gBusyVisualCompare != 0 || gBusyInspection != 0 || gExternalInstrumentsMode != 0
-            || trackingMoves != 0;
-    }
-
-    // One move made while cursor tracking is on: the testing lamp is lit while it runs when
-    // nothing else lights it.
-    class TrackingMove
-    {
-    public:
-        TrackingMove()
-            : lit_(gProberTrackCursor != 0 && !testingLampSourcesOn())
-        {
-            if (!lit_)
-                return;
-            ++trackingMoves;
-            PRB_UpdateTestingLight();
-        }
-        ~TrackingMove()
-        {
-            if (!lit_)
-                return;
-            --trackingMoves;
-            PRB_UpdateTestingLight();
-        }
-        TrackingMove(const TrackingMove&) = delete;
-        TrackingMove& operator=(const TrackingMove&) = delete;
-
-    private:
-        bool lit_;
-    };
-
     bool barcodeCall(std::int32_t (*MotionFunctions::*fn)(char**), std::string& text)
     {
         const MotionFunctions* lib = motionLibrary();
@@ -160,7 +121,6 @@ bool PRB_FastHome()
 }
 bool PRB_ParkZ()
 {
-    const TrackingMove move;
     return contract(&MotionFunctions::ProberParkZ);
 }
 bool PRB_RFParkZ()
@@ -187,25 +147,21 @@ bool PRB_MoveXY(double x, double y)
 
 bool PRB_MoveXYUnchecked(double x, double y)
 {
-    const TrackingMove move;
     return contract(&MotionFunctions::ProberMoveXYDouble, x, y, std::int32_t(gSlowMotionMode));
 }
 
 bool PRB_MoveZ(std::int32_t z, std::int32_t gateTouch)
 {
-    const TrackingMove move;
     return contract(&MotionFunctions::ProberMoveZ, z, gateTouch, std::int32_t(gSlowMotionTest));
 }
 
 bool PRB_ProbeDown(std::int32_t down, std::int32_t b)
 {
-    const TrackingMove move;
     return contract(&MotionFunctions::ProberProbeDown, down, b);
 }
 
 bool PRB_TouchZ(std::int32_t a, std::int32_t b, std::int32_t c)
 {
-    const TrackingMove move;
     return contract(&MotionFunctions::ProberTouchZ, a, b, c);
 }
 
@@ -410,9 +366,12 @@ void PRB_UpdateTestingLight()
     const MotionFunctions* lib = motionLibrary();
     if (lib == nullptr)
         return;
-    // Busy means an operation or a motion in progress: cursor tracking lights it only while its
-    // moves run (TrackingMove).
-    lib->ProberShowTesting(testingLampSourcesOn() ? 1 : 0);
+    // The library takes the lamp's state as its choice of the test speed set as well, so every
+    // move made while one of these is on runs at the test speeds.
+    const bool on = gBusyJoystick != 0 || gBusyTesting != 0 || gBusyAligning != 0
+        || gBusyVisualCompare != 0 || gBusyInspection != 0 || gProberTrackCursor != 0
+        || gExternalInstrumentsMode != 0;
+    lib->ProberShowTesting(on ? 1 : 0);
 }
 
 void PRB_SetErrorLight(bool on)

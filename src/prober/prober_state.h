@@ -10,8 +10,8 @@
 namespace ktv
 {
 
-// Sources of the testing (operate) lamp, "BUSY": an operation or a motion in progress; besides
-// these the external instruments mode, and cursor tracking while its moves run.
+// Sources of the testing (operate) lamp, "BUSY"; besides these, cursor tracking and the external
+// instruments mode light it for as long as they are on.
 inline std::int16_t gBusyJoystick = 0; // joystick mode on
 inline std::int16_t gBusyTesting = 0; // a test run, homing, parking or live instrument
 inline std::int16_t gBusyAligning = 0; // board alignment

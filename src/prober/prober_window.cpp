@@ -34,7 +34,10 @@ TrafficLightTimer::TrafficLightTimer(
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("timCheckTrafficLight"));
     timer_->setInterval(500);
-    connect(timer_, &QTimer::timeout, this, [this] { runGuarded([this] { tick(); }); });
+    // The tick only reads the lamps and swaps a picture: it runs also inside a wait of the motion
+    // library (in the pump modes that let timers through).
+    connect(timer_, &QTimer::timeout, this,
+        [this] { runGuarded([this] { tick(); }, NestedError::Report, RunKind::ShowsState); });
     timer_->start();
 }
 
@@ -102,8 +105,9 @@ namespace
     // What the pump drops while the library waits. Mode 1 lets only paints (and the toolkit's own
     // bookkeeping) through: input, timer ticks and the program's posted calls are lost. Every other
     // mode dispatches everything but key presses and releases; a click is dispatched, so that a
-    // stop request reaches the program, and the command handler keeps every other command out
-    // until the library's call returns.
+    // stop request reaches the program, and a timer tick, so that the traffic light goes on
+    // showing the machine's lamps; the command handler keeps every other command out until the
+    // library's call returns.
     class WaitFilter : public QObject
     {
     public:

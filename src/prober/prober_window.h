@@ -21,7 +21,8 @@ namespace ktv
 void registerProberCommands(CommandRegistry& registry, std::function<QWidget*()> dialogParent);
 
 // timCheckTrafficLight: every 500 ms reads the machine's lamps and swaps the status bar's
-// traffic-light picture (from the start, also while modal dialogs are open).
+// traffic-light picture (from the start, also while modal dialogs are open and while the motion
+// library waits in a pump mode that lets timers through).
 class TrafficLightTimer : public QObject
 {
     Q_OBJECT
@@ -44,7 +45,8 @@ private:
 // Hands the program's event loop to the motion library for its waits. In pump mode 1 only paints
 // are dispatched, so no timer or input can call into the library while it waits; in the other
 // modes everything is dispatched but key presses and releases. Whatever is dispatched runs inside
-// a MotionWait (command_guard.h): only stop requests run, every other command does nothing.
+// a MotionWait (command_guard.h): only stop requests and the traffic light's tick run, every other
+// command does nothing.
 void installMotionMessagePump();
 // The pump itself, as the library calls it between two polls.
 void motionMessagePump(std::int32_t mode);

@@ -1,7 +1,7 @@
 // What the operator sees, checked by rule on the windows as laid out offscreen: read-outs with
 // their unit's precision in the interface's number form, text that fits its widget, no text box
-// over another, windows wide enough for their titles, and the traffic light's "BUSY" only while
-// something runs.
+// over another, windows wide enough for their titles, and the traffic light's "BUSY" while
+// something runs or a mode that lights it is on.
 #include "prober/fake_motion.h"
 #include "qt_test_environment.h"
 #include "scoped_locale.h"
@@ -150,22 +150,19 @@ namespace
 
     // ------------------------------------------------------------------ the traffic light
 
-    TEST(ScreenTrafficLight, TrackingLightsBusyOnlyWhileTheProberMoves)
+    TEST(ScreenTrafficLight, TrackingLightsBusyForAsLongAsItIsOn)
     {
         test::FakeMotionScope motion;
         gCfgTableMinX = gCfgTableMinY = 0;
         gCfgTableMaxX = gCfgTableMaxY = 20000;
         gProberTrackCursor = -1;
         PRB_UpdateTestingLight();
-        EXPECT_EQ(FakeMotion::calls, Calls { "ProberShowTesting(0)" });
+        EXPECT_EQ(FakeMotion::calls, Calls { "ProberShowTesting(1)" });
 
-        // The prober follows the cursor: busy while it moves (at the test speed, as before), not
-        // after.
+        // The prober follows the cursor with the lamp lit throughout.
         FakeMotion::calls.clear();
         PRB_FollowCursor(1000, 1000);
-        EXPECT_EQ(FakeMotion::calls,
-            (Calls { "ProberShowTesting(1)", "ProberParkZ", "ProberShowTesting(0)",
-                "ProberShowTesting(1)", "ProberMoveXYDouble(0)", "ProberShowTesting(0)" }));
+        EXPECT_EQ(FakeMotion::calls, (Calls { "ProberParkZ", "ProberMoveXYDouble(0)" }));
 
         // A run in progress keeps the lamp on through its moves.
         FakeMotion::calls.clear();
@@ -174,6 +171,9 @@ namespace
         EXPECT_EQ(FakeMotion::calls, Calls { "ProberMoveXYDouble(0)" });
         gBusyTesting = 0;
         gProberTrackCursor = 0;
+        FakeMotion::calls.clear();
+        PRB_UpdateTestingLight();
+        EXPECT_EQ(FakeMotion::calls, Calls { "ProberShowTesting(0)" });
 
         // Without tracking or the external mode a move is made as before, the lamp untouched.
         FakeMotion::calls.clear();

@@ -1,5 +1,6 @@
 // The library frame: error latch, error record, message-pump mode, the wait step and the routing
 // of the library's messages to the host's message box.
+#include "motion/export_guard.h"
 #include "motion/kinetrax.h"
 #include "motion/library_state.h"
 #include "motion/motion_fixture.h"
@@ -83,6 +84,38 @@ TEST_F(Frame, MessagePumpModeAndWaitStep)
     KinetraxSetMessagePumpCallback(nullptr);
     waitStep();
     EXPECT_EQ(modes, (std::vector<int32_t> { 7, 1 }));
+}
+
+TEST_F(Frame, AnExportCalledInsideAnotherOnesWaitStepLeavesItsSequenceAsItWas)
+{
+    ASSERT_EQ(ProberLoadOperatingSystem(832, "", 0), 1);
+    // The host reads the lamps whenever the library runs its pump.
+    static int32_t reads;
+    reads = 0;
+    KinetraxSetMessagePumpCallback([](int32_t) {
+        ProberTrafficLight light {};
+        reads += ProberReadTrafficLightState(&light);
+    });
+    // An export whose link failed before its wait step stays failed after it.
+    const bool failedAfterTheWait = guarded(
+        [] {
+            library().link.ResumeSequence(true);
+            waitStep();
+            return library().link.LinkFailedInSequence();
+        },
+        false);
+    // One whose link did not fail goes on.
+    const bool failedWithout = guarded(
+        [] {
+            waitStep();
+            return library().link.LinkFailedInSequence();
+        },
+        true);
+    KinetraxSetMessagePumpCallback(nullptr);
+    EXPECT_EQ(reads, 2);
+    EXPECT_TRUE(failedAfterTheWait);
+    EXPECT_FALSE(failedWithout);
+    EXPECT_EQ(library().exportDepth, 0);
 }
 
 class HostMessageBox : public test::MotionFixture

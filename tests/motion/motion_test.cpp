@@ -476,18 +476,50 @@ TEST_F(Motion, LongSlowMoveGetsTheTimeItNeeds)
     EXPECT_DOUBLE_EQ(position(AxisId::X), 200.5);
 }
 
-TEST_F(Motion, RFTouchDownWithoutContactFails)
+class RFHeadMotion : public test::WithRFHead<Motion>
 {
-    home();
-    model([](MachineModel& m) { m.setBoardSurfaceZ(-std::numeric_limits<double>::infinity()); });
-    EXPECT_EQ(ProberRFTouchZ(0), 0);
-    const ProberError e = collectError();
-    EXPECT_EQ(e.Code, PROBER_TOUCHZ_TIMEOUT_ERROR);
-    EXPECT_EQ(e.RehomeFlag, 1);
-    // With the board back, the RF head touches it.
-    ASSERT_EQ(ProberParkZ(), 1);
-    model([](MachineModel& m) { m.setBoardSurfaceZ(-40.0); });
-    EXPECT_EQ(ProberRFTouchZ(0), 1) << collectError().Code;
+};
+
+TEST_F(RFHeadMotion, RFTouchDownStopsOnTheBoardWithTheContactInputAtZero)
+{
+    auto contactSeen = std::make_shared<bool>(false);
+    model([contactSeen](MachineModel& m) {
+        m.addTickHook([contactSeen](MachineModel& mm, double) {
+            *contactSeen = *contactSeen || mm.boolValue(".bProberNadelEingang2");
+        });
+    });
+    struct Case {
+        const char* what;
+        double surface; // the board's surface (PLC millimetres)
+        int32_t lift;
+        int32_t code;
+    };
+    const double noBoard = -std::numeric_limits<double>::infinity();
+    const Case cases[] = {
+        { "on the board", -40.0, 0, 0 },
+        { "on the board, then lifted", -40.0, -500, 0 },
+        // Nothing stops the head: it goes its whole way down, and the touch-down fails.
+        { "no board", noBoard, 0, PROBER_TOUCHZ_TIMEOUT_ERROR },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        home();
+        model([&c](MachineModel& m) { m.setBoardSurfaceZ(c.surface); });
+        const int32_t onBoard = plcZToSteps(-40.0);
+        EXPECT_EQ(ProberRFTouchZ(c.lift), c.code == 0 ? 1 : 0);
+        const ProberError e = collectError();
+        EXPECT_EQ(e.Code, c.code);
+        EXPECT_EQ(e.RehomeFlag, c.code == 0 ? 0 : 1);
+        EXPECT_FALSE(*contactSeen);
+        EXPECT_FALSE(model([](MachineModel& m) { return m.boolValue("xAxisZ.bGateTouchEnable"); }));
+        // The Z cache holds where the head is.
+        EXPECT_EQ(library().cachedZ, plcZToSteps(position(AxisId::Z)));
+        if (c.code == 0)
+            EXPECT_NEAR(library().cachedZ, onBoard + c.lift, 2);
+        else
+            EXPECT_EQ(library().cachedZ, 10000);
+        ASSERT_EQ(ProberParkZ(), 1) << collectError().Code;
+    }
 }
 
 TEST_F(Motion, FailedTouchDownSwitchesGateTouchOff)

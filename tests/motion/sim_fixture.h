@@ -65,4 +65,17 @@ private:
     std::unique_ptr<sim::StationSimulator> sim_;
 };
 
+// A fixture's simulator with the RF head on the Z axis: what the head touches leaves the needle's
+// contact input at 0.
+template <class Fixture> class WithRFHead : public Fixture
+{
+protected:
+    sim::SimSettings simSettings() override
+    {
+        sim::SimSettings s = Fixture::simSettings();
+        s.rfHeadMounted = true;
+        return s;
+    }
+};
+
 } // namespace ktv::test

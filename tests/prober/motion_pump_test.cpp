@@ -104,12 +104,15 @@ namespace
             EXPECT_TRUE(registry.run("Stop"));
             EXPECT_FALSE(runGuarded([&] { ran.emplace_back("button"); }));
             EXPECT_TRUE(runStopRequest([&] { ran.emplace_back("stop button"); }));
+            // A handler that only shows state (the traffic light's tick) runs as well.
+            EXPECT_TRUE(runGuarded([&] { ran.emplace_back("lamps shown"); }, NestedError::Report,
+                RunKind::ShowsState));
         });
         QMetaObject::invokeMethod(
             &target, [&] { target.setObjectName(QStringLiteral("x")); }, Qt::QueuedConnection);
         motionMessagePump(0);
         EXPECT_FALSE(motionWaitActive());
-        EXPECT_EQ(ran, (std::vector<std::string> { "Stop", "stop button" }));
+        EXPECT_EQ(ran, (std::vector<std::string> { "Stop", "stop button", "lamps shown" }));
         EXPECT_TRUE(registry.run("Home"));
         EXPECT_EQ(ran.back(), "Home");
     }

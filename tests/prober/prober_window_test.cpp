@@ -51,8 +51,7 @@ namespace
                 close->click();
                 EXPECT_EQ(gProberNoTracking, 0);
                 EXPECT_EQ(gProberTrackCursor, -1);
-                // Tracking alone is no motion: the lamp stays off until the prober moves.
-                EXPECT_EQ(FakeMotion::calls, Calls { "ProberShowTesting(0)" });
+                EXPECT_EQ(FakeMotion::calls, Calls { "ProberShowTesting(1)" });
             }
         }
     }
