@@ -132,18 +132,6 @@ namespace
         return jobPath + ".ktv";
     }
 
-    // What the last save wrote: the job's changed flag is clear while the model still encodes to
-    // the same bytes under the same job path.
-    struct SavedJob {
-        std::string path;
-        std::uint64_t fingerprint = 0;
-    };
-    std::optional<SavedJob>& lastSave()
-    {
-        static std::optional<SavedJob> saved;
-        return saved;
-    }
-
     // A name typed without an extension gets ".ktv", as a save dialog with a default suffix does:
     // the job lands where the open dialog's filter lists it.
     std::string withJobExtension(const std::string& name)
@@ -313,7 +301,6 @@ bool JobCommands::MDI_Save_KTVDatabase()
         return false;
     }
     gJobPath = name;
-    lastSave() = SavedJob { name, result.fingerprint };
     rememberJobFolder(name);
     try {
         views_.boardViewExtents();
@@ -626,18 +613,6 @@ JobCommands& installJobCommands(MainWindow& window, CommandRegistry& registry)
 JobCommands* installedJobCommands()
 {
     return installed();
-}
-
-bool jobChangedSinceSave()
-{
-    const std::optional<SavedJob>& saved = lastSave();
-    if (!saved || saved->path != gJobPath)
-        return true;
-    try {
-        return jobFingerprint(gBoardModel) != saved->fingerprint;
-    } catch (const std::exception&) {
-        return true;
-    }
 }
 
 } // namespace ktv

@@ -117,8 +117,4 @@ JobCommands& installJobCommands(MainWindow& window, CommandRegistry& registry = 
 // when none are installed.
 JobCommands* installedJobCommands();
 
-// Whether the job differs from what "Save KTV Database" last wrote to its job path (true when it
-// has not been saved so): the close question is asked only then.
-bool jobChangedSinceSave();
-
 } // namespace ktv

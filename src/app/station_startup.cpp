@@ -128,11 +128,6 @@ bool MDIForm_QueryUnload(MainWindow& window)
         showMessage(kMsgCloseDuringTest, MsgButtons::OK, MsgIcon::Exclamation);
         return false;
     }
-    // Right after a save there is nothing to lose.
-    if (!jobChangedSinceSave()) {
-        window.showMinimized();
-        return true;
-    }
     switch (showMessage(kMsgSaveJobOnClose, MsgButtons::YesNoCancel, MsgIcon::Question)) {
     case MsgResult::Yes: {
         JobSaveOutcome saved = JobSaveOutcome::Failed;

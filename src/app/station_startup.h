@@ -62,8 +62,9 @@ void setChildViewOpener(std::string_view windowName, ChildViewOpener opener);
 enum class JobSaveOutcome { Saved, Cancelled, Failed };
 void setCloseSaveProcedure(std::function<JobSaveOutcome()> save);
 
-// The close question: true when the program may close. Refused while a test run is in
-// progress; a save that failed keeps the program open.
+// The close question, asked every time whether or not the job changed: true when the program may
+// close. Refused while a test run is in progress; a save that failed or whose dialog was cancelled
+// keeps the program open.
 bool MDIForm_QueryUnload(MainWindow& window);
 
 struct StationOptions {

@@ -55,13 +55,11 @@ namespace
         for (TestPointRecord& tp : model.TestPointTable.records())
             std::tie(tp.X, tp.Y) = f(tp.X, tp.Y);
         model.TestPointTable.touch();
-        // Machine positions found by an earlier alignment belong to the data as it lay then: the
-        // next alignment starts from where the points are now.
-        for (AlignmentPoint& point : model.ProberAlignment) {
+        // Only the points' CAD positions move: the machine positions an alignment measured stay
+        // where the board lies on the table.
+        for (AlignmentPoint& point : model.ProberAlignment)
             if (alignment == AlignmentPoints::All || (point.X != 0 && point.Y != 0))
                 std::tie(point.X, point.Y) = f(point.X, point.Y);
-            point.MachineX = point.MachineY = 0;
-        }
         std::copy(x1.begin(), x1.end(), t.TrackX1.begin());
         std::copy(y1.begin(), y1.end(), t.TrackY1.begin());
         std::copy(x2.begin(), x2.end(), t.TrackX2.begin());

@@ -446,36 +446,6 @@ std::string encodeJobDatabase(const BoardModel& model)
     return std::move(w.buffer());
 }
 
-namespace
-{
-    // 64-bit FNV-1a, fed piece by piece.
-    class Fingerprint
-    {
-    public:
-        void add(std::string_view bytes)
-        {
-            for (const char c : bytes) {
-                hash_ ^= static_cast<unsigned char>(c);
-                hash_ *= 0x100000001b3ULL;
-            }
-        }
-        std::uint64_t value() const { return hash_; }
-
-    private:
-        std::uint64_t hash_ = 0xcbf29ce484222325ULL;
-    };
-
-    constexpr std::size_t kWriteChunk = std::size_t(1) << 20;
-} // namespace
-
-std::uint64_t jobFingerprint(const BoardModel& model)
-{
-    Fingerprint fingerprint;
-    ByteWriter w([&](std::string_view bytes) { fingerprint.add(bytes); }, kWriteChunk);
-    encodeJob(model, w);
-    return fingerprint.value();
-}
-
 JobWriteResult MDI_Write_KTVDatabase(const BoardModel& model, const std::filesystem::path& path)
 {
     JobWriteResult result;
@@ -486,17 +456,14 @@ JobWriteResult MDI_Write_KTVDatabase(const BoardModel& model, const std::filesys
             result.detail = file.error();
             return result;
         }
-        Fingerprint fingerprint;
         ByteWriter w(
             [&](std::string_view bytes) {
-                fingerprint.add(bytes);
                 if (!file.write(bytes))
                     throw std::runtime_error(file.error());
             },
-            kWriteChunk);
+            std::size_t(1) << 20);
         encodeJob(model, w);
         result.ok = file.commit();
-        result.fingerprint = fingerprint.value();
         if (!result.ok)
             result.detail = file.error();
     } catch (const std::exception& e) {

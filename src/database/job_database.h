@@ -23,7 +23,6 @@ inline constexpr std::size_t kVisualCompareFrameFileSize = 54;
 struct JobWriteResult {
     bool ok = false;
     std::string detail; // why it failed, for logs; the operator is shown kMsgJobNotSaved
-    std::uint64_t fingerprint = 0; // of the bytes written (jobFingerprint)
 };
 
 // Writes the whole model to `path`: into a temporary file beside it, renamed over `path` only when
@@ -33,9 +32,6 @@ JobWriteResult MDI_Write_KTVDatabase(const BoardModel& model, const std::filesys
 
 // The file's bytes for the model; OverflowError when a value does not fit its file field.
 std::string encodeJobDatabase(const BoardModel& model);
-// A fingerprint of those bytes, without keeping them: a model that still has the fingerprint of
-// its last write still is what was written.
-std::uint64_t jobFingerprint(const BoardModel& model);
 
 enum class JobReadStatus {
     Read, // the model now holds the file's sections

@@ -92,9 +92,10 @@ bool SNP_ContainsIllegalChars(std::string_view name)
 
 std::string snapshotFileName(std::string_view name)
 {
-    if (name.empty())
+    const std::string_view stem = name.substr(0, name.find('.'));
+    if (stem.empty())
         return {};
-    return std::string(name) + kSnapshotExtension;
+    return std::string(stem) + kSnapshotExtension;
 }
 
 std::vector<std::string> listSnapshots(const fs::path& folder, std::string_view filter)

@@ -55,9 +55,8 @@ std::optional<std::filesystem::path> snapshotFolder(const std::string& jobPath);
 // character or "..".
 bool SNP_ContainsIllegalChars(std::string_view name);
 
-// The snapshot file name of a name: the name as typed with ".kta" appended ("AfterTest.v1" ->
-// "AfterTest.v1.kta"), so that the list shows the snapshot under the name it was saved with.
-// Empty for an empty name.
+// The snapshot file name of a name: cut before its first dot, ".kta" appended ("Learnt.old" ->
+// "Learnt.kta", "a.kta" -> "a.kta"). Empty when nothing is left before the dot.
 std::string snapshotFileName(std::string_view name);
 
 // The snapshots of a folder whose file names match filter + ".kta" (a shell pattern, as the file

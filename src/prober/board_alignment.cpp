@@ -206,9 +206,11 @@ void BoardAlignment::AL_InitMachinePoints()
         anyZero = anyZero || p.MachineX == 0 || p.MachineY == 0;
     if (!anyZero)
         return;
-    for (AlignmentPoint& p : model_.ProberAlignment) {
+    for (std::size_t i = 0; i < model_.ProberAlignment.size(); ++i) {
+        AlignmentPoint& p = model_.ProberAlignment[i];
         p.MachineX = p.X;
         p.MachineY = p.Y;
+        copied_[i] = true;
     }
 }
 
@@ -262,6 +264,7 @@ void BoardAlignment::AL_SavePointAndAdvance()
     PRB_GetPosition(position);
     point(n).MachineX = PRB_MmToMils(position.X);
     point(n).MachineY = PRB_MmToMils(position.Y);
+    copied_.at(static_cast<std::size_t>(n - 1)) = false;
     if (n == 1) {
         AL_ShiftBoard();
         current_ = 2;
@@ -350,11 +353,6 @@ void BoardAlignment::AL_BackToFirstPoint()
 
 void BoardAlignment::cmdCancel_Click()
 {
-    // An alignment cancelled before its last point leaves no machine positions behind: the next
-    // one starts from where the points are, not from where this one had got to.
-    if (current_ != 0)
-        for (AlignmentPoint& p : model_.ProberAlignment)
-            p.MachineX = p.MachineY = 0;
     closed_ = true;
     if (close_)
         close_();
@@ -366,6 +364,14 @@ void BoardAlignment::Form_Unload()
         return;
     loaded_ = false;
     jog_.stop();
+    // The board positions copied as expected machine positions were never measured: an alignment
+    // left before it measured them leaves them unset, so the next one copies the points afresh.
+    // Measured positions stay for the next alignment to start from.
+    for (std::size_t i = 0; i < copied_.size(); ++i)
+        if (copied_[i]) {
+            model_.ProberAlignment[i].MachineX = model_.ProberAlignment[i].MachineY = 0;
+            copied_[i] = false;
+        }
     if (trackCursorKept_) {
         gProberTrackCursor = trackCursor_;
         trackCursorKept_ = false;
@@ -466,6 +472,7 @@ void BoardAlignment::restore(const Restore& r)
         }
     }
     model_.ProberAlignment = r.points;
+    copied_ = {};
     model_.BoardNotAligned = r.boardNotAligned;
     gBoardZ = r.boardZ;
     gZHeightLearned = r.zHeightLearned;

@@ -156,6 +156,9 @@ private:
     bool closed_ = false;
     bool loaded_ = false;
     bool trackCursorKept_ = false;
+    // Points whose machine position is still the copy of their board position made at the start,
+    // not yet measured.
+    std::array<bool, 3> copied_ {};
     std::optional<Restore> undo_;
     std::function<void()> changed_;
     std::function<void()> close_;

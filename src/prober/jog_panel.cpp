@@ -9,20 +9,20 @@ namespace ktv
 
 JogReadout jogReadout(JogUnit unit, double xMm, double yMm)
 {
-    // Each unit to its own precision, in the interface's number form: millimetres to the
-    // micrometre, inches to the tenth of a thou, thou whole.
-    auto text = [](double v, int decimals) { return interfaceNumberText(v, decimals); };
+    // The ordinary conversion of a double to text, in the interface's form: the shortest general
+    // form, up to 15 significant digits, no fixed number of decimals.
+    auto text = [](double v) { return interfaceGeneralNumber(v).toStdString(); };
     switch (unit) {
     case JogUnit::Machine:
-        return { text(xMm, 3), text(yMm, 3), "mach" };
+        return { text(xMm), text(yMm), "mach" };
     case JogUnit::Millimetres:
-        return { text(PRB_MmToMils(xMm) * 0.0254, 3), text(PRB_MmToMils(yMm) * 0.0254, 3), "mm" };
+        return { text(PRB_MmToMils(xMm) * 0.0254), text(PRB_MmToMils(yMm) * 0.0254), "mm" };
     case JogUnit::Inches:
-        return { text(PRB_MmToMils(xMm) * 0.001, 4), text(PRB_MmToMils(yMm) * 0.001, 4), "inch" };
+        return { text(PRB_MmToMils(xMm) * 0.001), text(PRB_MmToMils(yMm) * 0.001), "inch" };
     case JogUnit::Mils:
         break;
     }
-    return { text(PRB_MmToMils(xMm), 0), text(PRB_MmToMils(yMm), 0), "mils" };
+    return { text(PRB_MmToMils(xMm)), text(PRB_MmToMils(yMm)), "mils" };
 }
 
 std::vector<int> jogKeyCodes(const JogKeys& keys)

@@ -22,13 +22,14 @@ struct JogReadout {
     std::string unit;
     bool operator==(const JogReadout&) const = default;
 };
-// The read-out of a position reported by the library (millimetres), in the interface's number form
-// with the unit's precision: machine and millimetres three decimals, inches four, mils whole. The
-// millimetre read-out goes through mils and 0.0254, so it differs from the machine read-out by
+// The read-out of a position reported by the library (millimetres), each value in its shortest
+// general form with up to 15 significant digits, in the interface's number form. The millimetre
+// read-out goes through mils and 0.0254, so it differs from the machine read-out by
 // 0.0254 / 0.025399956.
 JogReadout jogReadout(JogUnit unit, double xMm, double yMm);
-// The widest read-out a box must show in full (any unit, anywhere on the table and beyond).
-inline constexpr const char* kLongestJogReadout = "-00000.000";
+// The widest read-out a box must show in full: fifteen significant digits with a sign and the
+// exponent a value next to zero takes ("-1234.56789012345" is four characters narrower).
+inline constexpr const char* kLongestJogReadout = "-2.27373675443232E-13";
 // The unit captions the read-out shows in turn.
 inline constexpr const char* kJogUnitCaptions[] = { "mach", "mm", "inch", "mils" };
 

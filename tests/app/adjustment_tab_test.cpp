@@ -56,7 +56,7 @@ namespace
         const double x = PRB_MilsToMm(1000);
         const double y = PRB_MilsToMm(-250);
         EXPECT_EQ(adjustmentReadout(ReadoutUnit::Machine, 12.5, -3.25),
-            (AdjustmentReadout { "12.500", "-3.250", "mach" }));
+            (AdjustmentReadout { "12.5", "-3.25", "mach" }));
         const AdjustmentReadout mils = adjustmentReadout(ReadoutUnit::Mils, x, y);
         EXPECT_NEAR(std::stod(mils.x), 1000, 1e-9);
         EXPECT_NEAR(std::stod(mils.y), -250, 1e-9);

@@ -497,29 +497,22 @@ namespace
         EXPECT_TRUE(filesIn(work / "psu_snapshots").empty());
     }
 
-    TEST_F(JobCommandsTest, SnapshotNamesAreKeptAsTypedAndAnOverwriteIsAskedFor)
+    TEST_F(JobCommandsTest, SnapshotNamesEndAtTheirFirstDotAndAnOverwriteIsAskedFor)
     {
         psuJob();
-        const fs::path folder = work / "psu_snapshots";
-        struct Case {
-            const char* given;
-            const char* file;
-            bool asked; // the file is there already
-        };
-        for (const Case& c : { Case { "a.b", "a.b.kta", false }, Case { "a", "a.kta", false },
-                 Case { "a.kta", "a.kta.kta", false }, Case { "a", "a.kta", true } }) {
+        const fs::path file = work / "psu_snapshots" / "a.kta";
+        for (const char* given : { "a.b", "a.kta", "a" }) {
             messages.clear();
             messages.answer(MsgResult::Yes);
-            std::string name = c.given;
-            EXPECT_TRUE(commands.saveSnapshotNamed(name)) << c.given;
-            EXPECT_EQ(name, (folder / c.file).string());
+            std::string name = given;
+            EXPECT_TRUE(commands.saveSnapshotNamed(name)) << given;
+            EXPECT_EQ(name, file.string());
             EXPECT_EQ(messages.texts(),
-                c.asked ? std::vector<std::string> { kMsgSnapshotExists }
-                        : std::vector<std::string> {})
-                << c.given;
+                std::string(given) == "a.b" ? std::vector<std::string> {}
+                                            : std::vector<std::string> { kMsgSnapshotExists })
+                << given;
         }
 
-        const fs::path file = folder / "a.kta";
         spit(file, "kept");
         messages.answer(MsgResult::No);
         std::string name = "a";
@@ -606,7 +599,9 @@ namespace
         EXPECT_EQ(
             snapshotFolder("/a.ktv.d/Board.rev.ktv"), fs::path("/a.ktv.d/board.rev_snapshots"));
         EXPECT_EQ(snapshotFolder("/jobs.ktv/board.cad"), std::nullopt);
-        EXPECT_EQ(snapshotFileName("Learnt.old"), "Learnt.old.kta");
+        EXPECT_EQ(snapshotFileName("Learnt.old"), "Learnt.kta");
+        EXPECT_EQ(snapshotFileName("a.kta"), "a.kta");
+        EXPECT_EQ(snapshotFileName(".old"), "");
         EXPECT_EQ(snapshotFileName(""), "");
     }
 

@@ -1,5 +1,5 @@
-// What the operator sees, checked by rule on the windows as laid out offscreen: read-outs with
-// their unit's precision in the interface's number form, text that fits its widget, no text box
+// What the operator sees, checked by rule on the windows as laid out offscreen: read-outs in their
+// shortest general form in the interface's number form, text that fits its widget, no text box
 // over another, windows wide enough for their titles, and the traffic light's "BUSY" while
 // something runs or a mode that lights it is on.
 #include "prober/fake_motion.h"
@@ -68,7 +68,7 @@ namespace
 
     // ------------------------------------------------------------------ read-outs
 
-    TEST(ScreenReadouts, EachUnitToItsPrecisionInTheInterfaceForm)
+    TEST(ScreenReadouts, EachUnitInItsShortestGeneralFormInTheInterfaceForm)
     {
         struct Case {
             bool german;
@@ -76,17 +76,12 @@ namespace
             double xMm;
             JogReadout shown;
         };
-        // 70.3851018425461 mm was shown with all its digits.
         const Case cases[] = {
-            { false, JogUnit::Machine, 70.3851018425461, { "70.385", "-3.000", "mach" } },
-            { false, JogUnit::Millimetres, 70.3851018425461, { "70.385", "-3.000", "mm" } },
-            { false, JogUnit::Inches, 70.3851018425461, { "2.7711", "-0.1181", "inch" } },
-            { false, JogUnit::Mils, 70.3851018425461, { "2771", "-118", "mils" } },
-            { true, JogUnit::Millimetres, 70.3851018425461, { "70,385", "-3,000", "mm" } },
-            { true, JogUnit::Inches, 70.3851018425461, { "2,7711", "-0,1181", "inch" } },
-            { true, JogUnit::Mils, 12345.6, { "486048", "-118", "mils" } },
-            // No minus sign before a zero.
-            { false, JogUnit::Millimetres, -0.0001, { "0.000", "-3.000", "mm" } },
+            { false, JogUnit::Machine, 70.3851018425461, { "70.3851018425461", "-3", "mach" } },
+            { true, JogUnit::Machine, 70.3851018425461, { "70,3851018425461", "-3", "mach" } },
+            { true, JogUnit::Machine, 12.5, { "12,5", "-3", "mach" } },
+            { false, JogUnit::Machine, -2.27373675443232e-13,
+                { "-2.27373675443232E-13", "-3", "mach" } },
         };
         for (const Case& c : cases) {
             const ScopedLocale locale(c.german ? ScopedLocale::german() : ScopedLocale::english());
@@ -140,12 +135,11 @@ namespace
             { JogUnit::Machine, JogUnit::Millimetres, JogUnit::Inches, JogUnit::Mils }) {
             widget.setUnit(unit);
             widget.timStatus_Timer();
-            const auto* x = widget.findChild<QLineEdit*>("txtOriginX");
-            EXPECT_LE(x->text().size(), 10) << x->text().toStdString();
             EXPECT_EQ(test::textsCut(widget), std::vector<std::string> {}) << int(unit);
             EXPECT_EQ(test::textsOverlapping(widget), std::vector<std::string> {});
         }
-        EXPECT_EQ(widget.findChild<QLineEdit*>("txtOriginY")->text(), "2771");
+        EXPECT_EQ(widget.findChild<QLineEdit*>("txtOriginY")->text(),
+            QString::number(70.3851018425461 / 0.025399956, 'g', 15));
     }
 
     // ------------------------------------------------------------------ the traffic light
@@ -280,7 +274,7 @@ namespace
         }
         jog->setUnit(JogUnit::Machine);
         jog->timStatus_Timer();
-        EXPECT_EQ(dialog.findChild<QLineEdit*>("txtOriginY")->text(), "70.385");
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("txtOriginY")->text(), "70.3851018425461");
         dialog.reject();
     }
 
@@ -302,7 +296,8 @@ namespace
             EXPECT_EQ(test::textsCut(dialog), std::vector<std::string> {}) << unit;
             EXPECT_EQ(test::textsOverlapping(dialog), std::vector<std::string> {}) << unit;
         }
-        EXPECT_EQ(dialog.findChild<QLineEdit*>("txtOriginY")->text(), "70.385");
+        EXPECT_EQ(dialog.findChild<QLineEdit*>("txtOriginY")->text(),
+            QString::number(70.3851018425461 / 0.025399956 * 0.0254, 'g', 15));
         EXPECT_EQ(dialog.findChild<QLabel*>("lblOperatorInstruction")->text(),
             "Centre Camera on Cal Block");
         dialog.reject();

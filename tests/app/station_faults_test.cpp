@@ -541,7 +541,7 @@ namespace
         EXPECT_FALSE(fs::exists(jobs_.path() / "AtExit"));
     }
 
-    TEST_F(StationFaults, ExitAsksNoQuestionRightAfterASaveAndAsksOnceTheJobChanges)
+    TEST_F(StationFaults, ExitAsksTheSaveQuestionAlsoRightAfterASave)
     {
         const fs::path board = jobs_.path() / "Board.ktv";
         gJobPath = board.string();
@@ -551,12 +551,7 @@ namespace
         ASSERT_TRUE(fs::exists(board));
         ASSERT_TRUE(messages_.shown().empty()) << messages_.texts().front();
 
-        EXPECT_TRUE(MDIForm_QueryUnload(*window_));
-        EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
-
-        // A test run changes the results: the question comes back; Cancel keeps the program.
-        window_->showNormal();
-        learnAll();
+        // Nothing changed since the save: the question all the same; Cancel keeps the program.
         messages_.answer(MsgResult::Cancel);
         EXPECT_FALSE(MDIForm_QueryUnload(*window_));
         EXPECT_EQ(messages_.texts(), std::vector<std::string> { kMsgSaveJobOnClose });
@@ -737,20 +732,20 @@ namespace
 
     // ------------------------------------------------------------------------ snapshots
 
-    TEST_F(StationFaults, ASnapshotNameWithADotIsKeptAsTyped)
+    TEST_F(StationFaults, ASnapshotNameIsCutBeforeItsFirstDot)
     {
         gJobPath = (jobs_.path() / "Board.ktv").string();
         ASSERT_NE(installedJobCommands(), nullptr);
         std::string name = "AfterTest.v1";
         EXPECT_TRUE(installedJobCommands()->saveSnapshotNamed(name));
         const fs::path folder = jobs_.path() / "board_snapshots";
-        EXPECT_EQ(name, (folder / "AfterTest.v1.kta").string());
-        EXPECT_TRUE(fs::exists(folder / "AfterTest.v1.kta"));
-        EXPECT_FALSE(fs::exists(folder / "AfterTest.kta"));
+        EXPECT_EQ(name, (folder / "AfterTest.kta").string());
+        EXPECT_TRUE(fs::exists(folder / "AfterTest.kta"));
+        EXPECT_FALSE(fs::exists(folder / "AfterTest.v1.kta"));
         gSnapshotMode = kSnapshotLoading;
         SnapshotChooser chooser;
         chooser.Initialize({});
-        EXPECT_EQ(chooser.list(), std::vector<std::string> { "AfterTest.v1" });
+        EXPECT_EQ(chooser.list(), std::vector<std::string> { "AfterTest" });
         gSnapshotMode = kSnapshotNone;
     }
 
@@ -898,7 +893,7 @@ namespace
             pictures(), (std::map<std::string, int> { { "R1", 4 }, { "U1", 5 }, { "U2", 4 } }));
     }
 
-    TEST_F(StationFaults, NetInformationOpensOnTheNetUnderTheCursorOrAtTheTop)
+    TEST_F(StationFaults, NetInformationOpensOnTheLastNetAddedWhereverTheCursorIs)
     {
         auto* board = new BoardView(registry_);
         window_->addChildView(board)->show();
@@ -910,11 +905,10 @@ namespace
         struct Cursor {
             const char* name;
             double x, y;
-            std::string net; // of the current row; empty: the first row
         };
         const Cursor cursors[] = {
-            { "on a pad", pad.X, pad.Y, std::string(pad.NetName.view()) },
-            { "on no pad", -9000, -9000, {} },
+            { "on a pad", pad.X, pad.Y },
+            { "on no pad", -9000, -9000 },
         };
         for (const Cursor& cursor : cursors) {
             SCOPED_TRACE(cursor.name);
@@ -926,16 +920,10 @@ namespace
                 auto* nets = qobject_cast<NetInformationWindow*>(QApplication::activeModalWidget());
                 ASSERT_NE(nets, nullptr);
                 seen = true;
-                const int row = nets->currentRow();
-                ASSERT_GE(row, 1);
-                if (cursor.net.empty())
-                    EXPECT_EQ(row, 1);
-                else
-                    EXPECT_EQ(nets->nets().rows()[std::size_t(row - 1)].name, cursor.net);
-                const QModelIndex index = nets->list()->model()->index(row - 1, 0);
-                EXPECT_TRUE(nets->list()->selectionModel()->isRowSelected(row - 1, {}));
-                EXPECT_TRUE(
-                    nets->list()->viewport()->rect().intersects(nets->list()->visualRect(index)));
+                const int rows = static_cast<int>(nets->nets().rows().size());
+                ASSERT_GE(rows, 2);
+                EXPECT_EQ(nets->currentRow(), rows);
+                EXPECT_TRUE(nets->list()->selectionModel()->isRowSelected(rows - 1, {}));
                 nets->accept();
             });
             ASSERT_TRUE(registry_.run("BV_Net_Information"));

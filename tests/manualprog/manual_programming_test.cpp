@@ -411,7 +411,7 @@ namespace
         mp.setUnit(JogUnit::Inches);
         mp.statusTick({});
         EXPECT_EQ(mp.readout().unit, "inch");
-        EXPECT_EQ(mp.readout().x, "1.0000");
+        EXPECT_NEAR(std::stod(mp.readout().x), PRB_MmToMils(25.4) * 0.001, 1e-9);
 
         // Ctrl with Up and Left: only Up moves; with the mapping on, in the machine frame and
         // the mapping on again afterwards.

@@ -43,23 +43,27 @@ namespace
 
     TEST(JogPanel, ReadoutInEachUnit)
     {
-        // 25.4 mm is 1000.0017 thou on this read-out, so not exactly one inch.
+        const double mm = 25.4;
+        const double mils = mm / 0.025399956;
         struct Case {
             JogUnit unit;
-            const char* x;
-            const char* y;
+            double x;
             const char* label;
         };
         const Case cases[] = {
-            { JogUnit::Machine, "25.400", "-3.000", "mach" },
-            { JogUnit::Millimetres, "25.400", "-3.000", "mm" },
-            { JogUnit::Inches, "1.0000", "-0.1181", "inch" },
-            { JogUnit::Mils, "1000", "-118", "mils" },
+            { JogUnit::Machine, mm, "mach" },
+            { JogUnit::Millimetres, mils * 0.0254, "mm" },
+            { JogUnit::Inches, mils * 0.001, "inch" },
+            { JogUnit::Mils, mils, "mils" },
         };
         for (const Case& c : cases) {
-            const JogReadout r = jogReadout(c.unit, 25.4, -3);
-            EXPECT_EQ(r, (JogReadout { c.x, c.y, c.label })) << c.label;
+            const JogReadout r = jogReadout(c.unit, mm, 0.5);
+            EXPECT_EQ(r.x, QString::number(c.x, 'g', 15).toStdString()) << c.label;
+            EXPECT_EQ(r.unit, c.label);
         }
+        // 25.4 mm is not exactly one inch on this read-out.
+        EXPECT_NE(jogReadout(JogUnit::Inches, mm, 0).x, "1");
+        EXPECT_EQ(jogReadout(JogUnit::Machine, 12.5, -3).y, "-3");
     }
 
     TEST(JogPanel, KeysAndJoystickButtons)

@@ -207,15 +207,10 @@ void NetInformationWindow::loadNetList()
         lblPlotNoPoints_->setText(
             QStringLiteral("Total Number of Points : ") + QString::number(pads));
     }
-    // The list opens on the net the board-view cursor stands on, or at its top.
-    const ViewContext& view = gBoardViewContext;
-    const int underCursor
-        = netRowUnderCursor(rows, gBoardModel, view.CursorX, view.CursorY, view.DisplayLayer);
+    // The list opens with the last net added as its current row.
     model_->setRows(std::move(rows));
-    currentRow_ = underCursor > 0 ? underCursor : std::min(model_->rowCount(), 1);
+    currentRow_ = model_->rowCount();
     selectCurrentRow();
-    if (currentRow_ >= 1)
-        msgNets_->scrollTo(model_->index(currentRow_ - 1, 0), QAbstractItemView::PositionAtTop);
     showStatus(QString());
     setBoardViewPointer(PointerShape::Default);
     HookMouseWheel(

@@ -1,7 +1,6 @@
 #include "boardview/info/net_lists.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string_view>
 #include <unordered_map>
 
@@ -55,24 +54,6 @@ std::vector<NetListRow> buildNetList(const BoardModel& model, const NetListProgr
         for (std::int32_t j = 0; j < m; ++j)
             progress(2, j, m);
     return rows;
-}
-
-int netRowUnderCursor(const std::vector<NetListRow>& rows, const BoardModel& model, double cursorX,
-    double cursorY, LayerCode side)
-{
-    const std::optional<std::int32_t> nearest
-        = QRY_FindNearestPadOnSide(model, cursorX, cursorY, side);
-    if (!nearest)
-        return 0;
-    const PadRecord& pad = model.PadTable[static_cast<std::size_t>(*nearest)];
-    // Half the feature each way, at least one thou: the cursor snaps to a pad's centre.
-    const double halfX = std::max(pad.FeatureSizeX / 2, 1.0);
-    const double halfY = std::max(pad.FeatureSizeY / 2, 1.0);
-    if (std::abs(cursorX - pad.X) > halfX || std::abs(cursorY - pad.Y) > halfY)
-        return 0;
-    const auto at = std::find_if(rows.begin(), rows.end(),
-        [&pad](const NetListRow& row) { return row.name == pad.NetName.view(); });
-    return at == rows.end() ? 0 : static_cast<int>(at - rows.begin()) + 1;
 }
 
 std::string netListProgressText(int phase, std::int32_t done, std::int32_t count)

@@ -32,11 +32,6 @@ struct NetListRow {
     std::int32_t points = 0;
 };
 
-// The row (from 1) of the net of the pad the board-view cursor stands on: the nearest pad of the
-// shown side, when the cursor lies on its feature. 0 when the cursor is on no pad.
-int netRowUnderCursor(const std::vector<NetListRow>& rows, const BoardModel& model, double cursorX,
-    double cursorY, LayerCode side);
-
 // Progress of the two phases: phase 1 after each pad i of n, phase 2 after each name j of m.
 using NetListProgress = std::function<void(int phase, std::int32_t done, std::int32_t count)>;
 
