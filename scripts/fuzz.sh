@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds one fuzz program with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs it for a number of minutes.
+# and runs it for a number of minutes (or seconds, written with an s: 5s).
 #   scripts/fuzz.sh TARGET MINUTES [libFuzzer options...]
 #   scripts/fuzz.sh --list
 # The corpus starts from fixtures/TARGET/ and fuzz/regress/TARGET/ and grows in
@@ -13,12 +13,12 @@ if [ "${1:-}" = "--list" ]; then
   echo "$TARGETS" | tr ' ' '\n'
   exit 0
 fi
-if [ $# -lt 2 ] || ! [[ "$2" =~ ^[0-9]+$ ]]; then
+if [ $# -lt 2 ] || ! [[ "$2" =~ ^[0-9]+s?$ ]]; then
   echo "usage: scripts/fuzz.sh TARGET MINUTES [libFuzzer options...]   (targets: $TARGETS)" >&2
   exit 2
 fi
 TARGET=$1
-MINUTES=$2
+if [[ "$2" == *s ]]; then RUN_SECONDS=${2%s}; else RUN_SECONDS=$(($2 * 60)); fi
 shift 2
 if ! [[ " $TARGETS " == *" $TARGET "* ]]; then
   echo "fuzz.sh: no target $TARGET (targets: $TARGETS)" >&2
@@ -63,5 +63,5 @@ export QT_QPA_PLATFORM=offscreen
 
 # Timeouts and memory limits count as faults: a reader must refuse what it cannot hold.
 exec "$BUILD_DIR/bin/fuzz_$TARGET" "$CORPUS" "${SEEDS[@]}" \
-  -max_total_time=$((MINUTES * 60)) -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
+  -max_total_time="$RUN_SECONDS" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
   -artifact_prefix="$FOUND/" -print_final_stats=1 "$@"

@@ -8,6 +8,9 @@ bash scripts/setup.sh
 # Every C++ file follows the project's .clang-format; a difference fails the run.
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
 
+# The fuzz programs keep building with Debian's clang: one of them is built and run a few seconds.
+bash scripts/fuzz.sh gencad 5s 2>&1 | tail -n 15
+
 BUILD_DIR=${KTV_BUILD_DIR:-build-asan}
 JOBS=${KTV_JOBS:-$(nproc)}
 export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ktv730-ccache}

@@ -64,8 +64,8 @@ void IP_Target_SwapRotatedPadSize(
 void IP_Target_AddPad(
     GrowableTable<PadRecord>& pads, PadFields& pad, std::int32_t& sizeX, std::int32_t& sizeY);
 
-// Appends one straight track segment to all eight arrays; a segment beyond kCadPadLimit refuses
-// the file.
+// Appends one straight track segment to all eight arrays; a segment beyond kCadSegmentLimit
+// refuses the file.
 void IP_Eagle_AddTrackSegment(TrackSegmentArrays& tracks, std::int32_t netNumber, std::int32_t x1,
     std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int16_t layer, std::int16_t width,
     std::int16_t type);

@@ -253,9 +253,9 @@ namespace
         const SectionNames names_;
         std::unordered_map<std::int32_t, std::string> layerNames_; // first name of each number
         OrderedNetNumbers signalNumbers_;
-        // The name looked up last (a copy: names may lie in the scratch texts) and its number;
-        // the empty name has none.
-        std::deque<std::string> keptNames_; // signal names that were written with apostrophes
+        // Signal names that were written with apostrophes: their text lies in the scratch, which
+        // the next line overwrites, and the table of numbers keeps views of the names it holds.
+        std::deque<std::string> keptNames_;
         std::array<std::string, 4> scratch_;
         PadFields pad_;
         LayerCode highestLayer_ = 2; // of the pads and tracks so far, at least 2
