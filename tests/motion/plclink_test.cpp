@@ -112,10 +112,12 @@ TEST_F(PlcLink, WaitsForRunByWallClockAndGivesUpWithTheOfflineMessage)
     sim().setAdsState(ads::kAdsStateStop);
     ScopedRecordingMessages messages;
     CTwincatInterface link;
-    link.setRunWaitTimings({ std::chrono::milliseconds(5), std::chrono::milliseconds(30),
-        std::chrono::milliseconds(60) });
+    // The reminder falls due long before the give-up, so a slow poll on a loaded machine cannot
+    // step over it.
+    link.setRunWaitTimings({ std::chrono::milliseconds(5), std::chrono::milliseconds(20),
+        std::chrono::milliseconds(400) });
     EXPECT_FALSE(link.Open());
-    EXPECT_EQ(messages.texts(),
+    ASSERT_EQ(messages.texts(),
         (std::vector<std::string> {
             "Please check the KTV730 is powered up and network connection is established.",
             "Could not find KTV730 - launching in offline mode." }));
