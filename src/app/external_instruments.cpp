@@ -15,8 +15,8 @@
 #include "platform/camera/camera_control.h"
 #include "platform/command_guard.h"
 #include "platform/compat/numbers.h"
+#include "platform/compat/operator_messages.h"
 #include "platform/compat/paths.h"
-#include "platform/unattended.h"
 #include "prober/camera_view.h"
 #include "prober/motion_binding.h"
 #include "prober/prober.h"
@@ -41,6 +41,7 @@
 #include <optional>
 #include <system_error>
 #include <type_traits>
+#include <vector>
 
 namespace ktv
 {
@@ -101,15 +102,65 @@ namespace
         return *functions;
     }
 
-    // A direct library call that failed: its latched error is read (and so cleared) for the text.
-    [[noreturn]] void libraryFailed(const MotionFunctions& functions, const std::string& what)
+    // Passes every message of a call to the operator and keeps its text: the text of the box a
+    // failed wrapper showed is the reason the client gets. A call served inside another one (the
+    // mode switch while a call waits for the operator) keeps its own messages.
+    class ShownMessages : public OperatorMessages
     {
-        ProberError error {};
-        std::string detail;
-        if (functions.ProberGetLastError && functions.ProberGetLastError(&error) != 0
-            && error.Code != 0)
-            detail = " (motion library error " + std::to_string(error.Code) + ")";
-        fail(what + detail);
+    public:
+        ShownMessages()
+            : previous_(&operatorMessages())
+            , outer_(innermost())
+        {
+            innermost() = this;
+            setOperatorMessages(this);
+        }
+        ~ShownMessages() override
+        {
+            innermost() = outer_;
+            setOperatorMessages(previous_);
+        }
+        ShownMessages(const ShownMessages&) = delete;
+        ShownMessages& operator=(const ShownMessages&) = delete;
+
+        MsgResult show(const OperatorMessage& message) override
+        {
+            if (innermost() == this)
+                texts_.push_back(message.text);
+            return previous_->show(message);
+        }
+
+        // The texts shown so far by the innermost call, one after the other.
+        static std::string textsOfCall()
+        {
+            std::string joined;
+            if (const ShownMessages* call = innermost()) {
+                for (const std::string& text : call->texts_)
+                    joined += (joined.empty() ? "" : " / ") + text;
+            }
+            return joined;
+        }
+
+    private:
+        static ShownMessages*& innermost()
+        {
+            static ShownMessages* current = nullptr;
+            return current;
+        }
+        OperatorMessages* previous_;
+        ShownMessages* outer_;
+        std::vector<std::string> texts_;
+    };
+
+    // A wrapper failed where the method's own result would report success: the call fails with
+    // the text of the box the operator has closed, or with the library's text where none was
+    // shown, or with `what`.
+    [[noreturn]] void wrapperFailed(const std::string& method, const std::string& what)
+    {
+        std::string reason = ShownMessages::textsOfCall();
+        if (reason.empty())
+            reason = PRB_TakeLastErrorText();
+        fail(method + ": " + (reason.empty() ? what : reason));
     }
 
     std::string millimetres(double x, double y)
@@ -177,44 +228,66 @@ bool ExternalInstruments::busy() const
         || (list && list->runActive()) || gBusyTesting != 0 || gBusyAligning != 0;
 }
 
-template <class F>
-auto ExternalInstruments::call(const char* method, Gate gate, Kind kind, F&& body)
+bool ExternalInstruments::gateOpen(Gate gate) const
 {
-    // In the middle of a move the library is waiting: only the stop request may run.
-    if (kind != Kind::Stop && motionWaitActive())
-        throw AutomationError(kErrBusy,
-            std::string(method)
-                + ": the prober is in the middle of a move; only TL_StopTest is served until it "
-                  "ends.");
-    if (kind == Kind::Acts && busy())
-        throw AutomationError(kErrBusy,
-            std::string(method)
-                + ": the station is busy with a test run or another call; only TL_StopTest and "
-                  "read-only calls are served until it ends.");
     const bool modeOn = gExternalInstrumentsMode != 0;
     switch (gate) {
     case Gate::Always:
-        break;
+        return true;
     case Gate::Mode:
-    case Gate::ModeAndAutoAlign:
-        if (!modeOn)
-            throw AutomationError(kErrNotInExternalMode,
-                std::string(method)
-                    + ": the station is not in the external instruments mode; nothing was done.");
-        if (gate == Gate::ModeAndAutoAlign) {
-            const TestListWindow* list = testListWindow();
-            if (!list || !list->IsTestAllAutoAlignActive())
-                notAvailable(
-                    std::string(method) + ": auto-alignment is not available for this job.");
-        }
-        break;
+        return modeOn;
+    case Gate::ModeAndAutoAlign: {
+        const TestListWindow* list = testListWindow();
+        return modeOn && list && list->IsTestAllAutoAlignActive();
+    }
     case Gate::ModeOff:
-        if (modeOn)
+        return !modeOn;
+    }
+    return false;
+}
+
+void ExternalInstruments::refuseWhileBusy(const char* method, Kind kind) const
+{
+    // Inside a wait of the motion library only what reads (and the stop request) may run: the
+    // library has no guard against being called again.
+    if (motionWaitActive() && (kind == Kind::Acts || kind == Kind::ModeSwitch))
+        throw AutomationError(kErrBusy,
+            std::string(method)
+                + ": the prober is in the middle of a move; only TL_StopTest and the reading calls "
+                  "are served until it ends.");
+    if (kind == Kind::Acts && busy())
+        throw AutomationError(kErrBusy,
+            std::string(method)
+                + ": the station is busy with a test run, a homing, an alignment or another call; "
+                  "only TL_StopTest, the reading calls and the mode switch are served until it "
+                  "ends.");
+}
+
+template <class F>
+auto ExternalInstruments::call(const char* method, Gate gate, Kind kind, F&& body)
+{
+    refuseWhileBusy(method, kind);
+    if (!gateOpen(gate)) {
+        if (gate == Gate::ModeOff)
             throw AutomationError(kErrExternalModeOn,
                 std::string(method)
                     + ": served only while the external instruments mode is off; nothing was "
                       "done.");
-        break;
+        if (gExternalInstrumentsMode == 0)
+            throw AutomationError(kErrNotInExternalMode,
+                std::string(method)
+                    + ": the station is not in the external instruments mode; nothing was done.");
+        notAvailable(std::string(method) + ": auto-alignment is not available for this job.");
+    }
+
+    using R = std::invoke_result_t<F&>;
+    if (kind == Kind::Reads) {
+        // A reading call changes nothing: it runs as it comes, also inside a wait of the library.
+        try {
+            return body();
+        } catch (...) {
+            throw automationErrorFrom(std::current_exception());
+        }
     }
 
     struct Progress {
@@ -236,33 +309,19 @@ auto ExternalInstruments::call(const char* method, Gate gate, Kind kind, F&& bod
 
     // The procedures run under the command handler: what they raise comes back to the client
     // instead of a message on the station, and the board model is put back as for a command.
-    // Nothing waits on the operator: what the station would have said or asked is the reason the
-    // client gets.
-    const UnattendedScope unattendedCall;
+    // What the station says or asks meanwhile is shown to the operator, and its text kept for the
+    // client's error.
+    const ShownMessages shown;
+    PRB_TakeLastErrorText();
     CommandErrorCapture capture;
-    const auto refused = [&](AutomationError error) {
-        if (unattendedCall.said().empty())
-            return error;
-        std::string reason;
-        for (const std::string& text : unattendedCall.said())
-            reason += (reason.empty() ? "" : " / ") + text;
-        return AutomationError(error.number(),
-            std::string(error.what()) + " The station would have told the operator: " + reason);
-    };
-    const auto check = [&](bool ran) {
-        if (!ran)
-            throw refused(automationErrorFrom(capture.error()));
-        if (unattendedCall.blocked())
-            throw refused(AutomationError(kErrFailed,
-                std::string(method) + ": the call needs the operator's answer and was not done."));
-    };
     const RunKind runKind = kind == Kind::Stop ? RunKind::StopRequest : RunKind::Ordinary;
-    using R = std::invoke_result_t<F&>;
     if constexpr (std::is_void_v<R>) {
-        check(runGuarded([&] { body(); }, NestedError::Report, runKind));
+        if (!runGuarded([&] { body(); }, NestedError::Report, runKind))
+            throw automationErrorFrom(capture.error());
     } else {
         std::optional<R> result;
-        check(runGuarded([&] { result.emplace(body()); }, NestedError::Report, runKind) && result);
+        if (!runGuarded([&] { result.emplace(body()); }, NestedError::Report, runKind) || !result)
+            throw automationErrorFrom(capture.error());
         return std::move(*result);
     }
 }
@@ -285,13 +344,13 @@ void ExternalInstruments::switchTrackingOff()
 
 bool ExternalInstruments::ExternalInstrumentsEnabled()
 {
-    return call("ExternalInstrumentsEnabled", Gate::Always, Kind::ReadOnly,
+    return call("ExternalInstrumentsEnabled", Gate::Always, Kind::Reads,
         [] { return gExternalInstrumentsMode != 0; });
 }
 
 void ExternalInstruments::EnableDisableExternalInstruments()
 {
-    call("EnableDisableExternalInstruments", Gate::Always, Kind::Acts,
+    call("EnableDisableExternalInstruments", Gate::Always, Kind::ModeSwitch,
         [this] { MDI_External_Instruments(window_); });
 }
 
@@ -303,7 +362,8 @@ void ExternalInstruments::MoveToXY(std::int32_t lngX, std::int32_t lngY)
         switchTrackingOff();
         // Millimetres as they come, no conversion.
         if (!PRB_MoveXY(lngX, lngY))
-            fail("MoveToXY: the prober did not move to " + millimetres(lngX, lngY) + ".");
+            wrapperFailed(
+                "MoveToXY", "the prober did not move to " + millimetres(lngX, lngY) + ".");
     });
 }
 
@@ -337,8 +397,8 @@ bool ExternalInstruments::moveToRecord(std::string& component, std::string& pin,
     const double mmX = PRB_MilsToMm(x);
     const double mmY = PRB_MilsToMm(y);
     if (!PRB_MoveXY(mmX, mmY))
-        fail(std::string(testPoint ? "MoveToTestPoint" : "MoveToPad")
-            + ": the prober did not move to " + millimetres(mmX, mmY) + ".");
+        wrapperFailed(testPoint ? "MoveToTestPoint" : "MoveToPad",
+            "the prober did not move to " + millimetres(mmX, mmY) + ".");
     return true;
 }
 
@@ -361,7 +421,7 @@ void ExternalInstruments::MoveZ(std::int32_t lngZ)
     call("MoveZ", Gate::Mode, Kind::Acts, [&] {
         switchTrackingOff();
         if (!PRB_MoveZ(lngZ, -1))
-            fail("MoveZ: the prober did not move Z to " + std::to_string(lngZ) + ".");
+            wrapperFailed("MoveZ", "the prober did not move Z to " + std::to_string(lngZ) + ".");
     });
 }
 
@@ -369,7 +429,7 @@ void ExternalInstruments::TouchZ()
 {
     call("TouchZ", Gate::Mode, Kind::Acts, [] {
         if (!PRB_TouchZ(-1, 0, 0))
-            fail("TouchZ: the probe did not touch down.");
+            wrapperFailed("TouchZ", "the probe did not touch down.");
     });
 }
 
@@ -377,7 +437,7 @@ void ExternalInstruments::ParkZ()
 {
     call("ParkZ", Gate::Mode, Kind::Acts, [] {
         if (!PRB_ParkZ())
-            fail("ParkZ: the Z axis did not park.");
+            wrapperFailed("ParkZ", "the Z axis did not park.");
     });
 }
 
@@ -388,7 +448,7 @@ void ExternalInstruments::ProbeUpDown(std::int32_t lngProbePosition)
             invalid("ProbeUpDown: the position must be 0 (needle up) or 1 (needle down), not "
                 + std::to_string(lngProbePosition) + ".");
         if (!PRB_ProbeDown(lngProbePosition, -1))
-            fail("ProbeUpDown: the needle did not move.");
+            wrapperFailed("ProbeUpDown", "the needle did not move.");
     });
 }
 
@@ -408,27 +468,22 @@ void ExternalInstruments::RFTouchZ()
 {
     call("RFTouchZ", Gate::Mode, Kind::Acts, [] {
         if (!PRB_RFTouchZ(0))
-            fail("RFTouchZ: the RF head did not touch down.");
+            wrapperFailed("RFTouchZ", "the RF head did not touch down.");
     });
 }
 
 void ExternalInstruments::RFParkZ()
 {
-    call("RFParkZ", Gate::Mode, Kind::Acts, [] {
-        const MotionFunctions& functions = library("RFParkZ");
-        if (functions.ProberRFParkZ() == 0)
-            libraryFailed(functions, "RFParkZ: the RF head did not park.");
-    });
+    // The library's answer is not looked at, and nothing is reported.
+    call("RFParkZ", Gate::Mode, Kind::Acts, [] { library("RFParkZ").ProberRFParkZ(); });
 }
 
 void ExternalInstruments::RFMoveZ(std::int32_t lngZ)
 {
     call("RFMoveZ", Gate::Mode, Kind::Acts, [&] {
         switchTrackingOff();
-        const MotionFunctions& functions = library("RFMoveZ");
-        if (functions.ProberRFMoveZ(lngZ) == 0)
-            libraryFailed(
-                functions, "RFMoveZ: the RF head did not move to " + std::to_string(lngZ) + ".");
+        // The library's answer is not looked at, and nothing is reported.
+        library("RFMoveZ").ProberRFMoveZ(lngZ);
     });
 }
 
@@ -441,18 +496,14 @@ std::int32_t ExternalInstruments::ProbeRotate(std::int32_t lngAngle)
 
 double ExternalInstruments::GetActualAngle()
 {
-    return call("GetActualAngle", Gate::Mode, Kind::ReadOnly, [] {
-        const MotionFunctions& functions = library("GetActualAngle");
-        const double angle = functions.ProberGetActualAngle();
-        if (angle == -361.0)
-            libraryFailed(functions, "GetActualAngle: the rotary axis could not be read.");
-        return angle;
-    });
+    // -361.0 when the library could not read the angle.
+    return call("GetActualAngle", Gate::Mode, Kind::Reads,
+        [] { return library("GetActualAngle").ProberGetActualAngle(); });
 }
 
 void ExternalInstruments::GetXYZ(std::int32_t& lngX, std::int32_t& lngY, std::int32_t& lngZ)
 {
-    call("GetXYZ", Gate::Mode, Kind::ReadOnly, [&] {
+    call("GetXYZ", Gate::Mode, Kind::Reads, [&] {
         ProberPosition position {};
         if (!PRB_GetPosition(position))
             fail("GetXYZ: the prober's position could not be read.");
@@ -470,7 +521,7 @@ void ExternalInstruments::Home()
 {
     call("Home", Gate::Mode, Kind::Acts, [] {
         if (!MDI_Prober_Home())
-            fail("Home: the prober did not home.");
+            wrapperFailed("Home", "the prober did not home.");
     });
 }
 
@@ -478,7 +529,7 @@ void ExternalInstruments::Prober_FastHome()
 {
     call("Prober_FastHome", Gate::Mode, Kind::Acts, [] {
         if (!MDI_Prober_FastHome())
-            fail("Prober_FastHome: the prober did not park and fast-home.");
+            wrapperFailed("Prober_FastHome", "the prober did not park and fast-home.");
     });
 }
 
@@ -486,22 +537,28 @@ void ExternalInstruments::Prober_ParkPosition()
 {
     call("Prober_ParkPosition", Gate::Mode, Kind::Acts, [] {
         if (!MDI_Prober_FastHome())
-            fail("Prober_ParkPosition: the prober did not park and fast-home.");
+            wrapperFailed("Prober_ParkPosition", "the prober did not park and fast-home.");
     });
 }
 
 void ExternalInstruments::Align()
 {
     call("Align", Gate::Mode, Kind::Acts, [this] {
-        // The operator aligns the board in the dialog on the station; the call waits for it.
+        // The operator aligns the board in the dialog on the station (or reads why there is
+        // nothing to align); the call returns when it is closed.
         runOrFail(keys::MDI_Prober_Align);
-        if (gBoardNotAligned != 0)
-            fail("Align: the board is not aligned.");
+        if (gBoardNotAligned != 0) {
+            const std::string shown = ShownMessages::textsOfCall();
+            fail("Align: the board is not aligned." + (shown.empty() ? "" : " " + shown));
+        }
     });
 }
 
 bool ExternalInstruments::ProberAutoAlign()
 {
+    // A closed gate answers false: nothing was aligned.
+    if (!gateOpen(Gate::ModeAndAutoAlign))
+        return false;
     return call("ProberAutoAlign", Gate::ModeAndAutoAlign, Kind::Acts, [this] {
         StationAlignmentServices services(window_, registry_);
         return MDI_Prober_Auto_Align_SelectOpenManualAlign(services, false);
@@ -545,39 +602,34 @@ void ExternalInstruments::SetSwitchableCommons(std::int16_t intSwitchableCommons
             invalid("SetSwitchableCommons: the commons mask must be 1 to 15, not "
                 + std::to_string(intSwitchableCommonsValue) + ".");
         if (!PRB_SetRelayMatrix(0, kExternalPath + intSwitchableCommonsValue))
-            fail("SetSwitchableCommons: the relay matrix was not switched.");
+            wrapperFailed("SetSwitchableCommons", "the relay matrix was not switched.");
     });
 }
 
 void ExternalInstruments::SetLaserPointer(bool bIsEnabled)
 {
-    call("SetLaserPointer", Gate::Mode, Kind::Acts, [&] {
-        PRB_SetLaserPointer(bIsEnabled ? 1 : 0);
-        // The wrapper's own answer says nothing; the output state does.
-        if (PRB_GetLaserPointerState() != bIsEnabled)
-            fail(std::string("SetLaserPointer: the laser pointer did not switch ")
-                + (bIsEnabled ? "on." : "off."));
-    });
+    // A failure is the wrapper's to show.
+    call("SetLaserPointer", Gate::Always, Kind::Acts,
+        [&] { PRB_SetLaserPointer(bIsEnabled ? 1 : 0); });
 }
 
 std::int32_t ExternalInstruments::SwitchLedRingsOnOff(std::int32_t nLedRing, std::int32_t bSwitchOn)
 {
     // The library's answer as it is: 1 when the ring light was switched, 0 when not.
-    return call("SwitchLedRingsOnOff", Gate::Mode, Kind::Acts,
+    return call("SwitchLedRingsOnOff", Gate::Always, Kind::Acts,
         [&] { return PRB_SwitchLedRingOnOff(nLedRing, bSwitchOn); });
 }
 
 namespace
 {
 
-    std::string barcodeAnswer(const char* method, bool (*command)(std::string&))
+    // The reader's answer to the command, whatever the wrapper's success flag says.
+    std::string barcodeAnswer(bool (*command)(std::string&))
     {
         if (gCfgBarcodeReaderMounted == 0)
             return kNoBarcodeReader;
         std::string text;
-        if (!command(text))
-            throw AutomationError(
-                kErrFailed, std::string(method) + ": the barcode reader did not answer.");
+        command(text);
         return text;
     }
 
@@ -585,20 +637,20 @@ namespace
 
 std::string ExternalInstruments::ReadBarcode()
 {
-    return call("ReadBarcode", Gate::Always, Kind::Acts,
-        [] { return barcodeAnswer("ReadBarcode", &PRB_ReadBarcode); });
+    return call(
+        "ReadBarcode", Gate::Always, Kind::Acts, [] { return barcodeAnswer(&PRB_ReadBarcode); });
 }
 
 std::string ExternalInstruments::TuneBarcode()
 {
-    return call("TuneBarcode", Gate::Always, Kind::Acts,
-        [] { return barcodeAnswer("TuneBarcode", &PRB_TuneBarcode); });
+    return call(
+        "TuneBarcode", Gate::Always, Kind::Acts, [] { return barcodeAnswer(&PRB_TuneBarcode); });
 }
 
 std::string ExternalInstruments::FocusTuneBarcode()
 {
     return call("FocusTuneBarcode", Gate::Always, Kind::Acts,
-        [] { return barcodeAnswer("FocusTuneBarcode", &PRB_FocusTuneBarcode); });
+        [] { return barcodeAnswer(&PRB_FocusTuneBarcode); });
 }
 
 // ------------------------------------------------------------------------------ job database
@@ -618,18 +670,23 @@ void ExternalInstruments::Open_KTVDatabase(const std::string& strfilename)
 std::string ExternalInstruments::Save_Snapshot(const std::string& strfilename)
 {
     return call("Save_Snapshot", Gate::Mode, Kind::Acts, [&] {
-        // A bare name: the snapshot goes to the job's snapshot folder and nowhere else.
-        if (strfilename.empty() || !paths::isSafeBareName(strfilename)
-            || SNP_ContainsIllegalChars(strfilename))
+        // A bare name: the snapshot goes to the job's snapshot folder and nowhere else. Without a
+        // name the operator names it in the snapshot dialog on the station.
+        if (!strfilename.empty()
+            && (!paths::isSafeBareName(strfilename) || SNP_ContainsIllegalChars(strfilename)))
             invalid("Save_Snapshot: \"" + strfilename
                 + "\" is not a snapshot name (a bare name without separators or special "
                   "characters).");
         JobCommands* jobs = installedJobCommands();
         if (!jobs)
             notAvailable("Save_Snapshot: the job commands are not installed.");
+        // The full path of the snapshot written; empty when the operator chose not to write one
+        // (No to the overwrite question, the dialog cancelled).
         std::string name = strfilename;
-        if (!jobs->saveSnapshotNamed(name))
-            fail("Save_Snapshot: the snapshot \"" + strfilename + "\" was not saved.");
+        if (!jobs->saveSnapshotNamed(name) && !name.empty()) {
+            const std::string shown = ShownMessages::textsOfCall();
+            fail("Save_Snapshot: the snapshot was not saved." + (shown.empty() ? "" : " " + shown));
+        }
         return name;
     });
 }
@@ -673,7 +730,7 @@ void ExternalInstruments::testRun(std::string_view key, bool* passedAll)
 
 bool ExternalInstruments::TL_TestAll()
 {
-    return call("TL_TestAll", Gate::Mode, Kind::Acts, [this] {
+    return call("TL_TestAll", Gate::Always, Kind::Acts, [this] {
         bool passed = false;
         testRun(keys::TL_TestAll, &passed);
         return passed;
@@ -719,7 +776,7 @@ void ExternalInstruments::PrintReport()
 
 void ExternalInstruments::PrintSignatures(const std::string& strfilename)
 {
-    call("PrintSignatures", Gate::Mode, Kind::Acts, [&] {
+    call("PrintSignatures", Gate::Always, Kind::Acts, [&] {
         // No name, no file.
         if (strfilename.empty())
             return;
@@ -733,19 +790,19 @@ void ExternalInstruments::PrintSignatures(const std::string& strfilename)
 
 void ExternalInstruments::PrintSignaturesPassedToPdf(const std::string& FileName)
 {
-    call("PrintSignaturesPassedToPdf", Gate::Mode, Kind::Acts,
+    call("PrintSignaturesPassedToPdf", Gate::Always, Kind::Acts,
         [&] { signaturesToPdf(FileName, "PrintSignaturesPassedToPdf", 3); });
 }
 
 void ExternalInstruments::PrintSignaturesFailedToPdf(const std::string& FileName)
 {
-    call("PrintSignaturesFailedToPdf", Gate::Mode, Kind::Acts,
+    call("PrintSignaturesFailedToPdf", Gate::Always, Kind::Acts,
         [&] { signaturesToPdf(FileName, "PrintSignaturesFailedToPdf", 4); });
 }
 
 void ExternalInstruments::PrintSignaturesAllToPdf(const std::string& FileName)
 {
-    call("PrintSignaturesAllToPdf", Gate::Mode, Kind::Acts,
+    call("PrintSignaturesAllToPdf", Gate::Always, Kind::Acts,
         [&] { signaturesToPdf(FileName, "PrintSignaturesAllToPdf", 0); });
 }
 

@@ -3,12 +3,20 @@
 // The methods run the procedures the operator's menus run, on the running station.
 //
 // The rules every method follows:
-//  - Methods that move or switch hardware, open or change a job or write a file are served only in
-//    the external instruments mode (Open_KTVDatabase only outside it); a closed gate is an error.
-//  - While a test run or another client's long call is on, only TL_StopTest and the read-only
-//    methods are served; the others fail with the busy error.
-//  - A method returns its real outcome: a failure of the prober, a file or a procedure is an error
-//    with its number, never a success. File paths from clients must be absolute.
+//  - Each method runs in the modes its gate gives it; a closed gate is an error with its number
+//    (ProberAutoAlign answers false), so a call that did nothing never reports success.
+//  - The station is attended: where a method opens a window or asks a question (Align, the
+//    snapshot name and overwrite question, Align Board before a run on an unaligned board, the
+//    test summary, the open-circuit question, the PDF printer's file name), it does so on the
+//    station and the call returns when the operator has answered. A wrapper's failure shows its
+//    message box as in operator use.
+//  - The methods whose normal result would report a failed move as success (the homing, moving,
+//    needle and commons methods) fail with the failed-work error and the text of the box the
+//    operator closed, or the library's text where no box was shown.
+//  - During a test run, a homing, an alignment or another client's call only TL_StopTest and the
+//    reading calls (ExternalInstrumentsEnabled, GetXYZ, GetActualAngle) are served, also while the
+//    motion library waits; the mode switch is served too, except while the library waits. Every
+//    other call fails with the busy error. File paths from clients must be absolute.
 #pragma once
 
 #include "platform/command_registry.h"
@@ -110,7 +118,8 @@ public:
     std::string Save_Snapshot(const std::string& strfilename);
     void ImportCriticalNets(const std::string& strfilename);
 
-    // Test runs. TL_TestAll answers true when the run went to its end and no component failed.
+    // Test runs; each returns when its run has ended (the summary closed where it is shown).
+    // TL_TestAll answers true when the run went to its end and no component failed.
     bool TL_TestAll();
     void TestAll_AutoAlign();
     void TestCnt();
@@ -124,13 +133,18 @@ public:
     void PrintSignaturesFailedToPdf(const std::string& FileName);
     void PrintSignaturesAllToPdf(const std::string& FileName);
 
-    // True while a test run or a long call of a client is on.
+    // True while a test run, a homing, an alignment or a call of a client is on.
     bool busy() const;
 
 private:
     enum class Gate { Always, Mode, ModeOff, ModeAndAutoAlign };
-    enum class Kind { Acts, ReadOnly, Stop };
+    // Acts: works the station, refused while it is busy. Reads: served at once, also while the
+    // motion library waits. Stop: the stop request. ModeSwitch: served while the station is busy,
+    // but not while the library waits (it switches the relay matrix through the library).
+    enum class Kind { Acts, Reads, Stop, ModeSwitch };
     template <class F> auto call(const char* method, Gate gate, Kind kind, F&& body);
+    bool gateOpen(Gate gate) const;
+    void refuseWhileBusy(const char* method, Kind kind) const;
     void runOrFail(std::string_view key);
     bool moveToRecord(std::string& component, std::string& pin, bool testPoint);
     void testRun(std::string_view key, bool* passedAll);

@@ -425,6 +425,8 @@ bool JobCommands::saveSnapshot(std::string& name)
         if (name.empty()) {
             chooser.Initialize({});
             views_.showSnapshotChooser(chooser);
+            // The path the operator chose in the dialog (the menu passes gSnapshotPath itself).
+            name = gSnapshotPath;
         } else {
             chooser.Initialize(name);
             name = gSnapshotPath;
@@ -449,10 +451,6 @@ bool JobCommands::saveSnapshot(std::string& name)
 
 bool JobCommands::saveSnapshotNamed(std::string& name)
 {
-    if (name.empty()) {
-        showMessage(kMsgSnapshotNameMissing);
-        return false;
-    }
     gAutomationOpenFlag = -1;
     const bool written = saveSnapshot(name);
     gAutomationOpenFlag = 0;

@@ -97,8 +97,10 @@ public:
     // Empty `name`: the chooser in save mode. A name (automation): checked and built into the
     // snapshot path without the chooser, and the full path written back into `name`.
     void MDI_SaveSnapshot(std::string& name);
-    // The automation client's save with a name: true when the snapshot was written; `name` then
-    // holds its full path. An empty name is refused without showing the chooser.
+    // The automation client's save: true when the snapshot was written; `name` then holds its
+    // full path. An empty name opens the chooser for the operator. When nothing was written,
+    // `name` is empty where the operator chose not to write (No to the overwrite question, the
+    // chooser cancelled) and holds the name or path where the save failed (its message shown).
     bool saveSnapshotNamed(std::string& name);
 
 private:

@@ -498,8 +498,12 @@ void MainWindow::setExternalInstrumentsMode(bool on)
         DisableChildViews();
         EnableToolbarButtons(); // its own button stays usable
         refreshEnabledStates();
-    } else
+    } else {
         EnableChildViews();
+        // A run that goes on keeps its menus and toolbar locked until it ends.
+        if (testRunActive_)
+            MDI_MenuSwitchHandler(QStringLiteral("Test_Mode"));
+    }
 }
 
 // -------------------------------------------------------------------------- status bar

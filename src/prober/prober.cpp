@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace ktv
 {
@@ -382,36 +383,54 @@ void PRB_SetErrorLight(bool on)
         lib->ProberSetErrorLight(on ? 1 : 0);
 }
 
+namespace
+{
+
+    // The code of the library error read last, until it is taken.
+    std::int32_t gLastErrorCode = 0;
+
+    // The name of a library error code; null for none.
+    const char* proberErrorName(std::int32_t code)
+    {
+        static const std::array<const char*, 23> names = {
+            nullptr,
+            "SET_DEVICE_ERROR",
+            "OS_LOAD_ERROR",
+            "OS_NOT_LOADED_ERROR",
+            "TIMEOUT_ERROR",
+            "INVALID_PARAMETER_ERROR",
+            "FINE_HOME_ERROR",
+            "PROBE_ERROR",
+            "LIMIT_ERROR",
+            "LID_OR_STOP_ERROR",
+            "ZTOUCH_ERROR",
+            "ZTOUCH_PROBE_ERROR",
+            "SERVICE_JOYSTICK_ERROR",
+            "RESET_SAFETY_ERROR",
+            "MOVEAXIS_TIMEOUT_ERROR",
+            "XYMOVE_ERROR",
+            "HOMEZ_TIMEOUT_ERROR",
+            "HOMEXY_TIMEOUT_ERROR",
+            "PORT_TIMEOUT_ERROR",
+            "NVRAM_TIMEOUT_ERROR",
+            "TOUCHZ_TIMEOUT_ERROR",
+            "HOMES_TIMEOUT_ERROR",
+            "FAILED_PROBE_CAL_ERROR",
+        };
+        if (code < 0 || code >= static_cast<std::int32_t>(names.size()))
+            return nullptr;
+        return names[code];
+    }
+
+} // namespace
+
 std::optional<ProberErrorMessage> proberErrorMessage(std::int32_t code)
 {
-    static const std::array<const char*, 23> names = {
-        nullptr,
-        "SET_DEVICE_ERROR",
-        "OS_LOAD_ERROR",
-        "OS_NOT_LOADED_ERROR",
-        "TIMEOUT_ERROR",
-        "INVALID_PARAMETER_ERROR",
-        "FINE_HOME_ERROR",
-        "PROBE_ERROR",
-        "LIMIT_ERROR",
-        "LID_OR_STOP_ERROR",
-        "ZTOUCH_ERROR",
-        "ZTOUCH_PROBE_ERROR",
-        "SERVICE_JOYSTICK_ERROR",
-        "RESET_SAFETY_ERROR",
-        "MOVEAXIS_TIMEOUT_ERROR",
-        nullptr, // 15: a failed XY move is not shown
-        "HOMEZ_TIMEOUT_ERROR",
-        "HOMEXY_TIMEOUT_ERROR",
-        "PORT_TIMEOUT_ERROR",
-        "NVRAM_TIMEOUT_ERROR",
-        "TOUCHZ_TIMEOUT_ERROR",
-        "HOMES_TIMEOUT_ERROR",
-        "FAILED_PROBE_CAL_ERROR",
-    };
-    if (code < 0 || code >= static_cast<std::int32_t>(names.size()) || names[code] == nullptr)
+    const char* known = proberErrorName(code);
+    // A failed XY move is not shown.
+    if (known == nullptr || code == PROBER_XYMOVE_ERROR)
         return std::nullopt;
-    const std::string name = names[code];
+    const std::string name = known;
     if (code == PROBER_LID_OR_STOP_ERROR || code == PROBER_RESET_SAFETY_ERROR)
         return ProberErrorMessage {
             "Is the Prober Connected ?\rIs the Prober Powered Up ?\r[Prober Error " + name + "]",
@@ -428,14 +447,25 @@ void PRB_ReportLastError()
     ProberError error {};
     lib->ProberGetLastError(&error);
     const std::int32_t code = error.Code;
-    if (code != 0)
+    if (code != 0) {
+        gLastErrorCode = code;
         PRB_SetErrorLight(true);
+    }
     if (const auto message = proberErrorMessage(code))
         showMessage(message->text, MsgButtons::OK,
             message->exclamation ? MsgIcon::Exclamation : MsgIcon::None);
     PRB_SetErrorLight(false);
     if (error.RehomeFlag == 1)
         lib->ProberConfigure();
+}
+
+std::string PRB_TakeLastErrorText()
+{
+    const std::int32_t code = std::exchange(gLastErrorCode, 0);
+    if (code == 0)
+        return {};
+    const char* name = proberErrorName(code);
+    return "Prober Error " + (name ? std::string(name) : std::to_string(code));
 }
 
 bool PRB_CheckSafetyCircuit()

@@ -99,6 +99,9 @@ struct ProberErrorMessage {
     bool exclamation = false;
 };
 std::optional<ProberErrorMessage> proberErrorMessage(std::int32_t code);
+// The text of the library error a wrapper read last ("Prober Error " and the error's name), also
+// for an error whose failure shows no message; empty when none was read since the last call.
+std::string PRB_TakeLastErrorText();
 
 // Before a cursor-following move and in the prober dialogs: true when the lid and stop safety
 // circuit is closed or could be reset.

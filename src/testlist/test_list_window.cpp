@@ -9,7 +9,6 @@
 #include "platform/guarded_handler.h"
 #include "platform/main_shell.h"
 #include "platform/qt_operator_messages.h"
-#include "platform/unattended.h"
 #include "prober/prober_keys.h"
 #include "prober/prober_port.h"
 #include "prober/prober_state.h"
@@ -1228,13 +1227,6 @@ void TestListWindow::switchCameraBack()
 
 void TestListWindow::alignBoard()
 {
-    // Aligning by hand needs the operator; a client aligns the board itself first.
-    if (unattended()) {
-        showMessage("The board is not aligned. A program that drives the station aligns it first "
-                    "(AutoAlign) or lets the operator align it.",
-            MsgButtons::OK, MsgIcon::Exclamation);
-        return;
-    }
     registry_.runStep(keys::MDI_Prober_Align);
 }
 

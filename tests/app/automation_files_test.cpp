@@ -1,7 +1,7 @@
 // Files a client names, on the simulated station: the signature pages a client has written to a
-// PDF file stay the client's (the operator's next printout asks for its own file, the client's
-// PrintReport never waits on that question), and a camera snapshot or signature CSV is written
-// whole where it may be and refused where it may not.
+// PDF file stay the client's (the client's PrintReport and the operator's next printout each ask
+// for a file of their own), and a camera snapshot or signature CSV is written whole where it may
+// be and refused where it may not.
 #include "demo_board_station.h"
 
 #include "app/external_instruments.h"
@@ -95,9 +95,12 @@ namespace
         ASSERT_GT(pdfPages(client), 1);
         const std::string clientBytes = bytesOf(client);
 
-        // The client's PrintReport on the PDF printer would have to ask the operator: refused.
-        EXPECT_EQ(failureOf([&] { automation_->PrintReport(); }), automation::kErrRunTime);
-        EXPECT_TRUE(dialogs_.shown().empty());
+        // The client's PrintReport on the PDF printer asks the operator where to write it.
+        const fs::path report = out_.path() / "report.pdf";
+        dialogs_.answer(report.string());
+        automation_->PrintReport();
+        EXPECT_EQ(dialogs_.shown().size(), 1u);
+        EXPECT_GE(pdfPages(report), 1);
 
         // The operator's Print Signatures asks for its own file, once for all components.
         setReportModalRunner([](QDialog& dialog) {
@@ -108,13 +111,13 @@ namespace
         const fs::path operatorFile = out_.path() / "operator.pdf";
         dialogs_.answer(operatorFile.string());
         ASSERT_TRUE(registry_.run(keys::TL_Print));
-        EXPECT_EQ(dialogs_.shown().size(), 1u);
+        EXPECT_EQ(dialogs_.shown().size(), 2u);
         // The pages of all components, numbered on from one component to the next.
         EXPECT_GT(gPrintPageNumber - 1, 1);
         EXPECT_EQ(pdfPages(operatorFile), gPrintPageNumber - 1);
         EXPECT_EQ(bytesOf(client), clientBytes);
-        EXPECT_EQ(
-            namesIn(out_.path()), (std::vector<std::string> { "client.pdf", "operator.pdf" }));
+        EXPECT_EQ(namesIn(out_.path()),
+            (std::vector<std::string> { "client.pdf", "operator.pdf", "report.pdf" }));
     }
 
     TEST_F(AutomationFiles, SnapshotsAndCsvFilesAreWrittenWholeOrRefused)

@@ -2,25 +2,18 @@
 // simulated station: a client on its own bus connection switches the external mode, moves the
 // gantry, runs Test All and stops it, and has the signature file written; the interface's
 // introspection is the contract kept in the repository.
-#include "demo_board_station.h"
+#include "automation_station.h"
 
-#include "app/external_instruments.h"
-#include "app/external_instruments_dbus.h"
 #include "app/main_window_keys.h"
 #include "app/signature_csv.h"
 #include "database/board_query.h"
 #include "platform/command_action.h"
 #include "prober/prober.h"
-#include "simulator/station_io.h"
 #include "station_window_support.h"
 #include "viewcore/view_context.h"
 
-#include <QDBusConnection>
 #include <QDBusMessage>
-#include <QDBusPendingCall>
-#include <QDBusPendingCallWatcher>
 #include <QDomDocument>
-#include <QEventLoop>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -49,101 +42,11 @@ namespace
         "RetestOnFail", "ReadBarcode", "TuneBarcode", "FocusTuneBarcode", "SwitchLedRingsOnOff",
         "ImportCriticalNets", "TestCnt" };
 
-    // A client program: its own connection to the session bus; a call waits for its answer while
-    // the station's event loop goes on serving.
-    class Client
+    using test::errorNumber;
+    using test::errorOf;
+
+    class Automation : public test::AutomationStation
     {
-    public:
-        Client()
-            : bus_(QDBusConnection::connectToBus(
-                QDBusConnection::SessionBus, QStringLiteral("automation-test-client")))
-        {
-        }
-        ~Client() { QDBusConnection::disconnectFromBus(QStringLiteral("automation-test-client")); }
-
-        bool connected() const { return bus_.isConnected(); }
-
-        QDBusMessage call(const QString& method, const QVariantList& args = {},
-            const QString& interface = QString::fromLatin1(kAutomationInterface))
-        {
-            QDBusMessage message
-                = QDBusMessage::createMethodCall(QString::fromLatin1(kAutomationService),
-                    QString::fromLatin1(kAutomationPath), interface, method);
-            message.setArguments(args);
-            // A test run takes its time.
-            QDBusPendingCall pending = bus_.asyncCall(message, 10 * 60 * 1000);
-            QDBusPendingCallWatcher watcher(pending);
-            QEventLoop loop;
-            QObject::connect(
-                &watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
-            if (!watcher.isFinished())
-                loop.exec();
-            return watcher.reply();
-        }
-
-    private:
-        QDBusConnection bus_;
-    };
-
-    std::string errorOf(const QDBusMessage& reply)
-    {
-        if (reply.type() != QDBusMessage::ErrorMessage)
-            return {};
-        return (reply.errorName() + QStringLiteral(" ") + reply.errorMessage()).toStdString();
-    }
-
-    // The error number at the start of an error reply's text, or 0 for a success.
-    int errorNumber(const QDBusMessage& reply)
-    {
-        if (reply.type() != QDBusMessage::ErrorMessage)
-            return 0;
-        return reply.errorMessage().section(QLatin1Char(':'), 0, 0).toInt();
-    }
-
-    class Automation : public test::DemoBoardStation
-    {
-    protected:
-        void SetUp() override
-        {
-            test::DemoBoardStation::SetUp();
-            if (HasFatalFailure())
-                return;
-            gExternalInstrumentsMode = 0;
-            registerExternalInstrumentsCommand(*window_, registry_);
-            QString why;
-            service_ = publishExternalInstruments(*window_, registry_, &why);
-            ASSERT_NE(service_, nullptr) << why.toStdString();
-            ASSERT_TRUE(client_.connected());
-        }
-
-        void TearDown() override
-        {
-            gExternalInstrumentsMode = 0;
-            test::DemoBoardStation::TearDown();
-        }
-
-        // Calls a method that must succeed and gives its results.
-        QVariantList ok(const QString& method, const QVariantList& args = {})
-        {
-            const QDBusMessage reply = client_.call(method, args);
-            EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage)
-                << method.toStdString() << ": " << errorOf(reply);
-            return reply.arguments();
-        }
-
-        void enterExternalMode()
-        {
-            ok(QStringLiteral("EnableDisableExternalInstruments"));
-            ASSERT_EQ(gExternalInstrumentsMode, -1);
-        }
-
-        sim::LampState lamps()
-        {
-            return sim().withModel([](sim::MachineModel& m) { return sim::lampState(m); });
-        }
-
-        Client client_;
-        ExternalInstrumentsService* service_ = nullptr;
     };
 
     // ------------------------------------------------------------------- the interface itself
@@ -327,15 +230,17 @@ namespace
     {
         learnAll();
         enterExternalMode();
-        // While the run is on: the busy error for a move, the read-only calls and the stop served.
+        // While the run is on: the busy error for a move; the reading calls and the mode switch
+        // served (the run goes on whichever way the mode is switched).
         int yields = 0;
-        QDBusMessage duringMove, duringEnabled, duringMode;
+        QDBusMessage duringMove, duringEnabled, duringModeOff, duringModeOn;
         setComponentTestYield([&] {
             if (++yields != 3)
                 return;
             duringMove = client_.call(QStringLiteral("MoveToXY"), { 10, 10 });
             duringEnabled = client_.call(QStringLiteral("ExternalInstrumentsEnabled"));
-            duringMode = client_.call(QStringLiteral("EnableDisableExternalInstruments"));
+            duringModeOff = client_.call(QStringLiteral("EnableDisableExternalInstruments"));
+            duringModeOn = client_.call(QStringLiteral("EnableDisableExternalInstruments"));
         });
         QVariantList result = ok(QStringLiteral("TL_TestAll"));
         setComponentTestYield({});
@@ -345,7 +250,8 @@ namespace
         EXPECT_EQ(duringMove.errorName().toStdString(), "KTV730.ExternalInstruments.Error.Busy");
         EXPECT_EQ(duringEnabled.type(), QDBusMessage::ReplyMessage) << errorOf(duringEnabled);
         EXPECT_TRUE(duringEnabled.arguments().value(0).toBool());
-        EXPECT_EQ(errorNumber(duringMode), automation::kErrBusy);
+        EXPECT_EQ(duringModeOff.type(), QDBusMessage::ReplyMessage) << errorOf(duringModeOff);
+        EXPECT_EQ(duringModeOn.type(), QDBusMessage::ReplyMessage) << errorOf(duringModeOn);
         EXPECT_EQ(gExternalInstrumentsMode, -1);
         EXPECT_EQ(rowStatus(),
             (std::map<std::string, std::string> { { "R1", "4" }, { "U1", "4" }, { "U2", "4" } }));

@@ -146,26 +146,22 @@ protected:
         MainWindowStation::TearDown();
     }
 
-    // "Align Board" with an operator who saves each point where the dialog put the camera
-    // (the board lies square at the machine's origin).
+    // The operator in Align Board saves each point where the dialog put the camera (the board
+    // lies square at the machine's origin).
+    static void saveThreePoints(AlignmentDialog& dialog)
+    {
+        for (int point = 1; point <= 3; ++point) {
+            dialog.alignment().setDescription("Point " + std::to_string(point));
+            dialog.jogPanel()->saveButton()->click();
+        }
+    }
+
+    // "Align Board" with that operator.
     void align()
     {
-        bool seen = false;
-        QTimer watcher;
-        watcher.setInterval(5);
-        QObject::connect(&watcher, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<AlignmentDialog*>(QApplication::activeModalWidget());
-            if (!dialog || seen)
-                return;
-            seen = true;
-            for (int point = 1; point <= 3; ++point) {
-                dialog->alignment().setDescription("Point " + std::to_string(point));
-                dialog->jogPanel()->saveButton()->click();
-            }
-        });
-        watcher.start();
+        const DialogOperator<AlignmentDialog> op(saveThreePoints);
         ASSERT_TRUE(registry_.run(keys::MDI_Prober_Align));
-        ASSERT_TRUE(seen);
+        ASSERT_TRUE(op.seen());
         ASSERT_EQ(gBoardNotAligned, 0);
     }
 

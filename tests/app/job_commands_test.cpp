@@ -486,10 +486,17 @@ namespace
             EXPECT_EQ(messages.shown()[0].text, expected) << bad;
             EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Exclamation);
         }
+        // Without a name the operator is shown the chooser; closed without a name, nothing is
+        // written and no path comes back.
         std::string empty;
         messages.clear();
+        views.calls.clear();
+        views.chooser = [](SnapshotChooser& chooser) { chooser.close(); };
         EXPECT_FALSE(commands.saveSnapshotNamed(empty));
-        EXPECT_EQ(messages.texts(), (std::vector<std::string> { kMsgSnapshotNameMissing }));
+        EXPECT_EQ(empty, "");
+        EXPECT_EQ(views.calls, std::vector<std::string> { "frmKTV_Snapshots" });
+        EXPECT_TRUE(messages.shown().empty());
+        views.chooser = {};
         // Only the (empty) snapshot folder was made.
         auto after = filesIn(station.home());
         after.erase(std::remove(after.begin(), after.end(), "work/psu_snapshots"), after.end());

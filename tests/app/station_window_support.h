@@ -104,31 +104,45 @@ inline std::pair<double, double> gantryPosition(sim::StationSimulator& simulator
     });
 }
 
+// An operator at the station: the first modal dialog of type D that comes up while this lives is
+// worked with `operate` (rejected when there is none), once.
+template <typename D> class DialogOperator
+{
+public:
+    explicit DialogOperator(std::function<void(D&)> operate = {})
+        : operate_(std::move(operate))
+    {
+        watcher_.setInterval(5);
+        QObject::connect(&watcher_, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+            if (!dialog || seen_)
+                return;
+            seen_ = true;
+            if (operate_)
+                operate_(*dialog);
+            else
+                dialog->reject();
+        });
+        watcher_.start();
+    }
+    // True once the dialog came up.
+    bool seen() const { return seen_; }
+
+private:
+    std::function<void(D&)> operate_;
+    QTimer watcher_;
+    bool seen_ = false;
+};
+
 // Runs `key` while an operator watches for the modal dialog of type D and works it with
 // `operate` (once); true when such a dialog came up.
 template <typename D>
 bool runWithOperator(
     const CommandRegistry& registry, std::string_view key, const std::function<void(D&)>& operate)
 {
-    bool seen = false;
-    bool busy = false;
-    QTimer watcher;
-    watcher.setInterval(5);
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (!dialog || busy || seen)
-            return;
-        busy = true;
-        seen = true;
-        if (operate)
-            operate(*dialog);
-        else
-            dialog->reject();
-        busy = false;
-    });
-    watcher.start();
+    const DialogOperator<D> op(operate);
     EXPECT_TRUE(registry.run(key)) << key;
-    return seen;
+    return op.seen();
 }
 
 } // namespace ktv::test

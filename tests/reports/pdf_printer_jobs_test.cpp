@@ -132,10 +132,11 @@ namespace
         EXPECT_EQ(dialogs.shown().size(), 2u);
         EXPECT_EQ(bytesOf(client), clientBytes);
 
-        // The automation's PrintReport never waits on the operator's dialog: it is refused.
+        // The automation's PrintReport asks the operator as well; cancelled, nothing is printed
+        // and the client is told.
         gExternalInstrumentsMode = -1;
         EXPECT_THROW(printReportForAutomation(), PrintError);
-        EXPECT_EQ(dialogs.shown().size(), 2u);
+        EXPECT_EQ(dialogs.shown().size(), 3u);
         EXPECT_EQ(bytesOf(client), clientBytes);
     }
 

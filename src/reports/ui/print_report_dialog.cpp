@@ -50,10 +50,6 @@ void printReportForAutomation()
 {
     if (gExternalInstrumentsMode != -1)
         return;
-    if (printers().currentAsksForFileName())
-        throw PrintError(kPrintJobFailed,
-            "The report was not printed: the current printer is the PDF printer, which would ask "
-            "the operator for a file name.");
     PrintReportForm& form = printReportForm();
     if (!form.loaded)
         form.Form_Load();

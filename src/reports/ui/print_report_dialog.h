@@ -34,8 +34,8 @@ PrintReportForm& printReportForm();
 
 // The automation class's PrintReport: while the station is in external mode, the printed report
 // from the dialog's six basic fields (the dialog loaded hidden when it is not). Nothing else.
-// Raises PrintError when the report was not printed, and before anything is printed when the
-// current printer would ask the operator for a file name (a client's call waits on nobody).
+// Where the current printer asks for a file name (the PDF printer), the operator is asked on the
+// station. Raises PrintError when the report was not printed.
 void printReportForAutomation();
 
 class PrintReportDialog : public QDialog
