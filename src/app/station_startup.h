@@ -15,6 +15,7 @@ namespace ktv
 {
 
 class MainWindow;
+class OutsidePrograms;
 class QtFileDialogs;
 class QtOperatorMessages;
 
@@ -94,6 +95,7 @@ private:
     std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<QtOperatorMessages> messages_;
     std::unique_ptr<QtFileDialogs> fileDialogs_;
+    std::unique_ptr<OutsidePrograms> outsidePrograms_;
     std::unique_ptr<MainWindow> window_;
     bool unloaded_ = false;
 };
