@@ -30,7 +30,6 @@
 #include <QMdiSubWindow>
 #include <QSignalBlocker>
 
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -112,24 +111,13 @@ namespace
         return fs::exists(fs::symlink_status(path, ec));
     }
 
-    bool hasJobExtension(const fs::path& file)
-    {
-        std::string extension = file.extension().string();
-        for (char& c : extension)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        return extension == ".ktv";
-    }
-
-    // The save dialog's proposal: the job path as a job file name (with ".ktv"); nothing for a
-    // job path whose file name has no extension at all.
+    // The save dialog's proposal: the job path up to the first "." of its file name, so in the
+    // job's own folder; nothing when the file name has no ".".
     std::string proposedSaveName(const std::string& jobPath)
     {
-        const fs::path job(jobPath);
-        if (job.filename().string().find('.') == std::string::npos)
-            return {};
-        if (hasJobExtension(job))
-            return jobPath;
-        return jobPath + ".ktv";
+        bool hadDot = false;
+        const std::string base = paths::beforeFirstDotOfName(jobPath, &hadDot);
+        return hadDot ? base : std::string();
     }
 
     // A name typed without an extension gets ".ktv", as a save dialog with a default suffix does:
@@ -144,38 +132,6 @@ namespace
         if (file.find('.') != std::string::npos)
             return name;
         return name + ".ktv";
-    }
-
-    // The folder a job was last opened from or saved to in this session.
-    std::string& lastJobFolder()
-    {
-        static std::string folder;
-        return folder;
-    }
-
-    void rememberJobFolder(const std::string& jobPath)
-    {
-        const fs::path folder = fs::path(jobPath).parent_path();
-        if (!folder.empty())
-            lastJobFolder() = folder.string();
-    }
-
-    // What the save dialog proposes. A job file: itself. A board read from a CAD file (a new
-    // job): its name as a job file in the folder a job was last opened from or saved to, else
-    // the station folder where Untitled.KTV lives; never the CAD file's own folder.
-    FileDialogOptions saveProposal(const std::string& jobPath)
-    {
-        FileDialogOptions options { "Save KTV Database", kKtvFileFilter, {}, {} };
-        if (hasJobExtension(jobPath)) {
-            options.fileName = proposedSaveName(jobPath);
-            return options;
-        }
-        const std::string proposed = proposedSaveName(jobPath);
-        options.fileName
-            = proposed.empty() ? std::string() : fs::path(proposed).filename().string();
-        options.folder
-            = lastJobFolder().empty() ? paths::stationFolder().string() : lastJobFolder();
-        return options;
     }
 
 } // namespace
@@ -248,7 +204,6 @@ bool JobCommands::Open_KTVDatabase(const std::string& path)
         gLayerCodeThrough = "n/a";
         views_.selectFirstLayer();
         gJobPath = file;
-        rememberJobFolder(file);
         gBoardNotAligned = -1;
         gTestPointsChanged = -1;
         views_.boardViewFromGlobals();
@@ -281,7 +236,8 @@ void JobCommands::jobReplaced()
 
 bool JobCommands::MDI_Save_KTVDatabase()
 {
-    const std::optional<std::string> chosen = fileDialogs().save(saveProposal(gJobPath));
+    const std::optional<std::string> chosen = fileDialogs().save(
+        { "Save KTV Database", kKtvFileFilter, proposedSaveName(gJobPath), {} });
     if (!chosen)
         return false;
     const std::string name = withJobExtension(*chosen);
@@ -301,7 +257,6 @@ bool JobCommands::MDI_Save_KTVDatabase()
         return false;
     }
     gJobPath = name;
-    rememberJobFolder(name);
     try {
         views_.boardViewExtents();
     } catch (const std::exception&) {
@@ -355,7 +310,6 @@ void JobCommands::MDI_Open_KTVVersion1_00Database()
         gLayerCodeThrough = "00";
         views_.selectFirstLayer();
         gJobPath = path;
-        rememberJobFolder(path);
         gBoardNotAligned = -1;
         gTestPointsChanged = -1;
         views_.boardViewFromGlobals();

@@ -7,10 +7,7 @@
 #include "platform/compat/safe_write.h"
 #include "platform/outside_program.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -65,17 +62,6 @@ namespace
         return (value >= 0 ? " " : "") + formatShortest(value, 15) + " ";
     }
 
-    // The text up to the first dot of the file name (not of a folder name); `whole` when it has
-    // none.
-    std::string beforeFirstDotOfName(const std::string& path, bool* hadDot = nullptr)
-    {
-        const auto slash = path.find_last_of("/\\");
-        const auto dot = path.find('.', slash == std::string::npos ? 0 : slash + 1);
-        if (hadDot)
-            *hadDot = dot != std::string::npos;
-        return dot == std::string::npos ? path : path.substr(0, dot);
-    }
-
     bool fileExists(const std::string& path)
     {
         std::error_code ec;
@@ -97,7 +83,7 @@ NoxtEntries NXE_DefaultFilename(const std::string& jobPath, const fs::path& sett
 {
     NoxtEntries entries;
     bool hadDot = false;
-    const std::string base = beforeFirstDotOfName(jobPath, &hadDot);
+    const std::string base = paths::beforeFirstDotOfName(jobPath, &hadDot);
     entries.exportFilename = hadDot ? base + ".cif" : jobPath;
     NXE_LoadSettings(entries, settingsFile);
     return entries;
@@ -226,7 +212,7 @@ bool NXE_Validate(const NoxtEntries& entries)
 
 std::string noxtTextPath(const std::string& exportFilename)
 {
-    return beforeFirstDotOfName(exportFilename) + ".txt";
+    return paths::beforeFirstDotOfName(exportFilename) + ".txt";
 }
 
 std::string noxtText(const NoxtEntries& e, const BoardModel& board, LayerCode displayLayer)
@@ -296,48 +282,18 @@ bool NXE_Export(const NoxtEntries& entries, const BoardModel& board, LayerCode d
         showMessage(kMsgNoxtNotSaved);
         return false;
     }
-    const std::filesystem::path converter = createQuibFilePath();
-    if (!std::filesystem::is_regular_file(converter)) {
-        showMessage(std::string(kMsgNoxtNotSaved) + "\rThe text file was written, but the program "
-            + converter.string() + " was not found.");
+    // The NOXT system's own program, in the program folder, makes the tester's file; it runs on
+    // its own and the export reads nothing back from it.
+    if (!outsidePrograms().start(createQuibFilePath().string(), { textPath })) {
+        showMessage(kMsgNoxtNotSaved);
         return false;
     }
-    // A limit from ktv.ini: 0 or less gives the default; the timer takes at most 24 days.
-    constexpr double kLongestLimit = 24.0 * 24 * 3600;
-    const double seconds = gCfgCreateQuibFileTimeLimit > 0
-        ? std::min(gCfgCreateQuibFileTimeLimit, kLongestLimit)
-        : 120;
-    const OutsideProgramRun run = runOutsideProgram(converter.string(), { textPath },
-        std::chrono::milliseconds(static_cast<long long>(std::ceil(seconds * 1000))));
-    switch (run.end) {
-    case OutsideProgramRun::End::Finished:
-        if (run.exitCode == 0)
-            return true;
-        showMessage(std::string(kMsgNoxtNotSaved) + "\rCreateQuibFile ended with exit code "
-            + std::to_string(run.exitCode) + ".");
-        return false;
-    case OutsideProgramRun::End::NotStarted:
-        showMessage(
-            std::string(kMsgNoxtNotSaved) + "\rCreateQuibFile could not be run: " + run.error);
-        return false;
-    case OutsideProgramRun::End::Crashed:
-        showMessage(
-            std::string(kMsgNoxtNotSaved) + "\rCreateQuibFile stopped abnormally: " + run.error);
-        return false;
-    case OutsideProgramRun::End::TimedOut:
-        showMessage(std::string(kMsgNoxtNotSaved) + "\rCreateQuibFile did not finish within "
-            + plainNumber(seconds) + " seconds and was ended.");
-        return false;
-    }
-    return false;
+    return true;
 }
 
 std::filesystem::path createQuibFilePath()
 {
-    if (gCfgCreateQuibFile.empty())
-        return paths::programFolder() / "CreateQuibFile";
-    const std::filesystem::path configured(gCfgCreateQuibFile);
-    return configured.is_absolute() ? configured : paths::programFolder() / configured;
+    return paths::programFolder() / "CreateQuibFile";
 }
 
 bool noxtAlignmentPointsSet(const BoardModel& board)

@@ -5,7 +5,6 @@
 #pragma once
 
 #include "database/board_model.h"
-#include "database/settings.h"
 
 #include <filesystem>
 #include <string>
@@ -22,8 +21,8 @@ inline constexpr const char* kMsgNoxtNoAlignment
     = "Alignment Points have not been defined.  Please use the Set Alignment Point options before "
       "before creating a NOXT File.";
 
-// The absolute path CreateQuibFile is started from: the ktv.ini setting gCfgCreateQuibFile, by
-// default beside the program.
+// The absolute path CreateQuibFile is started from: the program folder, where the NOXT system
+// installs it.
 std::filesystem::path createQuibFilePath();
 
 // The entries of the export dialog.
@@ -68,11 +67,10 @@ std::string noxtTextPath(const std::string& exportFilename);
 // The tagged text, every line ended by CR LF.
 std::string noxtText(const NoxtEntries& entries, const BoardModel& board, LayerCode displayLayer);
 
-// The export button: validation, overwrite question, the text file, then CreateQuibFile with the
-// text file's path as its one argument. The station goes on serving its windows while the program
-// runs (busy pointer); a program still running after gCfgCreateQuibFileTimeLimit is ended and the
-// operator told. True when the text file was written and the program ran and ended with exit code
-// 0. A text file that would not lie in an existing folder given by a full path is refused.
+// The export button: validation, overwrite question, the text file, then CreateQuibFile started
+// with the text file's path as its one argument and left to run: the export neither waits for it
+// nor reads anything back. True when the text file was written and the program started. A text
+// file that would not lie in an existing folder given by a full path is refused.
 bool NXE_Export(const NoxtEntries& entries, const BoardModel& board, LayerCode displayLayer);
 
 // Alignment points 1 and 2 are both set (X or Y not 0).

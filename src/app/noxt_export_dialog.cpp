@@ -1,6 +1,7 @@
 #include "app/noxt_export_dialog.h"
 
 #include "platform/compat/operator_messages.h"
+#include "platform/compat/paths.h"
 #include "platform/file_dialogs.h"
 #include "platform/guarded_handler.h"
 #include "platform/qt_operator_messages.h"
@@ -170,48 +171,21 @@ void NoxtExportDialog::setEntries(const NoxtEntries& e)
 
 void NoxtExportDialog::NXE_BrowseExportFile()
 {
-    const std::string& job = board_.JobPath;
-    const auto dot = job.find(
-        '.', job.find_last_of("/\\") == std::string::npos ? 0 : job.find_last_of("/\\") + 1);
-    const std::optional<std::string> name = fileDialogs().save(
-        { kNoxtTitle, kNoxtFilter, dot == std::string::npos ? std::string() : job.substr(0, dot) });
+    bool hadDot = false;
+    const std::string base = paths::beforeFirstDotOfName(board_.JobPath, &hadDot);
+    const std::optional<std::string> name
+        = fileDialogs().save({ kNoxtTitle, kNoxtFilter, hadDot ? base : std::string() });
     if (name)
         txtExportFilename_->setText(shown(*name));
 }
 
 bool NoxtExportDialog::NXE_Export()
 {
-    if (exporting_)
-        return false;
-    // The buttons are off while the export runs and on again however it ends.
-    struct Running {
-        NoxtExportDialog& dialog;
-        QList<QPushButton*> buttons;
-        explicit Running(NoxtExportDialog& d)
-            : dialog(d)
-            , buttons(d.findChildren<QPushButton*>())
-        {
-            dialog.exporting_ = true;
-            for (QPushButton* b : buttons)
-                b->setEnabled(false);
-        }
-        ~Running()
-        {
-            for (QPushButton* b : buttons)
-                b->setEnabled(true);
-            dialog.exporting_ = false;
-        }
-        Running(const Running&) = delete;
-        Running& operator=(const Running&) = delete;
-    } running(*this);
     return ktv::NXE_Export(entries(), board_, displayLayer_);
 }
 
 void NoxtExportDialog::done(int result)
 {
-    // Closed only when no export is running: the export's outcome is told in this dialog.
-    if (exporting_)
-        return;
     NXE_SaveSettings(entries(), settingsFile_);
     QDialog::done(result);
 }

@@ -25,15 +25,13 @@ public:
     void setEntries(const NoxtEntries& entries);
 
     void NXE_BrowseExportFile();
-    // True when the export was completed. While CreateQuibFile runs, the dialog's buttons are off
-    // and it cannot be closed.
+    // True when the text file was written and CreateQuibFile started.
     bool NXE_Export();
 
 protected:
     void done(int result) override;
 
 private:
-    bool exporting_ = false;
     const BoardModel& board_;
     LayerCode displayLayer_;
     std::filesystem::path settingsFile_;

@@ -17,6 +17,7 @@
 #include "platform/compat/paths.h"
 #include "platform/dialog_fit.h"
 #include "platform/file_dialogs.h"
+#include "platform/outside_program.h"
 #include "platform/qt_operator_messages.h"
 #include "prober/prober_commands.h"
 #include "signature/hmx.h"
@@ -158,6 +159,8 @@ Station::~Station()
     window_.reset();
     if (fileDialogs_)
         setFileDialogs(nullptr);
+    if (outsidePrograms_)
+        setOutsidePrograms(nullptr);
     if (messages_)
         setOperatorMessages(nullptr);
 }
@@ -216,6 +219,8 @@ std::unique_ptr<Station> startStation(const StationOptions& options)
         station->messages_->setParent(&window);
         station->fileDialogs_ = std::make_unique<QtFileDialogs>(&window);
         setFileDialogs(station->fileDialogs_.get());
+        station->outsidePrograms_ = std::make_unique<SystemOutsidePrograms>();
+        setOutsidePrograms(station->outsidePrograms_.get());
     }
     registerStationCommands(window);
     window.setCloseHandlers([&window] { return MDIForm_QueryUnload(window); },

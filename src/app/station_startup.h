@@ -15,6 +15,7 @@ namespace ktv
 {
 
 class MainWindow;
+class OutsidePrograms;
 class QtFileDialogs;
 class QtOperatorMessages;
 
@@ -95,6 +96,7 @@ private:
     std::unique_ptr<InstanceLock> lock_;
     std::unique_ptr<QtOperatorMessages> messages_;
     std::unique_ptr<QtFileDialogs> fileDialogs_;
+    std::unique_ptr<OutsidePrograms> outsidePrograms_;
     std::unique_ptr<MainWindow> window_;
     bool unloaded_ = false;
 };

@@ -26,12 +26,7 @@ namespace
     struct Scaled {
         double S::*member;
     };
-    // A real written as it reads, as "120" or ".5".
-    struct Plain {
-        double S::*member;
-    };
-    using Field
-        = std::variant<std::int16_t S::*, std::int32_t S::*, Scaled, Plain, std::string S::*>;
+    using Field = std::variant<std::int16_t S::*, std::int32_t S::*, Scaled, std::string S::*>;
 
     enum class ReadRule {
         Plain,
@@ -137,12 +132,8 @@ namespace
     const KeyDef kSoftware[] = {
         { "Software Name", &S::SoftwareName },
     };
-    const KeyDef kNoxtExport[] = {
-        { "Path To CreateQuibFile", &S::CreateQuibFile },
-        { "CreateQuibFile Time Limit", Plain { &S::CreateQuibFileTimeLimit } },
-    };
 
-    const std::array<SectionDef, 10> kSections = { {
+    const std::array<SectionDef, 9> kSections = { {
         { "[Video]", kVideo },
         { "[Prober]", kProber },
         { "[HMX]", kHmx },
@@ -152,7 +143,6 @@ namespace
         { "[Prompts]", kPrompts },
         { "[Print Report]", kPrintReport },
         { "[Software]", kSoftware },
-        { "[NOXT Export]", kNoxtExport },
     } };
 
     constexpr std::string_view kStars = "*******************************************************";
@@ -209,8 +199,6 @@ namespace
                 if (def.rule == ReadRule::Absolute)
                     v = toInt32(std::fabs(static_cast<double>(v)));
                 s.*(*i32) = v;
-            } else if (const auto* plain = std::get_if<Plain>(&def.field)) {
-                s.*(plain->member) = *number;
             } else {
                 s.*(std::get<Scaled>(def.field).member) = *number / kScale;
             }
@@ -228,8 +216,6 @@ namespace
             return formatPrintNumber(s.*(*i32));
         if (const auto* text = std::get_if<std::string S::*>(&field))
             return s.*(*text);
-        if (const auto* plain = std::get_if<Plain>(&field))
-            return formatShortest(s.*(plain->member), 15);
         const std::string digits = formatFixed(s.*(std::get<Scaled>(field).member) * kScale, 0);
         return digits == "0" ? std::string() : digits;
     }
@@ -272,12 +258,6 @@ void applyProberSectionStartValues(S& s)
     s.PositionAdjustmentCylinderY = 33.0;
     s.StatusLightsMounted = 0;
     s.ServiceCode = "QPL418";
-}
-
-void applyNoxtExportSectionStartValues(S& s)
-{
-    s.CreateQuibFile.clear();
-    s.CreateQuibFileTimeLimit = 120;
 }
 
 void applyTestingStartValues(S& s)
@@ -346,7 +326,6 @@ void applyFactoryValues(S& s)
     s.BatchNumber.clear();
     s.Comment.clear();
     s.PrintSpecialReport = 0;
-    applyNoxtExportSectionStartValues(s);
 }
 
 std::string settingsFileText(const S& s)
@@ -380,8 +359,6 @@ bool readSettingsText(std::string_view text, S& s)
             continue;
         if (section->line == "[Prober]")
             applyProberSectionStartValues(s);
-        else if (section->line == "[NOXT Export]")
-            applyNoxtExportSectionStartValues(s);
         for (;;) {
             const auto line = reader.next();
             if (!line)

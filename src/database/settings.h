@@ -92,14 +92,6 @@ struct GlobalSettings {
     std::int32_t PrintSpecialReport = 0;
     // [Software]
     std::string SoftwareName;
-    // [NOXT Export]
-    // The program that makes the NOXT tester's file from the export's text file; empty:
-    // CreateQuibFile in the program folder, where the NOXT system installs it. A relative path is
-    // taken from the program folder.
-    std::string CreateQuibFile;
-    // How long that program may run, in seconds, before it is ended and the export reported as
-    // not saved; 0 or less: 120.
-    double CreateQuibFileTimeLimit = 120;
 
     friend bool operator==(const GlobalSettings&, const GlobalSettings&) = default;
 };
@@ -170,15 +162,11 @@ inline std::string& gCfgOperatorName = gGlobalSettings.OperatorName;
 inline std::string& gCfgBatchNumber = gGlobalSettings.BatchNumber;
 inline std::int32_t& gCfgPrintSpecialReport = gGlobalSettings.PrintSpecialReport;
 inline std::string& gCfgSoftwareName = gGlobalSettings.SoftwareName;
-inline std::string& gCfgCreateQuibFile = gGlobalSettings.CreateQuibFile;
-inline double& gCfgCreateQuibFileTimeLimit = gGlobalSettings.CreateQuibFileTimeLimit;
 
 // Values the reader puts in place before it reads the file.
 void applyVideoStartValues(GlobalSettings& s);
 // Values the reader puts in place whenever it meets the [Prober] section line.
 void applyProberSectionStartValues(GlobalSettings& s);
-// Values the reader puts in place whenever it meets the [NOXT Export] section line.
-void applyNoxtExportSectionStartValues(GlobalSettings& s);
 // The [Testing] defaults that the board reset sets before it reads the file again.
 void applyTestingStartValues(GlobalSettings& s);
 // The values the settings dialog puts in place when it opens after a failed read.

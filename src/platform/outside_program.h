@@ -1,32 +1,81 @@
-// Runs an outside program (a converter or a helper of another system) without holding up the
-// station: the event loop goes on while the program runs, so the station's windows repaint and its
-// timers tick; the busy pointer shows meanwhile, and a program that outlives its time limit is
-// ended.
+// Other programs the station hands work to (the NOXT helper, the desktop's text editor): started
+// as processes of their own, with an argument list and no shell between, and left to run; the
+// station neither waits for them nor watches them. The program sets the system's starter; tests
+// record what would have been started.
 #pragma once
 
-#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace ktv
 {
 
-struct OutsideProgramRun {
-    enum class End {
-        Finished, // ended by itself: see exitCode
-        NotStarted, // could not be started: see error
-        Crashed, // stopped by a signal: see error
-        TimedOut, // still running at the time limit, and ended then
-    };
-    End end = End::NotStarted;
-    int exitCode = 0;
-    std::string error;
+class OutsidePrograms
+{
+public:
+    virtual ~OutsidePrograms() = default;
+    // Starts `program` (an absolute path) with `arguments`. False when it could not be started
+    // (missing, not executable).
+    virtual bool start(const std::string& program, const std::vector<std::string>& arguments) = 0;
+    // Opens `file` in the desktop's own program for its kind (a text file in the text editor).
+    // False when the desktop has nothing to open it with.
+    virtual bool openOnDesktop(const std::filesystem::path& file) = 0;
 };
 
-// Starts `program` (an absolute path) with `arguments`, no shell between, and returns when it has
-// ended or has been ended at `timeLimit`; ending it ends the programs it started too. Callers keep
-// their own controls from starting it again while it runs.
-OutsideProgramRun runOutsideProgram(const std::string& program,
-    const std::vector<std::string>& arguments, std::chrono::milliseconds timeLimit);
+// The starter in use; a recording one that starts nothing and answers false when none was set.
+OutsidePrograms& outsidePrograms();
+// Sets the starter in use (not owned); nullptr restores the default. Returns the one set before.
+OutsidePrograms* setOutsidePrograms(OutsidePrograms* programs);
+
+// The system's: QProcess started detached, and the desktop's handler of the file's kind.
+class SystemOutsidePrograms : public OutsidePrograms
+{
+public:
+    bool start(const std::string& program, const std::vector<std::string>& arguments) override;
+    bool openOnDesktop(const std::filesystem::path& file) override;
+};
+
+// Records every start and every file opened and answers from `answer` (false until set).
+class RecordingOutsidePrograms : public OutsidePrograms
+{
+public:
+    struct Started {
+        std::string program;
+        std::vector<std::string> arguments;
+        friend bool operator==(const Started&, const Started&) = default;
+    };
+
+    bool start(const std::string& program, const std::vector<std::string>& arguments) override;
+    bool openOnDesktop(const std::filesystem::path& file) override;
+
+    // What every later start and open answers.
+    void answer(bool started) { answer_ = started; }
+    const std::vector<Started>& started() const { return started_; }
+    const std::vector<std::filesystem::path>& opened() const { return opened_; }
+
+private:
+    bool answer_ = false;
+    std::vector<Started> started_;
+    std::vector<std::filesystem::path> opened_;
+};
+
+// Installs a starter of kind `Programs` for one scope (tests); the one before comes back after.
+template <class Programs> class ScopedOutsidePrograms : public Programs
+{
+public:
+    ScopedOutsidePrograms()
+        : previous_(setOutsidePrograms(this))
+    {
+    }
+    ~ScopedOutsidePrograms() override { setOutsidePrograms(previous_); }
+    ScopedOutsidePrograms(const ScopedOutsidePrograms&) = delete;
+    ScopedOutsidePrograms& operator=(const ScopedOutsidePrograms&) = delete;
+
+private:
+    OutsidePrograms* previous_;
+};
+using ScopedRecordingOutsidePrograms = ScopedOutsidePrograms<RecordingOutsidePrograms>;
+using ScopedSystemOutsidePrograms = ScopedOutsidePrograms<SystemOutsidePrograms>;
 
 } // namespace ktv

@@ -7,9 +7,7 @@
 #include "platform/compat/safe_write.h"
 #include "testpoints/new_test_point.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <ctime>
 #include <unordered_map>
@@ -282,10 +280,7 @@ bool TPA_IsEligible(const PadRecord& pad, const AllocationOptions& options)
 
 std::filesystem::path TPA_ReportPath(const std::string& jobPath, AllocationMode mode)
 {
-    const std::filesystem::path job(jobPath);
-    std::string name = job.filename().string();
-    if (const auto dot = name.find('.'); dot != std::string::npos)
-        name.erase(dot);
+    std::string name = paths::beforeFirstDotOfName(jobPath);
     switch (mode) {
     case AllocationMode::OneTestPerNet:
         name += "_TPA_OneTestPerNet";
@@ -300,21 +295,7 @@ std::filesystem::path TPA_ReportPath(const std::string& jobPath, AllocationMode 
         name += "_TPA_DevicesWithGreater2Pins";
         break;
     }
-    return TPA_ReportFolder(jobPath) / (name + ".txt");
-}
-
-std::filesystem::path TPA_ReportFolder(const std::string& jobPath)
-{
-    // A job opened from or saved to a job database has its folder; a board read from a CAD file
-    // (or none) is not saved yet, and its report goes to the station folder, never beside the CAD
-    // file.
-    const std::filesystem::path job(jobPath);
-    std::string extension = job.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-        [](unsigned char c) { return char(std::tolower(c)); });
-    if (extension == ".ktv" && job.has_parent_path())
-        return job.parent_path();
-    return paths::stationFolder();
+    return name + ".txt";
 }
 
 AllocationNetList TPA_BuildNetList(const AllocationJob& job)

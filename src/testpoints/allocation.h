@@ -57,12 +57,9 @@ bool TPA_IsSinglePinNetEliminated(const PadRecord& pad, const AllocationOptions&
 // Not eliminated, not a keep-out pad, and reachable from the chosen surface.
 bool TPA_IsEligible(const PadRecord& pad, const AllocationOptions& options);
 
-// The report of a mode: the job's report folder, the job's file name up to its first ".", the
-// mode's suffix and ".txt".
+// The report of a mode: the job's folder (a CAD file's folder after an import), the job's file
+// name up to its first ".", the mode's suffix and ".txt".
 std::filesystem::path TPA_ReportPath(const std::string& jobPath, AllocationMode mode);
-// The folder of a job's reports: the folder of its job database (".ktv"), else (a board read from
-// a CAD file and not saved yet) the station folder.
-std::filesystem::path TPA_ReportFolder(const std::string& jobPath);
 
 // Net list of the one-per-net modes: 50-character net fields in order of first appearance.
 using AllocationNetList = std::vector<FixedText<50>>;

@@ -1,16 +1,10 @@
 // The import items of the main window's File menu that bring a board with more than pads: "Open
 // Morlix Database" with its test points and alignment points, through the menu action, with the
 // file dialog scripted.
-#include "app/main_window.h"
-#include "app/station_commands.h"
-#include "boardview/board_view_window.h"
 #include "cadimport/neutral/morlix_database.h"
-#include "database/board_model.h"
-#include "platform/compat/operator_messages.h"
-#include "platform/file_dialogs.h"
+#include "main_window_commands.h"
 #include "platform/menu_mnemonics.h"
 #include "qt_test_environment.h"
-#include "temp_folder.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,25 +18,7 @@ namespace ktv
 namespace
 {
 
-    class CadImportCommands : public ::testing::Test
-    {
-    protected:
-        void SetUp() override
-        {
-            gBoardModel.reset();
-            registerStationCommands(window, registry);
-            view = new BoardView(registry);
-            window.addChildView(view);
-        }
-        void TearDown() override { gBoardModel.reset(); }
-
-        ktv::test::TempStationFolder station;
-        ScopedRecordingMessages messages;
-        ScopedRecordingFileDialogs dialogs;
-        CommandRegistry registry;
-        MainWindow window { registry };
-        BoardView* view = nullptr;
-    };
+    using CadImportCommands = test::MainWindowCommands;
 
     TEST_F(CadImportCommands, OpenMorlixDatabaseReplacesTheBoardItsTestPointsAndAlignment)
     {

@@ -237,7 +237,7 @@ namespace
         ASSERT_TRUE(saveAs(copy));
         EXPECT_EQ(dialogs.shown()[1].mode, FileDialogMode::Save);
         EXPECT_EQ(dialogs.shown()[1].options.title, "Save KTV Database");
-        EXPECT_EQ(dialogs.shown()[1].options.fileName, golden.string());
+        EXPECT_EQ(dialogs.shown()[1].options.fileName, (golden.parent_path() / "small").string());
         EXPECT_EQ(gJobPath, copy.string());
         EXPECT_EQ(views.calls.back(), "BV_Display_Extents");
         EXPECT_EQ(slurp(copy), slurp(golden));
@@ -345,12 +345,15 @@ namespace
 
     // ------------------------------------------------------------------------------ save
 
-    TEST_F(JobCommandsTest, SaveProposesTheJobAsAJobFile)
+    TEST_F(JobCommandsTest, SaveProposesTheJobPathBeforeTheFirstDotOfItsFileName)
     {
+        // A board read from a CAD file is proposed beside that file.
         const std::vector<std::pair<std::string, std::string>> cases = {
-            { "/jobs/Board.rev.ktv", "/jobs/Board.rev.ktv" },
-            { "/jobs.old/Board.ktv", "/jobs.old/Board.ktv" },
-            { "/jobs/Untitled.KTV", "/jobs/Untitled.KTV" },
+            { "/jobs/Board.rev.ktv", "/jobs/Board" },
+            { "/jobs.old/Board.ktv", "/jobs.old/Board" },
+            { "/jobs/Untitled.KTV", "/jobs/Untitled" },
+            { "/cad/PSU.rev2.cad", "/cad/PSU" },
+            { "/jobs.old/Board", "" },
         };
         for (const auto& [job, proposed] : cases) {
             gJobPath = job;
@@ -361,26 +364,6 @@ namespace
             EXPECT_EQ(gJobPath, job);
         }
         EXPECT_TRUE(messages.shown().empty());
-    }
-
-    TEST_F(JobCommandsTest, SaveProposesANewJobInTheLastJobFolderNeverBesideItsCadFile)
-    {
-        // A board read from a CAD file: its name as a job file, in the folder a job was last
-        // saved to.
-        const fs::path cadFolder = work / "cad";
-        fs::create_directories(cadFolder);
-        const fs::path saved = work / "jobs" / "first.ktv";
-        fs::create_directories(saved.parent_path());
-        ASSERT_TRUE(saveAs(saved));
-        for (const auto& [cad, name] : std::vector<std::pair<fs::path, std::string>> {
-                 { cadFolder / "PSU.rev2.cad", "PSU.rev2.cad.ktv" },
-                 { cadFolder / "Board.rev", "Board.rev.ktv" }, { cadFolder / "PSU", "" } }) {
-            gJobPath = cad.string();
-            dialogs.answer(std::nullopt);
-            EXPECT_FALSE(commands.MDI_Save_KTVDatabase());
-            EXPECT_EQ(dialogs.shown().back().options.folder, saved.parent_path().string());
-            EXPECT_EQ(dialogs.shown().back().options.fileName, name);
-        }
     }
 
     TEST_F(JobCommandsTest, SaveOverAnExistingFileAsksFirst)
@@ -467,7 +450,7 @@ namespace
         dialogs.answer(psu.string());
         messages.answer(MsgResult::Yes);
         EXPECT_TRUE(commands.MDI_Save_KTVDatabase());
-        EXPECT_EQ(dialogs.shown().back().options.fileName, psu.string());
+        EXPECT_EQ(dialogs.shown().back().options.fileName, (work / "PSU").string());
     }
 
     TEST_F(JobCommandsTest, NamesThatAreNoBareFileNamesAreRefusedAndNothingIsWritten)

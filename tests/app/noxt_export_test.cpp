@@ -1,5 +1,5 @@
 // The NOXT export: the tagged text of a small board against its hand-written file, the numbers,
-// the checks, VorloNOXT.ini, the outside program run by the export, and the menu command.
+// the checks, VorloNOXT.ini, the outside program started by the export, and the menu command.
 #include "app/main_window.h"
 #include "app/noxt_export.h"
 #include "app/noxt_export_dialog.h"
@@ -8,6 +8,7 @@
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/paths.h"
 #include "platform/file_dialogs.h"
+#include "platform/outside_program.h"
 #include "qt_test_environment.h"
 #include "temp_folder.h"
 #include "viewcore/view_context.h"
@@ -81,27 +82,17 @@ namespace
     class NoxtExport : public ::testing::Test
     {
     protected:
-        void SetUp() override
-        {
-            fixtureBoard(board);
-            gCfgCreateQuibFile.clear();
-        }
-        void TearDown() override { gCfgCreateQuibFile.clear(); }
+        void SetUp() override { fixtureBoard(board); }
 
-        // A stand-in for CreateQuibFile: writes its argument count and arguments, one a line,
-        // and ends with `exitCode`.
-        fs::path standIn(int exitCode)
+        // The station's starter of CreateQuibFile, recording what it is asked to start.
+        std::vector<RecordingOutsidePrograms::Started> converterStart(const fs::path& text) const
         {
-            const fs::path script = station.home() / "CreateQuibFile";
-            std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \""
-                                  << (station.home() / "args.txt").string() << "\"\nexit "
-                                  << exitCode << "\n";
-            fs::permissions(script, fs::perms::owner_all);
-            return script;
+            return { { (paths::programFolder() / "CreateQuibFile").string(), { text.string() } } };
         }
 
         ktv::test::TempStationFolder station;
         ScopedRecordingMessages messages;
+        ScopedRecordingOutsidePrograms programs;
         BoardModel board;
     };
 
@@ -199,35 +190,35 @@ namespace
         EXPECT_EQ(defaults.xOffset, "0.0000");
     }
 
-    TEST_F(NoxtExport, StandInProgramGetsTheTextFileAndItsFailureIsReported)
+    TEST_F(NoxtExport, TheProgramGetsTheTextFileAndAFailedStartIsReported)
     {
         const std::string cif = (station.home() / "Board1.cif").string();
         const fs::path txt = station.home() / "Board1.txt";
-        gCfgCreateQuibFile = standIn(3).string();
-        EXPECT_FALSE(NXE_Export(fixtureEntries(cif), board, 1));
-        EXPECT_EQ(slurp(station.home() / "args.txt"), "1\n" + txt.string() + "\n");
-        ASSERT_EQ(messages.shown().size(), 1u);
-        EXPECT_EQ(messages.shown()[0].text,
-            "Vorlo NOXT Export file not saved\rCreateQuibFile ended with exit code 3.");
+        programs.answer(true);
+        EXPECT_TRUE(NXE_Export(fixtureEntries(cif), board, 1));
+        EXPECT_EQ(programs.started(), converterStart(txt));
+        EXPECT_TRUE(messages.shown().empty());
         EXPECT_EQ(slurp(txt), noxtText(fixtureEntries(cif), board, 1));
 
-        messages.clear();
-        gCfgCreateQuibFile = standIn(0).string();
-        EXPECT_TRUE(NXE_Export(fixtureEntries(cif), board, 1));
-        EXPECT_TRUE(messages.shown().empty());
+        fs::remove(txt);
+        programs.answer(false);
+        EXPECT_FALSE(NXE_Export(fixtureEntries(cif), board, 1));
+        EXPECT_EQ(
+            messages.texts(), std::vector<std::string> { "Vorlo NOXT Export file not saved" });
+        EXPECT_EQ(slurp(txt), noxtText(fixtureEntries(cif), board, 1));
     }
 
     TEST_F(NoxtExport, WithoutTheProgramTheFileIsWrittenAndTheOperatorTold)
     {
+        // The system's starter: the program folder holds no CreateQuibFile.
+        ASSERT_FALSE(fs::exists(paths::programFolder() / "CreateQuibFile"));
+        const ScopedSystemOutsidePrograms system;
         const std::string cif = (station.home() / "B.cif").string();
         EXPECT_FALSE(NXE_Export(fixtureEntries(cif), board, 1));
         EXPECT_TRUE(fs::exists(station.home() / "B.txt"));
-        ASSERT_EQ(messages.shown().size(), 1u);
-        // Without a setting the program is looked for in the program folder only.
         EXPECT_EQ(createQuibFilePath(), paths::programFolder() / "CreateQuibFile");
-        EXPECT_EQ(messages.shown()[0].text,
-            "Vorlo NOXT Export file not saved\rThe text file was written, but the program "
-                + (paths::programFolder() / "CreateQuibFile").string() + " was not found.");
+        EXPECT_EQ(
+            messages.texts(), std::vector<std::string> { "Vorlo NOXT Export file not saved" });
 
         messages.clear();
         std::ofstream(cif) << "x";
@@ -269,7 +260,7 @@ namespace
 
     TEST_F(NoxtExportCommand, DialogExportsAndKeepsItsEntries)
     {
-        gCfgCreateQuibFile = standIn(0).string();
+        programs.answer(true);
         bool seen = false;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -299,8 +290,7 @@ namespace
         EXPECT_NE(text.find("<NOXT410>\r\n<Fiducial 1 Prompt> Top left hole\r\n<Fiducial 2 X> "
                             "5.5000\r\n"),
             std::string::npos);
-        EXPECT_EQ(slurp(station.home() / "args.txt"),
-            "1\n" + (station.home() / "Board1.txt").string() + "\n");
+        EXPECT_EQ(programs.started(), converterStart(station.home() / "Board1.txt"));
         const NoxtEntries kept = NXE_DefaultFilename(gJobPath, noxtSettingsPath());
         EXPECT_TRUE(kept.noxt410);
         EXPECT_EQ(kept.point2Description, "Top right hole");

@@ -13,7 +13,6 @@
 #include "database/process_state.h"
 #include "database/settings.h"
 #include "platform/command_registry.h"
-#include "platform/compat/paths.h"
 #include "platform/dialog_fit.h"
 #include "platform/interface_numbers.h"
 #include "platform/menu_mnemonics.h"
@@ -28,7 +27,6 @@
 #include "prober/prober_state.h"
 #include "signature/view/signature_view_drawing.h"
 #include "temp_folder.h"
-#include "testpoints/allocation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -337,13 +335,10 @@ namespace
         }
     }
 
-    TEST(ScreenAllocation, TheReportOfANewJobGoesToTheStationFolderAndIntoTheStationsWindow)
+    TEST(ScreenAllocation, AReportShowsWholeInTheStationsWindow)
     {
         test::TempStationFolder station;
-        // A board read from a CAD file: never beside the CAD file.
-        EXPECT_EQ(TPA_ReportFolder("/usr/share/ktv/demo/demo.cad"), paths::stationFolder());
-        EXPECT_EQ(TPA_ReportFolder("/jobs/line 3/board.KTV"), "/jobs/line 3");
-        const std::filesystem::path report = paths::stationFolder() / "demo_TPA_AllPoints.txt";
+        const std::filesystem::path report = station.home() / "demo_TPA_AllPoints.txt";
         std::ofstream(report, std::ios::binary) << "Test Point Allocation\r\nU1 1 \xB5\r\n";
         QWidget owner;
         TextFileWindow* window = showTextFileWindow(report, &owner);

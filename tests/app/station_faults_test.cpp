@@ -502,14 +502,14 @@ namespace
         gJobPath = board.string();
         ScopedRecordingFileDialogs dialogs;
 
-        // Save from the menu: the dialog proposes the job's own file; the operator takes the
-        // extension away. The job still lands in Board.ktv, after the replace question.
+        // Save from the menu: the dialog proposes the job path up to its first dot; the operator
+        // takes it as it is. The job still lands in Board.ktv, after the replace question.
         gProberSafeFlyHeight += 10;
         dialogs.answer((jobs_.path() / "Board").string());
         messages_.answer(MsgResult::Yes);
         chooseMainMenu("mnuMDI_SaveKTVDatabase");
         ASSERT_EQ(dialogs.shown().size(), 1u);
-        EXPECT_EQ(dialogs.shown()[0].options.fileName, board.string());
+        EXPECT_EQ(dialogs.shown()[0].options.fileName, (jobs_.path() / "Board").string());
         EXPECT_EQ(messages_.texts(),
             std::vector<std::string> {
                 board.string() + " already exists.  Do you want to replace it?" });

@@ -305,6 +305,18 @@ TEST_F(ExportScriptReader, ScriptVersionOtherThanTheReadersIsRefused)
                                    "1.0.0\r\nTKT Script Version = 1.0.5" });
 }
 
+TEST_F(ExportScriptReader, TracksWithoutAPadsSectionAreABoardOfTracks)
+{
+    const std::string board = fileText(fixture("board.ekt"));
+    const std::string path
+        = write("tracks.ekt", replacedFirst(board, "[EAGLE_EXPORTED_PADS]", "[EAGLE_PADS]"));
+    ASSERT_TRUE(readEagle(path));
+    EXPECT_TRUE(context.messages.texts().empty());
+    EXPECT_EQ(gPadTable.count(), 0);
+    expectSegments(gTracks, kBoardSegments);
+    EXPECT_EQ(gJobPath, path);
+}
+
 TEST_F(ExportScriptReader, DamagedFilesAreRefusedAndTheBoardStays)
 {
     const std::string board = fileText(fixture("board.ekt"));
@@ -330,7 +342,8 @@ TEST_F(ExportScriptReader, DamagedFilesAreRefusedAndTheBoardStays)
             failure + "Line 30: The layers section has no end line." },
         { board.substr(0, board.find("[EAGLE_EXPORTED_PADS]") + 21),
             failure + "Line 16: The file ends after a section header." },
-        { replacedFirst(board, "[EAGLE_EXPORTED_PADS]", "[EAGLE_PADS]"),
+        { replacedFirst(replacedFirst(board, "[EAGLE_EXPORTED_PADS]", "[EAGLE_PADS]"),
+              "[EAGLE_EXPORTED_TRACKS]", "[EAGLE_TRACKS]"),
             failure + "No pads were found in the file." },
     };
     std::vector<Refusal> refusals;

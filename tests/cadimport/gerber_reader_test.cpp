@@ -165,6 +165,20 @@ TEST_F(GerberReader, BothDialectsInBothUnitsFlashByFlashAndDrawByDraw)
     expectJobReadBack();
 }
 
+TEST_F(GerberReader, APlotOfDrawsOnlyIsABoardOfTracks)
+{
+    ASSERT_TRUE(read(fixture("board_274x_inch.gbr"), "Imperial", "4"));
+    const std::string path = write("draws.gbr", "D10*X0Y0D02*X100Y0D01*X100Y50D01*");
+    ASSERT_TRUE(read(path, "Imperial", "3"));
+    EXPECT_TRUE(context.messages.texts().empty());
+    EXPECT_EQ(gPadTable.count(), 0);
+    expectDraws(gTracks, { { 1, 0, 0, 100, 0, 10 }, { 1, 100, 0, 100, 50, 10 } });
+    EXPECT_EQ(gJobPath, path);
+    EXPECT_EQ(context.statusText(),
+        "Gerber Plot Data : 0 pads, 2 tracks; read as Imperial, 3 decimals (the file states no "
+        "format)");
+}
+
 TEST_F(GerberReader, StatusTextsOfARead)
 {
     ASSERT_TRUE(read(fixture("board_274d_mm.pho"), "Metric", "3"));
@@ -298,7 +312,7 @@ TEST_F(GerberReader, RefusedFilesLeaveTheBoardAsItWas)
         { (dir.path() / "missing.gbr").string(), "*", "" },
         { good, "", failure + "The end-of-block character is empty." },
         { write("empty.gbr", ""), "*", failure + "No pads were found in the file." },
-        { write("draws.gbr", "X0Y0D02*X100Y0D01*"), "*",
+        { write("moves.gbr", "X0Y0D02*X100Y0D02*"), "*",
             failure + "No pads were found in the file." },
         { write("dcode.gbr", "X0Y0D03*\nD40000*\nX10Y10D03*\n"), "*",
             failure + "Line 3: D-code 40000 is too large for the board data." },

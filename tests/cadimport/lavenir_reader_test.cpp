@@ -120,7 +120,6 @@ TEST_F(LavenirReader, RefusedFilesLeaveTheBoardAsItWas)
         { replacedFirst(board, "X-001000", "X-9E9999"),
             failure + "Line 5: A number is too large for its field, or the line is too long." },
         { board + wide + "\n", failure + "Line 16: The line holds more than 500 fields." },
-        { "C$TGND:2:a:b:X100Y200:X300Y200:10\n", failure + "No pads were found in the file." },
         { "", failure + "No pads were found in the file." },
     };
     std::vector<Refusal> refusals;
@@ -128,6 +127,19 @@ TEST_F(LavenirReader, RefusedFilesLeaveTheBoardAsItWas)
         refusals.push_back(
             { write("damaged" + std::to_string(refusals.size()) + ".f04", text), message });
     expectRefused(IP_Lavenir_ReadF04, fixture("board.f04"), refusals);
+}
+
+TEST_F(LavenirReader, TrackRecordsAloneAreABoardOfTracks)
+{
+    const std::string path
+        = write("tracks.f04", "P  UNITS CUST 0\nC$TGND:2:a:b:X100Y200:X300Y200:10\n");
+    ASSERT_TRUE(read(path));
+    EXPECT_TRUE(context.messages.texts().empty());
+    EXPECT_EQ(gPadTable.count(), 0);
+    expectSegments(gTracks, { { 0, 10, 20, 30, 20, 2, 1 } });
+    EXPECT_EQ(gLayerList, (std::vector<std::string> { "1", "2" }));
+    EXPECT_EQ(gJobPath, path);
+    expectJobReadBack();
 }
 
 TEST_F(LavenirReader, MenuItemRunsTheReader)

@@ -126,11 +126,6 @@ const std::string kFullFile = kHeader
         "Software Name,KTV730",
         "-999999,0",
         "",
-        "[NOXT Export]",
-        "Path To CreateQuibFile,/opt/noxt tools/CreateQuibFile",
-        "CreateQuibFile Time Limit,.5",
-        "-999999,0",
-        "",
     });
 
 class SettingsTest : public ::testing::Test
@@ -257,11 +252,6 @@ TEST_F(SettingsTest, FreshFileFromStartValuesMatchesTheKeyTables)
             "Software Name,",
             "-999999,0",
             "",
-            "[NOXT Export]",
-            "Path To CreateQuibFile,",
-            "CreateQuibFile Time Limit,120",
-            "-999999,0",
-            "",
         });
     EXPECT_EQ(readWholeFile(settingsFilePath().string()), golden);
 }
@@ -297,8 +287,6 @@ TEST_F(SettingsTest, FullFileRoundTripsByteForByte)
     EXPECT_EQ(gCfgBatchNumber, "  B-17");
     EXPECT_EQ(gCfgPrintSpecialReport, 1);
     EXPECT_EQ(gCfgSoftwareName, "KTV730");
-    EXPECT_EQ(gCfgCreateQuibFile, "/opt/noxt tools/CreateQuibFile");
-    EXPECT_EQ(gCfgCreateQuibFileTimeLimit, 0.5);
 
     gCfgLoaded = 0;
     ASSERT_TRUE(CFG_SaveGlobalSettings());
@@ -362,12 +350,6 @@ TEST_F(SettingsTest, ReaderEdgeCases)
                 EXPECT_EQ(s.PositionAdjustmentCylinderY, 10.0);
                 EXPECT_EQ(s.StatusLightsMounted, 0);
             } },
-        { "the NOXT Export section line restores the program and its time limit",
-            { "[NOXT Export]", "CreateQuibFile Time Limit, 30 ", "-999999,0" }, true,
-            [](const GlobalSettings& s) {
-                EXPECT_EQ(s.CreateQuibFile, "");
-                EXPECT_EQ(s.CreateQuibFileTimeLimit, 30.0);
-            } },
         { "without a Prober section the cylinder position stays", { "[HMX]", "-999999,0" }, true,
             [](const GlobalSettings& s) { EXPECT_EQ(s.PositionAdjustmentCylinderX, 50.0); } },
         { "fractions round half to even; steps per inch rounds",
@@ -407,7 +389,6 @@ TEST_F(SettingsTest, ReaderEdgeCases)
         gGlobalSettings = {};
         gGlobalSettings.TableMaxX = 111;
         gGlobalSettings.PositionAdjustmentCylinderX = 50.0;
-        gGlobalSettings.CreateQuibFile = "/old/CreateQuibFile";
         applyTestingStartValues(gGlobalSettings);
         missingCalls_ = 0;
         writeSettings(kHeader + crlf(c.lines));

@@ -4,7 +4,6 @@
 
 #include "platform/compat/line_reader.h"
 #include "platform/compat/operator_messages.h"
-#include "platform/compat/paths.h"
 #include "platform/compat/safe_write.h"
 #include "temp_folder.h"
 #include "testpoints/allocation_board.h"
@@ -253,15 +252,13 @@ namespace
 
     TEST(AllocationReportPath, NamedFromTheJobFileInTheJobFolder)
     {
-        // A board read from a CAD file is no saved job yet: its report goes to the station
-        // folder, never beside the CAD file.
-        const test::TempStationFolder stationFolder;
-        const std::string station = paths::stationFolder().string();
+        // The job path is a CAD file's after an import: the report lies beside it. The cut is at
+        // the first "." of the file name, never of a folder name.
         const std::vector<std::pair<std::string, std::string>> cases = {
             { "/jobs/board.rev.ktv", "/jobs/board_TPA_OneTestPerNet.txt" },
             { "/data/v1.5/board.ktv", "/data/v1.5/board_TPA_OneTestPerNet.txt" },
-            { "/data/v1.5/board", station + "/board_TPA_OneTestPerNet.txt" },
-            { "/src/fixtures/demo/demo.cad", station + "/demo_TPA_OneTestPerNet.txt" },
+            { "/data/v1.5/board", "/data/v1.5/board_TPA_OneTestPerNet.txt" },
+            { "/src/fixtures/demo/demo.cad", "/src/fixtures/demo/demo_TPA_OneTestPerNet.txt" },
             { "/opt/ktv/Untitled.KTV", "/opt/ktv/Untitled_TPA_OneTestPerNet.txt" },
         };
         for (const auto& [job, report] : cases)

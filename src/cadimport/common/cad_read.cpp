@@ -110,8 +110,9 @@ CadReadResult readCad(const CadTextReader& reader, std::string_view text, CadPro
         read.board.Tracks.reserve(
             static_cast<std::int32_t>(std::min<std::size_t>(lines, kCadSegmentLimit)));
         reader.passes(read);
-        // An empty board would replace the one shown with nothing to see or probe.
-        if (!texts.tracksOnly && read.board.PadTable.count() == 0)
+        // A board of tracks alone (a plot of draws only) is a board; one of neither would
+        // replace the one shown with nothing to see or probe.
+        if (!texts.tracksOnly && read.board.PadTable.count() == 0 && read.board.Tracks.count() == 0)
             throw CadFileRefused("No pads were found in the file.");
         if (!texts.singlePinText.empty()) {
             read.status(texts.singlePinText);

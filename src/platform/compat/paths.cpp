@@ -102,4 +102,13 @@ std::string completeBaseName(const fs::path& path)
     return path.filename().stem().string();
 }
 
+std::string beforeFirstDotOfName(const std::string& path, bool* hadDot)
+{
+    const auto slash = path.find_last_of('/');
+    const auto dot = path.find('.', slash == std::string::npos ? 0 : slash + 1);
+    if (hadDot)
+        *hadDot = dot != std::string::npos;
+    return dot == std::string::npos ? path : path.substr(0, dot);
+}
+
 } // namespace ktv::paths

@@ -41,4 +41,9 @@ std::optional<std::string> outputFileRefusal(const std::filesystem::path& path);
 // a folder name.
 std::string completeBaseName(const std::filesystem::path& path);
 
+// The path up to the first "." of its file name ("/jobs.old/Board.rev.ktv" -> "/jobs.old/Board"),
+// never cut at a dot in a folder name; the whole path when the file name has none. `hadDot` says
+// which.
+std::string beforeFirstDotOfName(const std::string& path, bool* hadDot = nullptr);
+
 } // namespace ktv::paths

@@ -3,6 +3,7 @@
 #include "platform/command_guard.h"
 #include "platform/compat/numbers.h"
 #include "platform/main_shell.h"
+#include "platform/outside_program.h"
 #include "platform/qt_operator_messages.h"
 #include "platform/text_file_window.h"
 #include "prober/prober.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -122,7 +124,11 @@ namespace
 AllocateTestPointsDialog::AllocateTestPointsDialog(QWidget* parent)
     : QDialog(parent)
     , openReport_([this](const QString& path) {
-        showTextFileWindow(std::filesystem::path(path.toStdString()), this);
+        // The desktop's text editor, on its own; the station's own window only where the desktop
+        // has none.
+        const std::filesystem::path report(QFile::encodeName(path).toStdString());
+        if (!outsidePrograms().openOnDesktop(report))
+            showTextFileWindow(report, this);
     })
     , clock_(regionalStamp)
 {

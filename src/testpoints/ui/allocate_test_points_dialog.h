@@ -28,7 +28,8 @@ class AllocateTestPointsDialog : public QDialog
 public:
     explicit AllocateTestPointsDialog(QWidget* parent = nullptr);
 
-    // Where a written report goes: the system's default handler unless replaced (tests).
+    // Where a written report goes: the desktop's text editor, else the station's own text
+    // window, unless replaced (tests).
     void setReportOpener(std::function<void(const QString&)> opener);
     // Date and time of the report headers: the regional formats unless replaced (tests).
     void setReportClock(ReportClock clock);
