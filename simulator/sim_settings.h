@@ -44,6 +44,8 @@ struct SimSettings {
 
     double boardSurfaceZ = -40.0; // where the needle tip touches the board
     double needleStroke = 2.0; // how far the lowered needle reaches below the head
+    // How long the needle takes from the valve's switching to its landing (or to its return
+    // up); the up sensor clears as the lowered needle lands.
     double needleStrokeSeconds = 0.03;
     // Where the needle meets the board, seen from the back camera's centre (the gantry position):
     // the station's camera-to-needle offset ("Calibration X/Y" of its settings), in millimetres.

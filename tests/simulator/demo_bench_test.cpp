@@ -37,14 +37,20 @@ namespace
         return m;
     }
 
-    TEST(DemoBench, TheNeedleTouchesAtTheCameraPositionPlusItsOffset)
+    // A bench with one pad, R1 pin 1 of net N1 at (1000, 1000) thou; its machine position.
+    void onePad(Bench& bench, double& padX, double& padY)
     {
-        Bench bench;
         GrowableTable<PadRecord> pads;
         pads.append(test::benchPad("N1", "R1", "1", 1000, 1000, 60));
         bench.setBoard(pads);
-        double padX = 0, padY = 0;
         bench.toMachine(1000, 1000, padX, padY);
+    }
+
+    TEST(DemoBench, TheNeedleTouchesAtTheCameraPositionPlusItsOffset)
+    {
+        Bench bench;
+        double padX = 0, padY = 0;
+        onePad(bench, padX, padY);
 
         SimSettings s;
         s.needleOffsetY = 26.923953; // 1060 thou behind the camera
@@ -54,6 +60,35 @@ namespace
         const MachineModel onPad = needleDownAt(s, padX, padY - s.needleOffsetY);
         ASSERT_TRUE(onPad.needleContact());
         EXPECT_TRUE(bench.touchedNode(onPad).connected);
+    }
+
+    // The station lowers the needle and captures as soon as the up sensor has cleared: by then
+    // the needle is on the pad, and it stays there until the up sensor is made again.
+    TEST(DemoBench, TheNeedleIsOnThePadWheneverItsUpSensorIsClear)
+    {
+        Bench bench;
+        double padX = 0, padY = 0;
+        onePad(bench, padX, padY);
+
+        const SimSettings s;
+        MachineModel m(s);
+        m.placeAxis(AxisId::X, padX);
+        m.placeAxis(AxisId::Y, padY);
+        // The head a little below where the lowered needle meets the board.
+        m.placeAxis(AxisId::Z, s.boardSurfaceZ + s.needleStroke - 0.1);
+        const auto upSensor = [&] { return m.boolValue(ads::var::kNeedleUpSensor); };
+        for (const bool down : { true, false }) {
+            SCOPED_TRACE(down ? "lowered" : "raised");
+            m.setBool(down ? ads::var::kNeedleUpOutput : ads::var::kNeedleDownOutput, false);
+            m.setBool(down ? ads::var::kNeedleDownOutput : ads::var::kNeedleUpOutput, true);
+            bool sensorSwitched = false;
+            for (double t = 0; t < 2 * s.needleStrokeSeconds; t += 0.001) {
+                EXPECT_EQ(bench.touchedNode(m).connected, !upSensor()) << t << " s";
+                sensorSwitched = sensorSwitched || upSensor() != down;
+                m.advance(0.001);
+            }
+            EXPECT_TRUE(sensorSwitched);
+        }
     }
 
     TEST(DemoBench, FaultsSwitchOnAndOffWithoutARestart)
