@@ -27,10 +27,14 @@ namespace
 double joystickSpeedAt(double deflection, double fullSpeed)
 {
     const double d = std::clamp(deflection, -1.0, 1.0);
-    // A small dead band keeps a released stick still.
+    // A small dead band keeps a released stick still. Beyond it the gantry creeps at a speed that
+    // grows in proportion to the push (a twentieth of full speed at full deflection), so that a
+    // small push moves it slowly and evenly enough to centre a pad by eye; the fourth power takes
+    // over towards a full push, for crossing the bed.
     constexpr double kDeadBand = 0.04;
-    const double beyond = std::max(0.0, std::abs(d) - kDeadBand) / (1.0 - kDeadBand);
-    const double speed = fullSpeed * beyond * beyond;
+    constexpr double kCreep = 0.05;
+    const double b = std::max(0.0, std::abs(d) - kDeadBand) / (1.0 - kDeadBand);
+    const double speed = fullSpeed * (kCreep * b + (1.0 - kCreep) * b * b * b * b);
     return d < 0 ? -speed : speed;
 }
 

@@ -52,8 +52,9 @@ struct SimSettings {
     double needleOffsetX = 0.0;
     double needleOffsetY = 0.0;
 
-    // The gantry's speed under the hand joystick at full deflection (millimetres per second); the
-    // speed grows with the square of the deflection, so a small push moves it slowly.
+    // The gantry's speed under the hand joystick at full deflection (millimetres per second); a
+    // small push creeps at a speed in proportion to it, a fuller push speeds up steeply
+    // (joystickSpeedAt in machine_model.h).
     double joystickSpeed = 40.0;
 
     // Fixtures on the bed that the cameras show: the adjustment cylinder's centre and the probe
