@@ -24,6 +24,20 @@ namespace
     }
 } // namespace
 
+double joystickSpeedAt(double deflection, double fullSpeed)
+{
+    const double d = std::clamp(deflection, -1.0, 1.0);
+    // A small dead band keeps a released stick still. Beyond it the gantry creeps at a speed that
+    // grows in proportion to the push (a twentieth of full speed at full deflection), so that a
+    // small push moves it slowly and evenly enough to centre a pad by eye; the fourth power takes
+    // over towards a full push, for crossing the bed.
+    constexpr double kDeadBand = 0.04;
+    constexpr double kCreep = 0.05;
+    const double b = std::max(0.0, std::abs(d) - kDeadBand) / (1.0 - kDeadBand);
+    const double speed = fullSpeed * (kCreep * b + (1.0 - kCreep) * b * b * b * b);
+    return d < 0 ? -speed : speed;
+}
+
 MachineModel::MachineModel(const SimSettings& settings)
     : settings_(settings)
 {
@@ -305,13 +319,9 @@ double MachineModel::joystickVelocity(AxisId id) const
 {
     static const size_t stickX = indexOf(var::kJoystickX);
     static const size_t stickY = indexOf(var::kJoystickY);
-    // 0 .. 0xFFFF with the centre at 0x8000; a small dead band keeps a released stick still.
+    // 0 .. 0xFFFF with the centre at 0x8000.
     const double raw = get<uint16_t>(id == AxisId::X ? stickX : stickY);
-    const double deflection = std::clamp((raw - 32768.0) / 32767.0, -1.0, 1.0);
-    constexpr double kDeadBand = 0.04;
-    const double beyond = std::max(0.0, std::abs(deflection) - kDeadBand) / (1.0 - kDeadBand);
-    const double speed = settings_.joystickSpeed * beyond * beyond;
-    return deflection < 0 ? -speed : speed;
+    return joystickSpeedAt((raw - 32768.0) / 32767.0, settings_.joystickSpeed);
 }
 
 void MachineModel::stepJoystick(AxisModel& a, double dt)
@@ -454,7 +464,9 @@ void MachineModel::publish()
         { var::kLimitZTop, atMax(z) },
         { var::kLimitZBottom, atMin(z) },
         { var::kSafetyCircuit, safetyCircuitClosed() },
-        { var::kNeedleUpSensor, !needleDown_ && !needleMoving_ },
+        // The pneumatic needle spends its stroke time waiting on the valve and the air; its short
+        // stroke itself is over at once, so the up sensor clears as the lowered needle lands.
+        { var::kNeedleUpSensor, !needleDown_ },
         { var::kNeedleContact, needleContact() && !settings_.rfHeadMounted },
         { var::kRotaryInterlock, rotaryInterlock_ },
     };

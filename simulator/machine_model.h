@@ -48,6 +48,10 @@ struct AxisModel {
            iAcceleration = 0, iJerk = 0, iStart = 0;
 };
 
+// The gantry's speed under the hand joystick (millimetres per second, signed as the deflection)
+// for a stick deflection from -1 to 1, `fullSpeed` at full deflection.
+double joystickSpeedAt(double deflection, double fullSpeed);
+
 class MachineModel
 {
 public:

@@ -118,7 +118,7 @@ int main(int argc, char** argv)
     if (panel) {
         QApplication app(argc, argv);
         ktv::sim::StationPanel window(simulator, *bench);
-        window.show();
+        window.showBesideStation();
         QTimer stopCheck;
         QObject::connect(&stopCheck, &QTimer::timeout, &app, [] {
             if (gStop)

@@ -44,6 +44,8 @@ struct SimSettings {
 
     double boardSurfaceZ = -40.0; // where the needle tip touches the board
     double needleStroke = 2.0; // how far the lowered needle reaches below the head
+    // How long the needle takes from the valve's switching to its landing (or to its return
+    // up); the up sensor clears as the lowered needle lands.
     double needleStrokeSeconds = 0.03;
     // The RF probe head on the Z axis: what it touches does not close the needle's contact, so
     // that input stays 0 (gate touch still stops a downward move on the board).
@@ -53,8 +55,9 @@ struct SimSettings {
     double needleOffsetX = 0.0;
     double needleOffsetY = 0.0;
 
-    // The gantry's speed under the hand joystick at full deflection (millimetres per second); the
-    // speed grows with the square of the deflection, so a small push moves it slowly.
+    // The gantry's speed under the hand joystick at full deflection (millimetres per second); a
+    // small push creeps at a speed in proportion to it, a fuller push speeds up steeply
+    // (joystickSpeedAt in machine_model.h).
     double joystickSpeed = 40.0;
 
     // Fixtures on the bed that the cameras show: the adjustment cylinder's centre and the probe

@@ -6,13 +6,18 @@
 #include "simulator/station_simulator.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +104,7 @@ StationPanel::StationPanel(StationSimulator& simulator, Bench& bench, QWidget* p
 {
     setObjectName(QStringLiteral("StationPanel"));
     setWindowTitle(QStringLiteral("KTV730 Station Simulator"));
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint);
     auto* layout = new QVBoxLayout(this);
 
     auto* stick = new QGroupBox(QStringLiteral("Joystick"), this);
@@ -112,8 +118,26 @@ StationPanel::StationPanel(StationSimulator& simulator, Bench& bench, QWidget* p
         auto* button = new QPushButton(QString::number(i + 1), stick);
         button->setObjectName(QStringLiteral("joystickButton%1").arg(i + 1));
         button->setToolTip(QStringLiteral("Joystick button %1").arg(i + 1));
-        connect(button, &QPushButton::pressed, this, [this, i] { setButton(i, true); });
-        connect(button, &QPushButton::released, this, [this, i] { setButton(i, false); });
+        // Four narrow buttons under the stick keep the panel narrow beside the station.
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("00")) * 2);
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        connect(button, &QPushButton::pressed, this, [this, i] {
+            pressed_[std::size_t(i)].start();
+            setButton(i, true);
+        });
+        // The station reads the buttons a few times a second: a click shorter than that is held
+        // down until it has been seen.
+        connect(button, &QPushButton::released, this, [this, i, button] {
+            const qint64 left = kShortestPressMs - pressed_[std::size_t(i)].elapsed();
+            if (left <= 0) {
+                setButton(i, false);
+                return;
+            }
+            QTimer::singleShot(left, this, [this, i, button] {
+                if (!button->isDown())
+                    setButton(i, false);
+            });
+        });
         buttonRow->addWidget(button);
     }
     stickLayout->addLayout(buttonRow);
@@ -149,6 +173,43 @@ StationPanel::StationPanel(StationSimulator& simulator, Bench& bench, QWidget* p
         faultsLayout->addWidget(box);
     }
     layout->addWidget(faults);
+}
+
+void StationPanel::showBesideStation()
+{
+    ensurePolished();
+    adjustSize();
+    moveToCorner();
+    show();
+}
+
+bool StationPanel::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // Closing the panel stops the simulator; a tool window is no window whose closing ends the
+    // application by itself.
+    if (event->type() == QEvent::Close && event->isAccepted())
+        QCoreApplication::quit();
+    // The window manager frames the panel only once it is shown: it is put in its corner again
+    // with its frame, once.
+    const bool shownOrMoved = event->type() == QEvent::Show || event->type() == QEvent::Move;
+    if (!placed_ && shownOrMoved && isVisible() && windowHandle()
+        && !windowHandle()->frameMargins().isNull()) {
+        placed_ = true;
+        moveToCorner();
+    }
+    return handled;
+}
+
+void StationPanel::moveToCorner()
+{
+    const QScreen* s = screen();
+    if (!s)
+        return;
+    const QRect free = s->availableGeometry();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    move(free.left(),
+        std::max(free.top(), free.bottom() + 1 - height() - frame.top() - frame.bottom()));
 }
 
 void StationPanel::setButton(int bit, bool pressed)

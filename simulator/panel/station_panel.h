@@ -3,9 +3,11 @@
 // each with its switch, so that a good board can be learnt and then made faulty without a restart.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointF>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -41,16 +43,29 @@ private:
     QPointF deflection_;
 };
 
+// A tool window of its own that stays in front of the station's windows (the station runs in
+// another process). It opens in the bottom left corner of the screen, clear of the dialogs the
+// station centres on its main window (Align Board among them) and of the station's camera view.
 class StationPanel : public QWidget
 {
 public:
     StationPanel(StationSimulator& simulator, Bench& bench, QWidget* parent = nullptr);
 
+    // Shows the panel in its corner.
+    void showBesideStation();
+
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void moveToCorner();
     void setButton(int bit, bool pressed);
     StationSimulator& simulator_;
     Bench& bench_;
+    static constexpr qint64 kShortestPressMs = 300;
     std::uint8_t buttons_ = 0;
+    std::array<QElapsedTimer, 4> pressed_;
+    bool placed_ = false; // put in its corner with its frame
 };
 
 } // namespace ktv::sim

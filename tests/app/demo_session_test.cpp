@@ -1,13 +1,15 @@
 // The demonstration as an operator runs it: the station started as scripts/run.sh starts it (the
-// demonstration ktv.ini, machine and bench, the program's own start-up), then through the menus,
-// toolbars, dialogs and the simulator's joystick: import the board, one test per net, alignment
-// points, Align Board by hand, Auto Align, learn the good board, switch a fault on in the
-// simulator, Test All, and find the fault in every place the operator looks.
+// demonstration ktv.ini, machine and bench, the program's own start-up, the simulator's clock
+// running with the wall clock), then through the menus, toolbars, dialogs and the simulator's
+// joystick: import the board, one test per net, alignment points, Align Board by hand, Auto
+// Align, learn the good board, switch a fault on in the simulator, Test All, and find the fault in
+// every place the operator looks; and the same at normal speed and in slow motion.
 #include "app/main_window.h"
 #include "app/station_startup.h"
 #include "boardview/board_view_window.h"
 #include "database/board_model.h"
 #include "database/process_state.h"
+#include "motion/library_state.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/file_dialogs.h"
 #include "prober/alignment_dialog.h"
@@ -38,6 +40,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -139,15 +142,14 @@ namespace
     class DemoSession : public test::ProberStationFixture
     {
     protected:
-        // The demonstration machine; only its port is a free one, and its clock runs by request so
-        // that nothing here waits on the wall clock.
+        // The demonstration machine as scripts/run.sh starts it, on the wall clock; only its port
+        // is a free one.
         sim::SimSettings simSettings() override
         {
             std::vector<std::string> errors;
             sim::SimSettings s = sim::parseSimSettings(readText(kDemo / "demo.sim"), &errors);
             EXPECT_TRUE(errors.empty());
             s.tcpPort = 0;
-            s.secondsPerRequest = 0.05;
             return s;
         }
 
@@ -156,6 +158,8 @@ namespace
             ProberStationFixture::SetUp();
             if (HasFatalFailure())
                 return;
+            // The motion library's pauses take their time, as in the program.
+            motion::setPauseHandler({});
             std::filesystem::copy_file(kDemo / "ktv.ini", stationFolder() / "ktv.ini",
                 std::filesystem::copy_options::overwrite_existing);
             bench_ = std::make_shared<sim::Bench>();
@@ -165,7 +169,6 @@ namespace
             ASSERT_TRUE(errors.empty()) << errors.front();
             sim::attachBench(sim(), bench_);
             sim::attachBenchCameras(sim(), bench_);
-            setInstrumentStartupWait([](std::chrono::milliseconds) {});
 
             StationOptions options;
             options.qtDialogs = false;
@@ -180,7 +183,6 @@ namespace
         void TearDown() override
         {
             station_.reset();
-            setInstrumentStartupWait({});
             gBoardModel = BoardModel {};
             gGlobalSettings = {};
             test::ProberStationFixture::TearDown();
@@ -231,10 +233,9 @@ namespace
             });
         }
 
-        // The operator holds the joystick over to one side for as long as it takes the gantry to
-        // cover the distance, one axis after the other, until the cross-hair sits on the board
-        // point (thou of the board's CAD data). The stick is held in simulated time: the gantry
-        // moves exactly as the PLC moves it, and nothing here waits on the wall clock.
+        // The operator holds the joystick towards the board point (thou of the board's CAD data),
+        // less far the nearer the cross-hair comes, and lets go once it sits on the point. The
+        // gantry moves as the PLC moves it, on the wall clock.
         void steerTo(double boardX, double boardY)
         {
             double x = 0, y = 0;
@@ -242,23 +243,39 @@ namespace
             // The station puts X and Y under the stick once the dialog has driven to the point.
             ASSERT_TRUE(QTest::qWaitFor([this] { return underStick(); }, 60000))
                 << "the joystick does not drive the gantry";
-            sim().withModel([&](sim::MachineModel& m) {
-                const double speed = m.settings().joystickSpeed;
-                const auto hold = [&](sim::AxisId axis, double target) {
-                    const double error = target - m.axis(axis).position;
-                    const std::uint16_t pushed = sim::stickWord(error < 0 ? -1.0 : 1.0);
-                    const std::uint16_t still = sim::stickWord(0);
-                    sim::setJoystick(m, axis == sim::AxisId::X ? pushed : still,
-                        axis == sim::AxisId::Y ? pushed : still);
-                    m.advance(std::abs(error) / speed);
-                    sim::setJoystick(m, still, still);
-                };
-                hold(sim::AxisId::X, x);
-                hold(sim::AxisId::Y, y);
-            });
-            QCoreApplication::processEvents();
+            constexpr double kOnThePoint = 0.005; // millimetres
+            QElapsedTimer held;
+            held.start();
+            bool there = false;
+            while (!there && held.elapsed() < 60000) {
+                sim().withModel([&](sim::MachineModel& m) {
+                    const double ex = x - m.axis(sim::AxisId::X).position;
+                    const double ey = y - m.axis(sim::AxisId::Y).position;
+                    there = std::hypot(ex, ey) < kOnThePoint;
+                    // The speed that would close the gap in half a second.
+                    const double full = m.settings().joystickSpeed;
+                    const auto push = [&](double error) {
+                        return sim::stickWord(there ? 0.0 : stickFor(error / 0.5, full));
+                    };
+                    sim::setJoystick(m, push(ex), push(ey));
+                });
+                QTest::qWait(2);
+            }
             const auto [gx, gy] = gantry();
             EXPECT_LT(std::hypot(x - gx, y - gy), 0.01) << "steered to " << x << ", " << y;
+        }
+
+        // The deflection that moves the gantry at `speed` (signed) under the stick.
+        static double stickFor(double speed, double fullSpeed)
+        {
+            if (std::abs(speed) >= fullSpeed)
+                return speed < 0 ? -1.0 : 1.0;
+            double lo = 0, hi = 1;
+            for (int i = 0; i < 40; ++i) {
+                const double mid = (lo + hi) / 2;
+                (sim::joystickSpeedAt(mid, fullSpeed) < std::abs(speed) ? lo : hi) = mid;
+            }
+            return speed < 0 ? -hi : hi;
         }
 
         bool underStick()
@@ -283,9 +300,18 @@ namespace
         // `report` its Print Report button prints the report on the PDF printer into that file.
         SummaryCounts testAll(const std::filesystem::path& report = {})
         {
+            return runFromToolbar("TL_TestAll", report);
+        }
+
+        // A test run from the test list's toolbar button of that key, its summary read and closed
+        // or printed into `report`.
+        SummaryCounts runFromToolbar(const char* key, const std::filesystem::path& report)
+        {
             SummaryCounts counts {};
-            auto* button = testList().findChild<QAction*>(QStringLiteral("TL_TestAll"));
-            EXPECT_NE(button, nullptr);
+            auto* button = testList().findChild<QAction*>(QLatin1String(key));
+            EXPECT_NE(button, nullptr) << key;
+            if (!button)
+                return counts;
             if (!report.empty())
                 dialogs_.answer(report.string());
             const int windows = whileModals([&] { button->trigger(); },
@@ -387,6 +413,104 @@ namespace
             EXPECT_TRUE(has("Failed 1 Pins - " + pin + ",")) << "the failed pin in the report";
         }
 
+        // The first steps of the walk-through: the board read from its IPC-D-356 netlist, one test
+        // point per net, the three alignment points and Align Board by hand.
+        void importAllocateAndAlign()
+        {
+            // File > Read CAD Netlist > Read IPC-D-356 > IPC-D-356 Netlist. The CAD file is a copy
+            // in a folder of the operator's: the station writes its allocation report and
+            // alignment pictures beside it.
+            const std::filesystem::path cad = reports_.path() / "demo_board.ipc";
+            std::filesystem::copy_file(
+                std::filesystem::path(KTV_FIXTURES_DIR) / "ipcd356/demo_board.ipc", cad);
+            dialogs_.answer(cad.string());
+            trigger("mnuMDI_IPCD356");
+            ASSERT_GT(gBoardModel.PadTable.count(), 0);
+
+            // Test Points > Allocate Test Points, One Test Per Net, in the board view.
+            activate("frmBRMain");
+            ASSERT_TRUE(whileModal(
+                "frmBRAllocateTestPoints", [&] { trigger("mnuBV_AllocateTestPoints"); },
+                [](QWidget& dialog) {
+                    dialog.findChild<QRadioButton*>(QStringLiteral("optOneTestPerNet"))
+                        ->setChecked(true);
+                    click(dialog, "cmdAllocateTestPoint");
+                    click(dialog, "cmdClose");
+                }));
+            ASSERT_GT(gTestPointTable.count(), 0);
+            EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
+
+            // The three alignment points on pads far apart, the board-view cursor on each pad,
+            // then Prober > Set 1st/2nd/3rd Alignment Point. The station's correction takes the
+            // line from the first point to the second as the board's X axis and from the first to
+            // the third as its Y axis: U1 pin 2, U2 pin 8 on its row and C2 pin 1 in its column.
+            const char* setPoint[3] = { "mnuBV_Set_1stAlignmentPoint",
+                "mnuBV_Set_2ndAlignmentPoint", "mnuBV_Set_3rdAlignmentPoint" };
+            for (int i = 0; i < 3; ++i) {
+                gBoardViewContext.CursorX = kAlignmentPads[i][0];
+                gBoardViewContext.CursorY = kAlignmentPads[i][1];
+                trigger(setPoint[i]);
+            }
+
+            // Prober > Align Board: for each point the operator steers the cross-hair onto the
+            // pad with the joystick, describes the point and saves it with the dialog's Save.
+            ASSERT_TRUE(whileModal(
+                "frmBRProberAlignment", [&] { trigger("mnuMDI_Prober_Align"); },
+                [&](QWidget& dialog) {
+                    for (int i = 0; i < 3; ++i) {
+                        steerTo(kAlignmentPads[i][0], kAlignmentPads[i][1]);
+                        auto* note = dialog.findChild<QLineEdit*>(
+                            QStringLiteral("txtAlignmentPointDescription"));
+                        ASSERT_NE(note, nullptr);
+                        note->clear();
+                        QTest::keyClicks(note, QStringLiteral("Pad %1").arg(i + 1));
+                        click(dialog, "cmdJoystickSave");
+                    }
+                }));
+            ASSERT_EQ(gBoardNotAligned, 0);
+            EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
+        }
+
+        // Test Slow Motion on every component: the operator clicks the test list's first row and
+        // Shift-clicks its last, then presses the toolbar's slow-motion button; the summary is
+        // read and closed, or printed into `report`.
+        SummaryCounts testSlowMotion(const std::filesystem::path& report = {})
+        {
+            activate("frmBRTestList");
+            const int rows = testList().grid().rows();
+            testList().gridMouseDown(1, 0, 1, kColComponent);
+            testList().gridMouseDown(1, 1, rows - 1, kColComponent);
+            for (int r = 1; r < rows; ++r)
+                EXPECT_TRUE(testList().grid().isHighlighted(r)) << "row " << r << " selected";
+            return runFromToolbar("TL_Test_SlowMotion", report);
+        }
+
+        // Learning the good board with `run` (a test run, its summary read and closed, or printed
+        // into the report named): every component learnt, nothing open. Then the fault switched
+        // on in the simulator's panel, U1 pin 3 open, and the same run finds it.
+        void learnAndFindTheOpenPin(
+            const std::function<SummaryCounts(const std::filesystem::path& report)>& run)
+        {
+            const SummaryCounts learnt = run({});
+            EXPECT_EQ(learnt.total, 3);
+            EXPECT_EQ(learnt.notLearnt, 0);
+            EXPECT_EQ(learnt.failed, 0);
+            for (const auto& [component, status] : rowStatus())
+                EXPECT_EQ(status, "3") << component << " learnt";
+            for (const TestPointRecord& tp : gTestPointTable.records())
+                EXPECT_EQ(tp.OpenOnAllSlots, 0) << tp.Component.str() << " " << tp.Pin.str();
+
+            ASSERT_TRUE(bench_->setFaultActive(0, true));
+            const std::filesystem::path open = reports_.path() / "open U1 3.pdf";
+            const SummaryCounts tested = run(open);
+            EXPECT_EQ(tested.failed, 1);
+            EXPECT_EQ(tested.passed, 2);
+            expectFoundAt("U1", "3", open);
+        }
+
+        static constexpr double kAlignmentPads[3][2]
+            = { { 1000, 2500 }, { 2460, 2500 }, { 1000, 1400 } };
+
         test::TempFolder reports_;
         ScopedRecordingMessages messages_;
         ScopedRecordingFileDialogs dialogs_;
@@ -396,60 +520,9 @@ namespace
 
     TEST_F(DemoSession, TheOperatorFindsTheOpenPinAndThenAShortToGround)
     {
-        // File > Read CAD Netlist > Read IPC-D-356 > IPC-D-356 Netlist. The CAD file is a copy in
-        // a folder of the operator's: the station writes its allocation report and alignment
-        // pictures beside it.
-        const std::filesystem::path cad = reports_.path() / "demo_board.ipc";
-        std::filesystem::copy_file(
-            std::filesystem::path(KTV_FIXTURES_DIR) / "ipcd356/demo_board.ipc", cad);
-        dialogs_.answer(cad.string());
-        trigger("mnuMDI_IPCD356");
-        ASSERT_GT(gBoardModel.PadTable.count(), 0);
-
-        // Test Points > Allocate Test Points, One Test Per Net, in the board view.
-        activate("frmBRMain");
-        ASSERT_TRUE(whileModal(
-            "frmBRAllocateTestPoints", [&] { trigger("mnuBV_AllocateTestPoints"); },
-            [](QWidget& dialog) {
-                dialog.findChild<QRadioButton*>(QStringLiteral("optOneTestPerNet"))
-                    ->setChecked(true);
-                click(dialog, "cmdAllocateTestPoint");
-                click(dialog, "cmdClose");
-            }));
-        ASSERT_GT(gTestPointTable.count(), 0);
-        EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
-
-        // The three alignment points on pads far apart, the board-view cursor on each pad, then
-        // Prober > Set 1st/2nd/3rd Alignment Point.
-        // The station's correction takes the line from the first point to the second as the
-        // board's X axis and from the first to the third as its Y axis: U1 pin 2, U2 pin 8 on its
-        // row and C2 pin 1 in its column.
-        const double pads[3][2] = { { 1000, 2500 }, { 2460, 2500 }, { 1000, 1400 } };
-        const char* setPoint[3] = { "mnuBV_Set_1stAlignmentPoint", "mnuBV_Set_2ndAlignmentPoint",
-            "mnuBV_Set_3rdAlignmentPoint" };
-        for (int i = 0; i < 3; ++i) {
-            gBoardViewContext.CursorX = pads[i][0];
-            gBoardViewContext.CursorY = pads[i][1];
-            trigger(setPoint[i]);
-        }
-
-        // Prober > Align Board: for each point the operator steers the cross-hair onto the pad
-        // with the joystick and saves it with the dialog's Save.
-        ASSERT_TRUE(whileModal(
-            "frmBRProberAlignment", [&] { trigger("mnuMDI_Prober_Align"); },
-            [&](QWidget& dialog) {
-                for (int i = 0; i < 3; ++i) {
-                    steerTo(pads[i][0], pads[i][1]);
-                    auto* note = dialog.findChild<QLineEdit*>(
-                        QStringLiteral("txtAlignmentPointDescription"));
-                    ASSERT_NE(note, nullptr);
-                    note->clear();
-                    QTest::keyClicks(note, QStringLiteral("Pad %1").arg(i + 1));
-                    click(dialog, "cmdJoystickSave");
-                }
-            }));
-        ASSERT_EQ(gBoardNotAligned, 0);
-        EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
+        importAllocateAndAlign();
+        if (HasFatalFailure())
+            return;
 
         // Align Board once more, by the pictures the hand alignment saved: Auto Align.
         ASSERT_TRUE(whileModal(
@@ -469,23 +542,8 @@ namespace
         ASSERT_EQ(gBoardNotAligned, 0);
         EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
 
-        // Learning the good board: every component learnt, nothing open.
-        const SummaryCounts learnt = testAll();
-        EXPECT_EQ(learnt.total, 3);
-        EXPECT_EQ(learnt.notLearnt, 0);
-        EXPECT_EQ(learnt.failed, 0);
-        for (const auto& [component, status] : rowStatus())
-            EXPECT_EQ(status, "3") << component << " learnt";
-        for (const TestPointRecord& tp : gTestPointTable.records())
-            EXPECT_EQ(tp.OpenOnAllSlots, 0) << tp.Component.str() << " " << tp.Pin.str();
-
-        // The fault switched on in the simulator's panel: U1 pin 3 open.
-        ASSERT_TRUE(bench_->setFaultActive(0, true));
-        const std::filesystem::path open = reports_.path() / "open U1 3.pdf";
-        const SummaryCounts tested = testAll(open);
-        EXPECT_EQ(tested.failed, 1);
-        EXPECT_EQ(tested.passed, 2);
-        expectFoundAt("U1", "3", open);
+        learnAndFindTheOpenPin(
+            [this](const std::filesystem::path& report) { return testAll(report); });
 
         // The open mended, R2 pin 1 shorted to ground instead: its net's test point, on U2 pin 7
         // (one test per net), finds it.
@@ -495,6 +553,34 @@ namespace
         EXPECT_EQ(testAll(shorted).failed, 1);
         expectFoundAt("U2", "7", shorted);
     }
+
+    // The two probing orders of a test run: at normal speed the head goes down to the board and
+    // the needle is lowered there; in slow motion the needle is lowered first and the head brings
+    // it down onto the board.
+    struct ProbingOrder {
+        const char* name;
+        bool slowMotion;
+    };
+
+    class DemoProbingOrder : public DemoSession, public ::testing::WithParamInterface<ProbingOrder>
+    {
+    };
+
+    TEST_P(DemoProbingOrder, LearnsTheGoodBoardAndFindsTheOpenPin)
+    {
+        importAllocateAndAlign();
+        if (HasFatalFailure())
+            return;
+
+        learnAndFindTheOpenPin([this](const std::filesystem::path& report) {
+            return GetParam().slowMotion ? testSlowMotion(report) : testAll(report);
+        });
+    }
+
+    INSTANTIATE_TEST_SUITE_P(Orders, DemoProbingOrder,
+        ::testing::Values(
+            ProbingOrder { "NormalSpeed", false }, ProbingOrder { "SlowMotion", true }),
+        [](const ::testing::TestParamInfo<ProbingOrder>& info) { return info.param.name; });
 
 } // namespace
 } // namespace ktv

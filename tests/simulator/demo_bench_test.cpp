@@ -3,6 +3,8 @@
 // without a restart, and the cameras show the adjustment cylinder and the calibration block.
 #include "signature/bench_pads.h"
 
+#include "qt_test_environment.h"
+
 #include "platform/hmx/node_circuit.h"
 #include "simulator/bench.h"
 #include "simulator/bench_cameras.h"
@@ -13,9 +15,16 @@
 #include "simulator/station_io.h"
 #include "simulator/station_simulator.h"
 
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 
 namespace ktv::sim
 {
@@ -37,14 +46,20 @@ namespace
         return m;
     }
 
-    TEST(DemoBench, TheNeedleTouchesAtTheCameraPositionPlusItsOffset)
+    // A bench with one pad, R1 pin 1 of net N1 at (1000, 1000) thou; its machine position.
+    void onePad(Bench& bench, double& padX, double& padY)
     {
-        Bench bench;
         GrowableTable<PadRecord> pads;
         pads.append(test::benchPad("N1", "R1", "1", 1000, 1000, 60));
         bench.setBoard(pads);
-        double padX = 0, padY = 0;
         bench.toMachine(1000, 1000, padX, padY);
+    }
+
+    TEST(DemoBench, TheNeedleTouchesAtTheCameraPositionPlusItsOffset)
+    {
+        Bench bench;
+        double padX = 0, padY = 0;
+        onePad(bench, padX, padY);
 
         SimSettings s;
         s.needleOffsetY = 26.923953; // 1060 thou behind the camera
@@ -54,6 +69,35 @@ namespace
         const MachineModel onPad = needleDownAt(s, padX, padY - s.needleOffsetY);
         ASSERT_TRUE(onPad.needleContact());
         EXPECT_TRUE(bench.touchedNode(onPad).connected);
+    }
+
+    // The station lowers the needle and captures as soon as the up sensor has cleared: by then
+    // the needle is on the pad, and it stays there until the up sensor is made again.
+    TEST(DemoBench, TheNeedleIsOnThePadWheneverItsUpSensorIsClear)
+    {
+        Bench bench;
+        double padX = 0, padY = 0;
+        onePad(bench, padX, padY);
+
+        const SimSettings s;
+        MachineModel m(s);
+        m.placeAxis(AxisId::X, padX);
+        m.placeAxis(AxisId::Y, padY);
+        // The head a little below where the lowered needle meets the board.
+        m.placeAxis(AxisId::Z, s.boardSurfaceZ + s.needleStroke - 0.1);
+        const auto upSensor = [&] { return m.boolValue(ads::var::kNeedleUpSensor); };
+        for (const bool down : { true, false }) {
+            SCOPED_TRACE(down ? "lowered" : "raised");
+            m.setBool(down ? ads::var::kNeedleUpOutput : ads::var::kNeedleDownOutput, false);
+            m.setBool(down ? ads::var::kNeedleDownOutput : ads::var::kNeedleUpOutput, true);
+            bool sensorSwitched = false;
+            for (double t = 0; t < 2 * s.needleStrokeSeconds; t += 0.001) {
+                EXPECT_EQ(bench.touchedNode(m).connected, !upSensor()) << t << " s";
+                sensorSwitched = sensorSwitched || upSensor() != down;
+                m.advance(0.001);
+            }
+            EXPECT_TRUE(sensorSwitched);
+        }
     }
 
     TEST(DemoBench, FaultsSwitchOnAndOffWithoutARestart)
@@ -104,10 +148,10 @@ namespace
         EXPECT_NEAR(xy().first, 120.0, 0.01) << "full speed to the right";
         EXPECT_NEAR(xy().second, 100.0, 1e-9);
 
-        // Half a push back is a quarter of the speed; a stick near the centre holds still.
+        // Half a push back moves at a twelfth of the speed; a stick near the centre holds still.
         setJoystick(m, stickWord(-0.52), stickWord(0.0));
         m.advance(1.0);
-        EXPECT_NEAR(xy().first, 110.0, 0.1);
+        EXPECT_NEAR(xy().first, 120.0 - 40.0 * (0.05 * 0.5 + 0.95 * 0.0625), 0.01);
         const auto held = xy();
         setJoystick(m, stickWord(0.02), stickWord(-0.03));
         m.advance(1.0);
@@ -124,6 +168,89 @@ namespace
         setJoystick(m, stickWord(1.0), stickWord(1.0));
         m.advance(1.0);
         EXPECT_EQ(xy().first, held.first) << "out of joystick mode again";
+    }
+
+    // An operator who sees the camera's picture a quarter of a second late holds the stick half
+    // over while the pad is more than a millimetre off the cross-hair, pushes it a little (a
+    // sixth of the way) closer in and lets go once the cross-hair is on the pad: a pad 4 mm off
+    // is centred within a few seconds.
+    TEST(DemoBench, ASmallPushCentresAPadInAFewSeconds)
+    {
+        SimSettings s;
+        s.joystickSpeed = 40;
+        MachineModel m(s);
+        m.placeAxis(AxisId::X, 100);
+        m.setWord("xAxisX.uAxisState", st::kJoystickEnter);
+        m.setWord("xAxisY.uAxisState", st::kJoystickEnter);
+        constexpr double kPad = 104.0, kOnThePad = 0.05, kStep = 0.01;
+        constexpr std::size_t kLateSteps = 25; // a quarter of a second
+        std::deque<double> seen;
+        double restedAt = -1; // when the stick was let go on the pad, last
+        for (double t = 0; t < 10.0; t += kStep) {
+            seen.push_back(m.axis(AxisId::X).position);
+            const double error = kPad - seen.front();
+            if (seen.size() > kLateSteps)
+                seen.pop_front();
+            const double push = std::abs(error) > 1.0 ? 0.5
+                : std::abs(error) > kOnThePad         ? 1.0 / 6
+                                                      : 0.0;
+            if (push == 0 && restedAt < 0)
+                restedAt = t;
+            else if (push != 0)
+                restedAt = -1;
+            setJoystick(m, stickWord(error < 0 ? -push : push), stickWord(0.0));
+            m.advance(kStep);
+        }
+        EXPECT_NEAR(m.axis(AxisId::X).position, kPad, kOnThePad);
+        ASSERT_GE(restedAt, 0) << "still steering";
+        EXPECT_LT(restedAt, 5.0);
+    }
+
+    // The panel beside the station: a tool window of its own that stays in front, in the
+    // screen's bottom left corner, clear of the dialogs the station centres on the screen; a
+    // click on a joystick button lasts until the station has read it; closing it ends the
+    // program.
+    TEST(DemoBench, ThePanelStaysInFrontInACornerAndHoldsAClickedButtonLongEnough)
+    {
+        StationSimulator simulator;
+        Bench bench;
+        StationPanel panel(simulator, bench);
+        EXPECT_TRUE(panel.windowFlags().testFlag(Qt::Tool));
+        EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        panel.showBesideStation();
+        QCoreApplication::processEvents();
+        const QRect free = panel.screen()->availableGeometry();
+        const QRect at = panel.frameGeometry();
+        EXPECT_EQ(at.left(), free.left());
+        EXPECT_EQ(at.bottom(), free.bottom());
+        // On the smallest screen the station is made for, 1280 x 1024, the panel in its corner
+        // misses the Align Board dialog in the middle.
+        const QRect screen(0, 0, 1280, 1024);
+        const QSize alignBoard(364, 303);
+        const QRect dialog(
+            screen.center() - QPoint(alignBoard.width(), alignBoard.height()) / 2, alignBoard);
+        EXPECT_FALSE(
+            QRect(QPoint(0, screen.bottom() + 1 - at.height()), at.size()).intersects(dialog));
+
+        auto* button = panel.findChild<QPushButton*>(QStringLiteral("joystickButton3"));
+        ASSERT_NE(button, nullptr);
+        const auto buttons = [&] {
+            return simulator.withModel(
+                [](MachineModel& m) { return m.byteValue(ads::var::kJoystickButtons); });
+        };
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(buttons(), 4) << "still down just after a quick click";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return buttons() == 0; }, 2000));
+
+        // Closing the panel ends the simulator's program.
+        bool stillRunning = false;
+        QTimer::singleShot(0, &panel, [&] { panel.close(); });
+        QTimer::singleShot(5000, &panel, [&] {
+            stillRunning = true;
+            QCoreApplication::quit();
+        });
+        QCoreApplication::exec();
+        EXPECT_FALSE(stillRunning);
     }
 
     TEST(DemoBench, StickWordsSpanTheRawRange)

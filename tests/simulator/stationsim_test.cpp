@@ -92,9 +92,11 @@ TEST(MachineModel, ResetHomingAndNeedle)
     EXPECT_TRUE(m.boolValue(".bProberNadelEingang1"));
     m.setBool(".bProberNadelAusgang1", false);
     m.setBool(".bProberNadelAusgang2", true);
-    EXPECT_FALSE(m.boolValue(".bProberNadelEingang1"));
+    // The up sensor stays made until the needle has landed.
+    EXPECT_TRUE(m.boolValue(".bProberNadelEingang1"));
     m.advance(0.1);
     EXPECT_TRUE(m.needleDown());
+    EXPECT_FALSE(m.boolValue(".bProberNadelEingang1"));
     EXPECT_FALSE(m.boolValue(".bProberNadelEingang2"));
     // Down onto the board with gate touch on: the move stops at contact.
     m.setBool("xAxisZ.bGateTouchEnable", true);

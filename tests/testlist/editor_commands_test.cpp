@@ -22,6 +22,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 namespace ktv
@@ -451,6 +454,36 @@ namespace
         EXPECT_EQ(sorted.size(), 1u);
         EXPECT_EQ(cntUpdates, 1);
         EXPECT_EQ(shown(), "U1");
+    }
+
+    TEST_F(EditorCommands, PinsListOpensWithEveryColumnAndPinInViewAndNoTextCutShort)
+    {
+        select("U1");
+        answerDialog = [](QDialog& d) {
+            auto& list = dynamic_cast<ComponentPinsListWindow&>(d);
+            d.show();
+            QCoreApplication::processEvents();
+            QTableView& view = *list.gridView();
+            EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0) << "every column in view";
+            EXPECT_EQ(view.verticalScrollBar()->maximum(), 0) << "every pin in view";
+            const QFontMetrics font = view.fontMetrics();
+            // The cell's text keeps a focus margin and a pixel clear on either side, and the
+            // grid line takes one more.
+            const int margin
+                = 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1)
+                + 1;
+            for (int c = 0; c < view.model()->columnCount(); ++c) {
+                if (view.isColumnHidden(c))
+                    continue;
+                for (int r = 1; r < list.grid().rows(); ++r) {
+                    const QString text = list.grid().text(r, c).trimmed();
+                    EXPECT_LT(font.horizontalAdvance(text) + margin, view.columnWidth(c))
+                        << text.toStdString() << " in column " << c;
+                }
+            }
+            d.accept();
+        };
+        ASSERT_TRUE(registry.run("TL_ComponentPinsList"));
     }
 
     TEST_F(EditorCommands, PinsListSetTestPropertiesWritesEveryHighlightedPin)

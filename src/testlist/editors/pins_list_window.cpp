@@ -21,9 +21,11 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTableView>
 #include <QToolBar>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ktv
@@ -193,9 +195,9 @@ ComponentPinsListWindow::ComponentPinsListWindow(
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(this, &QDialog::finished, this, [this] { unload(); });
     keyboard_ = new PinsKeyboardPicture(this);
-    resize(toPixels(9000), toPixels(5000));
 
     CPL_Load_ComponentPinsList();
+    resize(listSize());
     if (grid_->rows() > 1)
         FGC_SelectFirstRow(*grid_, state_.AnchorRow, state_.EndRow);
     if (services_.sortSignaturesByPins)
@@ -229,6 +231,48 @@ int ComponentPinsListWindow::toPixels(double twips) const
     const QScreen* s = screen() ? screen() : QApplication::primaryScreen();
     const double dpi = s ? s->logicalDotsPerInch() : 96.0;
     return int(std::lround(twips * dpi / 1440.0));
+}
+
+void ComponentPinsListWindow::fitColumnsToText()
+{
+    const QFontMetrics font = view_->fontMetrics();
+    // An item view's text keeps a focus margin and one pixel clear on either side; the grid line
+    // takes one more, and one is left for a width that is not a whole pixel.
+    const int margin
+        = 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) + 2;
+    for (int c = 0; c < kPinsListColumns; ++c) {
+        if (view_->isColumnHidden(c))
+            continue;
+        int wanted = view_->horizontalHeader()->sectionSizeHint(c);
+        for (int r = 1; r < grid_->rows(); ++r)
+            wanted = std::max(wanted, font.horizontalAdvance(grid_->text(r, c).trimmed()) + margin);
+        if (wanted > view_->columnWidth(c))
+            view_->setColumnWidth(c, wanted);
+    }
+}
+
+QSize ComponentPinsListWindow::listSize() const
+{
+    int width = 2 * view_->frameWidth();
+    for (int c = 0; c < kPinsListColumns; ++c)
+        if (!view_->isColumnHidden(c))
+            width += view_->columnWidth(c);
+    const int rowHeight = view_->verticalHeader()->defaultSectionSize();
+    int height = 2 * view_->frameWidth() + view_->horizontalHeader()->sizeHint().height()
+        + rowHeight * std::max(1, grid_->rows() - 1) + toPixels(1290);
+    // At least the design's size; at most the screen's, the pins beyond it scrolled to.
+    QSize size(std::max(width, toPixels(9000)), std::max(height, toPixels(5000)));
+    const QScreen* s = screen() ? screen() : QApplication::primaryScreen();
+    if (s) {
+        const QRect free = s->availableGeometry();
+        if (size.height() > free.height() * 9 / 10) {
+            size.setHeight(free.height() * 9 / 10);
+            size.rwidth()
+                += view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+        }
+        size.setWidth(std::min(size.width(), free.width()));
+    }
+    return size;
 }
 
 void ComponentPinsListWindow::resizeEvent(QResizeEvent* event)
@@ -282,6 +326,7 @@ void ComponentPinsListWindow::CPL_Load_ComponentPinsList()
     QApplication::restoreOverrideCursor();
     std::int32_t order = 0;
     FGC_ToggleSortByColumn(*grid_, kPinColPin, order, state_.SortColumn);
+    fitColumnsToText();
     view_->show();
     state_.SortColumn = kPinColPin;
     state_.SortOrder = 1;
