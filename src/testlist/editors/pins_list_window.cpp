@@ -132,7 +132,7 @@ std::vector<QPixmap> pinsListIcons()
 
 ComponentPinsListWindow::ComponentPinsListWindow(
     BoardModel& model, PinsListServices services, QWidget* parent)
-    : QDialog(parent)
+    : ProberDialog(parent)
     , model_(model)
     , services_(std::move(services))
 {
@@ -191,7 +191,6 @@ ComponentPinsListWindow::ComponentPinsListWindow(
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setAutoDefault(false);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(this, &QDialog::finished, this, [this] { unload(); });
     keyboard_ = new PinsKeyboardPicture(this);
     resize(toPixels(9000), toPixels(5000));
 
@@ -206,13 +205,6 @@ ComponentPinsListWindow::ComponentPinsListWindow(
 ComponentPinsListWindow::~ComponentPinsListWindow()
 {
     unload();
-}
-
-void ComponentPinsListWindow::done(int result)
-{
-    if (motionWaitActive())
-        return;
-    QDialog::done(result);
 }
 
 void ComponentPinsListWindow::unload()
