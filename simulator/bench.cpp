@@ -143,6 +143,12 @@ void Bench::setPlacement(const BoardPlacement& placement)
     ++pictureRevision_;
 }
 
+BoardPlacement Bench::placement() const
+{
+    std::lock_guard lock(mutex_);
+    return placement_;
+}
+
 std::uint64_t Bench::pictureRevision() const
 {
     std::lock_guard lock(mutex_);
@@ -195,29 +201,40 @@ std::string faultText(const InjectedFault& fault)
     return {};
 }
 
-void Bench::toBoard(double machineX, double machineY, double& boardX, double& boardY) const
+void BoardPlacement::toBoard(double machineX, double machineY, double& boardX, double& boardY) const
 {
-    const double a = -placement_.rotationDegrees * std::numbers::pi / 180.0;
-    const double dx = machineX - placement_.originX;
-    const double dy = machineY - placement_.originY;
+    const double a = -rotationDegrees * std::numbers::pi / 180.0;
+    const double dx = machineX - originX;
+    const double dy = machineY - originY;
     boardX = (dx * std::cos(a) - dy * std::sin(a)) / kMillimetresPerThou;
     boardY = (dx * std::sin(a) + dy * std::cos(a)) / kMillimetresPerThou;
 }
 
-void Bench::toMachine(double boardX, double boardY, double& machineX, double& machineY) const
+void BoardPlacement::toMachine(
+    double boardX, double boardY, double& machineX, double& machineY) const
 {
-    const double a = placement_.rotationDegrees * std::numbers::pi / 180.0;
+    const double a = rotationDegrees * std::numbers::pi / 180.0;
     const double x = boardX * kMillimetresPerThou;
     const double y = boardY * kMillimetresPerThou;
-    machineX = placement_.originX + x * std::cos(a) - y * std::sin(a);
-    machineY = placement_.originY + x * std::sin(a) + y * std::cos(a);
+    machineX = originX + x * std::cos(a) - y * std::sin(a);
+    machineY = originY + x * std::sin(a) + y * std::cos(a);
+}
+
+void Bench::toBoard(double machineX, double machineY, double& boardX, double& boardY) const
+{
+    placement().toBoard(machineX, machineY, boardX, boardY);
+}
+
+void Bench::toMachine(double boardX, double boardY, double& machineX, double& machineY) const
+{
+    placement().toMachine(boardX, boardY, machineX, machineY);
 }
 
 std::optional<std::size_t> Bench::padAt(double machineX, double machineY) const
 {
     std::lock_guard lock(mutex_);
     double x = 0, y = 0;
-    toBoard(machineX, machineY, x, y);
+    placement_.toBoard(machineX, machineY, x, y);
     std::optional<std::size_t> best;
     double bestDistance = std::numeric_limits<double>::infinity();
     const auto consider = [&](std::size_t i) {

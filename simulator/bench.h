@@ -31,6 +31,10 @@ struct BoardPlacement {
     double originX = 0;
     double originY = 0;
     double rotationDegrees = 0;
+
+    // The board position (thou) of a machine position (mm), and back.
+    void toBoard(double machineX, double machineY, double& boardX, double& boardY) const;
+    void toMachine(double boardX, double boardY, double& machineX, double& machineY) const;
 };
 
 enum class FaultKind { Open, ShortToGround, ShortToNet, ChangedValue };
@@ -63,6 +67,9 @@ public:
     // What the cameras see of the board.
     std::shared_ptr<const BoardArtwork> artwork() const;
     void setPlacement(const BoardPlacement& placement);
+    // The placement now. What maps several points (a camera picture) maps them all through one
+    // copy, so that a placement set meanwhile never mixes into it.
+    BoardPlacement placement() const;
     // Counts the changes of what the cameras see of the bench (its board and its placement), so
     // that a camera standing still over an unchanged bench can show its last picture again.
     std::uint64_t pictureRevision() const;
@@ -75,7 +82,8 @@ public:
     // The pad under a machine position (mm), or nothing; the nearest pad centre wins where pads
     // overlap.
     std::optional<std::size_t> padAt(double machineX, double machineY) const;
-    // The board position (thou) of a machine position (mm), and back (set the placement first).
+    // The board position (thou) of a machine position (mm), and back, through the placement now
+    // (set the placement first).
     void toBoard(double machineX, double machineY, double& boardX, double& boardY) const;
     void toMachine(double boardX, double boardY, double& machineX, double& machineY) const;
     // The circuit the instrument sees at pad `pad`, faults included.

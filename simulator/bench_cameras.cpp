@@ -160,13 +160,14 @@ void renderCameraView(
 
     // The bed, where no board lies.
     const auto artwork = bench.artwork();
+    const BoardPlacement placement = bench.placement();
     PixelMap map;
-    bench.toBoard(machineX(0), machineY(0), map.x0, map.y0);
+    placement.toBoard(machineX(0), machineY(0), map.x0, map.y0);
     double x = 0, y = 0;
-    bench.toBoard(machineX(1), machineY(0), x, y);
+    placement.toBoard(machineX(1), machineY(0), x, y);
     map.colX = x - map.x0;
     map.colY = y - map.y0;
-    bench.toBoard(machineX(0), machineY(1), x, y);
+    placement.toBoard(machineX(0), machineY(1), x, y);
     map.rowX = x - map.x0;
     map.rowY = y - map.y0;
     for (int row = 0; row < image.height; ++row) {

@@ -14,7 +14,7 @@ namespace ktv
 {
 
 AlignmentDialog::AlignmentDialog(AlignmentServices& services, QWidget* parent)
-    : QDialog(parent)
+    : ProberDialog(parent)
     , jog_(new JogPanelWidget(this, { .pumpFirst = true }))
     , alignment_(services, gBoardModel, [this](bool on) { jog_->setTimersRunning(on); })
 {
@@ -52,8 +52,9 @@ AlignmentDialog::AlignmentDialog(AlignmentServices& services, QWidget* parent)
     connect(jog_, &JogPanelWidget::joystickFailed, this, [this] { reject(); });
     connect(cmdAutoAlign_, &QPushButton::clicked, this,
         guarded([this] { alignment_.cmdAutoAlign_Click(); }));
-    connect(cmdCancel_, &QPushButton::clicked, this,
-        stopRequest([this] { alignment_.cmdCancel_Click(); }));
+    // Cancel closes the dialog: nothing while the motion library waits in the middle of a move.
+    connect(
+        cmdCancel_, &QPushButton::clicked, this, guarded([this] { alignment_.cmdCancel_Click(); }));
 
     alignment_.setViewListener([this] { refresh(); }, [this] { reject(); });
     alignment_.Form_Load();
@@ -65,10 +66,9 @@ AlignmentDialog::~AlignmentDialog()
     alignment_.Form_Unload();
 }
 
-void AlignmentDialog::done(int result)
+void AlignmentDialog::unload()
 {
     alignment_.Form_Unload();
-    QDialog::done(result);
 }
 
 void AlignmentDialog::refresh()

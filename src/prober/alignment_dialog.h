@@ -3,8 +3,7 @@
 #pragma once
 
 #include "prober/board_alignment.h"
-
-#include <QDialog>
+#include "prober/prober_dialog.h"
 
 class QLineEdit;
 class QPushButton;
@@ -14,7 +13,7 @@ namespace ktv
 
 class JogPanelWidget;
 
-class AlignmentDialog : public QDialog
+class AlignmentDialog : public ProberDialog
 {
     Q_OBJECT
 public:
@@ -25,9 +24,8 @@ public:
     BoardAlignment& alignment() { return alignment_; }
     JogPanelWidget* jogPanel() const { return jog_; }
 
-    void done(int result) override;
-
 private:
+    void unload() override;
     void refresh();
 
     JogPanelWidget* jog_ = nullptr;

@@ -23,7 +23,7 @@ namespace
 } // namespace
 
 ProbeCalibrationDialog::ProbeCalibrationDialog(CameraSwitch& cameras, QWidget* parent)
-    : QDialog(parent)
+    : ProberDialog(parent)
     , jog_(new JogPanelWidget(this))
     , logic_(cameras, [this](bool on) { jog_->setTimersRunning(on); })
 {
@@ -48,9 +48,8 @@ ProbeCalibrationDialog::ProbeCalibrationDialog(CameraSwitch& cameras, QWidget* p
     connect(jog_, &JogPanelWidget::saveRequested, this,
         guarded([this] { logic_.cmdJoystickSave_Click(); }));
     connect(jog_, &JogPanelWidget::joystickFailed, this, [this] { reject(); });
-    // Cancel stops the calibration's moves, also in the middle of one.
-    connect(
-        cmdCancel_, &QPushButton::clicked, this, stopRequest([this] { logic_.cmdCancel_Click(); }));
+    // Cancel closes the dialog: nothing while the motion library waits in the middle of a move.
+    connect(cmdCancel_, &QPushButton::clicked, this, guarded([this] { logic_.cmdCancel_Click(); }));
     logic_.setViewListener([this] { refresh(); }, [this] { reject(); });
 
     logic_.Form_Load();
@@ -62,10 +61,9 @@ ProbeCalibrationDialog::~ProbeCalibrationDialog()
     logic_.Form_Unload();
 }
 
-void ProbeCalibrationDialog::done(int result)
+void ProbeCalibrationDialog::unload()
 {
     logic_.Form_Unload();
-    QDialog::done(result);
 }
 
 void ProbeCalibrationDialog::refresh()

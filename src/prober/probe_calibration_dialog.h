@@ -4,8 +4,7 @@
 #pragma once
 
 #include "prober/probe_calibration.h"
-
-#include <QDialog>
+#include "prober/prober_dialog.h"
 
 class QLabel;
 class QPushButton;
@@ -15,7 +14,7 @@ namespace ktv
 
 class JogPanelWidget;
 
-class ProbeCalibrationDialog : public QDialog
+class ProbeCalibrationDialog : public ProberDialog
 {
     Q_OBJECT
 public:
@@ -28,9 +27,8 @@ public:
     // The picture shown now (1 or 2).
     int shownPicture() const { return shownPicture_; }
 
-    void done(int result) override;
-
 private:
+    void unload() override;
     void refresh();
 
     JogPanelWidget* jog_ = nullptr;

@@ -34,7 +34,7 @@ QPixmap proberPicture(const char* resource)
 }
 
 SafeFlyHeightDialog::SafeFlyHeightDialog(CameraSwitch& cameras, QWidget* parent)
-    : QDialog(parent)
+    : ProberDialog(parent)
     , jog_(new JogPanelWidget(this))
     , logic_(cameras, gBoardModel, [this](bool on) { jog_->setTimersRunning(on); })
 {
@@ -68,8 +68,8 @@ SafeFlyHeightDialog::SafeFlyHeightDialog(CameraSwitch& cameras, QWidget* parent)
     connect(jog_, &JogPanelWidget::saveRequested, this,
         guarded([this] { logic_.cmdJoystickSave_Click(); }));
     connect(jog_, &JogPanelWidget::joystickFailed, this, [this] { reject(); });
-    connect(
-        cmdCancel_, &QPushButton::clicked, this, stopRequest([this] { logic_.cmdCancel_Click(); }));
+    // Cancel closes the dialog: nothing while the motion library waits in the middle of a move.
+    connect(cmdCancel_, &QPushButton::clicked, this, guarded([this] { logic_.cmdCancel_Click(); }));
     logic_.setCloseListener([this] { reject(); });
 
     logic_.Form_Load();
@@ -82,10 +82,9 @@ SafeFlyHeightDialog::~SafeFlyHeightDialog()
     logic_.Form_Unload();
 }
 
-void SafeFlyHeightDialog::done(int result)
+void SafeFlyHeightDialog::unload()
 {
     logic_.Form_Unload();
-    QDialog::done(result);
 }
 
 } // namespace ktv

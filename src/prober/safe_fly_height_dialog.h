@@ -2,9 +2,8 @@
 // "Low Profile Flight" check box, a picture and "Cancel", over the logic of safe_fly_height.h.
 #pragma once
 
+#include "prober/prober_dialog.h"
 #include "prober/safe_fly_height.h"
-
-#include <QDialog>
 
 class QCheckBox;
 class QLabel;
@@ -18,7 +17,7 @@ class JogPanelWidget;
 // A picture of the prober's resources drawn at the size it was made for.
 QPixmap proberPicture(const char* resource);
 
-class SafeFlyHeightDialog : public QDialog
+class SafeFlyHeightDialog : public ProberDialog
 {
     Q_OBJECT
 public:
@@ -31,9 +30,9 @@ public:
     JogPanelWidget* jogPanel() const { return jog_; }
     QCheckBox* lowProfileFlight() const { return chkLowProfileFlight_; }
 
-    void done(int result) override;
-
 private:
+    void unload() override;
+
     JogPanelWidget* jog_ = nullptr;
     SafeFlyHeight logic_;
     QCheckBox* chkLowProfileFlight_ = nullptr;

@@ -1,9 +1,11 @@
 #include "viewcore/drawing_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <utility>
@@ -23,6 +25,8 @@ namespace ktv
 
 namespace
 {
+
+    std::atomic<bool> gFailBandSheets = false;
 
     constexpr QRgb kTableArea = qRgb(0, 192, 0);
     constexpr QRgb kTrack = qRgb(190, 150, 0);
@@ -761,11 +765,11 @@ namespace
             }
             batch_.flush();
             const QRect area = canvasArea_;
-            QImage& raster = *raster_;
+            const PixelCanvas& whole = *canvas_;
             workers.run(bands, [&](int band) {
                 const int top = area.top() + area.height() * band / bands;
                 const int bottom = area.top() + area.height() * (band + 1) / bands - 1;
-                PixelCanvas canvas(raster, QRect(area.left(), top, area.width(), bottom - top + 1));
+                PixelCanvas canvas(whole, QRect(area.left(), top, area.width(), bottom - top + 1));
                 for (const PixelLine& l : lines) {
                     // A line's pixels lie within its pen's width of the line (and its rounding).
                     const int reach = l.width + 8;
@@ -899,12 +903,16 @@ namespace
                     rows * static_cast<std::size_t>(bytesPerLine));
             });
         }
-        // The sheet of this thread for pictures of `size`, kept from one picture to the next.
+        // The sheet of this thread for pictures of `size`, kept from one picture to the next. A
+        // sheet that cannot be allocated fails the redraw, which reports it.
         static QImage& bandSheet(QSize size, QImage::Format format)
         {
             thread_local QImage sheet;
-            if (sheet.size() != size || sheet.format() != format)
-                sheet = QImage(size, format);
+            const bool fail = gFailBandSheets.load();
+            if (sheet.size() != size || sheet.format() != format || fail)
+                sheet = fail ? QImage() : QImage(size, format);
+            if (sheet.isNull())
+                throw std::bad_alloc();
             return sheet;
         }
 
@@ -1188,6 +1196,11 @@ namespace
     }
 
 } // namespace
+
+void failBandSheetAllocations(bool on)
+{
+    gFailBandSheets = on;
+}
 
 void padHighlightComponent(ViewContext& view)
 {

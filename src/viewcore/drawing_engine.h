@@ -65,4 +65,8 @@ void renderBoard(ViewContext& view, QPainter& painter, const QRect& target);
 // The record's highlight name padded to the 20 characters of a component field.
 void padHighlightComponent(ViewContext& view);
 
+// For tests: while on, no sheet that a band of a picture is drawn on can be allocated, as when
+// memory runs short.
+void failBandSheetAllocations(bool on);
+
 } // namespace ktv

@@ -515,6 +515,16 @@ PixelCanvas::PixelCanvas(QImage& image, QRect clip)
 {
 }
 
+PixelCanvas::PixelCanvas(const PixelCanvas& whole, QRect band)
+    : lines_(&lineStamps())
+    , circles_(&stampCache())
+    , periodic_(&periodicLines())
+    , bits_(whole.bits_)
+    , pixelsPerLine_(whole.pixelsPerLine_)
+    , clip_(whole.clip_ & band)
+{
+}
+
 void PixelStamp::prepare(qsizetype pixelsPerLine)
 {
     offsets.clear();

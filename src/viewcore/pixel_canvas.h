@@ -98,6 +98,11 @@ class PixelCanvas
 public:
     // Writes into `image` (32-bit pixels), only inside `clip`.
     PixelCanvas(QImage& image, QRect clip);
+    // Writes into the pixels of `whole`, only inside `band` of its clip, with the stamps of this
+    // thread. Bands of one picture drawn side by side write into the pixels their caller took
+    // from the picture once: taking them from the picture in each band (QImage::bits) would
+    // change the picture's shared state from several threads at once.
+    PixelCanvas(const PixelCanvas& whole, QRect band);
 
     void point(QPoint p, QRgb colour);
     // The rectangle QPainter draws for `r` with a one-pixel pen: the outline on both corners'

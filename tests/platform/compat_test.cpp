@@ -108,9 +108,11 @@ TEST(MemoryAdvice, ContentsStayAndOddBlocksAreLeftAlone)
 }
 
 // A large table given back is kept for the next one of about its size, and the blocks kept stay
-// within their bound.
+// within their bound. (Builds under AddressSanitizer keep none unless asked to.)
 TEST(MemoryAdvice, LargeBlocksGivenBackAreReusedWithinABound)
 {
+    const bool kept = hugeBlocksKept();
+    keepHugeBlocks(true);
     releaseKeptHugeBlocks();
     using Table = std::vector<std::uint64_t, HugePageAllocator<std::uint64_t>>;
     constexpr std::size_t kElements = (3 * kHugePageBytes) / sizeof(std::uint64_t);
@@ -175,6 +177,7 @@ TEST(MemoryAdvice, LargeBlocksGivenBackAreReusedWithinABound)
     }
     releaseKeptHugeBlocks();
     EXPECT_EQ(keptHugeBlockBytes(), 0u);
+    keepHugeBlocks(kept);
 }
 
 TEST(NumberFormats, PrintedAndPatterned)

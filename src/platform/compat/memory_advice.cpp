@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -43,6 +44,8 @@ namespace
         std::size_t resident = 0; // of `bytes`, in memory: a table's unused room takes none
     };
     constexpr std::size_t kSlots = kKeptHugeBlocks;
+
+    std::atomic<bool> gKeep = !kAddressSanitizerBuild;
 
     struct Reserve {
         std::mutex mutex;
@@ -99,6 +102,18 @@ namespace
 
 } // namespace
 
+bool hugeBlocksKept() noexcept
+{
+    return gKeep.load();
+}
+
+void keepHugeBlocks(bool keep) noexcept
+{
+    gKeep = keep;
+    if (!keep)
+        releaseKeptHugeBlocks();
+}
+
 void* takeKeptHugeBlock(std::size_t bytes) noexcept
 {
     Reserve& r = reserve();
@@ -141,8 +156,9 @@ void giveBackHugeBlock(void* block, std::size_t bytes) noexcept
                 l = {};
                 break;
             }
-        given.resident = residentBytes(given.data, given.bytes);
-        if (given.resident > kKeptHugeBlockBytes) {
+        const bool keep = gKeep.load();
+        given.resident = keep ? residentBytes(given.data, given.bytes) : 0;
+        if (!keep || given.resident > kKeptHugeBlockBytes) {
             dropped[droppedCount++] = given;
         } else {
             while (r.keptCount == kSlots || r.keptBytes + given.resident > kKeptHugeBlockBytes)

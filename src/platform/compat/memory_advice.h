@@ -9,6 +9,19 @@
 namespace ktv
 {
 
+// Whether the build runs under AddressSanitizer.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizerBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizerBuild = true;
+#else
+inline constexpr bool kAddressSanitizerBuild = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizerBuild = false;
+#endif
+
 // Asks for the block to be backed by huge pages where the system offers them, so that filling a
 // large table takes one page fault per two megabytes instead of one per four kilobytes. Only the
 // whole huge pages inside the block are advised; a small block, or a system without huge pages,
@@ -24,6 +37,12 @@ inline constexpr std::size_t kHugePageBytes = std::size_t(1) << 21;
 // takes none); the oldest go back to the system first.
 inline constexpr std::size_t kKeptHugeBlocks = 64;
 inline constexpr std::size_t kKeptHugeBlockBytes = std::size_t(256) << 20;
+// Whether blocks given back are kept; by default in every build but one under AddressSanitizer.
+// There a table given back goes to the heap at once: the sanitizer then reports a read through a
+// span or pointer still held into it, which a kept block, lent to the next table, would hide.
+// Switched off, everything kept goes back to the system.
+bool hugeBlocksKept() noexcept;
+void keepHugeBlocks(bool keep) noexcept;
 // A kept block of at least `bytes` (whole huge pages) and not much more, or nullptr.
 void* takeKeptHugeBlock(std::size_t bytes) noexcept;
 // A block of `bytes` (whole huge pages) from takeKeptHugeBlock or an aligned operator new, kept

@@ -45,7 +45,7 @@ namespace
 } // namespace
 
 LiveInstrumentWindow::LiveInstrumentWindow(ProberPort& prober, LiveCameras cameras, QWidget* parent)
-    : QDialog(parent)
+    : ProberDialog(parent)
     , live_(prober, {})
 {
     setObjectName(QStringLiteral("frmBRProberLiveInstrument"));
@@ -143,12 +143,17 @@ LiveInstrumentWindow::LiveInstrumentWindow(ProberPort& prober, LiveCameras camer
 
 LiveInstrumentWindow::~LiveInstrumentWindow()
 {
-    if (!unloaded_) {
-        unloaded_ = true;
-        timLiveSignature_->stop();
-        timCycle_->stop();
-        live_.unload();
-    }
+    unload();
+}
+
+void LiveInstrumentWindow::unload()
+{
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    timLiveSignature_->stop();
+    timCycle_->stop();
+    live_.unload();
 }
 
 QAction* LiveInstrumentWindow::button(std::string_view key) const
@@ -246,21 +251,6 @@ void LiveInstrumentWindow::showProbeButton()
         save->setText(QStringLiteral("Probe"));
         save->setToolTip(QStringLiteral("Bring prober down"));
     }
-}
-
-void LiveInstrumentWindow::done(int result)
-{
-    // Closing raises the needle: while the motion library waits in the middle of a move the
-    // window stays open, however the operator closes it.
-    if (motionWaitActive())
-        return;
-    if (!unloaded_) {
-        unloaded_ = true;
-        timLiveSignature_->stop();
-        timCycle_->stop();
-        live_.unload();
-    }
-    QDialog::done(result);
 }
 
 } // namespace ktv

@@ -3,9 +3,8 @@
 // deviation, over the window's working part (live_instrument.h). Modal.
 #pragma once
 
+#include "prober/prober_dialog.h"
 #include "signature/live/live_instrument.h"
-
-#include <QDialog>
 
 #include <array>
 #include <string_view>
@@ -22,7 +21,7 @@ namespace ktv
 class JogPanelWidget;
 class SignaturePicture;
 
-class LiveInstrumentWindow : public QDialog
+class LiveInstrumentWindow : public ProberDialog
 {
     Q_OBJECT
 public:
@@ -47,9 +46,9 @@ public:
     void timLiveSignature_Timer();
     void cmdJoystickSave_Click();
 
-    void done(int result) override;
-
 private:
+    // Closing raises the needle.
+    void unload() override;
     void showProbeButton();
     void LI_ShowResult();
     static void LI_ReleaseButtons(const std::array<QAction*, 5>& buttons);

@@ -81,7 +81,7 @@ namespace
 
 InspectionDialog::InspectionDialog(const BoardModel& model, std::string_view component,
     std::function<void(std::int32_t)> showPin, QWidget* parent)
-    : QDialog(parent)
+    : ProberDialog(parent)
     , model_(model)
     , showPin_(std::move(showPin))
 {
@@ -137,7 +137,6 @@ InspectionDialog::InspectionDialog(const BoardModel& model, std::string_view com
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setAutoDefault(false);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(this, &QDialog::finished, this, [this] { unload(); });
     layout->addWidget(cmdClose);
 
     // Form_Load.
@@ -150,13 +149,6 @@ InspectionDialog::InspectionDialog(const BoardModel& model, std::string_view com
 InspectionDialog::~InspectionDialog()
 {
     unload();
-}
-
-void InspectionDialog::done(int result)
-{
-    if (motionWaitActive())
-        return;
-    QDialog::done(result);
 }
 
 void InspectionDialog::unload()

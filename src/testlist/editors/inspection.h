@@ -4,8 +4,7 @@
 #pragma once
 
 #include "database/board_model.h"
-
-#include <QDialog>
+#include "prober/prober_dialog.h"
 
 #include <cstdint>
 #include <functional>
@@ -39,7 +38,7 @@ private:
     std::size_t position_ = 0;
 };
 
-class InspectionDialog : public QDialog
+class InspectionDialog : public ProberDialog
 {
     Q_OBJECT
 public:
@@ -55,13 +54,9 @@ public:
     void cmdLastPin_Click();
     const InspectionSteps& steps() const { return steps_; }
 
-    // However the operator closes the dialog (Close, the window's close button, Escape), it stays
-    // open while the motion library waits in the middle of a step's move.
-    void done(int result) override;
-
 private:
     void showStep(std::optional<std::int32_t> index, bool disableWhileShowing);
-    void unload();
+    void unload() override;
 
     const BoardModel& model_;
     std::function<void(std::int32_t)> showPin_;

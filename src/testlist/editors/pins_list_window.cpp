@@ -134,7 +134,7 @@ std::vector<QPixmap> pinsListIcons()
 
 ComponentPinsListWindow::ComponentPinsListWindow(
     BoardModel& model, PinsListServices services, QWidget* parent)
-    : QDialog(parent)
+    : ProberDialog(parent)
     , model_(model)
     , services_(std::move(services))
 {
@@ -193,7 +193,6 @@ ComponentPinsListWindow::ComponentPinsListWindow(
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     cmdClose->setAutoDefault(false);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
-    connect(this, &QDialog::finished, this, [this] { unload(); });
     keyboard_ = new PinsKeyboardPicture(this);
 
     CPL_Load_ComponentPinsList();
@@ -208,13 +207,6 @@ ComponentPinsListWindow::ComponentPinsListWindow(
 ComponentPinsListWindow::~ComponentPinsListWindow()
 {
     unload();
-}
-
-void ComponentPinsListWindow::done(int result)
-{
-    if (motionWaitActive())
-        return;
-    QDialog::done(result);
 }
 
 void ComponentPinsListWindow::unload()

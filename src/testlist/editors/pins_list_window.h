@@ -5,9 +5,8 @@
 #pragma once
 
 #include "database/board_model.h"
+#include "prober/prober_dialog.h"
 #include "viewcore/flex_grid.h"
-
-#include <QDialog>
 
 #include <functional>
 #include <string>
@@ -27,7 +26,7 @@ struct PinsListServices {
     std::function<void()> updateCriticalNets; // the test list's CNT column
 };
 
-class ComponentPinsListWindow : public QDialog
+class ComponentPinsListWindow : public ProberDialog
 {
     Q_OBJECT
 public:
@@ -54,16 +53,12 @@ public:
     // The rows as text: status, pin, net, net name, TP, set-ups, commons, numbers, CNT, highlight.
     QString dump() const;
 
-    // However the operator closes the window, it stays open while the motion library waits in
-    // the middle of a move.
-    void done(int result) override;
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    void unload();
+    void unload() override;
     int toPixels(double twips) const;
     // Widens a column whose header or cells the interface's font does not fit in its design
     // width; no column gets narrower.
