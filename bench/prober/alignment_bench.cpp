@@ -1,5 +1,6 @@
 // The translation of the whole board by the first alignment point, on boards of growing size,
 // beside its yardstick: a bare loop adding the same offset to the same number of doubles.
+#include "database/model_keeper.h"
 #include "prober/board_alignment.h"
 
 #include <benchmark/benchmark.h>
@@ -44,6 +45,28 @@ void BM_ShiftBoard(benchmark::State& state)
     state.counters["pads"] = board.PadTable.count();
 }
 BENCHMARK(BM_ShiftBoard)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same translation inside a command that keeps the board model for a failure: once the
+// alignment has begun (second argument 1) the tables are the alignment's and are not copied; a
+// command that keeps them (0) copies the pads and test points at their first change.
+void BM_ShiftBoardInCommand(benchmark::State& state)
+{
+    ktv::BoardModel board = generatedBoard(static_cast<int>(state.range(0)));
+    const bool alignmentBegun = state.range(1) != 0;
+    double d = 0.5;
+    for (auto _ : state) {
+        ktv::BoardModelKeeper keeper(board);
+        if (alignmentBegun)
+            ktv::keepAlignmentChanges(ktv::AlignmentChange::Alignment);
+        ktv::shiftBoard(board, d, -d);
+        d = -d;
+        benchmark::ClobberMemory();
+    }
+    state.counters["pads"] = board.PadTable.count();
+}
+BENCHMARK(BM_ShiftBoardInCommand)
+    ->ArgsProduct({ { 100000, 1000000 }, { 0, 1 } })
+    ->Unit(benchmark::kMillisecond);
 
 // The yardstick: the pads' and test points' coordinates and the track ends as plain arrays.
 void BM_ShiftYardstick(benchmark::State& state)

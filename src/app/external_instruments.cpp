@@ -307,21 +307,39 @@ auto ExternalInstruments::call(const char* method, Gate gate, Kind kind, F&& bod
         }
     } progress(inProgress_, kind == Kind::Acts);
 
-    // The procedures run under the command handler: what they raise comes back to the client
-    // instead of a message on the station, and the board model is put back as for a command.
-    // What the station says or asks meanwhile is shown to the operator, and its text kept for the
-    // client's error.
+    // The procedures run under the command handler: what they raise unexpectedly comes back to
+    // the client instead of a message on the station, and the board model is put back as for a
+    // command. A failure the method reports itself (its AutomationError) ends the call with the
+    // state its work left, as far as it got. What the station says or asks meanwhile is shown to
+    // the operator, and its text kept for the client's error.
     const ShownMessages shown;
     PRB_TakeLastErrorText();
     CommandErrorCapture capture;
     const RunKind runKind = kind == Kind::Stop ? RunKind::StopRequest : RunKind::Ordinary;
-    if constexpr (std::is_void_v<R>) {
-        if (!runGuarded([&] { body(); }, NestedError::Report, runKind))
+    const auto run = [&](auto&& proc) {
+        std::optional<AutomationError> reported;
+        const bool ran = runGuarded(
+            [&] {
+                try {
+                    proc();
+                } catch (const AutomationError& e) {
+                    reported = e;
+                }
+            },
+            NestedError::Report, runKind);
+        // An unexpected error comes first: it is why the method got no further.
+        if (!ran && capture.error())
             throw automationErrorFrom(capture.error());
+        if (reported)
+            throw *reported;
+        if (!ran)
+            throw automationErrorFrom(nullptr);
+    };
+    if constexpr (std::is_void_v<R>) {
+        run(body);
     } else {
         std::optional<R> result;
-        if (!runGuarded([&] { result.emplace(body()); }, NestedError::Report, runKind) || !result)
-            throw automationErrorFrom(capture.error());
+        run([&] { result.emplace(body()); });
         return std::move(*result);
     }
 }

@@ -1,6 +1,8 @@
 #include "database/model_keeper.h"
 
+#include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace ktv
@@ -11,9 +13,17 @@ struct BoardModelKeeper::Journal final : TableJournal {
         const void* table;
         bool saved = false;
     };
+    struct Undo {
+        const void* table;
+        std::function<void()> putBack;
+    };
     std::vector<Watched> watched;
-    std::vector<std::function<void()>> undo;
+    std::vector<Undo> undo;
     TableJournal* previous = nullptr;
+
+    // The table whose first change was just granted: its contents come with the keep() that
+    // follows.
+    const void* saving = nullptr;
 
     bool firstChange(const void* table) override
     {
@@ -23,11 +33,23 @@ struct BoardModelKeeper::Journal final : TableJournal {
             if (w.saved)
                 return false;
             w.saved = true;
+            saving = table;
             return true;
         }
         return false;
     }
-    void keep(std::function<void()> u) override { undo.push_back(std::move(u)); }
+    void keep(std::function<void()> u) override
+    {
+        undo.push_back({ std::exchange(saving, nullptr), std::move(u) });
+    }
+    // The table's changes are final: its saved contents are dropped, and it is not saved again.
+    void release(const void* table)
+    {
+        for (Watched& w : watched)
+            if (w.table == table)
+                w.saved = true;
+        std::erase_if(undo, [table](const Undo& u) { return u.table == table; });
+    }
 };
 
 // The parts of the model outside its growable tables.
@@ -53,6 +75,12 @@ struct BoardModelKeeper::Rest {
 
 namespace
 {
+
+    std::vector<BoardModelKeeper*>& liveKeepers()
+    {
+        static std::vector<BoardModelKeeper*> keepers;
+        return keepers;
+    }
 
     // The parts of the model outside its growable tables, in both directions.
     template <class From, class To> void copyRest(From& from, To& to)
@@ -97,12 +125,32 @@ BoardModelKeeper::BoardModelKeeper(BoardModel& model)
         = { { &model_.PadTable }, { &model_.TestPointTable }, { &model_.VisualCompareFrames } };
     journal_->previous = activeTableJournal();
     activeTableJournal() = journal_.get();
+    liveKeepers().push_back(this);
 }
 
 BoardModelKeeper::~BoardModelKeeper()
 {
+    std::erase(liveKeepers(), this);
     if (activeTableJournal() == journal_.get())
         activeTableJournal() = journal_->previous;
+}
+
+void BoardModelKeeper::keepAlignment(AlignmentChange change)
+{
+    flagKept_ = true;
+    if (change != AlignmentChange::Alignment || alignmentKept_)
+        return;
+    alignmentKept_ = true;
+    // The first point translates every pad and test point: those tables are the alignment's now,
+    // and no copy of them is taken for the rest of the command.
+    journal_->release(&model_.PadTable);
+    journal_->release(&model_.TestPointTable);
+}
+
+void keepAlignmentChanges(AlignmentChange change)
+{
+    for (BoardModelKeeper* keeper : liveKeepers())
+        keeper->keepAlignment(change);
 }
 
 void BoardModelKeeper::restore()
@@ -111,8 +159,14 @@ void BoardModelKeeper::restore()
     if (activeTableJournal() == journal_.get())
         activeTableJournal() = journal_->previous;
     for (auto it = journal_->undo.rbegin(); it != journal_->undo.rend(); ++it)
-        (*it)();
+        it->putBack();
     journal_->undo.clear();
+    if (flagKept_)
+        rest_->BoardNotAligned = model_.BoardNotAligned;
+    if (alignmentKept_) {
+        rest_->ProberAlignment = model_.ProberAlignment;
+        rest_->Tracks = std::move(model_.Tracks);
+    }
     copyRest(*rest_, model_);
 }
 

@@ -1,5 +1,6 @@
 #include "prober/board_alignment.h"
 
+#include "database/model_keeper.h"
 #include "database/process_state.h"
 #include "database/settings.h"
 #include "platform/compat/numbers.h"
@@ -172,6 +173,9 @@ void BoardAlignment::AL_PrepareAlignment()
 
 void BoardAlignment::prepare(bool createFolder)
 {
+    // From here the board mapping is off and the model is the alignment's: nothing a failure of
+    // the command around it puts back may claim more than the library holds.
+    keepAlignmentChanges(AlignmentChange::Alignment);
     loaded_ = true;
     closed_ = false;
     AL_InitMachinePoints();

@@ -1,6 +1,7 @@
 #include "prober/prober.h"
 
 #include "database/board_model.h"
+#include "database/model_keeper.h"
 #include "database/process_state.h"
 #include "database/settings.h"
 #include "platform/compat/numbers.h"
@@ -477,6 +478,7 @@ bool PRB_CheckSafetyCircuit()
         showMessage(kSafetyResetMessage, MsgButtons::OK, MsgIcon::Critical);
     // The circuit was off: the board may have moved and must be aligned again.
     gBoardNotAligned = -1;
+    keepAlignmentChanges(AlignmentChange::NotAlignedFlag);
     return reset;
 }
 

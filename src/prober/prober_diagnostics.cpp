@@ -1,6 +1,7 @@
 #include "prober/prober_diagnostics.h"
 
 #include "database/board_model.h"
+#include "database/model_keeper.h"
 #include "database/process_state.h"
 #include "database/settings.h"
 #include "platform/compat/numbers.h"
@@ -165,6 +166,7 @@ void ProberDiagnostics::Form_Load()
     // Everything shown or moved to here is in the machine frame.
     PRB_EnableFiducialOffsets(0);
     gBoardNotAligned = -1;
+    keepAlignmentChanges(AlignmentChange::NotAlignedFlag);
     if (setTimers_)
         setTimers_(true);
     gJoystickMode = 0;
