@@ -688,13 +688,13 @@ void ExternalInstruments::Open_KTVDatabase(const std::string& strfilename)
 std::string ExternalInstruments::Save_Snapshot(const std::string& strfilename)
 {
     return call("Save_Snapshot", Gate::Mode, Kind::Acts, [&] {
-        // A bare name: the snapshot goes to the job's snapshot folder and nowhere else. Without a
-        // name the operator names it in the snapshot dialog on the station.
-        if (!strfilename.empty()
-            && (!paths::isSafeBareName(strfilename) || SNP_ContainsIllegalChars(strfilename)))
+        // A name as the operator would type it: the snapshot goes to the job's snapshot folder
+        // and nowhere else. Without a name the operator names it in the snapshot dialog on the
+        // station.
+        if (!strfilename.empty() && checkSnapshotName(strfilename).fault != SnapshotNameFault::None)
             invalid("Save_Snapshot: \"" + strfilename
-                + "\" is not a snapshot name (a bare name without separators or special "
-                  "characters).");
+                + "\" is not a snapshot name (a name before its first dot, without separators "
+                  "or special characters).");
         JobCommands* jobs = installedJobCommands();
         if (!jobs)
             notAvailable("Save_Snapshot: the job commands are not installed.");

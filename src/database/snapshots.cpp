@@ -86,8 +86,7 @@ std::optional<fs::path> snapshotFolder(const std::string& jobPath)
 bool SNP_ContainsIllegalChars(std::string_view name)
 {
     return name.find_first_of(kForbidden) != std::string_view::npos
-        || std::any_of(name.begin(), name.end(), isControl)
-        || name.find("..") != std::string_view::npos;
+        || std::any_of(name.begin(), name.end(), isControl);
 }
 
 std::string snapshotFileName(std::string_view name)
@@ -96,6 +95,21 @@ std::string snapshotFileName(std::string_view name)
     if (stem.empty())
         return {};
     return std::string(stem) + kSnapshotExtension;
+}
+
+SnapshotName checkSnapshotName(std::string_view name)
+{
+    if (name.empty())
+        return { SnapshotNameFault::Empty, {} };
+    if (SNP_ContainsIllegalChars(name))
+        return { SnapshotNameFault::IllegalCharacter, {} };
+    std::string file = snapshotFileName(name);
+    if (file.empty())
+        return { SnapshotNameFault::NothingBeforeDot, {} };
+    // What is left holds no separator, dot or control character; the file stays in its folder.
+    if (!isBareFileName(file))
+        return { SnapshotNameFault::IllegalCharacter, {} };
+    return { SnapshotNameFault::None, std::move(file) };
 }
 
 std::vector<std::string> listSnapshots(const fs::path& folder, std::string_view filter)
@@ -147,23 +161,16 @@ bool SnapshotChooser::validateNameToSave()
 {
     gSnapshotOK = -1;
     gSnapshotPath.clear();
-    if (nameBox.empty()) {
-        showMessage(kMsgSnapshotNameMissing);
+    const SnapshotName checked = checkSnapshotName(nameBox);
+    if (checked.fault != SnapshotNameFault::None) {
+        if (checked.fault == SnapshotNameFault::IllegalCharacter)
+            warnIllegal(snapshotIllegalNameMessage());
+        else
+            showMessage(kMsgSnapshotNameMissing);
         gSnapshotOK = 0;
         return false;
     }
-    if (SNP_ContainsIllegalChars(nameBox)) {
-        warnIllegal(snapshotIllegalNameMessage());
-        gSnapshotOK = 0;
-        return false;
-    }
-    const std::string file = snapshotFileName(nameBox);
-    if (!isBareFileName(file)) {
-        showMessage(kMsgSnapshotNameMissing);
-        gSnapshotOK = 0;
-        return false;
-    }
-    const fs::path path = folder_ / file;
+    const fs::path path = folder_ / checked.file;
     if (pathTaken(path) && !askOverwrite()) {
         gSnapshotOK = 0;
         return false;
@@ -214,19 +221,16 @@ std::vector<std::string> SnapshotChooser::list() const
 bool SNPRN_RenameSnapshot(
     const fs::path& folder, const std::string& oldFile, const std::string& newName)
 {
-    if (newName.empty()) {
-        showMessage(kMsgSnapshotNewNameMissing);
-        return false;
-    }
-    if (SNP_ContainsIllegalChars(newName)) {
+    const SnapshotName checked = checkSnapshotName(newName);
+    if (checked.fault == SnapshotNameFault::IllegalCharacter) {
         warnIllegal(snapshotRenameIllegalNameMessage());
         return false;
     }
-    const std::string newFile = snapshotFileName(newName);
-    if (!isBareFileName(newFile)) {
+    if (checked.fault != SnapshotNameFault::None) {
         showMessage(kMsgSnapshotNewNameMissing);
         return false;
     }
+    const std::string& newFile = checked.file;
     if (!isBareFileName(oldFile))
         return false;
     // The snapshot keeps its own name: nothing to do, and nothing to lose.

@@ -51,13 +51,28 @@ public:
 // Nothing when the file name holds no ".ktv".
 std::optional<std::filesystem::path> snapshotFolder(const std::string& jobPath);
 
-// True when a name cannot be a snapshot's: it holds one of the forbidden characters, a control
-// character or "..".
+// True when a name cannot be a snapshot's: it holds one of the forbidden characters or a control
+// character. Dots are no concern of it: a name ends at its first dot.
 bool SNP_ContainsIllegalChars(std::string_view name);
 
 // The snapshot file name of a name: cut before its first dot, ".kta" appended ("Learnt.old" ->
-// "Learnt.kta", "a.kta" -> "a.kta"). Empty when nothing is left before the dot.
+// "Learnt.kta", "a..b" -> "a.kta"). Empty when nothing is left before the dot.
 std::string snapshotFileName(std::string_view name);
+
+// A name given for a snapshot (typed in the chooser or the rename dialog, read from a barcode,
+// passed by an automation client), checked alike wherever it comes from: the file it names in the
+// snapshot folder, or why it names none.
+enum class SnapshotNameFault {
+    None,
+    Empty,
+    IllegalCharacter, // a forbidden or control character anywhere in the name
+    NothingBeforeDot, // ".", "..", ".x": the cut leaves no name
+};
+struct SnapshotName {
+    SnapshotNameFault fault = SnapshotNameFault::None;
+    std::string file; // "a.kta", a bare file name; empty with a fault
+};
+SnapshotName checkSnapshotName(std::string_view name);
 
 // The snapshots of a folder whose file names match filter + ".kta" (a shell pattern, as the file
 // system's own pattern matching decides), without their extension, sorted. Only regular files

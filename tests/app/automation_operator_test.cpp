@@ -4,8 +4,10 @@
 // the modes it is meant for, and during a long operation only the stop request, the reading calls
 // and the mode switch are served.
 #include "automation_station.h"
+#include "snapshot_name_cases.h"
 
 #include "app/job_commands.h"
+#include "database/job_database.h"
 #include "database/snapshots.h"
 #include "platform/command_guard.h"
 #include "prober/board_alignment.h"
@@ -135,6 +137,31 @@ namespace
         EXPECT_EQ(result.value(0).toString().toStdString(), (folder / "Typed.kta").string());
         EXPECT_TRUE(fs::exists(folder / "Typed.kta"));
         EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
+    }
+
+    TEST_F(AttendedAutomation, SaveSnapshotChecksTheNameAsTheSnapshotWindowDoes)
+    {
+        installJobCommands(*window_, registry_);
+        enterExternalMode();
+        const fs::path folder = jobs_.path() / "demo_snapshots";
+        for (const test::SnapshotNameCase& c : test::snapshotNameCases()) {
+            SCOPED_TRACE(c.name);
+            fs::remove_all(folder);
+            messages_.clear();
+            const QDBusMessage reply
+                = client_.call(QStringLiteral("Save_Snapshot"), { QString::fromStdString(c.name) });
+            if (c.refusal != test::SnapshotNameRefusal::None) {
+                EXPECT_EQ(errorNumber(reply), automation::kErrInvalidArgument) << errorOf(reply);
+                EXPECT_FALSE(fs::exists(folder) && !fs::is_empty(folder));
+                EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
+                continue;
+            }
+            ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << errorOf(reply);
+            EXPECT_EQ(
+                reply.arguments().value(0).toString().toStdString(), (folder / c.file).string());
+            EXPECT_EQ(contents(folder / c.file), encodeJobDatabase(gBoardModel));
+            EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
+        }
     }
 
     TEST_F(AttendedAutomation, ATestRunOnAnUnalignedBoardOpensAlignBoardAndEndsWithTheSummary)

@@ -9,6 +9,7 @@
 #include "qt_test_environment.h"
 #include "scoped_locale.h"
 #include "screen_rules.h"
+#include "snapshot_name_cases.h"
 #include "station_window_support.h"
 #include "temp_folder.h"
 
@@ -59,6 +60,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -434,6 +436,62 @@ namespace
             EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
         }
         EXPECT_EQ(gBoardModel.PadTable.count(), 0);
+    }
+
+    TEST_F(SnapshotNames, TheSaveAndRenameDialogsCheckEveryNameAlike)
+    {
+        for (const test::SnapshotNameCase& c : test::snapshotNameCases()) {
+            SCOPED_TRACE(c.name);
+            const QString typed = QString::fromStdString(c.name);
+            const bool refused = c.refusal != test::SnapshotNameRefusal::None;
+            const bool illegal = c.refusal == test::SnapshotNameRefusal::IllegalCharacter;
+            const auto shown = [&](const std::string& illegalText, const char* noName) {
+                return refused ? std::vector<std::string> { illegal ? illegalText : noName }
+                               : std::vector<std::string> {};
+            };
+
+            // File > Save Snapshot: a refused name keeps the chooser open, and the operator
+            // closes it.
+            fs::remove_all(folder());
+            messages_.clear();
+            Operator saving;
+            saving.answer("frmKTV_Snapshots", [&typed](QWidget& chooser) {
+                child<QLineEdit>(chooser, "txtSnapshotName")->setText(typed);
+                click(chooser, "cmdSave");
+                if (chooser.isVisible())
+                    click(chooser, "cmdClose");
+            });
+            choose("mnuMDI_SaveSnapshot");
+            EXPECT_EQ(saving.answered(), 1);
+            EXPECT_EQ(snapshots(),
+                refused ? std::vector<std::string> {} : std::vector<std::string> { c.file });
+            EXPECT_EQ(
+                messages_.texts(), shown(snapshotIllegalNameMessage(), kMsgSnapshotNameMissing));
+
+            // The chooser's Rename of the one snapshot "old": a refused name keeps the rename
+            // dialog open, and the operator cancels it.
+            fs::remove_all(folder());
+            fs::create_directories(folder());
+            std::ofstream(folder() / "old.kta") << "old";
+            messages_.clear();
+            Operator renaming;
+            renaming.answer("frmKTV_Snapshots", [](QWidget& chooser) {
+                child<QListWidget>(chooser, "lstSnapshots")->setCurrentRow(0);
+                click(chooser, "cmdRename");
+                click(chooser, "cmdClose");
+            });
+            renaming.answer("frmKTV_SnapshotRename", [&typed](QWidget& rename) {
+                child<QLineEdit>(rename, "txtNewSnapshotFilename")->setText(typed);
+                click(rename, "cmdRename");
+                if (rename.isVisible())
+                    click(rename, "cmdCancel");
+            });
+            choose("mnuMDI_SaveSnapshot");
+            EXPECT_EQ(renaming.answered(), 2);
+            EXPECT_EQ(snapshots(), std::vector<std::string> { refused ? "old.kta" : c.file });
+            EXPECT_EQ(messages_.texts(),
+                shown(snapshotRenameIllegalNameMessage(), kMsgSnapshotNewNameMissing));
+        }
     }
 
     // ------------------------------------------------------------------- net information

@@ -456,8 +456,8 @@ namespace
     TEST_F(JobCommandsTest, NamesThatAreNoBareFileNamesAreRefusedAndNothingIsWritten)
     {
         psuJob();
-        const std::vector<std::string> names = { "a/b", "a\\b", "a:b", "..", "../outside", "a..b",
-            "tab\tname", "x*", "q?", "say\"", "<in", "out>", "pipe|" };
+        const std::vector<std::string> names = { "a/b", "a\\b", "a:b", "../outside", "tab\tname",
+            "x*", "q?", "say\"", "<in", "out>", "pipe|" };
         const std::string expected = "Snapshot name cannot contain the following characters:\r\r"
                                      "\\ / : * ? \" < > |";
         const auto before = filesIn(station.home());
@@ -642,7 +642,7 @@ namespace
         EXPECT_FALSE(SNPRN_RenameSnapshot(folder, "A.kta", ".."));
         EXPECT_EQ(messages.texts(),
             (std::vector<std::string> { kMsgSnapshotNewNameMissing,
-                snapshotRenameIllegalNameMessage(), snapshotRenameIllegalNameMessage() }));
+                snapshotRenameIllegalNameMessage(), kMsgSnapshotNewNameMissing }));
         EXPECT_EQ(snapshotRenameIllegalNameMessage(),
             "snapshot name cannot contain the following characters:\r\\ / : * ? \" < > |");
 

@@ -210,17 +210,39 @@ TEST_F(MentorReader, RefusedRoutesFilesLeaveTheBoardAsItWas)
     expectRefused(readRoutes, fixture("board.rte"), refusals);
 }
 
-TEST_F(MentorReader, RoutesWithoutABoardAreRefused)
+TEST_F(MentorReader, RoutesWithoutPadsLieOnNoNetAndTheirOwnLayers)
 {
-    const BoardModel before = gBoardModel;
-    EXPECT_FALSE(readRoutesFile(fixture("board.rte")));
-    EXPECT_EQ(context.messages.texts(),
-        std::vector<std::string> { std::string(kMentorRoutesFailureText)
-            + "\nNo board is loaded: read the board's Mentor neutral file before its routes "
-              "file." });
-    EXPECT_EQ(gTracks.count(), 0);
-    EXPECT_EQ(gJobPath, before.JobPath);
-    EXPECT_EQ(gLayerList, before.LayerList);
+    // Through the menu item, onto an empty board: the routes before any NET line on net 0, the
+    // others on the net no pad carries; the layers as far as a segment lies.
+    registerNativeReaders();
+    context.fileToChoose = fixture("board.rte");
+    ASSERT_TRUE(runCadMenuItem("mnuMDI_RoutesFile", context));
+    EXPECT_TRUE(context.messages.texts().empty());
+    EXPECT_EQ(gPadTable.count(), 0);
+    std::vector<ExpectedSegment> segments = kRouteSegments;
+    for (ExpectedSegment& segment : segments)
+        if (segment.net != 0)
+            segment.net = kMentorUnknownNet;
+    expectSegments(gTracks, segments);
+    EXPECT_EQ(gJobPath, fixture("board.rte"));
+    EXPECT_EQ(gLayerList, (std::vector<std::string> { "1", "2", "3" }));
+    EXPECT_EQ(gLayerCodeBottom, "3");
+    EXPECT_EQ(context.layerList, gLayerList);
+
+    const std::string flat
+        = write("flat.rte", "UNITS TN\n1 NET A\nWIR 2\nSEG 0 0 1 0\nSEG 2540 0 1 0\n");
+    context.fileToChoose = flat;
+    ASSERT_TRUE(runCadMenuItem("mnuMDI_RoutesFile", context));
+    expectSegments(gTracks, { { kMentorUnknownNet, 0, 0, 1, 0, 1, 0 } });
+    EXPECT_EQ(gLayerList, std::vector<std::string> { "1" });
+    EXPECT_EQ(gJobPath, flat);
+
+    // Neither pads nor routes: no board to show, the one before stays.
+    gBoardModel.reset();
+    expectRefused(readRoutes, flat,
+        { { write("none.rte", "UNITS TN\n1 NET A\nWIR 1\nSEG 0 0 1 0\n"),
+            std::string(kMentorRoutesFailureText)
+                + "\nNo pads are loaded and no routes were found in the file." } });
 }
 
 TEST_F(MentorReader, MenuItemsRunTheReaders)

@@ -143,10 +143,6 @@ namespace
 
 void IP_Mentor_ReadRoutesPass(CadRead& read, const GrowableTable<PadRecord>& pads)
 {
-    // Routes join pads by their net names: without pads they belong to no board.
-    if (pads.count() == 0)
-        throw CadFileRefused(
-            "No board is loaded: read the board's Mentor neutral file before its routes file.");
     CadBoardData& board = read.board;
     IP_IPCD356_ClearBoardData(board);
     read.status("Loading Netlist : Adding Route Information...");
@@ -165,6 +161,11 @@ void IP_Mentor_ReadRoutesPass(CadRead& read, const GrowableTable<PadRecord>& pad
         if (native::isKeyword(first, "ANT") || native::isKeyword(first, "WIR"))
             readRouteBlock(lines, fields, toInt16(Val(fields.field(2))), factor, net, board.Tracks);
     });
+
+    // Routes onto a board without pads are a board of tracks; without routes either there would
+    // be nothing to see or probe.
+    if (pads.count() == 0 && board.Tracks.count() == 0)
+        throw CadFileRefused("No pads are loaded and no routes were found in the file.");
 
     // The layers from layer 1 on, as far as a pad or segment lies.
     board.LayerCodeThrough = "00";

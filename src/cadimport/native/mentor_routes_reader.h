@@ -13,9 +13,10 @@ inline constexpr const char* kMentorRoutesFailureText = "Mentor Route file not o
 // The net of a route whose name no pad carries.
 inline constexpr std::int32_t kMentorUnknownNet = 999999;
 
-// The pass over the text of a read: the track segments of the routes onto `pads` (which must hold
-// pads), and the layer codes and layer list of the board with them. The pad table of the read
-// stays empty: applyCadTracksAndLayers takes the read onto the board.
+// The pass over the text of a read: the track segments of the routes onto `pads`, and the layer
+// codes and layer list of the board with them. Without pads every route after a NET line lies on
+// the unknown net and the layers come from the segments alone. The pad table of the read stays
+// empty: applyCadTracksAndLayers takes the read onto the board.
 void IP_Mentor_ReadRoutesPass(CadRead& read, const GrowableTable<PadRecord>& pads);
 
 // The reader of routes onto `pads`, for readCad.
@@ -23,7 +24,7 @@ CadTextReader mentorRoutesReader(const GrowableTable<PadRecord>& pads);
 const CadReaderTexts& mentorRoutesTexts();
 
 // The reader entry of the menu item: the routes onto the pads of `target`. True when its tracks
-// were replaced; a refused file, and a board without pads, leave it as it was.
+// were replaced; a refused file leaves it as it was.
 bool IP_Mentor_ReadRoutesFile(ImportContext& context, BoardModel& target = gBoardModel);
 
 } // namespace ktv
