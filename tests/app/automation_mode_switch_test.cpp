@@ -56,7 +56,7 @@ namespace
     protected:
         QAction* modeButton() const
         {
-            return toolbarButton(
+            return ktv::toolbarButton(
                 window_->mainToolbar(), QStringLiteral("MDI_External_Instruments"));
         }
 
