@@ -7,11 +7,13 @@
 #include "platform/command_action.h"
 #include "prober/motion_binding.h"
 
+#include <QMdiSubWindow>
 #include <QMenuBar>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <utility>
 
 namespace ktv
@@ -54,6 +56,16 @@ namespace
     class ModeSwitch : public test::AutomationStation
     {
     protected:
+        void SetUp() override
+        {
+            test::AutomationStation::SetUp();
+            if (HasFatalFailure())
+                return;
+            // The toolbar as the operator has it outside the mode.
+            for (QAction* button : window_->mainToolbar()->actions())
+                enabledOutside_[toolbarKey(button)] = button->isEnabled();
+        }
+
         QAction* modeButton() const
         {
             return ktv::toolbarButton(
@@ -69,7 +81,8 @@ namespace
             for (QAction* button : window_->mainToolbar()->actions()) {
                 if (button->isSeparator() || toolbarKey(button) == QLatin1String("place"))
                     continue;
-                EXPECT_EQ(button->isEnabled(), !on || button == modeButton())
+                EXPECT_EQ(button->isEnabled(),
+                    on ? button == modeButton() : enabledOutside_[toolbarKey(button)])
                     << toolbarKey(button).toStdString();
             }
             for (QAction* menu : window_->menuBar()->actions())
@@ -77,6 +90,8 @@ namespace
             EXPECT_EQ(window_->childView(QStringLiteral("frmBRTestList"))->isEnabled(), !on);
             EXPECT_EQ(lamps().operate, on);
         }
+
+        std::map<QString, bool> enabledOutside_;
     };
 
     TEST_F(ModeSwitch, ASwitchInsideAnotherSwitchsRelayFailureBoxIsRefused)
@@ -97,16 +112,26 @@ namespace
         const std::string switching = ": the station is switching the external instruments "
                                       "mode; only TL_StopTest and the reading calls are served "
                                       "until the switch ends.";
+        // A second switch while the first one's box is open: the client's is refused, the
+        // operator's press of the button does nothing.
         struct Case {
             const char* name;
-            bool byButton; // else by the client
+            bool firstByButton; // else by the client
+            bool secondByButton;
             bool leaving; // else entering
         };
         const Case cases[] = {
-            { "the client enters", false, false },
-            { "the client leaves", false, true },
-            { "the button enters", true, false },
-            { "the button leaves", true, true },
+            { "client, then client, entering", false, false, false },
+            { "client, then client, leaving", false, false, true },
+            { "button, then client, entering", true, false, false },
+            { "button, then client, leaving", true, false, true },
+            { "client, then button, entering", false, true, false },
+            { "client, then button, leaving", false, true, true },
+        };
+        auto expectRefused = [&](const QString& method, const QVariantList& args) {
+            const QDBusMessage reply = client_.call(method, args);
+            EXPECT_EQ(reply.errorMessage().toStdString(),
+                std::to_string(automation::kErrBusy) + ": " + method.toStdString() + switching);
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
@@ -117,24 +142,17 @@ namespace
             bool served = false;
             const ServingInBox box(messages_, [&] {
                 served = true;
-                // Another client's switch, and the calls that act, are refused with the reason.
-                for (const auto& [method, args] :
-                    { std::pair {
-                          QStringLiteral("EnableDisableExternalInstruments"), QVariantList {} },
-                        std::pair { QStringLiteral("MoveToXY"), QVariantList { 10, 10 } } }) {
-                    const QDBusMessage reply = client_.call(method, args);
-                    EXPECT_EQ(errorNumber(reply), automation::kErrBusy) << errorOf(reply);
-                    EXPECT_EQ(reply.errorMessage().toStdString(),
-                        std::to_string(automation::kErrBusy) + ": " + method.toStdString()
-                            + switching);
-                }
-                // The operator's press of the button does nothing.
-                modeButton()->trigger();
-                // The reading calls and the stop request are served.
+                if (c.secondByButton)
+                    modeButton()->trigger();
+                else
+                    expectRefused(QStringLiteral("EnableDisableExternalInstruments"), {});
+                // The calls that act wait for the switch too; the reading calls and the stop
+                // request are served.
+                expectRefused(QStringLiteral("MoveToXY"), { 10, 10 });
                 ok(QStringLiteral("ExternalInstrumentsEnabled"));
                 ok(QStringLiteral("TL_StopTest"));
             });
-            if (c.byButton)
+            if (c.firstByButton)
                 modeButton()->trigger();
             else
                 ok(QStringLiteral("EnableDisableExternalInstruments"));
