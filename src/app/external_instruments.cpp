@@ -168,6 +168,15 @@ namespace
         return std::to_string(std::lround(x)) + " mm, " + std::to_string(std::lround(y)) + " mm";
     }
 
+    // True while MDI_External_Instruments runs, whichever way it was started. The relay's wrapper
+    // may show its box in the middle of a switch; a switch served from within that box would
+    // leave the views locked with the mode off (or the other way round).
+    bool& modeSwitchInProgress()
+    {
+        static bool inProgress = false;
+        return inProgress;
+    }
+
 } // namespace
 
 AutomationError automationErrorFrom(std::exception_ptr error)
@@ -200,6 +209,15 @@ AutomationError automationErrorFrom(std::exception_ptr error)
 
 void MDI_External_Instruments(MainWindow& window)
 {
+    // One switch at a time: a press of the button while another switch runs does nothing.
+    if (modeSwitchInProgress())
+        return;
+    struct InProgress {
+        InProgress() { modeSwitchInProgress() = true; }
+        ~InProgress() { modeSwitchInProgress() = false; }
+        InProgress(const InProgress&) = delete;
+        InProgress& operator=(const InProgress&) = delete;
+    } inProgress;
     // The relay's outcome is not waited for: its wrapper tells the operator, and the mode changes
     // all the same, so the station can always be unlocked.
     if (gExternalInstrumentsMode != 0) {
@@ -255,6 +273,12 @@ void ExternalInstruments::refuseWhileBusy(const char* method, Kind kind) const
             std::string(method)
                 + ": the prober is in the middle of a move; only TL_StopTest and the reading calls "
                   "are served until it ends.");
+    // A switch of the mode runs to its end before another one, or any other work, starts.
+    if (modeSwitchInProgress() && (kind == Kind::Acts || kind == Kind::ModeSwitch))
+        throw AutomationError(kErrBusy,
+            std::string(method)
+                + ": the station is switching the external instruments mode; only TL_StopTest and "
+                  "the reading calls are served until the switch ends.");
     if (kind == Kind::Acts && busy())
         throw AutomationError(kErrBusy,
             std::string(method)

@@ -15,8 +15,9 @@
 //    operator closed, or the library's text where no box was shown.
 //  - During a test run, a homing, an alignment or another client's call only TL_StopTest and the
 //    reading calls (ExternalInstrumentsEnabled, GetXYZ, GetActualAngle) are served, also while the
-//    motion library waits; the mode switch is served too, except while the library waits. Every
-//    other call fails with the busy error. File paths from clients must be absolute.
+//    motion library waits; the mode switch is served too, except while the library waits or while
+//    another switch runs (the toolbar button's or a client's). Every other call fails with the
+//    busy error. File paths from clients must be absolute.
 #pragma once
 
 #include "platform/command_registry.h"
@@ -66,6 +67,7 @@ AutomationError automationErrorFrom(std::exception_ptr error);
 
 // Toggles the external instruments mode: the relay matrix to the external-instrument path (159)
 // or back (15), the operator's menus, toolbar and views locked or unlocked, the testing lamp.
+// Started again while it runs (from within the relay's failure box), it does nothing.
 void MDI_External_Instruments(MainWindow& window);
 
 class ExternalInstruments
