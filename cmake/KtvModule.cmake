@@ -44,12 +44,13 @@ function(ktv_moc_file_without_pch target)
     TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
-# ktv_test(<name> LABEL <label> [QT] [DBUS] SOURCES <files...> LIBS <libs...>)
+# ktv_test(<name> LABEL <label> [QT] [DBUS] [SCREEN <json>] SOURCES <files...> LIBS <libs...>)
 # One GoogleTest executable registered as one CTest test carrying the issue's label.  Every test
 # runs with the offscreen Qt platform and a private XDG_CONFIG_HOME set by the test itself; DBUS
-# runs it on a session bus of its own (dbus-run-session).
+# runs it on a session bus of its own (dbus-run-session); SCREEN gives the offscreen platform the
+# screens of a configuration file (size and resolution) in place of its small default screen.
 function(ktv_test name)
-  cmake_parse_arguments(T "QT;DBUS" "" "LABEL;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT;DBUS" "SCREEN" "LABEL;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock
                         Threads::Threads)
@@ -74,8 +75,12 @@ function(ktv_test name)
   set(runtime ${CMAKE_BINARY_DIR}/test-runtime/${name})
   file(MAKE_DIRECTORY ${runtime})
   file(CHMOD ${runtime} DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(platform offscreen)
+  if(T_SCREEN)
+    set(platform "offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/${T_SCREEN}")
+  endif()
   set_tests_properties(${name} PROPERTIES LABELS "${T_LABEL}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KTV_TEST=1;XDG_RUNTIME_DIR=${runtime}")
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};KTV_TEST=1;XDG_RUNTIME_DIR=${runtime}")
 endfunction()
 
 # ktv_bench(<name> SOURCES <files...> LIBS <libs...>)

@@ -1,6 +1,6 @@
 // Rules a window must pass to read well, checked on its widgets as laid out (offscreen): every text
-// fits its widget, no two text boxes overlap, and a top-level window is wide enough for its title
-// in a window manager's title bar.
+// fits its widget, no two text boxes overlap, a grid shows every column's header and cells whole,
+// and a top-level window is wide enough for its title in a window manager's title bar.
 #pragma once
 
 #include "platform/dialog_fit.h"
@@ -9,12 +9,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionFrame>
+#include <QTableView>
 #include <QWidget>
 
 #include <string>
@@ -130,6 +132,36 @@ inline std::vector<std::string> textsOverlapping(const QWidget& window)
         }
     }
     return overlapping;
+}
+
+// The texts of a grid cut short, each described: a header or a cell's text (surrounding blanks
+// aside) that its column's width does not fit in the view's font, or a column not wholly in view.
+inline std::vector<std::string> columnTextsCut(const QTableView& view)
+{
+    std::vector<std::string> cut;
+    const QAbstractItemModel* model = view.model();
+    const QHeaderView* header = view.horizontalHeader();
+    const QFontMetrics font = view.fontMetrics();
+    // The cell's text keeps a focus margin and a pixel clear on either side, and the grid line
+    // takes one more.
+    const int margin
+        = 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1) + 1;
+    for (int c = 0; model && c < model->columnCount(); ++c) {
+        if (view.isColumnHidden(c))
+            continue;
+        const std::string name = model->headerData(c, Qt::Horizontal).toString().toStdString();
+        const int left = header->sectionViewportPosition(c);
+        if (left < 0 || left + header->sectionSize(c) > view.viewport()->width())
+            cut.push_back("column \"" + name + "\" out of view");
+        if (header->sectionSizeHint(c) > header->sectionSize(c))
+            cut.push_back("header \"" + name + "\"");
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QString text = model->index(r, c).data(Qt::DisplayRole).toString().trimmed();
+            if (!text.isEmpty() && font.horizontalAdvance(text) + margin >= view.columnWidth(c))
+                cut.push_back("\"" + text.toStdString() + "\" in column \"" + name + "\"");
+        }
+    }
+    return cut;
 }
 
 // Whether a top-level window is wide enough for its title with a title bar's buttons beside it.

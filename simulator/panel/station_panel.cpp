@@ -5,6 +5,8 @@
 #include "simulator/station_io.h"
 #include "simulator/station_simulator.h"
 
+#include "platform/dialog_fit.h"
+
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -13,8 +15,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -175,10 +179,35 @@ StationPanel::StationPanel(StationSimulator& simulator, Bench& bench, QWidget* p
     layout->addWidget(faults);
 }
 
+QPoint panelCorner(const QRect& free, const QSize& frame, int statusBarHeight)
+{
+    return { std::max(free.left(), free.right() + 1 - frame.width()),
+        std::max(free.top(), free.bottom() + 1 - statusBarHeight - frame.height()) };
+}
+
+int stationStatusBarHeight()
+{
+    QStatusBar bar;
+    const auto addPanel = [&bar](QLabel* panel) {
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        bar.addWidget(panel);
+    };
+    addPanel(new QLabel(QStringLiteral("Application Messages"), &bar));
+    QPixmap trafficLight(76, 18);
+    trafficLight.fill(Qt::green);
+    auto* light = new QLabel(&bar);
+    light->setPixmap(trafficLight);
+    addPanel(light);
+    // A maximised window may keep a border of a few pixels under its status bar.
+    constexpr int kFrameBelow = 8;
+    return bar.sizeHint().height() + kFrameBelow;
+}
+
 void StationPanel::showBesideStation()
 {
     ensurePolished();
-    adjustSize();
+    fitWindowToContents(*this);
     moveToCorner();
     show();
 }
@@ -206,10 +235,8 @@ void StationPanel::moveToCorner()
     const QScreen* s = screen();
     if (!s)
         return;
-    const QRect free = s->availableGeometry();
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    move(free.left(),
-        std::max(free.top(), free.bottom() + 1 - height() - frame.top() - frame.bottom()));
+    move(panelCorner(s->availableGeometry(), size().grownBy(frame), stationStatusBarHeight()));
 }
 
 void StationPanel::setButton(int bit, bool pressed)

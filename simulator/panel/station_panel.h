@@ -4,7 +4,10 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QPoint>
 #include <QPointF>
+#include <QRect>
+#include <QSize>
 #include <QWidget>
 
 #include <array>
@@ -43,15 +46,27 @@ private:
     QPointF deflection_;
 };
 
+// Where the panel's frame (of `frame` size) opens on a screen whose free area is `free`: in its
+// bottom right corner, raised above the bottom strip of `statusBarHeight` that the station's
+// maximised main window gives its status bar.
+QPoint panelCorner(const QRect& free, const QSize& frame, int statusBarHeight);
+
+// The height of the strip the station's status bar takes at the foot of the screen: a row of
+// sunken panels of text and the traffic light's picture, in this program's style and font (the
+// station's, on the same display), and the main window's frame below it.
+int stationStatusBarHeight();
+
 // A tool window of its own that stays in front of the station's windows (the station runs in
-// another process). It opens in the bottom left corner of the screen, clear of the dialogs the
-// station centres on its main window (Align Board among them) and of the station's camera view.
+// another process), wide enough for its title. It opens in the bottom right corner of the screen
+// above the station's status bar, where the operator's prompts appear, clear of the dialogs the
+// station centres on its main window (Align Board among them), of the station's camera view at the
+// top right and of the signature view at the bottom left.
 class StationPanel : public QWidget
 {
 public:
     StationPanel(StationSimulator& simulator, Bench& bench, QWidget* parent = nullptr);
 
-    // Shows the panel in its corner.
+    // Shows the panel in its corner, as large as its contents and its title need.
     void showBesideStation();
 
 protected:

@@ -56,6 +56,15 @@ void fitDialogToContents(QDialog& dialog)
     fitWindowToContents(dialog);
 }
 
+int growToText(QWidget& control)
+{
+    const QSize wanted = control.sizeHint().expandedTo(control.size());
+    const int wider = wanted.width() - control.width();
+    if (wanted != control.size())
+        control.resize(wanted);
+    return wider;
+}
+
 void fitReadoutBox(QLineEdit& box, const QString& longest)
 {
     QStyleOptionFrame option;

@@ -26,6 +26,10 @@ void fitWindowToContents(QWidget& window);
 // and the dialog takes the room it needs.
 void fitDialogToContents(QDialog& dialog);
 
+// A control placed by hand grows to the size its text needs in the interface's font where it has
+// less; its place stays. Returns how many pixels wider it became.
+int growToText(QWidget& control);
+
 // A read-out box at least wide enough for `longest`, its widest text.
 void fitReadoutBox(QLineEdit& box, const QString& longest);
 // A label at least wide enough for the widest of the texts it shows in turn.

@@ -21,6 +21,7 @@
 #include "testlist/test_list_rows.h"
 #include "testlist/test_summary_dialog.h"
 #include "viewcore/drawing_engine.h"
+#include "viewcore/grid_fit.h"
 #include "viewcore/mouse_wheel_hook.h"
 #include "viewcore/view_context.h"
 #include "viewcore/view_navigation.h"
@@ -522,19 +523,28 @@ void TestListWindow::layoutControls()
     const int gridHeight = outer.height() - toPixels(950) + toPixels(330);
     if (gridHeight <= 0)
         return;
-    view_->setGeometry(0, top, toPixels(7455), gridHeight);
-    lblComponent_->setGeometry(toPixels(7500), top, toPixels(1000), toPixels(300));
-    lblPin_->setGeometry(toPixels(8550), top, toPixels(550), toPixels(300));
-    lblPackage_->setGeometry(
-        toPixels(9150), top, std::max(0, outer.width() - toPixels(9150)), toPixels(300));
-    const int pw = outer.width() - toPixels(7600);
+    // The grid widens beyond its design width where its columns need more: a column widened
+    // for its text, or the vertical scroll bar once the rows no longer all show. The component's
+    // labels and picture move over by as much.
+    const int rowHeight = std::max(1, view_->verticalHeader()->defaultSectionSize());
+    const int rowsRoom = gridHeight - 2 * view_->frameWidth()
+        - (view_->horizontalHeader()->isHidden() ? 0
+                                                 : view_->horizontalHeader()->sizeHint().height());
+    const bool scrolls = grid_->rowCount() * rowHeight > rowsRoom;
+    const int gridWidth = std::max(toPixels(7455), widthForColumns(*view_, scrolls));
+    const int shift = gridWidth - toPixels(7455);
+    view_->setGeometry(0, top, gridWidth, gridHeight);
+    lblComponent_->setGeometry(shift + toPixels(7500), top, toPixels(1000), toPixels(300));
+    lblPin_->setGeometry(shift + toPixels(8550), top, toPixels(550), toPixels(300));
+    lblPackage_->setGeometry(shift + toPixels(9150), top,
+        std::max(0, outer.width() - shift - toPixels(9150)), toPixels(300));
+    const int pw = outer.width() - shift - toPixels(7600);
     const int ph = outer.height() - toPixels(1400) + toPixels(330);
     if (pw > 0 && ph > 0) {
-        pictureWidget_->setGeometry(toPixels(7500), toPixels(1020), pw, ph);
+        pictureWidget_->setGeometry(shift + toPixels(7500), toPixels(1020), pw, ph);
         picture_.resize(QSize(pw, ph));
     }
     keyboard_->setGeometry(view_->x() - toPixels(2000), top, 10, 10);
-    const int rowHeight = std::max(1, view_->verticalHeader()->defaultSectionSize());
     grid_->setVisibleRows(std::max(1, (view_->viewport()->height()) / rowHeight));
 }
 
@@ -609,6 +619,8 @@ void TestListWindow::TL_Display_AllViews()
         }
         view_->setUpdatesEnabled(true);
         QApplication::restoreOverrideCursor();
+        widenColumnsToText(*view_);
+        layoutControls();
         state_.SortOrder = 1;
         state_.SortColumn = kColComponent;
         if (grid_->rows() > 1)

@@ -80,7 +80,6 @@ namespace
             PdfPrinterDriver& driver = pdfPrinterDriver();
             EXPECT_EQ(driver.value("Output"), "");
             EXPECT_TRUE(driver.asksForFileName());
-            EXPECT_TRUE(printers().currentAsksForFileName());
         }
 
         TempStationFolder station;
@@ -154,7 +153,7 @@ namespace
         driver.setValue("Output", first.string());
         driver.setValue("ShowSaveAS", "never");
         driver.WriteSettings(true);
-        EXPECT_FALSE(printers().currentAsksForFileName());
+        EXPECT_FALSE(driver.asksForFileName());
         PO_Reset_PageNumber();
         ASSERT_TRUE(PO_Print_Signatures("U1"));
         EXPECT_EQ(pages(first).size(), 1u);

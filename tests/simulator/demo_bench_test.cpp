@@ -207,9 +207,9 @@ namespace
     }
 
     // The panel beside the station: a tool window of its own that stays in front, in the
-    // screen's bottom left corner, clear of the dialogs the station centres on the screen; a
-    // click on a joystick button lasts until the station has read it; closing it ends the
-    // program.
+    // screen's bottom right corner above the station's status bar, clear of the dialogs the
+    // station centres on the screen; a click on a joystick button lasts until the station has
+    // read it; closing it ends the program.
     TEST(DemoBench, ThePanelStaysInFrontInACornerAndHoldsAClickedButtonLongEnough)
     {
         StationSimulator simulator;
@@ -221,16 +221,16 @@ namespace
         QCoreApplication::processEvents();
         const QRect free = panel.screen()->availableGeometry();
         const QRect at = panel.frameGeometry();
-        EXPECT_EQ(at.left(), free.left());
-        EXPECT_EQ(at.bottom(), free.bottom());
+        EXPECT_EQ(at.right(), free.right());
+        EXPECT_EQ(at.bottom(), free.bottom() - stationStatusBarHeight());
         // On the smallest screen the station is made for, 1280 x 1024, the panel in its corner
         // misses the Align Board dialog in the middle.
         const QRect screen(0, 0, 1280, 1024);
         const QSize alignBoard(364, 303);
         const QRect dialog(
             screen.center() - QPoint(alignBoard.width(), alignBoard.height()) / 2, alignBoard);
-        EXPECT_FALSE(
-            QRect(QPoint(0, screen.bottom() + 1 - at.height()), at.size()).intersects(dialog));
+        EXPECT_FALSE(QRect(panelCorner(screen, at.size(), stationStatusBarHeight()), at.size())
+                         .intersects(dialog));
 
         auto* button = panel.findChild<QPushButton*>(QStringLiteral("joystickButton3"));
         ASSERT_NE(button, nullptr);

@@ -4,6 +4,7 @@
 #include "platform/compat/operator_messages.h"
 #include "prober/prober_state.h"
 #include "qt_test_environment.h"
+#include "screen_rules.h"
 #include "signature/alternate_signatures.h"
 #include "signature/live/live_view_commands.h"
 #include "signature/live/live_view_keys.h"
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStyle>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -466,21 +466,7 @@ namespace
             QTableView& view = *list.gridView();
             EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0) << "every column in view";
             EXPECT_EQ(view.verticalScrollBar()->maximum(), 0) << "every pin in view";
-            const QFontMetrics font = view.fontMetrics();
-            // The cell's text keeps a focus margin and a pixel clear on either side, and the
-            // grid line takes one more.
-            const int margin
-                = 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1)
-                + 1;
-            for (int c = 0; c < view.model()->columnCount(); ++c) {
-                if (view.isColumnHidden(c))
-                    continue;
-                for (int r = 1; r < list.grid().rows(); ++r) {
-                    const QString text = list.grid().text(r, c).trimmed();
-                    EXPECT_LT(font.horizontalAdvance(text) + margin, view.columnWidth(c))
-                        << text.toStdString() << " in column " << c;
-                }
-            }
+            EXPECT_EQ(test::columnTextsCut(view), std::vector<std::string>());
             d.accept();
         };
         ASSERT_TRUE(registry.run("TL_ComponentPinsList"));

@@ -461,11 +461,6 @@ public:
     std::shared_ptr<PainterJob> job;
 };
 
-bool Printers::currentAsksForFileName() const
-{
-    return isPdfPrinter(current_) && pdfPrinterDriver().asksForFileName();
-}
-
 std::unique_ptr<PrintJob> Printers::startJob(std::string* error)
 {
     const bool pdf = isPdfPrinter(current_);

@@ -153,8 +153,6 @@ public:
     // Starts a print job on the current printer; nothing when it cannot be started. Inside a
     // printout, a job on the PDF printer is the next part of the printout's one document.
     std::unique_ptr<PrintJob> startJob(std::string* error = nullptr);
-    // The current printer is the PDF printer and its next job would ask for a file name.
-    bool currentAsksForFileName() const;
 
     // Tests and the demonstration station: the system's printers are left out, so that only the
     // PDF printer is installed.

@@ -11,6 +11,7 @@
 #include "testlist/editors/component_editors.h"
 #include "testlist/editors/pins_list.h"
 #include "testlist/test_list_window.h"
+#include "viewcore/grid_fit.h"
 #include "viewcore/view_context.h"
 
 #include <QAction>
@@ -21,7 +22,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
 #include <QTableView>
 #include <QToolBar>
 
@@ -225,30 +225,9 @@ int ComponentPinsListWindow::toPixels(double twips) const
     return int(std::lround(twips * dpi / 1440.0));
 }
 
-void ComponentPinsListWindow::fitColumnsToText()
-{
-    const QFontMetrics font = view_->fontMetrics();
-    // An item view's text keeps a focus margin and one pixel clear on either side; the grid line
-    // takes one more, and one is left for a width that is not a whole pixel.
-    const int margin
-        = 2 * (view_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view_) + 1) + 2;
-    for (int c = 0; c < kPinsListColumns; ++c) {
-        if (view_->isColumnHidden(c))
-            continue;
-        int wanted = view_->horizontalHeader()->sectionSizeHint(c);
-        for (int r = 1; r < grid_->rows(); ++r)
-            wanted = std::max(wanted, font.horizontalAdvance(grid_->text(r, c).trimmed()) + margin);
-        if (wanted > view_->columnWidth(c))
-            view_->setColumnWidth(c, wanted);
-    }
-}
-
 QSize ComponentPinsListWindow::listSize() const
 {
-    int width = 2 * view_->frameWidth();
-    for (int c = 0; c < kPinsListColumns; ++c)
-        if (!view_->isColumnHidden(c))
-            width += view_->columnWidth(c);
+    const int width = widthForColumns(*view_, false);
     const int rowHeight = view_->verticalHeader()->defaultSectionSize();
     int height = 2 * view_->frameWidth() + view_->horizontalHeader()->sizeHint().height()
         + rowHeight * std::max(1, grid_->rows() - 1) + toPixels(1290);
@@ -259,8 +238,7 @@ QSize ComponentPinsListWindow::listSize() const
         const QRect free = s->availableGeometry();
         if (size.height() > free.height() * 9 / 10) {
             size.setHeight(free.height() * 9 / 10);
-            size.rwidth()
-                += view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+            size.setWidth(std::max(widthForColumns(*view_, true), toPixels(9000)));
         }
         size.setWidth(std::min(size.width(), free.width()));
     }
@@ -318,7 +296,7 @@ void ComponentPinsListWindow::CPL_Load_ComponentPinsList()
     QApplication::restoreOverrideCursor();
     std::int32_t order = 0;
     FGC_ToggleSortByColumn(*grid_, kPinColPin, order, state_.SortColumn);
-    fitColumnsToText();
+    widenColumnsToText(*view_);
     view_->show();
     state_.SortColumn = kPinColPin;
     state_.SortOrder = 1;

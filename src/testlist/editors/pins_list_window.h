@@ -60,9 +60,6 @@ protected:
 private:
     void unload() override;
     int toPixels(double twips) const;
-    // Widens a column whose header or cells the interface's font does not fit in its design
-    // width; no column gets narrower.
-    void fitColumnsToText();
     // The size that shows every column and every pin, within the screen.
     QSize listSize() const;
 

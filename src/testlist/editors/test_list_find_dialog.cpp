@@ -1,5 +1,6 @@
 #include "testlist/editors/test_list_find_dialog.h"
 
+#include "platform/dialog_fit.h"
 #include "platform/guarded_handler.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ktv
@@ -64,6 +66,16 @@ TestListFindDialog::TestListFindDialog(TestListFindState& state, QWidget* parent
         "chkSearchInPackages", 90, 570, 1995, 255);
     chkSearchInComponents_->setChecked(true);
     chkSearchInPackages_->setChecked(true);
+    // A check box whose caption the interface's font does not fit grows; what lies to its right
+    // moves over by as much (the frame after the left-hand boxes, Find and Close after the frame),
+    // and the dialog widens by the same amount.
+    const int left = std::max(growToText(*chkMatchWholeWord_), growToText(*chkMatchCase_));
+    const int inFrame
+        = std::max(growToText(*chkSearchInComponents_), growToText(*chkSearchInPackages_));
+    frame->setGeometry(frame->x() + left, frame->y(), frame->width() + inFrame, frame->height());
+    for (QPushButton* button : { cmdFind, cmdClose })
+        button->move(button->x() + left + inFrame, button->y());
+    setFixedSize(width() + left + inFrame, height());
     setTabOrder(txtFindWhat_, cmdFind);
     setTabOrder(cmdFind, cmdClose);
     setTabOrder(cmdClose, chkMatchWholeWord_);
