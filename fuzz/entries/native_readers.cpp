@@ -50,8 +50,8 @@ void lavenir(Bytes input)
 }
 
 // The neutral file, and after the first NUL byte the routes file; without a NUL byte the whole
-// input is read as both. The routes go onto the pads of the neutral read, or onto no pads, which
-// they must refuse.
+// input is read as both. The routes go onto the pads of the neutral read, or onto no pads, where
+// they lie on no net and a file without routes is refused.
 void mentor(Bytes input)
 {
     const std::string_view text = asText(input);
@@ -68,7 +68,8 @@ void mentor(Bytes input)
         require(!result.refusal.reason.empty(), "routes refused without a reason");
         return;
     }
-    require(model.PadTable.count() > 0, "routes read without pads");
+    require(model.PadTable.count() > 0 || result.board->Tracks.count() > 0,
+        "routes read without pads built no tracks");
     require(result.board->PadTable.count() == 0, "a routes read built pads");
     require(result.board->LayerList.size() <= std::size_t(std::numeric_limits<LayerCode>::max()),
         "the layer list holds more items than there are layer codes");
