@@ -179,9 +179,9 @@ StationPanel::StationPanel(StationSimulator& simulator, Bench& bench, QWidget* p
     layout->addWidget(faults);
 }
 
-QPoint panelCorner(const QRect& free, const QSize& frame, int statusBarHeight)
+QPoint panelCorner(const QRect& free, const QSize& frame, int statusBarHeight, int sideStripWidth)
 {
-    return { std::max(free.left(), free.right() + 1 - frame.width()),
+    return { std::max(free.left(), free.right() + 1 - sideStripWidth - frame.width()),
         std::max(free.top(), free.bottom() + 1 - statusBarHeight - frame.height()) };
 }
 
@@ -202,6 +202,18 @@ int stationStatusBarHeight()
     // A maximised window may keep a border of a few pixels under its status bar.
     constexpr int kFrameBelow = 8;
     return bar.sizeHint().height() + kFrameBelow;
+}
+
+int stationSideStripWidth(const QScreen& screen)
+{
+    // The mode buttons' column is 495 twips wide at the right edge of the board view, whose
+    // window frame lies beside it.
+    constexpr double kColumnTwips = 495;
+    constexpr double kTwipsPerInch = 1440;
+    constexpr int kFrameBeside = 20;
+    return static_cast<int>(
+               std::lround(kColumnTwips * screen.logicalDotsPerInchX() / kTwipsPerInch))
+        + kFrameBeside;
 }
 
 void StationPanel::showBesideStation()
@@ -236,7 +248,8 @@ void StationPanel::moveToCorner()
     if (!s)
         return;
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    move(panelCorner(s->availableGeometry(), size().grownBy(frame), stationStatusBarHeight()));
+    move(panelCorner(s->availableGeometry(), size().grownBy(frame), stationStatusBarHeight(),
+        stationSideStripWidth(*s)));
 }
 
 void StationPanel::setButton(int bit, bool pressed)

@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QWidget>
 
+class QScreen;
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -48,19 +50,26 @@ private:
 
 // Where the panel's frame (of `frame` size) opens on a screen whose free area is `free`: in its
 // bottom right corner, raised above the bottom strip of `statusBarHeight` that the station's
-// maximised main window gives its status bar.
-QPoint panelCorner(const QRect& free, const QSize& frame, int statusBarHeight);
+// maximised main window gives its status bar, and kept left of the strip of `sideStripWidth` along
+// the right edge where the station's board view has its mode buttons.
+QPoint panelCorner(const QRect& free, const QSize& frame, int statusBarHeight, int sideStripWidth);
 
 // The height of the strip the station's status bar takes at the foot of the screen: a row of
 // sunken panels of text and the traffic light's picture, in this program's style and font (the
 // station's, on the same display), and the main window's frame below it.
 int stationStatusBarHeight();
 
+// The width of the strip along the screen's right edge that the station's board view gives its
+// column of mode buttons (test points, manual programming, keep-out areas), its window's frame
+// beside it included.
+int stationSideStripWidth(const QScreen& screen);
+
 // A tool window of its own that stays in front of the station's windows (the station runs in
 // another process), wide enough for its title. It opens in the bottom right corner of the screen
-// above the station's status bar, where the operator's prompts appear, clear of the dialogs the
-// station centres on its main window (Align Board among them), of the station's camera view at the
-// top right and of the signature view at the bottom left.
+// above the station's status bar, where the operator's prompts appear, and left of the board
+// view's mode buttons, clear of the dialogs the station centres on its main window (Align Board
+// among them), of the station's camera view at the top right and of the signature view at the
+// bottom left.
 class StationPanel : public QWidget
 {
 public:

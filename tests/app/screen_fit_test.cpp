@@ -5,7 +5,9 @@
 #include "screen_rules.h"
 
 #include "app/main_window.h"
+#include "app/main_window_keys.h"
 #include "app/window_layouts.h"
+#include "boardview/board_view_window.h"
 #include "platform/command_registry.h"
 #include "simulator/bench.h"
 #include "simulator/panel/station_panel.h"
@@ -17,9 +19,11 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QMdiSubWindow>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -152,7 +156,11 @@ namespace
         CommandRegistry registry;
         MainWindow station(registry);
         station.setStatusPicture(QStringLiteral("GreenLight"));
+        auto* boardView = new BoardView(registry);
+        station.addChildView(boardView)->show();
         station.showMaximized();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(registry.run(keys::DefaultLayout));
         QCoreApplication::processEvents();
         const QStatusBar* bar = station.statusBar();
         ASSERT_TRUE(bar->isVisible());
@@ -176,6 +184,16 @@ namespace
         const QRect dialog(
             free.center() - QPoint(alignBoard.width(), alignBoard.height()) / 2, alignBoard);
         EXPECT_FALSE(at.intersects(dialog));
+        // The board view's column of mode buttons stays free as well.
+        int columns = 0;
+        for (const QToolBar* column : boardView->findChildren<QToolBar*>()) {
+            if (column->orientation() != Qt::Vertical)
+                continue;
+            ++columns;
+            const QRect buttons(column->mapToGlobal(QPoint(0, 0)), column->size());
+            EXPECT_FALSE(at.intersects(buttons)) << column->objectName().toStdString();
+        }
+        EXPECT_GT(columns, 0);
     }
 
 } // namespace

@@ -207,9 +207,9 @@ namespace
     }
 
     // The panel beside the station: a tool window of its own that stays in front, in the
-    // screen's bottom right corner above the station's status bar, clear of the dialogs the
-    // station centres on the screen; a click on a joystick button lasts until the station has
-    // read it; closing it ends the program.
+    // screen's bottom right corner above the station's status bar and left of the board view's
+    // mode buttons, clear of the dialogs the station centres on the screen; a click on a joystick
+    // button lasts until the station has read it; closing it ends the program.
     TEST(DemoBench, ThePanelStaysInFrontInACornerAndHoldsAClickedButtonLongEnough)
     {
         StationSimulator simulator;
@@ -221,7 +221,7 @@ namespace
         QCoreApplication::processEvents();
         const QRect free = panel.screen()->availableGeometry();
         const QRect at = panel.frameGeometry();
-        EXPECT_EQ(at.right(), free.right());
+        EXPECT_EQ(at.right(), free.right() - stationSideStripWidth(*panel.screen()));
         EXPECT_EQ(at.bottom(), free.bottom() - stationStatusBarHeight());
         // On the smallest screen the station is made for, 1280 x 1024, the panel in its corner
         // misses the Align Board dialog in the middle.
@@ -229,8 +229,9 @@ namespace
         const QSize alignBoard(364, 303);
         const QRect dialog(
             screen.center() - QPoint(alignBoard.width(), alignBoard.height()) / 2, alignBoard);
-        EXPECT_FALSE(QRect(panelCorner(screen, at.size(), stationStatusBarHeight()), at.size())
-                         .intersects(dialog));
+        const QPoint corner = panelCorner(
+            screen, at.size(), stationStatusBarHeight(), stationSideStripWidth(*panel.screen()));
+        EXPECT_FALSE(QRect(corner, at.size()).intersects(dialog));
 
         auto* button = panel.findChild<QPushButton*>(QStringLiteral("joystickButton3"));
         ASSERT_NE(button, nullptr);
