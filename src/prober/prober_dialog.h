@@ -2,7 +2,8 @@
 // unloading calls the motion library (the joystick mode switched off, the needle raised, the
 // testing lamp put out). While the library waits in the middle of a move it runs the program's
 // message pump, and the operator's close (its Close or Cancel, the window's close button) would
-// call the library again from within that wait: the window stays open then, however it is closed.
+// call the library again from within that wait: the window stays open then, however it is closed,
+// and asks nothing.
 #pragma once
 
 #include <QDialog>
@@ -16,13 +17,20 @@ class ProberDialog : public QDialog
 public:
     using QDialog::QDialog;
 
-    // Nothing while the motion library waits; otherwise the window unloads and closes.
+    // Nothing while the motion library waits; otherwise the window's closing question and, unless
+    // the operator keeps the window, its unloading and closing.
     void done(int result) final;
 
 protected:
+    // The window's closing question: false keeps the window open as it is.
+    virtual bool queryUnload() { return true; }
     // The window's unloading when it closes. A window whose unloading must also run when it is
     // destroyed open calls it from its destructor as well: it runs there at most once more.
     virtual void unload() { }
+    // A close the window asks for itself (its joystick service failed): it happens once the event
+    // that asks for it has returned and, when that was within a wait of the motion library, once
+    // the library no longer waits.
+    void closeWhenFree();
 };
 
 } // namespace ktv

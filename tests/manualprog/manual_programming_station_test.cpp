@@ -79,6 +79,7 @@ namespace
         gManualProgramCopy = 0;
         gManualProgramCommand = "Manual_Program_SIL";
         ManualProgrammingWindow window({}, nullptr, taught_);
+        window.show();
         ASSERT_EQ(
             messages_.texts(), std::vector<std::string> { "Make sure that the board is aligned!" });
         messages_.clear();
@@ -125,6 +126,7 @@ namespace
     {
         int cameraSwitches = 0;
         PitchPinCountWindow window([&cameraSwitches] { ++cameraSwitches; });
+        window.show();
         int waits = 0;
         window.setWait([&waits](int) { ++waits; });
         window.setJogKeySource([] { return JogKeys {}; });

@@ -9,7 +9,6 @@
 #include "viewcore/view_context.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -95,7 +94,7 @@ namespace
 
 ManualProgrammingWindow::ManualProgrammingWindow(
     ManualProgrammingLinks links, QWidget* parent, BoardModel& board)
-    : QDialog(parent)
+    : ProberDialog(parent)
     , links_(std::move(links))
     , logic_(*this, board)
 {
@@ -115,6 +114,20 @@ ManualProgrammingWindow::~ManualProgrammingWindow()
 {
     if (!unloaded_)
         logic_.unload();
+}
+
+bool ManualProgrammingWindow::queryUnload()
+{
+    return unloaded_ || logic_.queryUnload();
+}
+
+void ManualProgrammingWindow::unload()
+{
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    logic_.unload();
+    refresh();
 }
 
 void ManualProgrammingWindow::build()
@@ -449,33 +462,6 @@ void ManualProgrammingWindow::timStatus_Timer()
     timers_->statusTick();
 }
 
-void ManualProgrammingWindow::closeEvent(QCloseEvent* event)
-{
-    if (unloaded_) {
-        event->accept();
-        return;
-    }
-    if (!logic_.queryUnload()) {
-        event->ignore();
-        return;
-    }
-    logic_.unload();
-    unloaded_ = true;
-    refresh();
-    event->accept();
-    QDialog::closeEvent(event);
-}
-
-void ManualProgrammingWindow::reject()
-{
-    // Escape closes through the closing question as Close does.
-    if (unloaded_) {
-        QDialog::reject();
-        return;
-    }
-    close();
-}
-
 bool ManualProgrammingWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {
@@ -523,7 +509,7 @@ void ManualProgrammingWindow::pumpEvents()
 void ManualProgrammingWindow::closeWindow()
 {
     // After the tick has returned, through the closing question.
-    QTimer::singleShot(0, this, [this] { close(); });
+    closeWhenFree();
 }
 
 void ManualProgrammingWindow::focus(std::string_view control, bool selectAll)

@@ -5,8 +5,7 @@
 #pragma once
 
 #include "manualprog/manual_programming.h"
-
-#include <QDialog>
+#include "prober/prober_dialog.h"
 
 #include <functional>
 #include <memory>
@@ -26,7 +25,7 @@ struct ManualProgrammingLinks {
     std::function<void()> boardChanged;
 };
 
-class ManualProgrammingWindow : public QDialog, private ManualProgrammingHost
+class ManualProgrammingWindow : public ProberDialog, private ManualProgrammingHost
 {
     Q_OBJECT
 public:
@@ -48,13 +47,14 @@ public:
     void timStatus_Timer();
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-public slots:
-    void reject() override;
-
 private:
+    // However the window is closed (Close, Escape, the window's close button, a failing joystick
+    // service), it asks first when points are stored.
+    bool queryUnload() override;
+    void unload() override;
+
     // ManualProgrammingHost
     void setTimers(bool on) override;
     void switchCameraBack() override;

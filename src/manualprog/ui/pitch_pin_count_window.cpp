@@ -7,7 +7,6 @@
 #include "prober/jog_panel_widget.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -44,7 +43,7 @@ namespace
 } // namespace
 
 PitchPinCountWindow::PitchPinCountWindow(std::function<void()> switchCameraBack, QWidget* parent)
-    : QDialog(parent)
+    : ProberDialog(parent)
     , logic_(*this)
     , switchCameraBack_(std::move(switchCameraBack))
 {
@@ -152,8 +151,15 @@ PitchPinCountWindow::PitchPinCountWindow(std::function<void()> switchCameraBack,
 
 PitchPinCountWindow::~PitchPinCountWindow()
 {
-    if (!unloaded_)
-        logic_.unload();
+    unload();
+}
+
+void PitchPinCountWindow::unload()
+{
+    if (unloaded_)
+        return;
+    unloaded_ = true;
+    logic_.unload();
 }
 
 void PitchPinCountWindow::setWait(std::function<void(int)> wait)
@@ -218,15 +224,6 @@ void PitchPinCountWindow::timStatus_Timer()
     timers_->statusTick();
 }
 
-void PitchPinCountWindow::closeEvent(QCloseEvent* event)
-{
-    if (!unloaded_) {
-        logic_.unload();
-        unloaded_ = true;
-    }
-    QDialog::closeEvent(event);
-}
-
 void PitchPinCountWindow::setTimers(bool on)
 {
     timers_->switchOn(on);
@@ -248,7 +245,7 @@ void PitchPinCountWindow::repaintAndWait(int ms)
 
 void PitchPinCountWindow::closeWindow()
 {
-    QTimer::singleShot(0, this, [this] { close(); });
+    closeWhenFree();
 }
 
 } // namespace ktv

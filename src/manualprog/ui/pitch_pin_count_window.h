@@ -4,8 +4,7 @@
 #pragma once
 
 #include "manualprog/pitch_pin_count.h"
-
-#include <QDialog>
+#include "prober/prober_dialog.h"
 
 #include <functional>
 
@@ -19,7 +18,7 @@ class WindowTimers;
 namespace ktv
 {
 
-class PitchPinCountWindow : public QDialog, private PitchToolHost
+class PitchPinCountWindow : public ProberDialog, private PitchToolHost
 {
     Q_OBJECT
 public:
@@ -37,10 +36,9 @@ public:
     void timJoyStick_Timer();
     void timStatus_Timer();
 
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
+    // Closing ends the joystick mode.
+    void unload() override;
     void setTimers(bool on) override;
     void switchCameraBack() override;
     void repaintAndWait(int ms) override;
