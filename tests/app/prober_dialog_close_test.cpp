@@ -2,20 +2,15 @@
 // operator clicks Cancel and the window's close button while the prober moves after a Save. The
 // dialog stays open through the motion library's wait (closing it would unload it, and the
 // unloading calls the library from within that wait) and goes on where the move leaves it.
+#include "prober_dialogs_station.h"
 #include "qt_test_environment.h"
-#include "station_window_support.h"
 
-#include "app/alignment_commands.h"
-#include "app/prober_action_commands.h"
-#include "app/station_commands.h"
 #include "database/process_state.h"
-#include "database/settings.h"
 #include "platform/compat/operator_messages.h"
 #include "prober/alignment_dialog.h"
 #include "prober/jog_panel_widget.h"
 #include "prober/motion_binding.h"
 #include "prober/probe_calibration_dialog.h"
-#include "prober/prober.h"
 #include "prober/prober_keys.h"
 #include "prober/prober_state.h"
 #include "prober/prober_window.h"
@@ -32,8 +27,6 @@ namespace ktv
 {
 namespace
 {
-
-    constexpr double kPoints[4][2] = { { 300, 300 }, { 3300, 300 }, { 300, 2300 }, { 3300, 2300 } };
 
     // The operator's close of a dialog in the first wait of the library after it is armed: Cancel
     // clicked and the window's close button pressed, dispatched by the library's pump.
@@ -61,39 +54,20 @@ namespace
         close->openAfterTheWait = close->dialog->isVisible();
     }
 
-    class ProberDialogsDuringAMove : public test::MainWindowStation
+    class ProberDialogsDuringAMove : public test::ProberDialogsStation
     {
     protected:
         void SetUp() override
         {
-            test::MainWindowStation::SetUp();
+            test::ProberDialogsStation::SetUp();
             if (HasFatalFailure())
                 return;
-            gGlobalSettings.WaitBeforeTakeImage = 0;
-            gGlobalSettings.LearnZHeight = 0;
-            gZHeightLearned = 0;
-            gBoardZ = 0;
-            gBoardModel = test::clusteredBoard(kPoints);
-            for (std::size_t i = 0; i < 3; ++i) {
-                gBoardModel.ProberAlignment[i].X = kPoints[i][0];
-                gBoardModel.ProberAlignment[i].Y = kPoints[i][1];
-            }
-            gBoardModel.JobPath = (jobs_.path() / "Bench.ktv").string();
-            placeBoard(gBoardModel);
-            MDI_Prober_Initialise();
-            openMainWindow();
-            installProber(*window_, registry_);
-            installProberActionCommands(*window_, registry_);
-            installAlignmentCommands(*window_, registry_);
             setMotionMessagePump(&closingPump);
-            ASSERT_TRUE(messages_.shown().empty()) << messages_.texts().front();
         }
         void TearDown() override
         {
             gClose = nullptr;
-            setMotionMessagePump(nullptr);
-            window_.reset();
-            test::MainWindowStation::TearDown();
+            test::ProberDialogsStation::TearDown();
         }
 
         // Opens the dialog of `key`; the operator clicks Save and, while the prober moves, closes
@@ -105,13 +79,8 @@ namespace
             ASSERT_TRUE(test::runWithOperator<QDialog>(registry_, key, [&](QDialog& dialog) {
                 EXPECT_EQ(gJoystickMode, 1) << "the jog panel runs";
                 // The operator has brought the camera over the board.
-                JogPanel& jog = dialog.findChild<JogPanelWidget*>()->panel();
-                jog.stop();
-                const std::int32_t mapping = PRB_FiducialOffsetsEnabled() ? 1 : 0;
-                PRB_EnableFiducialOffsets(0);
-                ASSERT_TRUE(PRB_MoveXY(PRB_MilsToMm(3000), PRB_MilsToMm(2000)));
-                PRB_EnableFiducialOffsets(mapping);
-                jog.start();
+                ASSERT_NO_FATAL_FAILURE(
+                    bringCameraOverTheBoard(dialog.findChild<JogPanelWidget*>()->panel()));
                 close.dialog = &dialog;
                 gClose = &close;
                 dialog.findChild<JogPanelWidget*>()->saveButton()->click();
