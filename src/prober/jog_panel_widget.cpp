@@ -17,6 +17,7 @@
 
 #include <array>
 #include <tuple>
+#include <vector>
 
 namespace ktv
 {
@@ -36,9 +37,20 @@ void fitJogReadout(QWidget& distanceFrame)
     }
 }
 
+namespace
+{
+    // The records alive now, in the order they were made.
+    std::vector<HeldJogKeys*>& heldKeyRecords()
+    {
+        static std::vector<HeldJogKeys*> records;
+        return records;
+    }
+} // namespace
+
 HeldJogKeys::HeldJogKeys(QObject* parent)
     : QObject(parent)
 {
+    heldKeyRecords().push_back(this);
     if (qApp)
         qApp->installEventFilter(this);
 }
@@ -47,6 +59,7 @@ HeldJogKeys::~HeldJogKeys()
 {
     if (qApp)
         qApp->removeEventFilter(this);
+    std::erase(heldKeyRecords(), this);
 }
 
 JogKeys HeldJogKeys::keys() const
@@ -60,19 +73,30 @@ JogKeys HeldJogKeys::keys() const
     return k;
 }
 
+void HeldJogKeys::observe(const QEvent& event)
+{
+    for (HeldJogKeys* record : heldKeyRecords())
+        record->note(event);
+}
+
 bool HeldJogKeys::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (event->type() == QEvent::KeyPress)
-            held_.insert(key->key());
-        else if (!key->isAutoRepeat())
-            held_.erase(key->key());
-    } else if (event->type() == QEvent::ApplicationDeactivate) {
+    note(*event);
+    return QObject::eventFilter(watched, event);
+}
+
+void HeldJogKeys::note(const QEvent& event)
+{
+    if (event.type() == QEvent::KeyPress || event.type() == QEvent::KeyRelease) {
+        const auto& key = static_cast<const QKeyEvent&>(event);
+        if (event.type() == QEvent::KeyPress)
+            held_.insert(key.key());
+        else if (!key.isAutoRepeat())
+            held_.erase(key.key());
+    } else if (event.type() == QEvent::ApplicationDeactivate) {
         // A key released while another program had the focus is never seen.
         held_.clear();
     }
-    return QObject::eventFilter(watched, event);
 }
 
 JogTimers::JogTimers(QObject* owner, std::function<void()> joystickTick,

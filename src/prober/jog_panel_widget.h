@@ -37,10 +37,16 @@ public:
     ~HeldJogKeys() override;
     JogKeys keys() const;
 
+    // Lets every record see a key event that is held back from the program's handlers (the
+    // message pump of a motion-library wait), so that a key released meanwhile does not stay held.
+    static void observe(const QEvent& event);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void note(const QEvent& event);
+
     std::set<int> held_;
 };
 

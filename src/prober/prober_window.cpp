@@ -1,6 +1,7 @@
 #include "prober/prober_window.h"
 
 #include "platform/command_guard.h"
+#include "prober/jog_panel_widget.h"
 #include "prober/motion_binding.h"
 #include "prober/prober.h"
 #include "prober/prober_commands.h"
@@ -118,8 +119,12 @@ namespace
         bool eventFilter(QObject*, QEvent* event) override
         {
             const QEvent::Type type = event->type();
-            if (isKeyEvent(type))
+            if (isKeyEvent(type)) {
+                // No handler sees the key, but the held jog keys follow the keyboard all the
+                // same: an arrow released during a jog step's move must not go on stepping.
+                HeldJogKeys::observe(*event);
                 return true;
+            }
             if (!paintsOnly_)
                 return false;
             return isPointerEvent(type) || type == QEvent::Close || type == QEvent::Timer

@@ -44,9 +44,10 @@ private:
 
 // Hands the program's event loop to the motion library for its waits. In pump mode 1 only paints
 // are dispatched, so no timer or input can call into the library while it waits; in the other
-// modes everything is dispatched but key presses and releases. Whatever is dispatched runs inside
-// a MotionWait (command_guard.h): only stop requests and the traffic light's tick run, every other
-// command does nothing.
+// modes everything is dispatched but key presses and releases. The held jog keys still see every
+// key pressed and released, so they follow the keyboard through the wait. Whatever is dispatched
+// runs inside a MotionWait (command_guard.h): only stop requests and the traffic light's tick run,
+// every other command does nothing.
 void installMotionMessagePump();
 // The pump itself, as the library calls it between two polls.
 void motionMessagePump(std::int32_t mode);

@@ -4,14 +4,10 @@
 // unloading calls the library from within that wait) and goes on where the move leaves it.
 // "Manual Programming" and "Pitch and Pin Count Information" the same while a held arrow key jogs
 // the prober, and the close either window asks for itself when its joystick service fails.
+#include "prober_dialogs_station.h"
 #include "qt_test_environment.h"
-#include "station_window_support.h"
 
-#include "app/alignment_commands.h"
-#include "app/prober_action_commands.h"
-#include "app/station_commands.h"
 #include "database/process_state.h"
-#include "database/settings.h"
 #include "manualprog/manual_programming_keys.h"
 #include "manualprog/ui/manual_programming_commands.h"
 #include "manualprog/ui/manual_programming_window.h"
@@ -42,8 +38,6 @@ namespace ktv
 {
 namespace
 {
-
-    constexpr double kPoints[4][2] = { { 300, 300 }, { 3300, 300 }, { 300, 2300 }, { 3300, 2300 } };
 
     // The operator's close of a dialog in the first wait of the library after it is armed: the
     // dialog's `button` (Cancel or Close) clicked and the window's close button pressed,
@@ -76,41 +70,22 @@ namespace
         close->openAfterTheWait = close->dialog->isVisible();
     }
 
-    class ProberDialogsDuringAMove : public test::MainWindowStation
+    class ProberDialogsDuringAMove : public test::ProberDialogsStation
     {
     protected:
         void SetUp() override
         {
-            test::MainWindowStation::SetUp();
+            test::ProberDialogsStation::SetUp();
             if (HasFatalFailure())
                 return;
-            gGlobalSettings.WaitBeforeTakeImage = 0;
-            gGlobalSettings.LearnZHeight = 0;
-            gZHeightLearned = 0;
-            gBoardZ = 0;
-            gBoardModel = test::clusteredBoard(kPoints);
-            for (std::size_t i = 0; i < 3; ++i) {
-                gBoardModel.ProberAlignment[i].X = kPoints[i][0];
-                gBoardModel.ProberAlignment[i].Y = kPoints[i][1];
-            }
-            gBoardModel.JobPath = (jobs_.path() / "Bench.ktv").string();
-            placeBoard(gBoardModel);
-            MDI_Prober_Initialise();
-            openMainWindow();
-            installProber(*window_, registry_);
-            installProberActionCommands(*window_, registry_);
-            installAlignmentCommands(*window_, registry_);
             installManualProgrammingCommands(
                 registry_, [this] { return static_cast<QWidget*>(window_.get()); });
             setMotionMessagePump(&closingPump);
-            ASSERT_TRUE(messages_.shown().empty()) << messages_.texts().front();
         }
         void TearDown() override
         {
             gClose = nullptr;
-            setMotionMessagePump(nullptr);
-            window_.reset();
-            test::MainWindowStation::TearDown();
+            test::ProberDialogsStation::TearDown();
         }
 
         // Opens the dialog of `key`; the operator clicks Save and, while the prober moves, closes
@@ -122,10 +97,8 @@ namespace
             ASSERT_TRUE(test::runWithOperator<QDialog>(registry_, key, [&](QDialog& dialog) {
                 EXPECT_EQ(gJoystickMode, 1) << "the jog panel runs";
                 // The operator has brought the camera over the board.
-                JogPanel& jog = dialog.findChild<JogPanelWidget*>()->panel();
-                jog.stop();
-                moveOverTheBoard();
-                jog.start();
+                ASSERT_NO_FATAL_FAILURE(
+                    bringCameraOverTheBoard(dialog.findChild<JogPanelWidget*>()->panel()));
                 close.dialog = &dialog;
                 gClose = &close;
                 dialog.findChild<JogPanelWidget*>()->saveButton()->click();
@@ -140,14 +113,6 @@ namespace
         }
 
         // The operator has brought the camera over the board.
-        static void moveOverTheBoard()
-        {
-            const std::int32_t mapping = PRB_FiducialOffsetsEnabled() ? 1 : 0;
-            PRB_EnableFiducialOffsets(0);
-            ASSERT_TRUE(PRB_MoveXY(PRB_MilsToMm(3000), PRB_MilsToMm(2000)));
-            PRB_EnableFiducialOffsets(mapping);
-        }
-
         void cancel(QDialog& dialog)
         {
             dialog.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();

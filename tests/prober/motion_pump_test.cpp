@@ -1,6 +1,7 @@
 // The program's message pump for the motion library's waits: what it lets through.
 #include "platform/command_guard.h"
 #include "platform/command_registry.h"
+#include "prober/jog_panel_widget.h"
 #include "prober/prober_window.h"
 #include "qt_test_environment.h"
 
@@ -86,6 +87,27 @@ namespace
         EXPECT_EQ(target.others, 1);
         EXPECT_EQ(target.clicks, 1);
         EXPECT_EQ(target.keys, 0);
+    }
+
+    TEST(MotionMessagePump, HeldJogKeysFollowTheKeysItHoldsBack)
+    {
+        const QInputDevice keyboard(
+            QStringLiteral("keyboard"), 1, QInputDevice::DeviceType::Keyboard);
+        for (const std::int32_t mode : { 0, 1 }) {
+            EventCounter target;
+            const HeldJogKeys held;
+            auto left = [&](QEvent::Type type) {
+                QCoreApplication::postEvent(&target,
+                    new QKeyEvent(type, Qt::Key_Left, Qt::ControlModifier, 0, 0, 0, QString(),
+                        false, 1, &keyboard));
+                motionMessagePump(mode);
+            };
+            left(QEvent::KeyPress);
+            EXPECT_TRUE(held.keys().left) << "mode " << mode;
+            left(QEvent::KeyRelease);
+            EXPECT_FALSE(held.keys().left) << "mode " << mode;
+            EXPECT_EQ(target.keys, 0) << "mode " << mode;
+        }
     }
 
     TEST(MotionMessagePump, WhatItDispatchesRunsOnlyStopRequests)
