@@ -5,8 +5,10 @@
 #include "testlist/probe_path.h"
 #include "testlist/test_list_rows.h"
 #include "viewcore/flex_grid.h"
+#include "viewcore/grid_fit.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QTableView>
 
 #include <benchmark/benchmark.h>
 
@@ -18,12 +20,12 @@
 namespace
 {
 
-QCoreApplication& application()
+QApplication& application()
 {
     static int argc = 1;
     static char name[] = "bench";
     static char* argv[] = { name, nullptr };
-    static QCoreApplication app(argc, argv);
+    static QApplication app(argc, argv);
     return app;
 }
 
@@ -70,6 +72,27 @@ void BM_BuildTestList(benchmark::State& state)
     state.counters["test_points"] = components * 10;
 }
 BENCHMARK(BM_BuildTestList)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+// The test list's columns widened for their headers and texts in the interface's font, as the
+// list does each time it shows its rows.
+void BM_WidenTestListColumns(benchmark::State& state)
+{
+    application();
+    loadBoard(static_cast<int>(state.range(0)));
+    ktv::FlexGridModel grid(ktv::kTestListColumns);
+    ktv::TL_BuildRows(grid, [](const QString&) {});
+    QTableView view;
+    view.setModel(&grid);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int c = 0; c < grid.columnCount(); ++c)
+            view.setColumnWidth(c, 10);
+        state.ResumeTiming();
+        ktv::widenColumnsToText(view);
+    }
+    state.counters["rows"] = grid.rows();
+}
+BENCHMARK(BM_WidenTestListColumns)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // The floor: the same table sorted by component and pin, nothing else.
 void BM_BareSortOfTheTable(benchmark::State& state)

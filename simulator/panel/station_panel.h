@@ -10,11 +10,11 @@
 #include <QSize>
 #include <QWidget>
 
-class QScreen;
-
 #include <array>
 #include <cstdint>
 #include <functional>
+
+class QScreen;
 
 namespace ktv::sim
 {
