@@ -260,3 +260,40 @@ TEST_F(MentorReader, MenuItemsRunTheReaders)
     EXPECT_EQ(gPadTable.count(), static_cast<std::int32_t>(kBoardPads.size()));
     EXPECT_EQ(gTracks.count(), static_cast<std::int32_t>(kRouteSegments.size()));
 }
+
+// A route block is the count of lines after its ANT or WIR line, whatever they hold: a blank line
+// or a comment inside it is one of them and no vertex, and the block ends where its count says.
+TEST_F(MentorReader, RouteBlocksCountEveryLineTheyHold)
+{
+    registerNativeReaders();
+    context.fileToChoose = write("nets.neu",
+        "B_UNITS MILS\nNET A\nC_PIN U1-1 10 10 1 x 0 P A\nNET B\nC_PIN U1-2 20 10 1 x 0 P B\n");
+    ASSERT_TRUE(runCadMenuItem("mnuMDI_NeutralFile", context));
+    struct Case {
+        const char* what;
+        std::string routes;
+        std::vector<ExpectedSegment> segments;
+    };
+    const std::vector<Case> cases = {
+        { "five lines: three SEG lines, a blank line and a comment",
+            "ANT 5\nSEG 0 0 1 0\nSEG 2540000 0 1 0\n\n# note\nSEG 2540000 2540000 1 0\n"
+            "1 NET B\nWIR 2\nSEG 0 0 1 0\nSEG 0 2540000 1 0\n",
+            { { 1, 0, 0, 1000, 0, 1, 0 }, { 1, 1000, 0, 1000, 1000, 1, 0 },
+                { 2, 0, 0, 0, 1000, 1, 0 } } },
+        { "a count that leaves out the comment it holds",
+            "WIR 3\nSEG 0 0 1 0\n# note\nSEG 2540000 0 1 0\nSEG 2540000 2540000 1 0\n"
+            "1 NET B\nANT 2\nSEG 0 0 1 0\nSEG 0 2540000 1 0\n",
+            { { 1, 0, 0, 1000, 0, 1, 0 }, { 2, 0, 0, 0, 1000, 1, 0 } } },
+        { "a line of blanks in the last block", "ANT 3\nSEG 0 0 1 0\n   \nSEG 2540000 0 1 0\n",
+            { { 1, 0, 0, 1000, 0, 1, 0 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        context.fileToChoose
+            = write(std::string("block") + std::to_string(&c - cases.data()) + ".rte",
+                "UNITS TN\n1 NET A\n" + c.routes);
+        ASSERT_TRUE(runCadMenuItem("mnuMDI_RoutesFile", context))
+            << testing::PrintToString(context.messages.texts());
+        expectSegments(gTracks, c.segments);
+    }
+}

@@ -195,3 +195,67 @@ TEST_F(PdifReader, MenuItemRunsTheReader)
     EXPECT_TRUE(runCadMenuItem("mnuMDI_PCADPDIF", context));
     EXPECT_EQ(gPadTable.count(), static_cast<std::int32_t>(kBoardPads.size()));
 }
+
+// A connection list broken over lines is the lines joined as they are: the blank at the end of one
+// line or at the start of the next separates two names, and a break without one runs them
+// together. Every pin after the break keeps its own net.
+TEST_F(PdifReader, ConnectionListsJoinTheirLinesAsTheyStand)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> lines; // the "{CN" line and its continuation lines
+        std::vector<std::string> nets; // the net of each pin in order; "" for a single-pin net
+    };
+    const std::vector<Case> cases = {
+        { "a blank at the end of the first line", { "  {CN A B ", "C}" }, { "A", "B", "C" } },
+        { "a blank at the start of the second line", { "  {CN A B", " C}" }, { "A", "B", "C" } },
+        { "a line of blanks between", { "  {CN A B", "   ", "C}" }, { "A", "B", "C" } },
+        { "an empty line between", { "  {CN A B", "", "C}" }, { "A", "BC", "" } },
+        { "no blank at the break", { "  {CN A B", "C}" }, { "A", "BC", "" } },
+        { "blanks after the closing brace", { "  {CN A B", " C}   " }, { "A", "B", "C" } },
+        { "a long list broken after a blank",
+            { "  {CN N1 N2 N3 N4 N5 ", "N6 N7 N8 ", "N9 N10 N11 N12}" },
+            { "N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8", "N9", "N10", "N11", "N12" } },
+    };
+    registerNativeReaders();
+    int written = 0;
+    for (const Case& c : cases) {
+        // The nets named in the file, numbered from 1 in this order; the definition has a pin
+        // for every entry.
+        std::vector<std::string> named;
+        for (const std::string& net : c.nets)
+            if (!net.empty())
+                named.push_back(net);
+        for (const char* end : { "\r\n", "\n" }) {
+            SCOPED_TRACE(std::string(c.what) + (end[0] == '\r' ? ", CR LF" : ", LF"));
+            std::string text;
+            for (const std::string& net : named)
+                text += "{N " + net + end;
+            text += std::string("{COMP_DEF D") + end;
+            for (std::size_t k = 0; k < c.nets.size(); ++k)
+                text += "{P " + std::to_string(k + 1) + " x 1 x " + std::to_string(10 * k) + " 0"
+                    + end;
+            text += std::string("}") + end + "{I D U1" + end;
+            for (const std::string& line : c.lines)
+                text += line + end;
+            text += std::string("  {PL 0 0") + end + "}" + end;
+            context.fileToChoose = write("list" + std::to_string(written++) + ".pdf", text);
+            ASSERT_TRUE(runCadMenuItem("mnuMDI_PCADPDIF", context))
+                << testing::PrintToString(context.messages.texts());
+            ASSERT_EQ(gPadTable.count(), static_cast<std::int32_t>(c.nets.size()));
+            for (std::size_t k = 0; k < c.nets.size(); ++k) {
+                SCOPED_TRACE("pin " + std::to_string(k + 1));
+                const PadRecord& pad = gPadTable[static_cast<std::int32_t>(k)];
+                const auto at = std::ranges::find(named, c.nets[k]);
+                // Single-pin nets count on from the file's nets by the pad's position.
+                const std::int32_t number = at != named.end()
+                    ? static_cast<std::int32_t>(at - named.begin()) + 1
+                    : static_cast<std::int32_t>(named.size() + k) + 1;
+                const std::string name
+                    = at != named.end() ? c.nets[k] : "VORLO_SPNET" + std::to_string(number);
+                EXPECT_EQ(pad.NetName.trimmedRight(), name);
+                EXPECT_EQ(pad.NetNumber, number);
+            }
+        }
+    }
+}

@@ -30,6 +30,8 @@
 #include "cadimport/txf/txf_reader.h"
 #include "native_reader_support.h"
 #include "platform/compat/line_reader.h"
+#include "platform/compat/splitters.h"
+#include "platform/compat/text_compare.h"
 #include "qt_test_environment.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +99,12 @@ struct ReaderCase {
     bool trailingBlanks = true;
     // A line of another keyword (a comment, an attribute) that may stand between records.
     std::string otherLine;
+    // Which lines the reader reads together with the line after them, as they stand (a route
+    // block counts its lines): no line goes in between. None when empty.
+    std::function<std::vector<bool>(const std::vector<std::string>& lines)> heldToNext;
+    // The held lines are joined into one text, where blanks added at the end of one would
+    // separate what the file runs together.
+    bool heldLinesJoined = false;
 };
 
 std::function<CadReadResult(std::string_view)> withReader(const CadTextReader& reader)
@@ -105,6 +113,48 @@ std::function<CadReadResult(std::string_view)> withReader(const CadTextReader& r
         CadProgress quiet;
         return readCad(reader, text, quiet);
     };
+}
+
+// The lines of a Mentor routes file held to the next one: an ANT or WIR line and the lines of
+// its block but the last, which its count takes whatever they hold.
+std::vector<bool> routeBlockLines(const std::vector<std::string>& lines)
+{
+    std::vector<bool> held;
+    std::int64_t remaining = 0;
+    FieldViews fields;
+    for (const std::string& line : lines) {
+        if (remaining > 0) {
+            --remaining;
+        } else {
+            fields.splitAtBlanks(line);
+            const std::string_view first = fields.field(1);
+            if (equalsNoCase(first, "ANT") || equalsNoCase(first, "WIR"))
+                remaining = static_cast<std::int64_t>(Val(fields.field(2)));
+        }
+        held.push_back(remaining > 0);
+    }
+    return held;
+}
+
+// The lines of a P-CAD PDIF file held to the next one: a "{CN" line that does not end its
+// connection list, and its continuation lines but the last.
+std::vector<bool> connectionListLines(const std::vector<std::string>& lines)
+{
+    std::vector<bool> held;
+    bool open = false;
+    FieldViews fields;
+    for (const std::string& line : lines) {
+        const std::string_view text = trimRight(line);
+        const bool closes = !text.empty() && text.back() == '}';
+        if (open) {
+            open = !closes;
+        } else {
+            fields.splitAtBlanks(line);
+            open = equalsNoCase(fields.field(1), "{CN") && !closes;
+        }
+        held.push_back(open);
+    }
+    return held;
 }
 
 std::vector<ReaderCase> readerCases()
@@ -170,8 +220,9 @@ std::vector<ReaderCase> readerCases()
                 CadProgress quiet;
                 return readCad(mentorRoutesReader(mentorPads()), text, quiet);
             },
-            0, true, true, "# a comment of the writer" },
-        { "P-CAD PDIF", { "pdif/board.pdf" }, withReader(pdifReader()) },
+            0, true, true, "# a comment of the writer", routeBlockLines },
+        { "P-CAD PDIF", { "pdif/board.pdf" }, withReader(pdifReader()), 0, true, true, "",
+            connectionListLines, true },
         { "Toshiba", { "toshiba/board.drm" }, withReader(toshibaReader()), 1 },
         { "Vutrax", { "vutrax/board.exg" }, withReader(vutraxReader()) },
         { "Prisma", { "prisma/board.cxf" }, withReader(prismaReader()), 1 },
@@ -263,7 +314,9 @@ class ReaderLines : public ::testing::TestWithParam<ReaderCase>
 };
 
 // The fixture as written, with CR LF and with LF line ends, with blank lines and lines of other
-// keywords between its lines, and with blanks at the end of every line: one board.
+// keywords between its lines, and with blanks at the end of every line: one board. Inside a record
+// that the reader reads line by line as the lines stand (a Mentor route block, a PDIF connection
+// list broken over lines) nothing is added that would change what it holds.
 TEST_P(ReaderLines, AddedLinesAndLineEndsGiveTheSameBoard)
 {
     const ReaderCase& c = GetParam();
@@ -276,6 +329,10 @@ TEST_P(ReaderLines, AddedLinesAndLineEndsGiveTheSameBoard)
             << original.refusal.reason << " at line " << original.refusal.line;
         expectSinglePinNetsApart(original.board);
         const Lines l = linesOf(text);
+        const std::vector<bool> held
+            = c.heldToNext ? c.heldToNext(l.lines) : std::vector<bool>(l.lines.size(), false);
+        // Whether a line may go in after line i.
+        const auto roomAfter = [&](std::size_t i) { return i + 1 >= c.fixedLines && !held[i]; };
 
         std::vector<std::pair<std::string, std::string>> variants = {
             { "CR LF", joined(l.lines, "\r\n", l.lastEnded) },
@@ -285,7 +342,7 @@ TEST_P(ReaderLines, AddedLinesAndLineEndsGiveTheSameBoard)
             std::vector<std::string> spaced;
             for (std::size_t i = 0; i < l.lines.size(); ++i) {
                 spaced.push_back(l.lines[i]);
-                if (i + 1 >= c.fixedLines) {
+                if (roomAfter(i)) {
                     spaced.emplace_back();
                     spaced.emplace_back("   ");
                 }
@@ -296,15 +353,16 @@ TEST_P(ReaderLines, AddedLinesAndLineEndsGiveTheSameBoard)
             std::vector<std::string> noted;
             for (std::size_t i = 0; i < l.lines.size(); ++i) {
                 noted.push_back(l.lines[i]);
-                if (i + 1 >= c.fixedLines)
+                if (roomAfter(i))
                     noted.push_back(c.otherLine);
             }
             variants.emplace_back("other lines", joined(noted, "\n", true));
         }
         if (c.trailingBlanks) {
             std::vector<std::string> padded = l.lines;
-            for (std::string& line : padded)
-                line += "   ";
+            for (std::size_t i = 0; i < padded.size(); ++i)
+                if (!(c.heldLinesJoined && held[i]))
+                    padded[i] += "   ";
             variants.emplace_back("trailing blanks", joined(padded, "\r\n", l.lastEnded));
         }
         for (const auto& [what, variant] : variants) {

@@ -86,13 +86,6 @@ namespace
         return name;
     }
 
-    // A comment line: "#" before anything else.
-    bool isComment(std::string_view line)
-    {
-        const auto first = line.find_first_not_of(" \t");
-        return first != std::string_view::npos && line[first] == '#';
-    }
-
     // One route vertex (MentorRouteVertex).
     struct RouteVertex {
         std::int32_t X = 0;
@@ -101,9 +94,10 @@ namespace
         std::int16_t Width = 0;
     };
 
-    // The `count` lines after an ANT or WIR line, whatever they hold but for blank lines and
-    // comments, which a writer may put anywhere and which are not counted; each SEG line among
-    // them is a vertex, joined to the one before by a segment.
+    // The `count` lines after an ANT or WIR line, whatever they hold: a blank line or a comment
+    // inside the block is one of its lines, as the writer counted them, and a line past the count
+    // is read at top level again. Each SEG line among them is a vertex, joined to the one before
+    // by a segment.
     void readRouteBlock(LineReader& lines, FieldViews& fields, std::int16_t count, double factor,
         std::int32_t net, TrackSegmentArrays& tracks)
     {
@@ -112,9 +106,7 @@ namespace
         RouteVertex previous;
         bool first = true;
         for (std::int16_t i = 0; i < count; ++i) {
-            auto line = lines.nextNonBlank();
-            while (line && isComment(*line))
-                line = lines.nextNonBlank();
+            const auto line = lines.next();
             if (!line)
                 throw CadFileRefused(
                     "The file ends inside the route block of " + std::to_string(count) + " lines.",

@@ -96,21 +96,24 @@ namespace
     }
 
     // A "{CN" line and, while the text read so far does not end with "}", the lines after it as
-    // they are: the nets from the second field on, in pin order.
+    // they are, with nothing put between them: the nets from the second field on, in pin order.
+    // A writer breaks a long list at a blank, at the end of one line or at the start of the next;
+    // a break without one runs the names on either side of it together.
     void readConnections(std::string_view line, LineReader& lines, PdifInstance& instance)
     {
         const std::size_t opened = lines.lineNumber();
-        // Blank lines and blanks at the end of a line add nothing to the list.
+        // The "}" may be followed by blanks, which go with it: otherwise the list would run on
+        // into the instance's own "}" line.
         const auto closed = [&] {
             const std::string_view text = trimRight(instance.connectionText);
             return !text.empty() && text.back() == '}';
         };
-        instance.connectionText.assign(trimRight(line));
+        instance.connectionText.assign(line);
         while (!closed()) {
-            const auto more = lines.nextNonBlank();
+            const auto more = lines.next();
             if (!more)
                 throw CadFileRefused("The file ends inside a connection list.", opened);
-            instance.connectionText += trimRight(*more);
+            instance.connectionText += *more;
         }
         instance.connectionText.resize(trimRight(instance.connectionText).size() - 1);
         FieldViews names;
