@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <sstream>
 #include <vector>
 
@@ -16,7 +17,8 @@ namespace ktv::sim
 namespace
 {
     const std::string kHelp = std::string("commands: joystick X Y | buttons B | barcode [CODE] | "
-                                          "lamps | camera FILE | faults | fault N on|off | ")
+                                          "lamps | camera FILE | faults | fault N on|off | "
+                                          "board [X Y DEGREES] | ")
         + kMachineCommandsHelp + " | help";
 
     std::vector<std::string_view> words(std::string_view line)
@@ -50,6 +52,12 @@ namespace
         while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t' || rest.back() == '\r'))
             rest.remove_suffix(1);
         return rest;
+    }
+
+    bool toNumber(std::string_view text, double& out)
+    {
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
     }
 
     std::string describe(const LampState& l)
@@ -116,6 +124,22 @@ std::string runControlCommand(StationSimulator& sim, std::string_view line, Benc
                 code.empty() ? std::nullopt : std::optional<std::string>(code));
         });
         return code.empty() ? "ok: the reader stays silent" : "ok";
+    }
+    // Lays the bench's board down elsewhere, as an operator puts the next board on the bed: its
+    // origin X and Y in millimetres and its turn in degrees.
+    if (command == "board" && bench) {
+        if (w.size() == 1) {
+            const BoardPlacement p = bench->placement();
+            std::ostringstream s;
+            s << p.originX << " " << p.originY << " " << p.rotationDegrees;
+            return s.str();
+        }
+        BoardPlacement p;
+        if (w.size() != 4 || !toNumber(w[1], p.originX) || !toNumber(w[2], p.originY)
+            || !toNumber(w[3], p.rotationDegrees))
+            return "error: board X Y DEGREES (millimetres and degrees)";
+        bench->setPlacement(p);
+        return "ok";
     }
     if (command == "lamps")
         return sim.withModel([](MachineModel& m) { return describe(lampState(m)); });

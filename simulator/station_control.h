@@ -8,6 +8,8 @@
 //   camera FILE       saves the camera image at the current position as a bitmap
 //   faults            the bench's faults, numbered, each on or off
 //   fault N on|off    switches fault N on or off
+//   board [X Y DEG]   lays the board down with its origin at X, Y mm turned by DEG degrees; alone,
+//                     where it lies
 //   help
 // and the machine commands of machine_commands.h (lid, interlock, board height, axis faults).
 #pragma once

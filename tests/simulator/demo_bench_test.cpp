@@ -125,6 +125,25 @@ namespace
         EXPECT_TRUE(bench.nodeAtPad(0).connected);
     }
 
+    TEST(DemoBench, TheBoardIsLaidDownElsewhereWithoutARestart)
+    {
+        Bench bench;
+        GrowableTable<PadRecord> pads;
+        pads.append(test::benchPad("N1", "U1", "3", 0, 0, 60));
+        bench.setBoard(pads);
+        StationSimulator simulator;
+        EXPECT_EQ(runControlCommand(simulator, "board 150 80.5 -1.5", &bench), "ok");
+        EXPECT_EQ(runControlCommand(simulator, "board", &bench), "150 80.5 -1.5");
+        double x = 0, y = 0;
+        bench.toMachine(0, 0, x, y);
+        EXPECT_DOUBLE_EQ(x, 150);
+        EXPECT_DOUBLE_EQ(y, 80.5);
+        for (const char* refused : { "board 1 2", "board 1 2 x", "board 1 2 3 4", "board nan 0 0" })
+            EXPECT_EQ(runControlCommand(simulator, refused, &bench).rfind("error:", 0), 0u)
+                << refused;
+        EXPECT_EQ(runControlCommand(simulator, "board", &bench), "150 80.5 -1.5");
+    }
+
     TEST(DemoBench, TheJoystickMovesTheGantryOnlyInJoystickMode)
     {
         SimSettings s;
