@@ -81,12 +81,14 @@ AutoAlignOutcome autoAlignLoop(const std::filesystem::path& reference)
         ProberPosition position {};
         if (!PRB_GetPosition(position))
             return AutoAlignOutcome::GaveUp;
-        // An axis the library could not measure, or a correction at or beyond its limit on
-        // either axis, is not moved by: the prober would be sent somewhere off the point.
+        // The value the library gives for an axis it could not measure is no shift: moving by it
+        // would send the prober far off the point.
         if (isUnmeasuredShift(result.ShiftX, s.OffsetOpenCVX)
-            || isUnmeasuredShift(result.ShiftY, -s.OffsetOpenCVY)
-            || std::abs(result.ShiftX) >= s.MaxDistanceX
-            || std::abs(result.ShiftY) >= s.MaxDistanceY)
+            || isUnmeasuredShift(result.ShiftY, -s.OffsetOpenCVY))
+            return AutoAlignOutcome::GaveUp;
+        // Only a correction at or beyond both limits at once is given up; one beyond a single
+        // limit is still moved by, and the next picture tells how near it came.
+        if (std::abs(result.ShiftX) >= s.MaxDistanceX && std::abs(result.ShiftY) >= s.MaxDistanceY)
             return AutoAlignOutcome::GaveUp;
         // A failed move has shown its own message; the next picture tells where the prober is.
         PRB_MoveXY(position.X - result.ShiftX, position.Y - result.ShiftY);

@@ -20,7 +20,7 @@ inline constexpr double kAutoAlignNoMeasurement = 7000.0;
 enum class AutoAlignOutcome {
     Match, // the picture matches the reference
     RetriesUsedUp, // five corrective moves made without a match
-    GaveUp, // no reference, no picture, no measurement, or a correction too large to trust
+    GaveUp, // no reference, no picture, no measurement, or a correction beyond both limits
 };
 
 // What the loop needs besides the prober wrappers; the program's are set by the camera view's

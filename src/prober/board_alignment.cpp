@@ -308,8 +308,6 @@ void BoardAlignment::AL_SavePointAndAdvance()
 
 void BoardAlignment::AL_ShiftBoard()
 {
-    if (undo_ && !undo_->shifted)
-        keepCoordinates(*undo_);
     const AlignmentPoint& p = point(1);
     shiftBoard(model_, p.MachineX - p.X, p.MachineY - p.Y);
 }
@@ -397,12 +395,6 @@ bool BoardAlignment::AL_AutoAlignProber(bool viewDialogWindow)
     const std::int16_t trackCursor = gProberTrackCursor;
     gProberTrackCursor = 0;
     if (!viewDialogWindow) {
-        undo_.emplace();
-        undo_->points = model_.ProberAlignment;
-        undo_->boardNotAligned = model_.BoardNotAligned;
-        undo_->mappingOn = PRB_FiducialOffsetsEnabled();
-        undo_->boardZ = gBoardZ;
-        undo_->zHeightLearned = gZHeightLearned;
         // The tracking choice is this call's to put back.
         trackCursor_ = trackCursor;
         trackCursorKept_ = true;
@@ -411,9 +403,10 @@ bool BoardAlignment::AL_AutoAlignProber(bool viewDialogWindow)
     jog_.stop();
 
     // All three images or none: an alignment from the first two would map by a third point
-    // measured at another time.
+    // measured at another time. Image 1 serves the dialog's current point; the alignment ends
+    // with its third point, whichever image completed it.
     bool aligned = allAlignmentImagesPresent(folder_);
-    for (int image = 1; aligned && image <= 3; ++image) {
+    for (int image = 1; aligned && image <= 3 && current_ != 0; ++image) {
         aligned = services_.autoAlign(folder_ / alignmentImageName(image));
         if (!aligned)
             break;
@@ -427,62 +420,10 @@ bool BoardAlignment::AL_AutoAlignProber(bool viewDialogWindow)
         AL_PrepareAlignment();
         jog_.start();
     }
-    if (!viewDialogWindow) {
-        if (!aligned)
-            restore(*undo_);
-        undo_.reset();
+    if (!viewDialogWindow)
         Form_Unload();
-    }
     gProberTrackCursor = trackCursor;
     return aligned;
-}
-
-void BoardAlignment::keepCoordinates(Restore& r) const
-{
-    r.shifted = true;
-    const auto& pads = std::as_const(model_.PadTable).records();
-    r.pads.reserve(pads.size());
-    for (const PadRecord& pad : pads)
-        r.pads.emplace_back(pad.X, pad.Y);
-    const auto& points = std::as_const(model_.TestPointTable).records();
-    r.testPoints.reserve(points.size());
-    for (const TestPointRecord& p : points)
-        r.testPoints.emplace_back(p.X, p.Y);
-    const TrackSegmentArrays& t = model_.Tracks;
-    r.tracks.reserve(static_cast<std::size_t>(t.count()) * 4);
-    for (std::int32_t i = 0; i < t.count(); ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        r.tracks.insert(
-            r.tracks.end(), { t.TrackX1[at], t.TrackY1[at], t.TrackX2[at], t.TrackY2[at] });
-    }
-}
-
-void BoardAlignment::restore(const Restore& r)
-{
-    if (r.shifted) {
-        auto pads = model_.PadTable.records();
-        for (std::size_t i = 0; i < pads.size() && i < r.pads.size(); ++i)
-            std::tie(pads[i].X, pads[i].Y) = r.pads[i];
-        auto points = model_.TestPointTable.records();
-        for (std::size_t i = 0; i < points.size() && i < r.testPoints.size(); ++i)
-            std::tie(points[i].X, points[i].Y) = r.testPoints[i];
-        TrackSegmentArrays& t = model_.Tracks;
-        for (std::size_t i = 0;
-             i < static_cast<std::size_t>(t.count()) && 4 * i + 3 < r.tracks.size(); ++i) {
-            t.TrackX1[i] = r.tracks[4 * i];
-            t.TrackY1[i] = r.tracks[4 * i + 1];
-            t.TrackX2[i] = r.tracks[4 * i + 2];
-            t.TrackY2[i] = r.tracks[4 * i + 3];
-        }
-    }
-    model_.ProberAlignment = r.points;
-    copied_ = {};
-    model_.BoardNotAligned = r.boardNotAligned;
-    gBoardZ = r.boardZ;
-    gZHeightLearned = r.zHeightLearned;
-    // The library's fiducials change only when an alignment completes; the mapping by them goes
-    // back on when it was on.
-    PRB_EnableFiducialOffsets(r.mappingOn ? 1 : 0);
 }
 
 // ------------------------------------------------------------------------ main window commands

@@ -17,9 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace ktv
 {
@@ -93,9 +91,11 @@ public:
     bool cmdAutoAlign_Click();
     void cmdCancel_Click();
 
-    // The auto-alignment of the three stored images; True only when all three points aligned.
-    // Without the dialog (`viewDialogWindow` false) a failure leaves the board data, the
-    // alignment points, the mapping and the not-aligned flag as they were before the call.
+    // The auto-alignment from the stored images, from the dialog's current point on; True only
+    // when the alignment completed. A failure without the dialog (`viewDialogWindow` false) is an
+    // abandoned alignment: the board unmapped and to be aligned, the first point's translation
+    // and the points measured so far kept. The previous alignment is never put back: the board
+    // on the bench may not be the one it was made for.
     bool AL_AutoAlignProber(bool viewDialogWindow);
 
     JogPanel& jogPanel() { return jog_; }
@@ -128,22 +128,6 @@ private:
         return model_.ProberAlignment.at(static_cast<std::size_t>(n - 1));
     }
 
-    // What a failed automatic alignment puts back.
-    struct Restore {
-        std::array<AlignmentPoint, 3> points;
-        std::int16_t boardNotAligned = -1;
-        bool mappingOn = false;
-        std::int32_t boardZ = 0;
-        std::int16_t zHeightLearned = 0;
-        // Coordinates before the first point translated the board, when it did.
-        bool shifted = false;
-        std::vector<std::pair<double, double>> pads;
-        std::vector<std::pair<double, double>> testPoints;
-        std::vector<std::int32_t> tracks; // X1, Y1, X2, Y2 of each segment
-    };
-    void keepCoordinates(Restore& restore) const;
-    void restore(const Restore& restore);
-
     AlignmentServices& services_;
     BoardModel& model_;
     JogPanel jog_;
@@ -159,7 +143,6 @@ private:
     // Points whose machine position is still the copy of their board position made at the start,
     // not yet measured.
     std::array<bool, 3> copied_ {};
-    std::optional<Restore> undo_;
     std::function<void()> changed_;
     std::function<void()> close_;
 };

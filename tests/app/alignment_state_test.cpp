@@ -1,20 +1,25 @@
 // The board model's alignment and the motion library's mapping stay in step whatever ends the
 // command around an alignment: an Align that the operator cancels or a failing joystick service
-// closes leaves the board to be aligned before the next run, and an alignment completed while a
-// step of its command failed keeps what it measured, so that the run probes each point where it
-// lies on the bench.
+// closes leaves the board to be aligned before the next run, an automatic alignment that fails on
+// a board laid down elsewhere leaves it to be aligned by hand before anything is probed, and an
+// alignment completed while a step of its command failed keeps what it measured, so that the run
+// probes each point where it lies on the bench.
 #include "automation_station.h"
 
 #include "app/camera_command_keys.h"
+#include "app/touch_screen_view.h"
 #include "database/model_keeper.h"
 #include "prober/motion_binding.h"
 #include "prober/prober.h"
 
 #include <QPushButton>
 
+#include <array>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace ktv
 {
@@ -69,6 +74,56 @@ namespace
                 }
             };
         }
+        // Every test point's set-ups with their signatures, learnt and measured.
+        static std::vector<std::array<SignatureSlot, 5>> signatures()
+        {
+            std::vector<std::array<SignatureSlot, 5>> all;
+            for (const TestPointRecord& tp : std::as_const(gBoardModel.TestPointTable).records())
+                all.push_back(tp.Slot);
+            return all;
+        }
+
+        // The board learnt where its data puts it, then laid down on the bench so far away that
+        // the back camera sees none of it where the alignment points lay: no stored picture can
+        // match.
+        void learnThenLayTheBoardElsewhere()
+        {
+            cadPoints_ = gBoardModel.ProberAlignment;
+            learnAll();
+            ASSERT_TRUE(IsAutoAlignActive(*window_));
+            bench_->setPlacement(elsewhere_);
+            messages_.clear();
+        }
+
+        // Align Board, opened by the run before it probes anything: the board is unmapped and
+        // nothing has been measured; the operator aligns it on the pads where they lie now.
+        std::function<void(AlignmentDialog&)> alignByHandBeforeAnyProbing()
+        {
+            const auto before
+                = std::make_shared<std::vector<std::array<SignatureSlot, 5>>>(signatures());
+            const auto operate = centreOnThePads(elsewhere_, cadPoints_);
+            return [before, operate](AlignmentDialog& dialog) {
+                EXPECT_EQ(gBoardNotAligned, -1);
+                EXPECT_FALSE(PRB_FiducialOffsetsEnabled());
+                EXPECT_EQ(dialog.alignment().currentPoint(), 1);
+                EXPECT_TRUE(signatures() == *before) << "a pin was probed before the alignment";
+                operate(dialog);
+            };
+        }
+
+        // After the run: aligned on the board where it lies, and every component passed.
+        void expectEveryComponentPassed()
+        {
+            EXPECT_EQ(gBoardNotAligned, 0);
+            EXPECT_TRUE(PRB_FiducialOffsetsEnabled());
+            EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
+            ASSERT_EQ(summaries_.size(), 1u);
+            EXPECT_EQ(summaries_[0].passed, 3);
+            EXPECT_EQ(summaries_[0].failed, 0);
+        }
+
+        const sim::BoardPlacement elsewhere_ { 150.0, 80.0, 0.0 };
+        std::array<AlignmentPoint, 3> cadPoints_ {};
     };
 
     TEST(BoardModelKeeping, AFailedCommandPutsBackAllButWhatItsAlignmentMadeFinal)
@@ -156,6 +211,38 @@ namespace
             EXPECT_TRUE(PRB_FiducialOffsetsEnabled());
             ok(QStringLiteral("EnableDisableExternalInstruments"));
         }
+    }
+
+    TEST_F(AlignmentState, TestAllWithAutoAlignOnABoardItCannotFindAsksForTheAlignmentByHand)
+    {
+        learnThenLayTheBoardElsewhere();
+        gGlobalSettings.AlignBeforeTestAll = 1;
+        const DialogOperator<AlignmentDialog> op(alignByHandBeforeAnyProbing());
+        clickToolbar("TL_Test_All_Al");
+        EXPECT_TRUE(op.seen()) << "the run went on with the previous board's alignment";
+        expectEveryComponentPassed();
+        expectOutOfTestMode();
+    }
+
+    TEST_F(AlignmentState, AClientsFailedAutoAlignLeavesItsNextRunToAlignTheBoardByHand)
+    {
+        learnThenLayTheBoardElsewhere();
+        enterExternalMode();
+        {
+            const DialogOperator<AlignmentDialog> none;
+            const QVariantList result = ok(QStringLiteral("ProberAutoAlign"));
+            ASSERT_EQ(result.size(), 1);
+            EXPECT_FALSE(result[0].toBool());
+            EXPECT_FALSE(none.seen());
+        }
+        EXPECT_EQ(gBoardNotAligned, -1);
+        EXPECT_FALSE(PRB_FiducialOffsetsEnabled());
+
+        const DialogOperator<AlignmentDialog> op(alignByHandBeforeAnyProbing());
+        ok(QStringLiteral("TL_TestAll"));
+        EXPECT_TRUE(op.seen()) << "the run went on with the previous board's alignment";
+        expectEveryComponentPassed();
+        ok(QStringLiteral("EnableDisableExternalInstruments"));
     }
 
     TEST_F(AlignmentState, AnAlignmentCompletedWhileAStepOfItFailedKeepsWhatItMeasured)

@@ -1,7 +1,8 @@
 // Board alignment on the simulated station: a bench board placed a few millimetres off and turned
 // by about a degree; the alignment by hand through "Align Board" and the jog panel, the automatic
-// alignment through "Auto Align" from the images the first one stored, and a failing automatic
-// alignment that leaves the board as it was.
+// alignment through "Auto Align" from the images the first one stored, a failing automatic
+// alignment that leaves an abandoned alignment for the operator to finish by hand, and Auto Align
+// pressed after the first point was saved.
 #include "prober/linked_motion.h"
 #include "qt_test_environment.h"
 #include "station_window_support.h"
@@ -44,9 +45,9 @@ namespace
     constexpr double kPoints[4][2] = { { 300, 300 }, { 3300, 300 }, { 300, 2300 }, { 3300, 2300 } };
 
     // A board whose alignment points and corners each lie in a small cluster of pads and tracks.
-    BoardModel benchBoard()
+    BoardModel benchBoard(bool alikeMarks = false)
     {
-        BoardModel board = test::clusteredBoard(kPoints);
+        BoardModel board = test::clusteredBoard(kPoints, alikeMarks);
         for (std::size_t i = 0; i < 3; ++i) {
             board.ProberAlignment[i].X = kPoints[i][0];
             board.ProberAlignment[i].Y = kPoints[i][1];
@@ -182,12 +183,15 @@ namespace
             EXPECT_LE(error, 1.0);
     }
 
-    TEST_F(AlignmentStation, AFailedAutomaticAlignmentLeavesTheBoardAsItWas)
+    TEST_F(AlignmentStation, AFailedAutomaticAlignmentIsLeftAsAnAbandonedAlignment)
     {
         // The board lies where its data says: the points are saved as the prober finds them.
         bench_->setPlacement({ 0.0, 0.0, 0.0 });
         alignByHand();
-        // Point 1 still matches; the picture of point 2 shows nothing to measure.
+        const BoardModel aligned = gBoardModel;
+        // Another board, laid down half a millimetre away: point 1 still matches, the picture of
+        // point 2 shows nothing to measure.
+        bench_->setPlacement({ 0.5, 0.3, 0.0 });
         const auto folder = alignmentImageFolder(gBoardModel.JobPath, "");
         {
             camera::Frame grey;
@@ -197,25 +201,83 @@ namespace
             std::ofstream(folder / alignmentImageName(2), std::ios::binary)
                 << camera::encodeBitmap(grey);
         }
-        const BoardModel before = gBoardModel;
         StationAlignmentServices services(*window_, registry_);
         EXPECT_FALSE(MDI_Prober_Auto_Align_SelectOpenManualAlign(services, false));
-        EXPECT_EQ(gBoardModel.PadTable[0], before.PadTable[0]);
-        EXPECT_EQ(gBoardModel.Tracks, before.Tracks);
-        EXPECT_EQ(gBoardModel.TestPointTable[0].X, before.TestPointTable[0].X);
-        EXPECT_EQ(gBoardModel.ProberAlignment, before.ProberAlignment);
+        EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
+        EXPECT_EQ(gBusyAligning, 0);
+        // Not aligned, and the library maps by nothing: the earlier alignment is not put back.
+        EXPECT_EQ(gBoardNotAligned, -1);
+        EXPECT_FALSE(PRB_FiducialOffsetsEnabled());
+        // Point 1 was measured where the new board has it and translated the board data; points
+        // 2 and 3 keep the positions measured last.
+        double mx = 0, my = 0;
+        bench_->toMachine(kPoints[0][0], kPoints[0][1], mx, my);
+        const AlignmentPoint& first = gBoardModel.ProberAlignment[0];
+        EXPECT_NEAR(first.MachineX, PRB_MmToMils(mx), 1.0);
+        EXPECT_NEAR(first.MachineY, PRB_MmToMils(my), 1.0);
+        const double dx = first.MachineX - aligned.ProberAlignment[0].X;
+        const double dy = first.MachineY - aligned.ProberAlignment[0].Y;
+        EXPECT_GT(std::abs(dx), 10.0);
+        EXPECT_NEAR(gBoardModel.PadTable[0].X, aligned.PadTable[0].X + dx, 1e-6);
+        EXPECT_NEAR(gBoardModel.PadTable[0].Y, aligned.PadTable[0].Y + dy, 1e-6);
+        EXPECT_NEAR(gBoardModel.TestPointTable[0].X, aligned.TestPointTable[0].X + dx, 1e-6);
+        EXPECT_NE(gBoardModel.Tracks, aligned.Tracks);
+        for (std::size_t i : { 1u, 2u }) {
+            EXPECT_EQ(gBoardModel.ProberAlignment[i].MachineX, aligned.ProberAlignment[i].MachineX);
+            EXPECT_EQ(gBoardModel.ProberAlignment[i].MachineY, aligned.ProberAlignment[i].MachineY);
+            EXPECT_NEAR(gBoardModel.ProberAlignment[i].X, aligned.ProberAlignment[i].X + dx, 1e-6);
+        }
+
+        // A missing third image: the alignment begins and gives up before it moves anything.
+        std::filesystem::remove(folder / alignmentImageName(3));
+        const BoardModel abandoned = gBoardModel;
+        gBoardNotAligned = 0;
+        EXPECT_FALSE(MDI_Prober_Auto_Align_SelectOpenManualAlign(services, false));
+        EXPECT_EQ(gBoardNotAligned, -1);
+        EXPECT_FALSE(PRB_FiducialOffsetsEnabled());
+        EXPECT_EQ(gBoardModel.PadTable[0], abandoned.PadTable[0]);
+        EXPECT_EQ(gBoardModel.ProberAlignment, abandoned.ProberAlignment);
+
+        // Auto Align from the toolbar's command then hands the board to the operator.
+        bench_->setPlacement({ 0.0, 0.0, 0.0 });
+        ASSERT_TRUE(runWithOperator(keys::MDI_Prober_Auto_Align, [this](AlignmentDialog& dialog) {
+            for (int point = 1; point <= 3; ++point)
+                centreAndSave(dialog, point);
+        }));
         EXPECT_EQ(gBoardNotAligned, 0);
         EXPECT_TRUE(PRB_FiducialOffsetsEnabled());
-        EXPECT_EQ(gBusyAligning, 0);
-        // The mapping by the first alignment still brings the corners onto the bench pads.
         for (const double error : cornerErrors())
             EXPECT_LE(error, 1.0);
+    }
 
-        // A missing third image: not aligned, and nothing moved.
-        std::filesystem::remove(folder / alignmentImageName(3));
-        EXPECT_FALSE(MDI_Prober_Auto_Align_SelectOpenManualAlign(services, false));
-        EXPECT_EQ(gBoardModel.ProberAlignment, before.ProberAlignment);
+    TEST_F(AlignmentStation, AutoAlignPressedAfterTheFirstPointEndsWithTheThirdPoint)
+    {
+        // Alignment marks that look alike: the picture of one matches at every point.
+        gBoardModel = benchBoard(true);
+        gBoardModel.JobPath = (jobs_.path() / "Bench.ktv").string();
+        placeBoard(gBoardModel, sim::BoardPlacement { 0.0, 0.0, 0.0 });
+        alignByHand();
+        const auto folder = alignmentImageFolder(gBoardModel.JobPath, "");
+        for (int image : { 2, 3 })
+            std::filesystem::copy_file(folder / alignmentImageName(1),
+                folder / alignmentImageName(image),
+                std::filesystem::copy_options::overwrite_existing);
+        messages_.clear();
+
+        ASSERT_TRUE(runWithOperator(keys::MDI_Prober_Align, [this](AlignmentDialog& dialog) {
+            centreAndSave(dialog, 1);
+            ASSERT_EQ(dialog.alignment().currentPoint(), 2);
+            auto* autoAlign = dialog.findChild<QPushButton*>(QStringLiteral("cmdAutoAlign"));
+            ASSERT_NE(autoAlign, nullptr);
+            ASSERT_TRUE(autoAlign->isEnabled());
+            autoAlign->click();
+        }));
+        // Pictures 1 and 2 completed points 2 and 3; nothing follows the third point.
+        EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
         EXPECT_EQ(gBoardNotAligned, 0);
+        EXPECT_TRUE(PRB_FiducialOffsetsEnabled());
+        for (const double error : cornerErrors())
+            EXPECT_LE(error, 1.0);
     }
 
 } // namespace

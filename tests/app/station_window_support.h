@@ -54,8 +54,9 @@ protected:
 };
 
 // A board with a small cluster of pads and tracks around each of four centres (thou), enough for
-// the camera pictures to be told apart.
-inline BoardModel clusteredBoard(const double (&centres)[4][2])
+// the camera pictures to be told apart; with `alike`, the same cluster around every centre, as
+// alignment marks that look the same.
+inline BoardModel clusteredBoard(const double (&centres)[4][2], bool alike = false)
 {
     BoardModel board;
     std::uint32_t seed = 7301;
@@ -65,6 +66,8 @@ inline BoardModel clusteredBoard(const double (&centres)[4][2])
     };
     int pin = 0;
     for (const auto& centre : centres) {
+        if (alike)
+            seed = 7301;
         PadRecord pad;
         pad.Component = "U1";
         pad.NetName = "N" + std::to_string(pin);

@@ -270,8 +270,10 @@ namespace
                 AutoAlignOutcome::RetriesUsedUp, 5, 5 },
             { "beyond both limits", { { 2.5, -2.0, 0 } }, true, true, AutoAlignOutcome::GaveUp, 1,
                 0 },
-            { "beyond the X limit only", { { -2.0, 0.1, 0 } }, true, true, AutoAlignOutcome::GaveUp,
-                1, 0 },
+            { "beyond the X limit only", { { -2.0, 0.1, 0 }, { 0.01, 0.0, 0 } }, true, true,
+                AutoAlignOutcome::Match, 3, 2 },
+            { "beyond the Y limit only", std::vector<ProberAlignResult>(9, { 0.1, 2.5, 0 }), true,
+                true, AutoAlignOutcome::RetriesUsedUp, 5, 5 },
             // Limits larger than the failure value: only its recognition stops the move.
             { "Y not measured", { { 0.1, -unmeasured, 0 } }, true, true, AutoAlignOutcome::GaveUp,
                 1, 0, 300 },
