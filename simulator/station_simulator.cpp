@@ -121,6 +121,19 @@ size_t StationSimulator::openHandles() const
     return n;
 }
 
+bool StationSimulator::refuseWrites(std::string_view name, bool refused)
+{
+    const auto index = findPlcSymbol(name);
+    if (!index)
+        return false;
+    std::lock_guard lock(mutex_);
+    if (refused)
+        writeRefused_.insert(*index);
+    else
+        writeRefused_.erase(*index);
+    return true;
+}
+
 uint64_t StationSimulator::requests() const
 {
     std::lock_guard lock(mutex_);
@@ -251,6 +264,8 @@ IndexResult StationSimulator::valueOf(size_t index, uint32_t length) const
 
 uint32_t StationSimulator::writeValue(size_t index, std::span<const uint8_t> data)
 {
+    if (writeRefused_.contains(index))
+        return kErrAccessDenied;
     // A variable is written whole.
     if (data.size() != plcSymbols()[index].width())
         return kErrInvalidSize;

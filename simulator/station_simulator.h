@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ktv::sim
@@ -56,6 +57,11 @@ public:
     void restartRuntime();
     // A frozen simulator keeps its connections but answers nothing.
     void setFrozen(bool frozen) { server_.setFrozen(frozen); }
+    // For tests: while refused, every ADS write to the variable `name` (by handle, by address,
+    // alone or inside a sum command) is answered with access denied and leaves its value as it
+    // was, as a PLC answers for a variable it keeps read-only. The station's own parts still set
+    // it. False when the PLC has no such variable.
+    bool refuseWrites(std::string_view name, bool refused = true);
     uint64_t requests() const;
     uint64_t rejectedConnections() const { return server_.rejectedConnections(); }
 
@@ -103,6 +109,7 @@ private:
     MachineModel model_;
     std::unordered_map<uint64_t, HandleTable> handles_; // by connection
     std::unordered_map<uint32_t, GroupReader> groupReaders_;
+    std::unordered_set<size_t> writeRefused_; // symbol indices
     uint16_t boundPort_ = 0;
     uint16_t adsState_;
     uint64_t requests_ = 0;

@@ -99,20 +99,18 @@ char* newAnswerString(const char* buffer, size_t size)
 
 // Sends `command` to the barcode reader and waits, through the wait step and for at most the
 // library's barcode wait, for the PLC to report an answer. A reader that does not answer in time,
-// or a link that fails while waiting, latches TIMEOUT_ERROR and gives an empty answer. What the
-// reader sent is cleared before each request and after giving up, so that an answer that comes
-// too late is never taken for the answer to a later request.
+// or a link that fails while waiting, latches TIMEOUT_ERROR and gives an empty answer. The PLC's
+// answer flag is cleared before each request and after giving up, and the answer text is read only
+// once the flag is set again, so an answer that comes too late is never taken for the answer to a
+// later request. The answer text belongs to the PLC, which may keep it read-only: it is never
+// written here.
 int32_t barcodeExchange(const char* command, char** answerOut)
 {
     LibraryState& lib = library();
     char commandText[kBarcodeTextSize] = {};
     char answer[kBarcodeTextSize] = {};
     std::strncpy(commandText, command, kBarcodeTextSize - 1);
-    auto clearReceived = [&lib] {
-        const char none[kBarcodeTextSize] = {};
-        return lib.link.WriteBool(var::kBarcodeReceived, 0)
-            && lib.link.WriteValue(var::kBarcodeAnswer, none, kBarcodeTextSize);
-    };
+    auto clearReceived = [&lib] { return lib.link.WriteBool(var::kBarcodeReceived, 0); };
     int32_t result = 0;
     if (clearReceived() && lib.link.WriteValue(var::kBarcodeCommand, commandText, kBarcodeTextSize)
         && lib.link.WriteBool(var::kBarcodeSend, 1)) {
@@ -125,7 +123,7 @@ int32_t barcodeExchange(const char* command, char** answerOut)
         if (received) {
             if (!lib.link.ReadValue(var::kBarcodeAnswer, answer, kBarcodeTextSize))
                 std::memset(answer, 0, sizeof answer);
-            lib.link.WriteBool(var::kBarcodeReceived, 0);
+            clearReceived();
             result = 1;
         } else {
             setErrorCode(PROBER_TIMEOUT_ERROR);

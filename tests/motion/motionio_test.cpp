@@ -2,6 +2,7 @@
 #include "motion/kinetrax.h"
 #include "motion/library_state.h"
 #include "motion/motion_fixture.h"
+#include "platform/ads/plc_symbols.h"
 #include "platform/compat/operator_messages.h"
 #include "simulator/station_control.h"
 #include "simulator/station_io.h"
@@ -344,6 +345,34 @@ TEST_F(MotionIo, LateBarcodeAnswerIsNotHandedToTheNextRequest)
     ASSERT_EQ(ProberReadBarcode(&text), 1);
     EXPECT_STREQ(text, "NEXT-BOARD");
     std::free(text);
+}
+
+// A PLC that keeps the answer text read-only, as the library only reads it: every barcode export
+// still sends its command and hands back the reader's answer, without an error.
+TEST_F(MotionIo, BarcodeExchangeNeverWritesTheAnswerText)
+{
+    ASSERT_TRUE(sim().refuseWrites(ads::var::kBarcodeAnswer));
+    const struct {
+        const char* command;
+        int32_t (*exchange)(char**);
+    } cases[] = {
+        { "LON", ProberReadBarcode },
+        { "TUNE", ProberTuneBarcode },
+        { "FTUNE", ProberFocusTuneBarcode },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string code = std::string("READ-ONLY-") + c.command;
+        model([&](MachineModel&) { sim().barcodeReader().setCode(code); });
+        char* text = nullptr;
+        EXPECT_EQ(c.exchange(&text), 1);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text), code);
+        std::free(text);
+        EXPECT_EQ(collectError().Code, 0);
+    }
+    const auto commands = model([this](MachineModel&) { return sim().barcodeReader().commands(); });
+    EXPECT_EQ(commands, (std::vector<std::string> { "LON", "TUNE", "FTUNE" }));
 }
 
 } // namespace

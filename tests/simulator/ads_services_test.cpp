@@ -348,6 +348,56 @@ TEST_F(OtherAdsClient, SymbolUploadTellsEveryVariableAndWhereToReadAndWriteIt)
     EXPECT_EQ(std::vector<uint8_t>(value.begin() + 8, value.end()), bytesOf(33.5));
 }
 
+TEST_F(OtherAdsClient, WritesToARefusedVariableAreDeniedOnEveryPathAndChangeNothing)
+{
+    const std::string answer(ads::var::kBarcodeAnswer);
+    const std::string light(ads::var::kRingLightVertical);
+    EXPECT_FALSE(sim_->refuseWrites(".bNichtDa"));
+    ASSERT_TRUE(sim_->refuseWrites(answer));
+    const size_t index = *ads::findPlcSymbol(answer);
+    std::vector<uint8_t> onThePlc(80, 0);
+    std::memcpy(onThePlc.data(), "ON THE PLC", 10);
+    sim_->withModel([&](MachineModel& m) { m.write(index, onThePlc); }); // the PLC's own write
+    auto answerBytes = [&] {
+        return sim_->withModel([&](MachineModel& m) {
+            const auto v = m.value(index);
+            return std::vector<uint8_t>(v.begin(), v.end());
+        });
+    };
+    const std::vector<uint8_t> zeros(80, 0);
+    const uint32_t hAnswer = handleOf(answer);
+    const uint32_t hLight = handleOf(light);
+    const uint32_t address = plcDataOffset(index);
+
+    EXPECT_EQ(ads::getU32(write(ads::kIndexGroupValueByHandle, hAnswer, zeros).data()),
+        ads::kErrAccessDenied);
+    EXPECT_EQ(ads::getU32(write(kIndexGroupPlcData, address, zeros).data()), ads::kErrAccessDenied);
+    // Inside a sum write only the refused variable is denied; the other one is written.
+    std::vector<uint8_t> values;
+    putRequest(values, ads::kIndexGroupValueByHandle, hAnswer, 80);
+    putRequest(values, ads::kIndexGroupValueByHandle, hLight, 1);
+    values.insert(values.end(), zeros.begin(), zeros.end());
+    values.push_back(1);
+    const auto written = readWrite(ads::kIndexGroupSumWrite, 2, 2 * 4, values);
+    ASSERT_EQ(written.size(), 8u + 2 * 4);
+    EXPECT_EQ(ads::getU32(written.data()), 0u);
+    EXPECT_EQ(ads::getU32(written.data() + 8), ads::kErrAccessDenied);
+    EXPECT_EQ(ads::getU32(written.data() + 12), 0u);
+    EXPECT_TRUE(sim_->withModel([&](MachineModel& m) { return m.boolValue(light); }));
+    EXPECT_EQ(answerBytes(), onThePlc);
+
+    // Still read as before.
+    const auto got = read(ads::kIndexGroupValueByHandle, hAnswer, 80);
+    ASSERT_EQ(got.size(), 8u + 80);
+    EXPECT_EQ(ads::getU32(got.data()), 0u);
+    EXPECT_EQ(std::vector<uint8_t>(got.begin() + 8, got.end()), onThePlc);
+
+    // Allowed again, the same write goes through.
+    ASSERT_TRUE(sim_->refuseWrites(answer, false));
+    EXPECT_EQ(ads::getU32(write(ads::kIndexGroupValueByHandle, hAnswer, zeros).data()), 0u);
+    EXPECT_EQ(answerBytes(), zeros);
+}
+
 TEST_F(OtherAdsClient, WhatThePlcDoesNotServeIsRefusedWithItsOwnErrors)
 {
     const uint32_t inside = plcDataOffset(*ads::findPlcSymbol(ads::var::kActPosX)) + 1;

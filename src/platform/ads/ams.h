@@ -73,6 +73,7 @@ inline constexpr uint32_t kErrInvalidIndexOffset = 0x703;
 inline constexpr uint32_t kErrInvalidSize = 0x705;
 inline constexpr uint32_t kErrInvalidData = 0x706;
 inline constexpr uint32_t kErrSymbolNotFound = 0x710;
+inline constexpr uint32_t kErrAccessDenied = 0x723; // e.g. a write to a read-only variable
 inline constexpr uint32_t kErrClientInvalidParameter = 0x741;
 inline constexpr uint32_t kErrClientSyncTimeout = 0x745;
 inline constexpr uint32_t kErrClientSocket = 0x746;
