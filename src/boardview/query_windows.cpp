@@ -64,6 +64,10 @@ void QueryWindow::showFields(const std::vector<InformationField>& fields)
         boxes_[i]->setText(i < fields.size() ? fromCp1252(fields[i].text) : QString());
     if (fields.empty() && !boxes_.empty())
         boxes_.front()->setText(QString::fromLatin1(kNothingNearText));
+    // The fields keep their width with trailing blanks; from the end of the text a short name in
+    // a wide field would be scrolled out of view.
+    for (QLineEdit* box : boxes_)
+        box->setCursorPosition(0);
 }
 
 QString QueryWindow::boxText(const char* box) const

@@ -257,6 +257,10 @@ protected:
             ASSERT_NE(window, nullptr);
             for (const char* box : boxes)
                 shown[box] = window->boxText(box);
+            // Every box shows its text from the start: a name padded to its field's width
+            // would otherwise be scrolled out of view by its trailing blanks.
+            for (const QLineEdit* edit : dialog.findChildren<QLineEdit*>())
+                EXPECT_EQ(edit->cursorPosition(), 0) << edit->objectName().toStdString();
             // Typing into a box stores nothing.
             dialog.findChild<QLineEdit*>(QStringLiteral("txtComponent"))
                 ->setText(QStringLiteral("XX"));
