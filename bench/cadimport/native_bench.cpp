@@ -1,7 +1,8 @@
 // Import of generated native CAD files of 200,000 pins each (Theda TL, BoardMaker jig, FabMaster
 // parts-pins list and archive, Toshiba component positions, Vutrax cross reference, Lavenir F04,
-// Mentor neutral file, P-CAD PDIF, CADIF, UniDAT, Prisma CXF) and of a Mentor routes file of
-// 500,000 vertices onto the neutral file's pads, each next to `wc -l` on the same file.
+// Mentor neutral file, P-CAD PDIF (also with every connection list over five lines), CADIF, UniDAT,
+// Prisma CXF) and of a Mentor routes file of 500,000 vertices onto the neutral file's pads, each
+// next to `wc -l` on the same file.
 #include "cadimport/common/import_context.h"
 #include "cadimport/native/boardmaker_reader.h"
 #include "cadimport/native/cadif_reader.h"
@@ -273,8 +274,9 @@ std::string generateRoutes()
 }
 
 // One definition of twenty pins; instances turned by quarter turns, odd ones on the second side,
-// their connection lists of twenty nets split over two lines.
-std::string generatePdif()
+// their connection lists of twenty nets broken after every `namesPerLine` names, the blank at the
+// start of the next line.
+std::string generatePdif(int namesPerLine)
 {
     std::string text = "{PDIF_T\r\n {NETS\r\n";
     for (int net = 0; net < kPins / kPinsPerNet; ++net)
@@ -288,7 +290,7 @@ std::string generatePdif()
         std::string nets = "  {CN";
         for (int pin = 0; pin < kPinsPerPart; ++pin) {
             const int i = part * kPinsPerPart + pin;
-            if (pin == kPinsPerPart / 2)
+            if (pin > 0 && pin % namesPerLine == 0)
                 nets += "\r\n   ";
             nets += netOf(i) < 0 ? " ?" : " NET" + std::to_string(netOf(i));
         }
@@ -316,7 +318,13 @@ GeneratedCadFile& routesFile()
 }
 GeneratedCadFile& pdifFile()
 {
-    static GeneratedCadFile file("board.pdf", generatePdif());
+    static GeneratedCadFile file("board.pdf", generatePdif(kPinsPerPart / 2));
+    return file;
+}
+// Every connection list over five lines.
+GeneratedCadFile& pdifBrokenListsFile()
+{
+    static GeneratedCadFile file("broken.pdf", generatePdif(4));
     return file;
 }
 
@@ -616,6 +624,17 @@ void BM_WcLPdif(benchmark::State& state)
     runWcL(state, pdifFile().path);
 }
 BENCHMARK(BM_WcLPdif)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ImportPcadPdifBrokenLists(benchmark::State& state)
+{
+    runImport(state, ktv::IP_PCADPDIF_ReadPDIF, pdifBrokenListsFile().path);
+}
+BENCHMARK(BM_ImportPcadPdifBrokenLists)->Unit(benchmark::kMillisecond);
+void BM_WcLPdifBrokenLists(benchmark::State& state)
+{
+    runWcL(state, pdifBrokenListsFile().path);
+}
+BENCHMARK(BM_WcLPdifBrokenLists)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ImportVutraxExg(benchmark::State& state)
 {
