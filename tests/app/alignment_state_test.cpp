@@ -15,7 +15,6 @@
 #include <QPushButton>
 
 #include <array>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -99,14 +98,13 @@ namespace
         // nothing has been measured; the operator aligns it on the pads where they lie now.
         std::function<void(AlignmentDialog&)> alignByHandBeforeAnyProbing()
         {
-            const auto before
-                = std::make_shared<std::vector<std::array<SignatureSlot, 5>>>(signatures());
+            auto before = signatures();
             const auto operate = centreOnThePads(elsewhere_, cadPoints_);
-            return [before, operate](AlignmentDialog& dialog) {
+            return [before = std::move(before), operate](AlignmentDialog& dialog) {
                 EXPECT_EQ(gBoardNotAligned, -1);
                 EXPECT_FALSE(PRB_FiducialOffsetsEnabled());
                 EXPECT_EQ(dialog.alignment().currentPoint(), 1);
-                EXPECT_TRUE(signatures() == *before) << "a pin was probed before the alignment";
+                EXPECT_TRUE(signatures() == before) << "a pin was probed before the alignment";
                 operate(dialog);
             };
         }
