@@ -2,7 +2,8 @@
 // last, before the program's statics are destroyed. Include it in one source file of a test.
 #pragma once
 
-#include <QApplication>
+#include "platform/station_application.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,14 +14,14 @@ namespace ktv::test
 class QtEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { application_ = std::make_unique<QApplication>(argc_, argv_); }
+    void SetUp() override { application_ = std::make_unique<StationApplication>(argc_, argv_); }
     void TearDown() override { application_.reset(); }
 
 private:
     int argc_ = 1;
     char name_[16] = "ktv_test";
     char* argv_[2] = { name_, nullptr };
-    std::unique_ptr<QApplication> application_;
+    std::unique_ptr<StationApplication> application_;
 };
 
 inline ::testing::Environment* const gQtEnvironment

@@ -589,6 +589,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A close the running operation lets through (during a CAD read) is the operator's own: the
+    // save it asks for and the unload run as its steps.
+    const ExclusiveRun::OwnPart own;
     if (queryUnload_ && !queryUnload_()) {
         event->ignore();
         return;
@@ -831,7 +834,8 @@ void MainWindow::registerOwnCommands()
             UpdateExternalInstrumentsButton();
         },
         { std::string(keys::frmBRConfiguration) });
-    add(keys::mnuMDI_Exit_Click, [this] { close(); });
+    // File > Exit closes the window as its close box does, and the close decides.
+    registry_.addWindowClose(keys::mnuMDI_Exit_Click, [this] { close(); });
     add(keys::MDI_ProcessPopupMenuSelection, [this] { MDI_ProcessPopupMenuSelection(); });
     add(keys::MDI_ClearSignatureSort_Checked_MenuItems,
         [this] { MDI_ClearSignatureSort_Checked_MenuItems(); });

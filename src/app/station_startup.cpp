@@ -13,6 +13,7 @@
 #include "database/board_reset.h"
 #include "database/job_database.h"
 #include "database/settings.h"
+#include "platform/command_guard.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/paths.h"
 #include "platform/dialog_fit.h"
@@ -124,9 +125,15 @@ void setCloseSaveProcedure(std::function<JobSaveOutcome()> save)
 
 bool MDIForm_QueryUnload(MainWindow& window)
 {
-    if (window.testRunActive()) {
-        // Closing now would pull the windows away from under the running test.
+    // Closing now would pull the prober, the cameras and the windows away from under the running
+    // test or alignment; the operator closes again once it has ended.
+    const TestListWindow* list = testListWindow();
+    if (window.testRunActive() || (list && list->runActive())) {
         showMessage(kMsgCloseDuringTest, MsgButtons::OK, MsgIcon::Exclamation);
+        return false;
+    }
+    if (exclusiveRunActive(ExclusiveRunKind::Alignment)) {
+        showMessage(kMsgCloseDuringAlignment, MsgButtons::OK, MsgIcon::Exclamation);
         return false;
     }
     switch (showMessage(kMsgSaveJobOnClose, MsgButtons::YesNoCancel, MsgIcon::Question)) {

@@ -29,6 +29,8 @@ inline constexpr const char* kMsgSaveJobOnClose
     = "Do you want to save the changes you have made to a KTV730 Database?";
 inline constexpr const char* kMsgCloseDuringTest
     = "A test is running.  Stop the test before closing KTV730.";
+inline constexpr const char* kMsgCloseDuringAlignment
+    = "An alignment is running.  Wait until it has ended before closing KTV730.";
 
 // The screen check: true when the screen is at most 1024 pixels wide or at most 768 high.
 bool screenBelowRecommended(int width, int height);

@@ -25,6 +25,17 @@ namespace
 
     CommandErrorCapture* gCapture = nullptr;
     int gMotionWaits = 0;
+    int gDeliveryDepth = 0;
+
+    struct RunLevel {
+        ExclusiveRunKind kind;
+        int depth;
+    };
+    std::vector<RunLevel>& runLevels()
+    {
+        static std::vector<RunLevel> levels;
+        return levels;
+    }
 
     struct DepthScope {
         DepthScope() { ++gDepth; }
@@ -67,6 +78,65 @@ MotionWait::~MotionWait()
 bool motionWaitActive()
 {
     return gMotionWaits > 0;
+}
+
+int eventDeliveryDepth()
+{
+    return gDeliveryDepth;
+}
+
+EventDelivery::EventDelivery()
+{
+    ++gDeliveryDepth;
+}
+
+EventDelivery::~EventDelivery()
+{
+    --gDeliveryDepth;
+}
+
+ExclusiveRun::ExclusiveRun(ExclusiveRunKind kind)
+{
+    runLevels().push_back({ kind, gDeliveryDepth });
+}
+
+ExclusiveRun::~ExclusiveRun()
+{
+    runLevels().pop_back();
+}
+
+ExclusiveRun::OwnPart::OwnPart()
+{
+    auto& levels = runLevels();
+    if (levels.empty())
+        return;
+    levels.push_back({ levels.back().kind, gDeliveryDepth });
+    pushed_ = true;
+}
+
+ExclusiveRun::OwnPart::~OwnPart()
+{
+    if (pushed_)
+        runLevels().pop_back();
+}
+
+bool exclusiveRunActive(ExclusiveRunKind kind)
+{
+    for (const RunLevel& level : runLevels())
+        if (level.kind == kind)
+            return true;
+    return false;
+}
+
+bool exclusiveRunActive()
+{
+    return !runLevels().empty();
+}
+
+bool startedDuringExclusiveRun()
+{
+    const auto& levels = runLevels();
+    return !levels.empty() && gDeliveryDepth > levels.back().depth;
 }
 
 int enrolCommandState(StateSnapshot snapshot)

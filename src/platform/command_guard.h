@@ -54,6 +54,56 @@ public:
 };
 bool motionWaitActive();
 
+// The depth of event deliveries the program is in: the application counts every event it hands
+// to a receiver (StationApplication, station_application.h). A handler that runs inside a
+// message loop some operation lets run lies deeper than the operation itself.
+int eventDeliveryDepth();
+class EventDelivery
+{
+public:
+    EventDelivery();
+    ~EventDelivery();
+    EventDelivery(const EventDelivery&) = delete;
+    EventDelivery& operator=(const EventDelivery&) = delete;
+};
+
+// A long operation that lets window messages run as it goes, and that owns the job and the
+// machine until it returns: an automatic alignment, a CAD read. While one lives, a command
+// started from those messages (menu, toolbar, key, pop-up menu, touch-panel button) runs nothing
+// and says nothing, as during a wait of the motion library; stop requests and the main window's
+// close still reach the program, which decides about them itself. What the operation runs from
+// its own code (its steps, at the delivery depth where it started) runs as usual.
+enum class ExclusiveRunKind { Alignment, CadRead };
+class ExclusiveRun
+{
+public:
+    explicit ExclusiveRun(ExclusiveRunKind kind);
+    ~ExclusiveRun();
+    ExclusiveRun(const ExclusiveRun&) = delete;
+    ExclusiveRun& operator=(const ExclusiveRun&) = delete;
+
+    // A part of the running operation handled from its message loop (a button of its own form,
+    // the main window's close it lets through): what this part runs from its own code runs as a
+    // step of the operation. Nothing when no operation runs.
+    class OwnPart
+    {
+    public:
+        OwnPart();
+        ~OwnPart();
+        OwnPart(const OwnPart&) = delete;
+        OwnPart& operator=(const OwnPart&) = delete;
+
+    private:
+        bool pushed_ = false;
+    };
+};
+// Whether an operation of that kind runs (at any level).
+bool exclusiveRunActive(ExclusiveRunKind kind);
+bool exclusiveRunActive();
+// Whether the handler running now was started from the message loop of a running operation
+// rather than by the operation's own code.
+bool startedDuringExclusiveRun();
+
 // Whether a guarded run is a stop request (the test run's stop, the touch panel's Stop, the stop
 // of a window running a sequence of moves) or only reads and shows the station's state (the
 // traffic light's tick): both run also while the motion library waits.

@@ -27,6 +27,22 @@ bool CommandRegistry::isStop(std::string_view key) const
     return it != commands_.end() && it->second.stop;
 }
 
+void CommandRegistry::addWindowClose(std::string_view key, CommandProc proc)
+{
+    if (key.empty() || !proc)
+        return;
+    Entry entry { std::move(proc), {} };
+    entry.closesWindow = true;
+    commands_[std::string(key)] = std::move(entry);
+    changed();
+}
+
+bool CommandRegistry::closesWindow(std::string_view key) const
+{
+    const auto it = commands_.find(key);
+    return it != commands_.end() && it->second.closesWindow;
+}
+
 void CommandRegistry::remove(std::string_view key)
 {
     const auto it = commands_.find(key);
@@ -77,7 +93,10 @@ bool CommandRegistry::canRun(std::string_view key) const
 {
     if (motionWaitActive() && !isStop(key))
         return false;
-    return isAvailable(key) && (!gate_ || stepDepth_ > 0 || gate_(key));
+    const bool close = closesWindow(key);
+    if (startedDuringExclusiveRun() && !isStop(key) && !close)
+        return false;
+    return isAvailable(key) && (!gate_ || stepDepth_ > 0 || close || gate_(key));
 }
 
 void CommandRegistry::setGate(Gate lets)
@@ -87,7 +106,8 @@ void CommandRegistry::setGate(Gate lets)
 
 bool CommandRegistry::runStep(std::string_view key) const
 {
-    if (!isAvailable(key) || (motionWaitActive() && !isStop(key)))
+    if (!isAvailable(key) || (motionWaitActive() && !isStop(key))
+        || (startedDuringExclusiveRun() && !isStop(key)))
         return false;
     const CommandProc proc = commands_.find(key)->second.proc;
     struct StepScope {

@@ -28,6 +28,11 @@ public:
     // inside a call (command_guard.h); every other key runs nothing then.
     void addStop(std::string_view key, CommandProc proc);
     bool isStop(std::string_view key) const;
+    // Registers a command that closes the main window (File > Exit): it reaches the window's
+    // close also during a test run or an operation that holds every other command back, and the
+    // window's close decides, as for its close box.
+    void addWindowClose(std::string_view key, CommandProc proc);
+    bool closesWindow(std::string_view key) const;
     void remove(std::string_view key);
     bool contains(std::string_view key) const;
     // Registered, and every key it needs is available.
@@ -43,7 +48,8 @@ public:
     void setGate(Gate lets);
     void clearGate() { setGate({}); }
     bool gated() const { return bool(gate_); }
-    // Available, let through by the gate, and not held back by a wait of the motion library: a
+    // Available, let through by the gate, and held back neither by a wait of the motion library
+    // nor by a running operation that owns the station (command_guard.h, ExclusiveRun): a
     // control may set its flags and run the key.
     bool canRun(std::string_view key) const;
     // Runs a key as one step of a longer command that keeps what it has done: past the gate, and
@@ -66,6 +72,7 @@ private:
         CommandProc proc;
         std::vector<std::string> needs;
         bool stop = false;
+        bool closesWindow = false;
     };
     bool available(std::string_view key, int depth) const;
     void changed() const;

@@ -3,6 +3,7 @@
 #include "database/model_keeper.h"
 #include "database/process_state.h"
 #include "database/settings.h"
+#include "platform/command_guard.h"
 #include "platform/compat/numbers.h"
 #include "platform/compat/operator_messages.h"
 #include "platform/compat/paths.h"
@@ -392,6 +393,9 @@ bool BoardAlignment::cmdAutoAlign_Click()
 
 bool BoardAlignment::AL_AutoAlignProber(bool viewDialogWindow)
 {
+    // The alignment owns the job and the machine until it returns: what the operator starts in
+    // its message loop runs nothing.
+    const ExclusiveRun run(ExclusiveRunKind::Alignment);
     const std::int16_t trackCursor = gProberTrackCursor;
     gProberTrackCursor = 0;
     if (!viewDialogWindow) {
