@@ -398,7 +398,9 @@ void MainWindow::runToolbarButton(QAction* button)
     if (!target)
         return;
     if (*target == keys::CameraOnOff) {
-        if (registry_.isAvailable(keys::CameraOnOff))
+        // The button swaps its own picture before it switches: held back as a whole, so that it
+        // keeps showing the cameras' state.
+        if (registry_.isAvailable(keys::CameraOnOff) && !startedDuringExclusiveRun())
             CameraOnOff(button);
         return;
     }

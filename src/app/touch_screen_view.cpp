@@ -97,14 +97,15 @@ TouchScreenView::TouchScreenView(CommandRegistry& registry, bool autoAlignActive
             [handler = std::move(handler)] { runGuarded(handler); });
     };
     onClick(align, [this] { registry_.run(kCmdProberAutoAlign); });
-    onClick(testAllAligned, [this] {
+    // A run the program holds back (one is under way) leaves the run's origin as it was.
+    const auto startRun = [this](std::string_view key) {
+        if (!registry_.canRun(key))
+            return;
         gTouchScreenTestRun = -1;
-        registry_.run(kCmdTestAllAutoAlign);
-    });
-    onClick(testAll, [this] {
-        gTouchScreenTestRun = -1;
-        registry_.run(kCmdTestAll);
-    });
+        registry_.run(key);
+    };
+    onClick(testAllAligned, [startRun] { startRun(kCmdTestAllAutoAlign); });
+    onClick(testAll, [startRun] { startRun(kCmdTestAll); });
     connect(stop, &QPushButton::clicked, this, [] { runStopRequest([] { gStopTest = -1; }); });
     onClick(close, [this] {
         gTouchScreenTestRun = 0;

@@ -409,10 +409,14 @@ void BoardView::runToolbarButton(std::string_view toolbar, const QString& key)
     const BoardViewButton* row = toolbarDispatch(toolbar, key.toStdString());
     if (!row)
         return;
-    if (row->direction >= 0)
-        BV_Offset_Selected_TestPoints(row->direction);
-    else
+    if (row->direction >= 0) {
+        // The offset buttons move test points without a command of the registry: held back as
+        // its commands are while an operation owns the job.
+        if (!startedDuringExclusiveRun())
+            BV_Offset_Selected_TestPoints(row->direction);
+    } else {
         registry_.run(row->command.runs);
+    }
 }
 
 // ------------------------------------------------------------- initialisation and display

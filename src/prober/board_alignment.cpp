@@ -465,6 +465,9 @@ bool MDI_Prober_Auto_Align_SelectOpenManualAlign(
         RunOnce once;
         if (!once)
             return false;
+        // The alignment owns the job and the machine from here, its safety check included; the
+        // Align Board opened after a failure is the operator's own again.
+        const ExclusiveRun run(ExclusiveRunKind::Alignment);
         gBusyAligning = -1;
         PRB_UpdateTestingLight();
         if (!PRB_CheckSafetyCircuit()) {

@@ -889,7 +889,9 @@ bool TestListWindow::editorOpen() const
 
 void TestListWindow::TL_EditCell(int charCode)
 {
-    if (grid_->currentColumn() != kColComponent || grid_->currentRow() < 1)
+    // Renaming a component is an edit of the job: not while an operation owns it.
+    if (grid_->currentColumn() != kColComponent || grid_->currentRow() < 1
+        || startedDuringExclusiveRun())
         return;
     const int row = grid_->currentRow();
     const QRect cell = view_->visualRect(grid_->index(row - 1, kColComponent));
