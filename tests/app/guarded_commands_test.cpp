@@ -255,6 +255,8 @@ namespace
     TEST_P(ClosingDuringAnAlignment, IsRefusedWithAMessageAndAskedAgainOnceItIsOver)
     {
         const CloseCase c = GetParam();
+        // The operator would let the job go unsaved, were the question asked.
+        messages_.answer(MsgResult::No);
         duringTheAlignment([this, c] {
             if (c.fileExit)
                 chooseMainMenu("frmBRTestList", "mnuMDI_Exit");
