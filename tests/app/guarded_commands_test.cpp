@@ -1,7 +1,8 @@
 // An automatic alignment owns the job and the machine from its start to its return, whichever
-// road starts it: New, Open and Clear Alignment Points that the operator picks while its image
-// loop lets messages run do nothing, and the main window's close is refused with a message; once
-// the alignment or the run is over, the close asks its question and the window unloads.
+// road starts it: New, Open, Clear Alignment Points, the camera switch, a component renamed in the
+// test list and the touch panel's Test All, made while its image loop lets messages run, do
+// nothing, and the main window's close is refused with a message; once the alignment or the run
+// is over, the close asks its question and the window unloads.
 #include "demo_board_station.h"
 
 #include "app/job_commands.h"
@@ -12,6 +13,7 @@
 #include "prober/auto_align_loop.h"
 #include "prober/prober.h"
 
+#include <QKeyEvent>
 #include <QMetaObject>
 #include <QPushButton>
 
@@ -165,7 +167,7 @@ namespace
         int unloads_ = 0;
     };
 
-    TEST_F(GuardedRuns, NewOpenAndClearAlignmentPointsDuringAnAutomaticAlignmentDoNothing)
+    TEST_F(GuardedRuns, CommandsPickedDuringAnAutomaticAlignmentDoNothing)
     {
         struct Case {
             const char* name;
@@ -192,6 +194,20 @@ namespace
                     ASSERT_TRUE(button->isEnabled());
                     button->trigger();
                 } },
+            { "the main toolbar's camera switch",
+                [this] {
+                    QAction* button = mainToolbarAction("MDI_Camera_On");
+                    ASSERT_NE(button, nullptr);
+                    ASSERT_TRUE(button->isEnabled());
+                    button->trigger();
+                } },
+            { "a name typed over a component in the test list",
+                [this] {
+                    list_->grid().setCurrentRow(1);
+                    list_->grid().setCurrentColumn(kColComponent);
+                    QKeyEvent key(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("X"));
+                    QCoreApplication::sendEvent(list_->gridView(), &key);
+                } },
         };
         for (const Road road : { Road::ToolbarAutoAlign, Road::TestAllWithAutoAlign }) {
             for (const Case& c : cases) {
@@ -215,6 +231,8 @@ namespace
                 }
                 EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
                 EXPECT_TRUE(dialogs_.shown().empty()) << "the Open dialog came up";
+                EXPECT_NE(mainToolbarAction("MDI_Camera_On"), nullptr) << "the camera shown off";
+                EXPECT_FALSE(list_->editorOpen()) << "a component's name is being edited";
             }
         }
     }
