@@ -227,8 +227,13 @@ namespace
         }
     }
 
-    TEST_F(AutomationWithOperatorWindow, TheTouchScreenPanelAloneDoesNotHoldTheStation)
+    TEST_F(AutomationWithOperatorWindow, TheTouchScreenPanelAloneOrAClosedWindowHoldsNothing)
     {
+        // A modal window once shown and closed again, but not yet destroyed.
+        QDialog closed(window_.get());
+        closed.setModal(true);
+        closed.show();
+        closed.hide();
         QDBusMessage reply;
         const test::DialogOperator<TouchScreenView> op([&](TouchScreenView& panel) {
             reply = client_.call(QStringLiteral("TL_TestAll"));
