@@ -5,6 +5,7 @@
 #include "app/job_commands.h"
 #include "app/main_window.h"
 #include "app/signature_csv.h"
+#include "app/touch_screen_view.h"
 #include "app/window_status_panels.h"
 #include "boardview/board_view_keys.h"
 #include "database/board_model.h"
@@ -35,6 +36,9 @@
 #include "testlist/test_list_window.h"
 #include "viewcore/view_context.h"
 #include "viewcore/view_navigation.h"
+
+#include <QApplication>
+#include <QWidget>
 
 #include <cmath>
 #include <filesystem>
@@ -168,6 +172,24 @@ namespace
         return std::to_string(std::lround(x)) + " mm, " + std::to_string(std::lround(y)) + " mm";
     }
 
+    // What of the operator's holds the job and the machine until the operator closes it, as the
+    // client is told: a message box or any other modal window open on the station, or a window
+    // whose jog panel drives the prober. The touch-screen panel alone holds nothing: what its
+    // buttons start holds the station itself.
+    std::optional<std::string> operatorWindowOpen()
+    {
+        if (messageBeingShown())
+            return "a message box";
+        for (const QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window->isModal()
+                && !qobject_cast<const TouchScreenView*>(window))
+                return "the window \"" + window->windowTitle().toStdString() + "\"";
+        }
+        if (gBusyJoystick != 0)
+            return "a window that jogs the prober";
+        return std::nullopt;
+    }
+
     // True while MDI_External_Instruments runs, whichever way it was started. The relay's wrapper
     // may show its box in the middle of a switch; a switch served from within that box would
     // leave the views locked with the mode off (or the other way round).
@@ -285,6 +307,15 @@ void ExternalInstruments::refuseWhileBusy(const char* method, Kind kind) const
                 + ": the station is busy with a test run, a homing, an alignment or another call; "
                   "only TL_StopTest, the reading calls and the mode switch are served until it "
                   "ends.");
+    // An operator's window holds the job and the machine until it is closed. Looked at once, as
+    // the call arrives: the windows the call opens itself do not count against it.
+    if (kind == Kind::Acts) {
+        if (const std::optional<std::string> window = operatorWindowOpen())
+            throw AutomationError(kErrBusy,
+                std::string(method) + ": the operator has " + *window
+                    + " open on the station; only TL_StopTest, the reading calls and the mode "
+                      "switch are served until it is closed.");
+    }
 }
 
 template <class F>

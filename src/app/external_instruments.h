@@ -17,7 +17,10 @@
 //    reading calls (ExternalInstrumentsEnabled, GetXYZ, GetActualAngle) are served, also while the
 //    motion library waits; the mode switch is served too, except while the library waits or while
 //    another switch runs (the toolbar button's or a client's). Every other call fails with the
-//    busy error. File paths from clients must be absolute.
+//    busy error. The same while the operator has a modal window or a message box open on the
+//    station (the touch-screen panel alone excepted) or jogs the prober in one of its windows,
+//    looked at as the call arrives, so the windows a call opens itself never count against it.
+//    File paths from clients must be absolute.
 #pragma once
 
 #include "platform/command_registry.h"

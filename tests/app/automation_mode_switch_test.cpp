@@ -12,9 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
-#include <utility>
 
 namespace ktv
 {
@@ -22,36 +20,10 @@ namespace
 {
     using test::errorNumber;
     using test::errorOf;
+    using test::ServingInBox;
 
     const std::string kRelayBox = "Is the Prober Connected ?\rIs the Prober Powered Up ?\r[Prober "
                                   "Error RESET_SAFETY_ERROR]";
-
-    // Passes each message on to the recording one; the first one shown runs `inBox` first, as the
-    // station serves its event loop while a box is open.
-    class ServingInBox : public OperatorMessages
-    {
-    public:
-        ServingInBox(OperatorMessages& next, std::function<void()> inBox)
-            : next_(next)
-            , inBox_(std::move(inBox))
-        {
-            setOperatorMessages(this);
-        }
-        ~ServingInBox() override { setOperatorMessages(&next_); }
-        ServingInBox(const ServingInBox&) = delete;
-        ServingInBox& operator=(const ServingInBox&) = delete;
-
-        MsgResult show(const OperatorMessage& message) override
-        {
-            if (auto inBox = std::exchange(inBox_, {}))
-                inBox();
-            return next_.show(message);
-        }
-
-    private:
-        OperatorMessages& next_;
-        std::function<void()> inBox_;
-    };
 
     class ModeSwitch : public test::AutomationStation
     {

@@ -20,24 +20,16 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace ktv
 {
 namespace
 {
     namespace fs = std::filesystem;
+    using test::contents;
     using test::DialogOperator;
     using test::errorNumber;
     using test::errorOf;
-
-    std::string contents(const fs::path& file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
 
     class AttendedAutomation : public test::AutomationStation
     {

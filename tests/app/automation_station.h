@@ -7,6 +7,7 @@
 
 #include "app/external_instruments.h"
 #include "app/external_instruments_dbus.h"
+#include "platform/compat/operator_messages.h"
 #include "simulator/station_io.h"
 
 #include <QDBusConnection>
@@ -17,7 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <utility>
 
 namespace ktv::test
 {
@@ -71,6 +77,42 @@ inline int errorNumber(const QDBusMessage& reply)
         return 0;
     return reply.errorMessage().section(QLatin1Char(':'), 0, 0).toInt();
 }
+
+// The bytes of a file, empty when there is none.
+inline std::string contents(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Passes each message on to the recording one; while the first one is shown, `inBox` runs first,
+// as the station serves its event loop while a box is open.
+class ServingInBox : public OperatorMessages
+{
+public:
+    ServingInBox(OperatorMessages& next, std::function<void()> inBox)
+        : next_(next)
+        , inBox_(std::move(inBox))
+    {
+        setOperatorMessages(this);
+    }
+    ~ServingInBox() override { setOperatorMessages(&next_); }
+    ServingInBox(const ServingInBox&) = delete;
+    ServingInBox& operator=(const ServingInBox&) = delete;
+
+    MsgResult show(const OperatorMessage& message) override
+    {
+        if (auto inBox = std::exchange(inBox_, {}))
+            inBox();
+        return next_.show(message);
+    }
+
+private:
+    OperatorMessages& next_;
+    std::function<void()> inBox_;
+};
 
 class AutomationStation : public DemoBoardStation
 {

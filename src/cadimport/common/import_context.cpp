@@ -5,7 +5,7 @@ namespace ktv
 
 MsgResult ImportContext::showMessage(const OperatorMessage& message)
 {
-    return operatorMessages().show(message);
+    return ktv::showMessage(message);
 }
 
 std::optional<std::string> RecordingImportContext::chooseFile(const FileDialogRequest& request)

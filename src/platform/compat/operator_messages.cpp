@@ -10,6 +10,7 @@ namespace
         return fallback;
     }
     OperatorMessages* gCurrent = nullptr;
+    int gMessagesShown = 0;
 } // namespace
 
 OperatorMessages& operatorMessages()
@@ -22,10 +23,26 @@ void setOperatorMessages(OperatorMessages* messages)
     gCurrent = messages;
 }
 
+MsgResult showMessage(const OperatorMessage& message)
+{
+    struct Shown {
+        Shown() { ++gMessagesShown; }
+        ~Shown() { --gMessagesShown; }
+        Shown(const Shown&) = delete;
+        Shown& operator=(const Shown&) = delete;
+    } shown;
+    return operatorMessages().show(message);
+}
+
 MsgResult showMessage(const std::string& text, MsgButtons buttons, MsgIcon icon,
     const std::string& caption, int defaultButton)
 {
-    return operatorMessages().show(OperatorMessage { text, caption, icon, buttons, defaultButton });
+    return showMessage(OperatorMessage { text, caption, icon, buttons, defaultButton });
+}
+
+bool messageBeingShown()
+{
+    return gMessagesShown > 0;
 }
 
 MsgResult defaultAnswer(const OperatorMessage& message)

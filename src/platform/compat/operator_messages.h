@@ -41,9 +41,16 @@ OperatorMessages& operatorMessages();
 // Sets the interface in use (not owned); nullptr restores the default.
 void setOperatorMessages(OperatorMessages* messages);
 
+// Shows `message` through the interface in use and gives the answer; while it waits for the
+// answer, messageBeingShown() is true.
+MsgResult showMessage(const OperatorMessage& message);
 // Short forms.
 MsgResult showMessage(const std::string& text, MsgButtons buttons = MsgButtons::OK,
     MsgIcon icon = MsgIcon::None, const std::string& caption = {}, int defaultButton = 1);
+
+// True while a message shown by showMessage waits for the operator's answer (the window's event
+// loop runs meanwhile, and whatever it serves then is served from within the message).
+bool messageBeingShown();
 
 // The answer a message box gives when Enter is pressed.
 MsgResult defaultAnswer(const OperatorMessage& message);
