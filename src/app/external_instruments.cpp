@@ -262,10 +262,12 @@ ExternalInstruments::ExternalInstruments(MainWindow& window, CommandRegistry& re
 
 bool ExternalInstruments::busy() const
 {
-    // A run, a homing or an alignment of the operator's keeps the machine as well.
+    // A run, a homing or an alignment of the operator's keeps the machine as well, and a CAD
+    // read the job.
     const TestListWindow* list = testListWindow();
     return inProgress_ > 0 || registry_.gated() || window_.testRunActive()
-        || (list && list->runActive()) || gBusyTesting != 0 || gBusyAligning != 0;
+        || (list && list->runActive()) || gBusyTesting != 0 || gBusyAligning != 0
+        || exclusiveRunActive(ExclusiveRunKind::CadRead);
 }
 
 bool ExternalInstruments::gateOpen(Gate gate) const

@@ -27,6 +27,7 @@
 #include "cadimport/txf/txf_reader.h"
 #include "database/board_model.h"
 #include "manualprog/ui/manual_programming_commands.h"
+#include "platform/command_guard.h"
 #include "prober/prober.h"
 #include "prober/prober_state.h"
 #include "prober/prober_window.h"
@@ -42,6 +43,7 @@
 #include <QMdiSubWindow>
 #include <QStatusBar>
 
+#include <functional>
 #include <string>
 
 namespace ktv
@@ -61,6 +63,17 @@ namespace
         return QtImportContext(&window, window.statusBar(), board, layers);
     }
 
+    // A CAD read owns the job from the start of its reader (its file dialog, or its form until the
+    // form closes) to its return: what the operator or an outside program starts from the message
+    // loop it lets run meanwhile runs nothing, so the board read goes into the job the read was
+    // started on. Its dialogs, questions and messages are its own and still run.
+    bool runCadRead(MainWindow& window, const std::function<bool(ImportContext&)>& read)
+    {
+        const ExclusiveRun run(ExclusiveRunKind::CadRead);
+        QtImportContext context = importContext(window);
+        return read(context);
+    }
+
 } // namespace
 
 void registerCadImportCommands(MainWindow& window, CommandRegistry& registry)
@@ -75,12 +88,8 @@ void registerCadImportCommands(MainWindow& window, CommandRegistry& registry)
         case CadMenuAction::Reader:
         case CadMenuAction::ReaderForm:
             // A reader's form is entered under the form's name.
-            if (const CadReader reader = findCadReader(entry.reader)) {
-                registry.add(key, [&window, reader] {
-                    QtImportContext context = importContext(window);
-                    reader(context);
-                });
-            }
+            if (const CadReader reader = findCadReader(entry.reader))
+                registry.add(key, [&window, reader] { runCadRead(window, reader); });
             break;
         case CadMenuAction::Ipc2581:
             registry.add(key, [&window, control = std::string(entry.control)] {
@@ -93,8 +102,8 @@ void registerCadImportCommands(MainWindow& window, CommandRegistry& registry)
     // The import that brings test points: the board view fitted to the new board and the test
     // list rebuilt from its test points.
     registry.add(keys::MDI_Open_MorlixDatabase, [&window, &registry] {
-        QtImportContext context = importContext(window);
-        if (!MDI_Open_MorlixDatabase(context))
+        if (!runCadRead(
+                window, [](ImportContext& context) { return MDI_Open_MorlixDatabase(context); }))
             return;
         registry.run(keys::BV_Display_Extents);
         registry.run("TL_Display_AllViews");

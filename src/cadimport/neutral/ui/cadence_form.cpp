@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <utility>
+
 namespace ktv
 {
 
@@ -69,29 +72,28 @@ CadenceForm::CadenceForm(ImportContext& context, QWidget* parent)
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("cmdCancelCadence"));
 
-    connect(browsePads, &QPushButton::clicked, this, [this] {
-        runGuarded([this] {
-            inputs_.browsePadsFile();
-            pads_->setText(QString::fromStdString(inputs_.PadsFilename()));
+    // The buttons belong to the read the form is part of: what they run is a step of that read.
+    const auto onClick = [this](QPushButton* button, std::function<void()> handler) {
+        connect(button, &QPushButton::clicked, this, [handler = std::move(handler)] {
+            const ExclusiveRun::OwnPart own;
+            runGuarded(handler);
         });
+    };
+    onClick(browsePads, [this] {
+        inputs_.browsePadsFile();
+        pads_->setText(QString::fromStdString(inputs_.PadsFilename()));
     });
-    connect(browseTracks, &QPushButton::clicked, this, [this] {
-        runGuarded([this] {
-            inputs_.browseTracksFile();
-            tracks_->setText(QString::fromStdString(inputs_.TracksFilename()));
-        });
+    onClick(browseTracks, [this] {
+        inputs_.browseTracksFile();
+        tracks_->setText(QString::fromStdString(inputs_.TracksFilename()));
     });
-    connect(process, &QPushButton::clicked, this, [this] {
-        runGuarded([this] {
-            if (inputs_.processFiles())
-                accept();
-        });
+    onClick(process, [this] {
+        if (inputs_.processFiles())
+            accept();
     });
-    connect(cancel, &QPushButton::clicked, this, [this] {
-        runGuarded([this] {
-            inputs_.cancel();
-            reject();
-        });
+    onClick(cancel, [this] {
+        inputs_.cancel();
+        reject();
     });
 
     auto* grid = new QGridLayout;

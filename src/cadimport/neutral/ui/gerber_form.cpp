@@ -214,17 +214,23 @@ GerberForm::GerberForm(ImportContext& context, BoardModel& target, QWidget* pare
     layout->addWidget(list);
     layout->addLayout(bottom);
 
+    // The form's controls belong to the read the form is part of: what they run is a step of
+    // that read.
     const auto on = [this](QPushButton* b, void (GerberForm::*handler)()) {
-        connect(b, &QPushButton::clicked, this,
-            [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+        connect(b, &QPushButton::clicked, this, [this, handler] {
+            const ExclusiveRun::OwnPart own;
+            runGuarded([this, handler] { (this->*handler)(); });
+        });
     };
     on(browse, &GerberForm::cmdGerberBrowse_Click);
     on(read, &GerberForm::cmdReadGerber_Click);
     on(loadFromData, &GerberForm::cmdLoadFromData_Click);
     on(saveAperture_, &GerberForm::cmdSaveAperture_Click);
     on(saveToData, &GerberForm::cmdSaveToData_Click);
-    connect(apertures_, &QListWidget::itemDoubleClicked, this,
-        [this] { runGuarded([this] { lstApertureList_DblClick(); }); });
+    connect(apertures_, &QListWidget::itemDoubleClicked, this, [this] {
+        const ExclusiveRun::OwnPart own;
+        runGuarded([this] { lstApertureList_DblClick(); });
+    });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     resize(560, 520);
 }
