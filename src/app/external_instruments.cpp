@@ -306,9 +306,9 @@ void ExternalInstruments::refuseWhileBusy(const char* method, Kind kind) const
     if (kind == Kind::Acts && busy())
         throw AutomationError(kErrBusy,
             std::string(method)
-                + ": the station is busy with a test run, a homing, an alignment or another call; "
-                  "only TL_StopTest, the reading calls and the mode switch are served until it "
-                  "ends.");
+                + ": the station is busy with a test run, a homing, an alignment, a CAD read or "
+                  "another call; only TL_StopTest, the reading calls and the mode switch are "
+                  "served until it ends.");
     // An operator's window holds the job and the machine until it is closed. Looked at once, as
     // the call arrives: the windows the call opens itself do not count against it.
     if (kind == Kind::Acts) {
