@@ -138,6 +138,7 @@ namespace
         void autoAlignInTheDialog(const std::function<void(AlignmentDialog&)>& whileItRuns)
         {
             AlignmentDialog* open = nullptr;
+            bool leftOpen = false;
             const LoopWatch watch([&](int) {
                 if (open)
                     whileItRuns(*open);
@@ -148,9 +149,14 @@ namespace
                 ASSERT_TRUE(autoAlign->isEnabled());
                 autoAlign->click();
                 open = nullptr;
+                // Closed or finished, the alignment leaves no dialog for the operator to align in.
+                leftOpen = dialog.isVisible();
+                if (leftOpen)
+                    dialog.reject();
             });
             ASSERT_TRUE(registry_.run(keys::MDI_Prober_Align));
             ASSERT_TRUE(op.seen());
+            EXPECT_FALSE(leftOpen) << "Align Board was prepared again for aligning by hand";
         }
 
         // An abandoned alignment: unmapped and to be aligned, the first point's translation kept
