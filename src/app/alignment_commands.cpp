@@ -11,6 +11,8 @@
 #include "prober/auto_align_loop.h"
 #include "prober/camera_view.h"
 #include "prober/prober_keys.h"
+#include "testlist/run_state.h"
+#include "testlist/test_list_window.h"
 #include "viewcore/view_context.h"
 #include "viewcore/view_navigation.h"
 
@@ -76,9 +78,16 @@ void StationAlignmentServices::pumpMessages()
     QCoreApplication::processEvents();
 }
 
-bool StationAlignmentServices::autoAlign(const std::filesystem::path& reference)
+bool StationAlignmentServices::autoAlign(
+    const std::filesystem::path& reference, const AutoAlignGoOn& goOn)
 {
-    return PRB_AutoAlign(reference.string());
+    return PRB_AutoAlign(reference.string(), goOn);
+}
+
+bool StationAlignmentServices::runStopRequested() const
+{
+    const TestListWindow* list = testListWindow();
+    return list && list->runActive() && (frmBRTestList.StopRequested == -1 || gStopTest == -1);
 }
 
 void StationAlignmentServices::showAlignmentDialog()

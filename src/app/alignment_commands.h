@@ -23,7 +23,10 @@ public:
     bool saveBackCameraImage(const std::filesystem::path& file) override;
     void setAutoAlignButtons(bool enable) override;
     void pumpMessages() override;
-    bool autoAlign(const std::filesystem::path& reference) override;
+    bool autoAlign(const std::filesystem::path& reference, const AutoAlignGoOn& goOn) override;
+    // A test run is on and its stop was asked for (the test list's Stop, the touch-screen panel's
+    // Stop, the automation's TL_StopTest).
+    bool runStopRequested() const override;
     void showAlignmentDialog() override;
     void testListAllViews() override;
 

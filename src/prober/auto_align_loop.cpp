@@ -54,7 +54,7 @@ bool isUnmeasuredShift(double shiftMm, std::int32_t offset)
     return std::abs(pixels) >= kAutoAlignNoMeasurement - 0.5;
 }
 
-AutoAlignOutcome autoAlignLoop(const std::filesystem::path& reference)
+AutoAlignOutcome autoAlignLoop(const std::filesystem::path& reference, const AutoAlignGoOn& goOn)
 {
     const AutoAlignHooks& h = hooks();
     const GlobalSettings& s = gGlobalSettings;
@@ -69,6 +69,9 @@ AutoAlignOutcome autoAlignLoop(const std::filesystem::path& reference)
     for (int tries = 0;;) {
         if (h.pumpMessages)
             h.pumpMessages();
+        // What the messages did is looked at before the camera or the prober is used again.
+        if (goOn && !goOn())
+            return AutoAlignOutcome::Ended;
         // A picture that could not be taken would leave an older one for the library to read.
         if (!h.saveSnapshot || !h.saveSnapshot())
             return AutoAlignOutcome::GaveUp;
@@ -99,9 +102,9 @@ AutoAlignOutcome autoAlignLoop(const std::filesystem::path& reference)
     }
 }
 
-bool PRB_AutoAlign(const std::string& reference)
+bool PRB_AutoAlign(const std::string& reference, const AutoAlignGoOn& goOn)
 {
-    return autoAlignLoop(reference) == AutoAlignOutcome::Match;
+    return autoAlignLoop(reference, goOn) == AutoAlignOutcome::Match;
 }
 
 } // namespace ktv

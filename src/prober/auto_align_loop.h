@@ -21,7 +21,12 @@ enum class AutoAlignOutcome {
     Match, // the picture matches the reference
     RetriesUsedUp, // five corrective moves made without a match
     GaveUp, // no reference, no picture, no measurement, or a correction beyond both limits
+    Ended, // its caller's condition to go on no longer held after the messages ran: no picture
 };
+
+// Asked after each turn of the message pump, before the next picture: false ends the loop there
+// (the operator closed the alignment, or the test run it serves was stopped).
+using AutoAlignGoOn = std::function<bool()>;
 
 // What the loop needs besides the prober wrappers; the program's are set by the camera view's
 // owner, tests set their own.
@@ -41,11 +46,14 @@ const AutoAlignHooks& autoAlignHooks();
 // pixels) is its value for an axis it could not measure.
 bool isUnmeasuredShift(double shiftMm, std::int32_t offset);
 
-// The loop with the settings of the [Video] section and the hooks installed.
-AutoAlignOutcome autoAlignLoop(const std::filesystem::path& reference);
+// The loop with the settings of the [Video] section and the hooks installed; without `goOn` it
+// always goes on.
+AutoAlignOutcome autoAlignLoop(
+    const std::filesystem::path& reference, const AutoAlignGoOn& goOn = {});
 
-// True when the camera picture matches the reference, false when the loop gave up or used up its
-// tries. Gives up without a message and without touching the library's error record.
-bool PRB_AutoAlign(const std::string& reference);
+// True when the camera picture matches the reference, false when the loop gave up, used up its
+// tries or was ended by `goOn`. Gives up without a message and without touching the library's
+// error record.
+bool PRB_AutoAlign(const std::string& reference, const AutoAlignGoOn& goOn = {});
 
 } // namespace ktv

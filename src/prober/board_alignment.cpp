@@ -250,7 +250,9 @@ void BoardAlignment::AL_SavePointImage()
 
 void BoardAlignment::cmdJoystickSave_Click()
 {
-    if (current_ < 1 || current_ > 3)
+    // The automatic alignment saves its points itself: a save in between would store the
+    // picture of wherever the prober stands in the middle of a correction.
+    if (autoAligning_ || current_ < 1 || current_ > 3)
         return;
     AL_SavePointImage();
     AL_SavePointAndAdvance();
@@ -343,6 +345,8 @@ void BoardAlignment::AL_ComputeFiducialOffsets()
 
 void BoardAlignment::cmdJoystickLeft_Click()
 {
+    if (autoAligning_)
+        return;
     AL_BackToFirstPoint();
 }
 
@@ -385,9 +389,14 @@ void BoardAlignment::Form_Unload()
 
 bool BoardAlignment::cmdAutoAlign_Click()
 {
+    // Pressed again while it runs: the alignment under way goes on alone.
+    if (autoAligning_)
+        return false;
     if (AL_AutoAlignProber(true))
         return true;
-    showMessage(kMsgProberNotAligned, MsgButtons::OK, MsgIcon::Critical);
+    // Closed by the operator meanwhile: leaving was the choice, there is nothing to tell.
+    if (loaded_)
+        showMessage(kMsgProberNotAligned, MsgButtons::OK, MsgIcon::Critical);
     return false;
 }
 
@@ -396,6 +405,17 @@ bool BoardAlignment::AL_AutoAlignProber(bool viewDialogWindow)
     // The alignment owns the job and the machine until it returns: what the operator starts in
     // its message loop runs nothing.
     const ExclusiveRun run(ExclusiveRunKind::Alignment);
+    struct Aligning {
+        explicit Aligning(bool& flag)
+            : flag_(flag)
+        {
+            flag_ = true;
+        }
+        ~Aligning() { flag_ = false; }
+        Aligning(const Aligning&) = delete;
+        Aligning& operator=(const Aligning&) = delete;
+        bool& flag_;
+    } aligning(autoAligning_);
     const std::int16_t trackCursor = gProberTrackCursor;
     gProberTrackCursor = 0;
     if (!viewDialogWindow) {
@@ -406,12 +426,19 @@ bool BoardAlignment::AL_AutoAlignProber(bool viewDialogWindow)
     }
     jog_.stop();
 
+    // The loop lets messages run before each picture: the operator may have closed the dialog
+    // (its unloading has run), or, without the dialog, a stop may have been asked of the test run
+    // this alignment serves.
+    const AutoAlignGoOn goOn = [this, viewDialogWindow] {
+        return loaded_ && (viewDialogWindow || !services_.runStopRequested());
+    };
+
     // All three images or none: an alignment from the first two would map by a third point
     // measured at another time. Image 1 serves the dialog's current point; the alignment ends
     // with its third point, whichever image completed it.
     bool aligned = allAlignmentImagesPresent(folder_);
     for (int image = 1; aligned && image <= 3 && current_ != 0; ++image) {
-        aligned = services_.autoAlign(folder_ / alignmentImageName(image));
+        aligned = services_.autoAlign(folder_ / alignmentImageName(image), goOn) && goOn();
         if (!aligned)
             break;
         AL_SavePointAndAdvance();
@@ -419,6 +446,11 @@ bool BoardAlignment::AL_AutoAlignProber(bool viewDialogWindow)
     }
     // The last point ends the alignment; anything less is a failure.
     aligned = aligned && model_.BoardNotAligned == 0 && current_ == 0;
+    // Ended from outside: an abandoned alignment, left as it stands. A closed dialog is not
+    // prepared again, and its unloading has put back the tracking choice it found.
+    const bool ended = !aligned && !goOn();
+    if (ended && viewDialogWindow)
+        return false;
 
     if (viewDialogWindow && !aligned) {
         AL_PrepareAlignment();

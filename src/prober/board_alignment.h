@@ -11,6 +11,7 @@
 
 #include "database/board_model.h"
 #include "motion/kinetrax.h"
+#include "prober/auto_align_loop.h"
 #include "prober/jog_panel.h"
 
 #include <array>
@@ -65,8 +66,11 @@ public:
     // The test list's and the main window's auto-align buttons.
     virtual void setAutoAlignButtons(bool enable) = 0;
     virtual void pumpMessages() = 0;
-    // The auto-align loop on one reference image.
-    virtual bool autoAlign(const std::filesystem::path& reference) = 0;
+    // The auto-align loop on one reference image; `goOn` is asked before each picture.
+    virtual bool autoAlign(const std::filesystem::path& reference, const AutoAlignGoOn& goOn) = 0;
+    // Whether a stop was asked of the test run the alignment is a step of (false outside a run).
+    // Only the automatic alignment without the dialog heeds it: it ends before its next picture.
+    virtual bool runStopRequested() const { return false; }
     // Shows the alignment dialog modally and returns when it has closed.
     virtual void showAlignmentDialog() = 0;
     // The test list's TL_Display_AllViews.
@@ -95,8 +99,13 @@ public:
     // when the alignment completed. A failure without the dialog (`viewDialogWindow` false) is an
     // abandoned alignment: the board unmapped and to be aligned, the first point's translation
     // and the points measured so far kept. The previous alignment is never put back: the board
-    // on the bench may not be the one it was made for.
+    // on the bench may not be the one it was made for. The dialog closed while the pictures are
+    // taken, or (without the dialog) a stop of the test run it serves, ends it the same way
+    // before the next picture, with nothing more moved or saved.
     bool AL_AutoAlignProber(bool viewDialogWindow);
+    // From the start to the return of AL_AutoAlignProber; the dialog's Auto Align, Save and "<<"
+    // do nothing meanwhile.
+    bool autoAligning() const { return autoAligning_; }
 
     JogPanel& jogPanel() { return jog_; }
     int currentPoint() const { return current_; }
@@ -140,6 +149,7 @@ private:
     bool closed_ = false;
     bool loaded_ = false;
     bool trackCursorKept_ = false;
+    bool autoAligning_ = false;
     // Points whose machine position is still the copy of their board position made at the start,
     // not yet measured.
     std::array<bool, 3> copied_ {};

@@ -63,6 +63,13 @@ namespace
         RepeatRequestEnds& operator=(const RepeatRequestEnds&) = delete;
     };
 
+    // A stop asked of the run: the test list's Stop, or the touch-screen panel's or the
+    // automation's.
+    bool stopRequested()
+    {
+        return frmBRTestList.StopRequested == -1 || gStopTest == -1;
+    }
+
     // Messages answered without being shown, for one scope.
     class QuietMessages : public OperatorMessages
     {
@@ -122,12 +129,21 @@ void TestRunner::TL_TestAll_AutoAlgin()
     testAll(true);
 }
 
-void TestRunner::testAll(bool autoAlign)
+void TestRunner::startRun()
 {
-    const RepeatRequestEnds repeatEnds;
     lastError_.clear();
     // Every run starts without the barcode of an earlier one.
     frmBRTestList.BarcodeResponse.clear();
+    // A stop given before the run, or left by one that ended before its first pass, is not this
+    // run's: from here on a stop ends this run, also before its first pass.
+    frmBRTestList.StopRequested = 0;
+    gStopTest = 0;
+}
+
+void TestRunner::testAll(bool autoAlign)
+{
+    const RepeatRequestEnds repeatEnds;
+    startRun();
     const BusyTesting busy(prober_);
     if (grid_.rows() <= 1)
         return;
@@ -151,16 +167,14 @@ void TestRunner::testAll(bool autoAlign)
 void TestRunner::TL_Test()
 {
     const RepeatRequestEnds repeatEnds;
-    lastError_.clear();
-    frmBRTestList.BarcodeResponse.clear();
+    startRun();
     passes(Loop::Test, false);
 }
 
 void TestRunner::TL_TestAll_CNT()
 {
     const RepeatRequestEnds repeatEnds;
-    lastError_.clear();
-    frmBRTestList.BarcodeResponse.clear();
+    startRun();
     const BusyTesting busy(prober_);
     if (grid_.rows() > 1)
         host_.sortByCnt();
@@ -171,8 +185,7 @@ void TestRunner::TL_TestAll_CNT()
 void TestRunner::TL_Test_CNT()
 {
     const RepeatRequestEnds repeatEnds;
-    lastError_.clear();
-    frmBRTestList.BarcodeResponse.clear();
+    startRun();
     passes(Loop::Test, true);
 }
 
@@ -183,7 +196,12 @@ void TestRunner::passes(Loop loop, bool onlyCnt)
         grid_.setText(current, kColOpen, QString());
         grid_.setText(current, kColShort, QString());
     }
-    for (;;) {
+    for (bool first = true;; first = false) {
+        // A stop given while the run aligned the board (or in its own dialog) ends the run before
+        // it probes anything. Later passes follow the summary's choice and clear the stop as
+        // they start.
+        if (first && stopRequested())
+            return;
         if (grid_.rows() < 2) {
             gRepeatOnFail = 0;
             return;
@@ -193,7 +211,7 @@ void TestRunner::passes(Loop loop, bool onlyCnt)
         if (gBoardNotAligned == -1) {
             host_.alignBoard();
             host_.yield();
-            if (gBoardNotAligned == -1)
+            if (gBoardNotAligned == -1 || (first && stopRequested()))
                 return;
         }
         const std::int64_t t0 = host_.milliseconds();
@@ -288,7 +306,7 @@ void TestRunner::rowLoop(Loop loop, bool onlyCnt)
         const bool repeat = gRepeatOnFail == -1;
         if (loop == Loop::TestAll && repeat && grid_.text(row, kColStatus) != kFailedStatus)
             break;
-        if (frmBRTestList.StopRequested == -1 || gStopTest == -1)
+        if (stopRequested())
             break;
         if (!grid_.isHighlighted(row))
             continue;

@@ -61,6 +61,8 @@ public:
 
 private:
     enum class Loop { TestAll, Test };
+    // What every run does first: no error, barcode or stop of an earlier one.
+    void startRun();
     void testAll(bool autoAlign);
     // Passes one after the other while a repeat is asked for.
     void passes(Loop loop, bool onlyCnt);

@@ -559,7 +559,10 @@ namespace
         bool saveBackCameraImage(const std::filesystem::path&) override { return true; }
         void setAutoAlignButtons(bool) override { }
         void pumpMessages() override { }
-        bool autoAlign(const std::filesystem::path&) override { return false; }
+        bool autoAlign(const std::filesystem::path&, const AutoAlignGoOn&) override
+        {
+            return false;
+        }
         void showAlignmentDialog() override { }
         void testListAllViews() override { }
     };

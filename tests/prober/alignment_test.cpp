@@ -429,7 +429,10 @@ namespace
         }
         void setAutoAlignButtons(bool enable) override { buttons.push_back(enable); }
         void pumpMessages() override { }
-        bool autoAlign(const std::filesystem::path&) override { return false; }
+        bool autoAlign(const std::filesystem::path&, const AutoAlignGoOn&) override
+        {
+            return false;
+        }
         void showAlignmentDialog() override { ++dialogs; }
         void testListAllViews() override { calls.push_back("TL_Display_AllViews"); }
 
