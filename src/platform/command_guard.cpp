@@ -128,11 +128,6 @@ bool exclusiveRunActive(ExclusiveRunKind kind)
     return false;
 }
 
-bool exclusiveRunActive()
-{
-    return !runLevels().empty();
-}
-
 bool startedDuringExclusiveRun()
 {
     const auto& levels = runLevels();

@@ -99,7 +99,6 @@ public:
 };
 // Whether an operation of that kind runs (at any level).
 bool exclusiveRunActive(ExclusiveRunKind kind);
-bool exclusiveRunActive();
 // Whether the handler running now was started from the message loop of a running operation
 // rather than by the operation's own code.
 bool startedDuringExclusiveRun();

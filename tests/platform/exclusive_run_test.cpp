@@ -64,7 +64,7 @@ namespace
                 clickDuring([&] { EXPECT_FALSE(registry.run("mnuMDI_New_Click")); });
             });
         }
-        EXPECT_FALSE(exclusiveRunActive());
+        EXPECT_FALSE(exclusiveRunActive(ExclusiveRunKind::Alignment));
         // Once it has returned, the same click runs.
         clickDuring([&] { EXPECT_TRUE(registry.run("mnuMDI_New_Click")); });
         EXPECT_EQ(log,
