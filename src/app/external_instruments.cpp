@@ -364,6 +364,18 @@ auto ExternalInstruments::call(const char* method, Gate gate, Kind kind, F&& bod
         }
     } progress(inProgress_, kind == Kind::Acts);
 
+    // A call that acts owns the station from its arrival to its return: what the operator starts
+    // in a message loop it lets run does nothing, while its own steps and the windows it opens
+    // for the operator work in full. The mode switch, served also while something else owns the
+    // station, runs its own steps (the recompute of auto-alignment's availability) as a part of
+    // whatever runs.
+    std::optional<ExclusiveRun> ownsStation;
+    std::optional<ExclusiveRun::OwnPart> servedInRun;
+    if (kind == Kind::Acts)
+        ownsStation.emplace(ExclusiveRunKind::AutomationCall);
+    else if (kind == Kind::ModeSwitch)
+        servedInRun.emplace();
+
     // The procedures run under the command handler: what they raise unexpectedly comes back to
     // the client instead of a message on the station, and the board model is put back as for a
     // command. A failure the method reports itself (its AutomationError) ends the call with the

@@ -838,6 +838,7 @@ void MainWindow::registerOwnCommands()
         { std::string(keys::frmBRConfiguration) });
     // File > Exit closes the window as its close box does, and the close decides.
     registry_.addWindowClose(keys::mnuMDI_Exit_Click, [this] { close(); });
+    ownKeys_.emplace_back(keys::mnuMDI_Exit_Click);
     add(keys::MDI_ProcessPopupMenuSelection, [this] { MDI_ProcessPopupMenuSelection(); });
     add(keys::MDI_ClearSignatureSort_Checked_MenuItems,
         [this] { MDI_ClearSignatureSort_Checked_MenuItems(); });

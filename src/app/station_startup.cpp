@@ -136,6 +136,10 @@ bool MDIForm_QueryUnload(MainWindow& window)
         showMessage(kMsgCloseDuringAlignment, MsgButtons::OK, MsgIcon::Exclamation);
         return false;
     }
+    // A client's call holds the station until it returns; a box here would hold the call until
+    // the operator answered it, so the close is refused as inside a wait of the motion library.
+    if (exclusiveRunActive(ExclusiveRunKind::AutomationCall))
+        return false;
     switch (showMessage(kMsgSaveJobOnClose, MsgButtons::YesNoCancel, MsgIcon::Question)) {
     case MsgResult::Yes: {
         JobSaveOutcome saved = JobSaveOutcome::Failed;

@@ -1,5 +1,6 @@
 #include "platform/command_guard.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <vector>
@@ -26,10 +27,19 @@ namespace
     CommandErrorCapture* gCapture = nullptr;
     int gMotionWaits = 0;
     int gDeliveryDepth = 0;
+    // What each delivery under way goes to, outermost first.
+    std::vector<DeliveryTarget>& deliveries()
+    {
+        static std::vector<DeliveryTarget> targets;
+        return targets;
+    }
+    std::uint64_t gLastWindowStamp = 0;
 
     struct RunLevel {
         ExclusiveRunKind kind;
         int depth;
+        // Windows stamped after this one were opened while the operation ran.
+        std::uint64_t windowsAfter;
     };
     std::vector<RunLevel>& runLevels()
     {
@@ -85,19 +95,32 @@ int eventDeliveryDepth()
     return gDeliveryDepth;
 }
 
-EventDelivery::EventDelivery()
+EventDelivery::EventDelivery(DeliveryTarget target)
 {
     ++gDeliveryDepth;
+    deliveries().push_back(target);
 }
 
 EventDelivery::~EventDelivery()
 {
+    deliveries().pop_back();
     --gDeliveryDepth;
+}
+
+std::uint64_t stampWindowShown()
+{
+    return ++gLastWindowStamp;
+}
+
+bool shownDuringExclusiveRun(std::uint64_t stamp)
+{
+    const auto& levels = runLevels();
+    return !levels.empty() && stamp > levels.back().windowsAfter;
 }
 
 ExclusiveRun::ExclusiveRun(ExclusiveRunKind kind)
 {
-    runLevels().push_back({ kind, gDeliveryDepth });
+    runLevels().push_back({ kind, gDeliveryDepth, gLastWindowStamp });
 }
 
 ExclusiveRun::~ExclusiveRun()
@@ -110,7 +133,8 @@ ExclusiveRun::OwnPart::OwnPart()
     auto& levels = runLevels();
     if (levels.empty())
         return;
-    levels.push_back({ levels.back().kind, gDeliveryDepth });
+    const RunLevel outer = levels.back();
+    levels.push_back({ outer.kind, gDeliveryDepth, outer.windowsAfter });
     pushed_ = true;
 }
 
@@ -128,10 +152,32 @@ bool exclusiveRunActive(ExclusiveRunKind kind)
     return false;
 }
 
+bool anyExclusiveRunActive()
+{
+    return !runLevels().empty();
+}
+
 bool startedDuringExclusiveRun()
 {
     const auto& levels = runLevels();
-    return !levels.empty() && gDeliveryDepth > levels.back().depth;
+    if (levels.empty())
+        return false;
+    // The innermost delivery below the operation's own level that went to a window tells whose
+    // the handler is: a window the operation opened, or one it holds back. A delivery to no
+    // window belongs to the one it runs within; with none, it came from the message loop.
+    const int from = std::max(levels.back().depth, 0);
+    const auto& targets = deliveries();
+    for (int depth = std::min(gDeliveryDepth, int(targets.size())); depth > from; --depth) {
+        switch (targets[std::size_t(depth - 1)]) {
+        case DeliveryTarget::RunWindow:
+            return false;
+        case DeliveryTarget::OtherWindow:
+            return true;
+        case DeliveryTarget::NoWindow:
+            break;
+        }
+    }
+    return gDeliveryDepth > levels.back().depth;
 }
 
 int enrolCommandState(StateSnapshot snapshot)

@@ -4,6 +4,7 @@
 // them) goes back to what it was before the command.
 #pragma once
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -58,22 +59,35 @@ bool motionWaitActive();
 // to a receiver (StationApplication, station_application.h). A handler that runs inside a
 // message loop some operation lets run lies deeper than the operation itself.
 int eventDeliveryDepth();
+
+// Where a delivery goes, as the application tells it while an operation owns the station: to a
+// window the operation opened for the operator (its dialogs, its questions), to another window
+// (the main window, its views, the touch panel), or to no window at all (the bus, a free timer,
+// a queued call), which belongs to whatever delivery it runs within.
+enum class DeliveryTarget { NoWindow, RunWindow, OtherWindow };
 class EventDelivery
 {
 public:
-    EventDelivery();
+    explicit EventDelivery(DeliveryTarget target = DeliveryTarget::NoWindow);
     ~EventDelivery();
     EventDelivery(const EventDelivery&) = delete;
     EventDelivery& operator=(const EventDelivery&) = delete;
 };
 
+// The windows an operation opens are told by when they were shown: the application stamps each
+// window as it is shown, and an operation remembers the last stamp given before it started.
+std::uint64_t stampWindowShown();
+// Whether a window with that stamp was shown after the innermost running operation started.
+bool shownDuringExclusiveRun(std::uint64_t stamp);
+
 // A long operation that lets window messages run as it goes, and that owns the job and the
-// machine until it returns: an automatic alignment, a CAD read. While one lives, a command
-// started from those messages (menu, toolbar, key, pop-up menu, touch-panel button) runs nothing
-// and says nothing, as during a wait of the motion library; stop requests and the main window's
-// close still reach the program, which decides about them itself. What the operation runs from
-// its own code (its steps, at the delivery depth where it started) runs as usual.
-enum class ExclusiveRunKind { Alignment, CadRead };
+// machine until it returns: an automatic alignment, a CAD read, a client's call that acts on the
+// station. While one lives, a command started from those messages (menu, toolbar, key, pop-up
+// menu, touch-panel button) runs nothing and says nothing, as during a wait of the motion
+// library; stop requests and the main window's close still reach the program, which decides
+// about them itself. What the operation runs from its own code (its steps, at the delivery depth
+// where it started) runs as usual, and so does what the windows it opened for the operator run.
+enum class ExclusiveRunKind { Alignment, CadRead, AutomationCall };
 class ExclusiveRun
 {
 public:
@@ -83,8 +97,9 @@ public:
     ExclusiveRun& operator=(const ExclusiveRun&) = delete;
 
     // A part of the running operation handled from its message loop (a button of its own form,
-    // the main window's close it lets through): what this part runs from its own code runs as a
-    // step of the operation. Nothing when no operation runs.
+    // the main window's close it lets through, a client's mode switch served meanwhile): what
+    // this part runs from its own code runs as a step of the operation. Nothing when no
+    // operation runs.
     class OwnPart
     {
     public:
@@ -99,8 +114,11 @@ public:
 };
 // Whether an operation of that kind runs (at any level).
 bool exclusiveRunActive(ExclusiveRunKind kind);
+// Whether any operation owns the station now: the application tells its deliveries apart only
+// then.
+bool anyExclusiveRunActive();
 // Whether the handler running now was started from the message loop of a running operation
-// rather than by the operation's own code.
+// rather than by the operation's own code or one of the windows it opened.
 bool startedDuringExclusiveRun();
 
 // Whether a guarded run is a stop request (the test run's stop, the touch panel's Stop, the stop

@@ -1,7 +1,11 @@
 // The program's application object: a QApplication that counts the depth of its event
-// deliveries, so that the command handler tells a long operation's own steps from what the
-// operator starts inside the message loop the operation lets run (command_guard.h).
+// deliveries and, while an operation owns the station, tells for each delivery whether it goes to
+// a window the operation opened, so that the command handler tells a long operation's own steps
+// (and what its own windows run) from what the operator starts elsewhere inside the message loop
+// the operation lets run (command_guard.h).
 #pragma once
+
+#include "platform/command_guard.h"
 
 #include <QApplication>
 
@@ -14,5 +18,10 @@ public:
     StationApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Whether a delivery to `receiver` goes to a window the running operation opened, to another
+// window, or to none (NoWindow too while no operation runs). A pop-up belongs to the window it
+// pops up from.
+DeliveryTarget deliveryTargetOf(const QObject* receiver);
 
 } // namespace ktv

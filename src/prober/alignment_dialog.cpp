@@ -52,9 +52,15 @@ AlignmentDialog::AlignmentDialog(AlignmentServices& services, QWidget* parent)
     connect(jog_, &JogPanelWidget::joystickFailed, this, [this] { reject(); });
     connect(cmdAutoAlign_, &QPushButton::clicked, this,
         guarded([this] { alignment_.cmdAutoAlign_Click(); }));
-    // Cancel closes the dialog: nothing while the motion library waits in the middle of a move.
-    connect(
-        cmdCancel_, &QPushButton::clicked, this, guarded([this] { alignment_.cmdCancel_Click(); }));
+    // Cancel closes the dialog. While the motion library waits in the middle of a move the
+    // dialog cannot unload: during Auto Align the close is kept and ends the alignment at its
+    // next look, otherwise it does nothing.
+    connect(cmdCancel_, &QPushButton::clicked, this, stopRequest([this] {
+        if (motionWaitActive())
+            closeRefusedInWait();
+        else
+            alignment_.cmdCancel_Click();
+    }));
 
     alignment_.setViewListener([this] { refresh(); }, [this] { reject(); });
     alignment_.Form_Load();
@@ -64,6 +70,11 @@ AlignmentDialog::AlignmentDialog(AlignmentServices& services, QWidget* parent)
 AlignmentDialog::~AlignmentDialog()
 {
     alignment_.Form_Unload();
+}
+
+void AlignmentDialog::closeRefusedInWait()
+{
+    alignment_.keepCloseForAutoAlign();
 }
 
 void AlignmentDialog::unload()

@@ -25,6 +25,7 @@ public:
     JogPanelWidget* jogPanel() const { return jog_; }
 
 private:
+    void closeRefusedInWait() override;
     void unload() override;
     void refresh();
 

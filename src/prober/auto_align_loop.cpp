@@ -77,9 +77,16 @@ AutoAlignOutcome autoAlignLoop(const std::filesystem::path& reference, const Aut
             return AutoAlignOutcome::GaveUp;
         ProberAlignResult result {};
         const std::string path = reference.string();
-        if (lib->ProberAutoAlign(path.c_str(), s.OffsetOpenCVX, -s.OffsetOpenCVY, s.ImageWidth,
-                s.ImageHeight, &result)
-            != 0)
+        const bool match = lib->ProberAutoAlign(path.c_str(), s.OffsetOpenCVX, -s.OffsetOpenCVY,
+                               s.ImageWidth, s.ImageHeight, &result)
+            != 0;
+        // What the operator did while the picture was taken and matched is looked at before the
+        // point is saved or the prober corrects.
+        if (h.pumpMessages)
+            h.pumpMessages();
+        if (goOn && !goOn())
+            return AutoAlignOutcome::Ended;
+        if (match)
             return AutoAlignOutcome::Match;
         ProberPosition position {};
         if (!PRB_GetPosition(position))

@@ -24,8 +24,9 @@ enum class AutoAlignOutcome {
     Ended, // its caller's condition to go on no longer held after the messages ran: no picture
 };
 
-// Asked after each turn of the message pump, before the next picture: false ends the loop there
-// (the operator closed the alignment, or the test run it serves was stopped).
+// Asked after each turn of the message pump, before the next picture and again once the picture
+// is matched, before the prober corrects: false ends the loop there (the operator closed the
+// alignment, or the test run it serves was stopped).
 using AutoAlignGoOn = std::function<bool()>;
 
 // What the loop needs besides the prober wrappers; the program's are set by the camera view's

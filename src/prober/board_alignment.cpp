@@ -11,6 +11,7 @@
 #include "prober/prober_state.h"
 
 #include <system_error>
+#include <utility>
 
 namespace ktv
 {
@@ -230,6 +231,9 @@ void BoardAlignment::AL_GoToAlignPoint()
     PRB_ParkZ();
     jog_.stop();
     services_.switchCameraBack();
+    // An automatic alignment ended while Z parked goes no further.
+    if (autoAlignEnded())
+        return;
     // The mapping is off: this is a machine position. A refused move has shown its message and
     // the operator jogs from where the prober is.
     PRB_MoveXY(PRB_MilsToMm(p.MachineX), PRB_MilsToMm(p.MachineY));
@@ -392,12 +396,35 @@ bool BoardAlignment::cmdAutoAlign_Click()
     // Pressed again while it runs: the alignment under way goes on alone.
     if (autoAligning_)
         return false;
-    if (AL_AutoAlignProber(true))
+    const bool aligned = AL_AutoAlignProber(true);
+    // A close kept while the library moved the prober closes the dialog now (a finished
+    // alignment has closed it already).
+    if (std::exchange(closeKept_, false)) {
+        if (loaded_)
+            cmdCancel_Click();
+        return aligned;
+    }
+    if (aligned)
         return true;
     // Closed by the operator meanwhile: leaving was the choice, there is nothing to tell.
     if (loaded_)
         showMessage(kMsgProberNotAligned, MsgButtons::OK, MsgIcon::Critical);
     return false;
+}
+
+void BoardAlignment::keepCloseForAutoAlign()
+{
+    if (autoAligning_ && autoAligningInDialog_)
+        closeKept_ = true;
+}
+
+bool BoardAlignment::autoAlignEnded() const
+{
+    if (!autoAligning_)
+        return false;
+    if (autoAligningInDialog_)
+        return !loaded_ || closeKept_;
+    return services_.runStopRequested();
 }
 
 bool BoardAlignment::AL_AutoAlignProber(bool viewDialogWindow)
@@ -416,6 +443,8 @@ bool BoardAlignment::AL_AutoAlignProber(bool viewDialogWindow)
         Aligning& operator=(const Aligning&) = delete;
         bool& flag_;
     } aligning(autoAligning_);
+    autoAligningInDialog_ = viewDialogWindow;
+    closeKept_ = false;
     const std::int16_t trackCursor = gProberTrackCursor;
     gProberTrackCursor = 0;
     if (!viewDialogWindow) {
@@ -426,12 +455,10 @@ bool BoardAlignment::AL_AutoAlignProber(bool viewDialogWindow)
     }
     jog_.stop();
 
-    // The loop lets messages run before each picture: the operator may have closed the dialog
-    // (its unloading has run), or, without the dialog, a stop may have been asked of the test run
-    // this alignment serves.
-    const AutoAlignGoOn goOn = [this, viewDialogWindow] {
-        return loaded_ && (viewDialogWindow || !services_.runStopRequested());
-    };
+    // The loop lets messages run before each picture and after each match: the operator may
+    // have closed the dialog (its unloading has run, or the close is kept for later), or,
+    // without the dialog, a stop may have been asked of the test run this alignment serves.
+    const AutoAlignGoOn goOn = [this] { return loaded_ && !autoAlignEnded(); };
 
     // All three images or none: an alignment from the first two would map by a third point
     // measured at another time. Image 1 serves the dialog's current point; the alignment ends

@@ -106,6 +106,11 @@ public:
     // From the start to the return of AL_AutoAlignProber; the dialog's Auto Align, Save and "<<"
     // do nothing meanwhile.
     bool autoAligning() const { return autoAligning_; }
+    // The dialog closed while its Auto Align waits for the motion library, where the dialog
+    // cannot unload: the close is kept, the alignment ends at its next look (the move under way
+    // finishes; no further picture, move or save), and the dialog closes once it has returned.
+    // Nothing outside an Auto Align.
+    void keepCloseForAutoAlign();
 
     JogPanel& jogPanel() { return jog_; }
     int currentPoint() const { return current_; }
@@ -131,6 +136,8 @@ private:
     void AL_TouchBoardZ();
     void AL_ComputeFiducialOffsets();
     void AL_BackToFirstPoint();
+    // An automatic alignment that the operator's close or the stop of its test run has ended.
+    bool autoAlignEnded() const;
     void changed();
     AlignmentPoint& point(int n)
     {
@@ -150,6 +157,8 @@ private:
     bool loaded_ = false;
     bool trackCursorKept_ = false;
     bool autoAligning_ = false;
+    bool autoAligningInDialog_ = false;
+    bool closeKept_ = false;
     // Points whose machine position is still the copy of their board position made at the start,
     // not yet measured.
     std::array<bool, 3> copied_ {};

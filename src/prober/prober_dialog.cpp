@@ -9,7 +9,11 @@ namespace ktv
 
 void ProberDialog::done(int result)
 {
-    if (motionWaitActive() || !queryUnload())
+    if (motionWaitActive()) {
+        closeRefusedInWait();
+        return;
+    }
+    if (!queryUnload())
         return;
     unload();
     QDialog::done(result);

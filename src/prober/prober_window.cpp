@@ -5,12 +5,16 @@
 #include "prober/motion_binding.h"
 #include "prober/prober.h"
 #include "prober/prober_commands.h"
+#include "prober/prober_dialog.h"
 #include "prober/prober_keys.h"
 #include "prober/prober_options_dialog.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTimer>
+#include <QWindow>
 
 namespace ktv
 {
@@ -103,6 +107,22 @@ namespace
         }
     }
 
+    // The prober window an Escape press is for: the window of the widget it goes to, or of the
+    // window system's window it arrives at.
+    ProberDialog* escapedDialog(QObject* receiver, const QEvent& event)
+    {
+        const auto& key = static_cast<const QKeyEvent&>(event);
+        if (key.key() != Qt::Key_Escape || key.modifiers() != Qt::NoModifier)
+            return nullptr;
+        QWidget* widget = qobject_cast<QWidget*>(receiver);
+        if (const auto* window = qobject_cast<QWindow*>(receiver)) {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->windowHandle() == window)
+                    widget = top;
+        }
+        return widget ? qobject_cast<ProberDialog*>(widget->window()) : nullptr;
+    }
+
     // What the pump drops while the library waits. Mode 1 lets only paints (and the toolkit's own
     // bookkeeping) through: input, timer ticks and the program's posted calls are lost. Every other
     // mode dispatches everything but key presses and releases; a click is dispatched, so that a
@@ -116,13 +136,19 @@ namespace
             : paintsOnly_(paintsOnly)
         {
         }
-        bool eventFilter(QObject*, QEvent* event) override
+        bool eventFilter(QObject* receiver, QEvent* event) override
         {
             const QEvent::Type type = event->type();
             if (isKeyEvent(type)) {
                 // No handler sees the key, but the held jog keys follow the keyboard all the
                 // same: an arrow released during a jog step's move must not go on stepping.
                 HeldJogKeys::observe(*event);
+                // Escape asks a prober window to close, which it cannot while the library
+                // waits; the window may keep the request for later (Align Board in Auto
+                // Align). Seen once, where the key reaches the window.
+                if (!paintsOnly_ && type == QEvent::KeyPress)
+                    if (ProberDialog* dialog = escapedDialog(receiver, *event))
+                        dialog->closeAskedInWait();
                 return true;
             }
             if (!paintsOnly_)

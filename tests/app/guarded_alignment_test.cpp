@@ -11,6 +11,7 @@
 #include "prober/auto_align_loop.h"
 #include "prober/camera_view.h"
 #include "prober/prober.h"
+#include "prober/prober_window.h"
 
 #include <QMetaObject>
 #include <QPushButton>
@@ -42,9 +43,10 @@ namespace
     class LoopWatch
     {
     public:
-        explicit LoopWatch(std::function<void(int)> onPump)
+        explicit LoopWatch(std::function<void(int)> onPump, std::function<void(int)> onPicture = {})
             : saved_(autoAlignHooks())
             , onPump_(std::move(onPump))
+            , onPicture_(std::move(onPicture))
         {
             AutoAlignHooks hooks = saved_;
             hooks.pumpMessages = [this, pump = saved_.pumpMessages] {
@@ -55,6 +57,8 @@ namespace
             };
             hooks.saveSnapshot = [this, save = saved_.saveSnapshot] {
                 ++pictures_;
+                if (onPicture_)
+                    onPicture_(pictures_);
                 return save && save();
             };
             setAutoAlignHooks(std::move(hooks));
@@ -68,9 +72,43 @@ namespace
     private:
         AutoAlignHooks saved_;
         std::function<void(int)> onPump_;
+        std::function<void(int)> onPicture_;
         int pumps_ = 0;
         int pictures_ = 0;
     };
+
+    // The operator's ways of closing Align Board.
+    struct CloseOfAlignBoard {
+        const char* name;
+        void (*close)(AlignmentDialog&);
+    };
+    const CloseOfAlignBoard kClosesOfAlignBoard[] = {
+        { "Cancel",
+            [](AlignmentDialog& d) {
+                QTest::mouseClick(
+                    d.findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+            } },
+        { "Escape", [](AlignmentDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); } },
+        { "the title bar's close", [](AlignmentDialog& d) { d.close(); } },
+    };
+
+    // Handed to the next wait of the motion library, where it runs inside the library's pump as a
+    // click made while the prober moves.
+    std::function<void()> gInNextWait;
+    bool gDeliveredInWait = false;
+
+    void hookedPump(std::int32_t mode)
+    {
+        if (auto action = std::exchange(gInNextWait, {}))
+            QMetaObject::invokeMethod(
+                qApp,
+                [action = std::move(action)] {
+                    gDeliveredInWait = motionWaitActive();
+                    action();
+                },
+                Qt::QueuedConnection);
+        motionMessagePump(mode);
+    }
 
     std::string fileBytes(const std::filesystem::path& file)
     {
@@ -135,14 +173,20 @@ namespace
 
         // Align Board from the Prober menu, and its Auto Align pressed; `whileItRuns` is handed
         // the dialog at every turn of the loop's pump.
-        void autoAlignInTheDialog(const std::function<void(AlignmentDialog&)>& whileItRuns)
+        void autoAlignInTheDialog(const std::function<void(AlignmentDialog&)>& whileItRuns,
+            const std::function<void(AlignmentDialog&)>& whilePictureIsTaken = {})
         {
             AlignmentDialog* open = nullptr;
             bool leftOpen = false;
-            const LoopWatch watch([&](int) {
-                if (open)
-                    whileItRuns(*open);
-            });
+            const LoopWatch watch(
+                [&](int) {
+                    if (open)
+                        whileItRuns(*open);
+                },
+                [&](int) {
+                    if (open && whilePictureIsTaken)
+                        whilePictureIsTaken(*open);
+                });
             const test::DialogOperator<AlignmentDialog> op([&](AlignmentDialog& dialog) {
                 open = &dialog;
                 auto* autoAlign = dialog.findChild<QPushButton*>(QStringLiteral("cmdAutoAlign"));
@@ -192,19 +236,7 @@ namespace
     TEST_F(GuardedAlignment, AlignBoardClosedWhileAutoAlignRunsLeavesAnAbandonedAlignment)
     {
         learnThenShiftTheBoard();
-        struct Case {
-            const char* name;
-            std::function<void(AlignmentDialog&)> close;
-        };
-        const Case cases[] = {
-            { "Cancel",
-                [](AlignmentDialog& d) {
-                    d.findChild<QPushButton*>(QStringLiteral("cmdCancel"))->click();
-                } },
-            { "Escape", [](AlignmentDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); } },
-            { "the title bar's close", [](AlignmentDialog& d) { d.close(); } },
-        };
-        for (const Case& c : cases) {
+        for (const CloseOfAlignBoard& c : kClosesOfAlignBoard) {
             SCOPED_TRACE(c.name);
             gBoardModel = learnt_;
             gProberTrackCursor = -1;
@@ -230,6 +262,79 @@ namespace
             EXPECT_EQ(gProberTrackCursor, -1);
             gProberTrackCursor = 0;
         }
+    }
+
+    TEST_F(GuardedAlignment, AlignBoardClosedWhileTheProberMovesOrThePictureIsTakenIsKept)
+    {
+        learnThenShiftTheBoard();
+        setMotionMessagePump(&hookedPump);
+        enum class Moment { InAMovesWait, WhileThePictureIsTaken };
+        for (const Moment moment : { Moment::InAMovesWait, Moment::WhileThePictureIsTaken }) {
+            for (const CloseOfAlignBoard& c : kClosesOfAlignBoard) {
+                const bool inWait = moment == Moment::InAMovesWait;
+                SCOPED_TRACE(std::string(c.name)
+                    + (inWait ? " inside a move's wait" : " while the picture is taken"));
+                gBoardModel = learnt_;
+                gProberTrackCursor = -1;
+                messages_.clear();
+                gDeliveredInWait = false;
+                bool made = false;
+                bool delivered = false;
+                int picturesAtClose = 0;
+                int pictures = 0;
+                int pointAtClose = 0;
+                int picturesOfPoint2 = 0;
+                std::optional<std::pair<double, double>> gantry;
+                const auto closeNow = [&](AlignmentDialog& dialog) {
+                    pointAtClose = dialog.alignment().currentPoint();
+                    c.close(dialog);
+                    delivered = true;
+                    picturesAtClose = pictures;
+                };
+                autoAlignInTheDialog(
+                    [&](AlignmentDialog& dialog) {
+                        // The loop's next look after a close made in a move: the move has ended.
+                        if (delivered) {
+                            gantry = test::gantryPosition(sim());
+                            return;
+                        }
+                        // From the first picture on: the close lands in the next move that
+                        // lets messages run (a correction, or the move to the next point).
+                        if (!inWait || made)
+                            return;
+                        made = true;
+                        gInNextWait = [&] { closeNow(dialog); };
+                    },
+                    [&](AlignmentDialog& dialog) {
+                        ++pictures;
+                        // The second picture of point 2, after its correction: the one that
+                        // matches, which the save and the move to point 3 would follow.
+                        if (dialog.alignment().currentPoint() == 2)
+                            ++picturesOfPoint2;
+                        if (inWait || made || picturesOfPoint2 != 2)
+                            return;
+                        made = true;
+                        queueClick([&] {
+                            closeNow(dialog);
+                            gantry = test::gantryPosition(sim());
+                        });
+                    });
+                gInNextWait = {};
+                ASSERT_TRUE(delivered);
+                EXPECT_EQ(gDeliveredInWait, inWait);
+                // No picture, move or save after the close, and nothing to tell.
+                EXPECT_EQ(pictures, picturesAtClose);
+                ASSERT_TRUE(gantry.has_value());
+                EXPECT_EQ(test::gantryPosition(sim()), *gantry);
+                EXPECT_TRUE(messages_.shown().empty()) << messages_.texts().front();
+                // Saved before the close, point 1 keeps its translation; the point under way
+                // at the close is not saved.
+                expectAbandoned(pointAtClose >= 2);
+                EXPECT_EQ(gProberTrackCursor, -1);
+                gProberTrackCursor = 0;
+            }
+        }
+        setMotionMessagePump(nullptr);
     }
 
     TEST_F(GuardedAlignment, ACancelInTheThirdPointsHeightTouchLetsTheAlignmentFinish)

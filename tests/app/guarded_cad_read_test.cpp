@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QToolBar>
 
 #include <algorithm>
 #include <filesystem>
@@ -249,6 +250,30 @@ namespace
             QStringLiteral("Open_KTVDatabase"), { QString::fromStdString(otherPath()) });
         EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << test::errorOf(reply);
         EXPECT_EQ(gJobPath, otherPath());
+    }
+
+    TEST_F(GuardedCadRead, TheClientsModeSwitchDuringTheReadRecomputesAutoAlignment)
+    {
+        // The job has no alignment pictures: auto-alignment is not available.
+        const auto autoAlign = [this] {
+            auto* bar = window().findChild<QToolBar*>(QStringLiteral("tlbMain"));
+            QAction* button
+                = bar ? bar->findChild<QAction*>(QStringLiteral("MDI_Auto_Align")) : nullptr;
+            EXPECT_NE(button, nullptr);
+            return button && button->isEnabled();
+        };
+        ASSERT_FALSE(autoAlign());
+        readCadFile([&] {
+            for (int i = 0; i < 2; ++i) {
+                const QDBusMessage reply
+                    = client_.call(QStringLiteral("EnableDisableExternalInstruments"));
+                EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << test::errorOf(reply);
+            }
+            EXPECT_EQ(gExternalInstrumentsMode, 0);
+            EXPECT_FALSE(autoAlign()) << "after the switch";
+        });
+        expectTheReadInTheStartJob();
+        EXPECT_FALSE(autoAlign()) << "after the read";
     }
 
     // File > Exit during the read, answered No or Yes (the job then saved under a new name).

@@ -1,12 +1,15 @@
 // A long operation that lets messages run owns the station meanwhile: what the operator starts in
-// its message loop runs nothing, while the operation's own steps, stop requests and the main
-// window's close still run.
+// its message loop runs nothing, while the operation's own steps, what the windows it opened run,
+// stop requests and the main window's close still run.
 #include "platform/command_guard.h"
 #include "platform/command_registry.h"
 #include "qt_test_environment.h"
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QMenu>
 #include <QMetaObject>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,51 @@ namespace
         EXPECT_EQ(log,
             (std::vector<std::string> { "BV_Display_BoardView", "TL_StopTest", "Exit",
                 "BV_Display_BoardView", "mnuMDI_New_Click" }));
+    }
+
+    TEST(ExclusiveRun, WhatTheWindowsItOpenedRunIsItsOwnAndNothingElse)
+    {
+        CommandRegistry registry;
+        int runs = 0;
+        registry.add("TL_ClearResults", [&runs] { ++runs; });
+        const auto runFrom = [&registry](QWidget* window) {
+            bool ran = false;
+            QMetaObject::invokeMethod(
+                window, [&] { ran = registry.run("TL_ClearResults"); }, Qt::QueuedConnection);
+            QCoreApplication::processEvents();
+            return ran;
+        };
+        QWidget main;
+        main.show();
+        const ExclusiveRun run(ExclusiveRunKind::AutomationCall);
+        // A window the operation shows after it started, and a pop-up of that window.
+        QDialog own(&main);
+        own.show();
+        QMenu popup(&own);
+        popup.popup(QPoint(0, 0));
+        // A parentless pop-up belongs to the delivery it was opened from.
+        QMenu stray;
+        stray.popup(QPoint(0, 0));
+        EXPECT_TRUE(runFrom(&own));
+        EXPECT_TRUE(runFrom(&popup));
+        EXPECT_FALSE(runFrom(&main));
+        EXPECT_FALSE(runFrom(&stray));
+        {
+            // Inside a delivery to its own window, a parentless pop-up is the window's too, and
+            // a delivery to another window is held back again.
+            bool inOwn = false;
+            QMetaObject::invokeMethod(
+                &own,
+                [&] {
+                    EXPECT_TRUE(runFrom(&stray));
+                    EXPECT_FALSE(runFrom(&main));
+                    inOwn = true;
+                },
+                Qt::QueuedConnection);
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(inOwn);
+        }
+        EXPECT_EQ(runs, 3);
     }
 
     TEST(ExclusiveRun, ATestRunsGateLetsTheWindowsCloseThrough)
