@@ -20,6 +20,10 @@
 //    busy error. The same while the operator has a modal window or a message box open on the
 //    station (the touch-screen panel alone excepted) or jogs the prober in one of its windows,
 //    looked at as the call arrives, so the windows a call opens itself never count against it.
+//  - A call that acts owns the station until it returns: what the operator starts meanwhile from
+//    a message loop the call lets run (menus, toolbar, keys, pop-up menus, the touch panel, the
+//    External Instruments button) does nothing, and the main window's close is refused without a
+//    word, while what the call runs and the windows it opens for the operator work in full.
 //    File paths from clients must be absolute.
 #pragma once
 
