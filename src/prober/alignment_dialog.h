@@ -24,8 +24,9 @@ public:
     BoardAlignment& alignment() { return alignment_; }
     JogPanelWidget* jogPanel() const { return jog_; }
 
-private:
     void closeRefusedInWait() override;
+
+private:
     void unload() override;
     void refresh();
 

@@ -21,16 +21,14 @@ public:
     // the operator keeps the window, its unloading and closing.
     void done(int result) final;
 
-    // Escape pressed while the motion library waits (the key itself is dropped there).
-    void closeAskedInWait() { closeRefusedInWait(); }
+    // A close refused because the motion library waits in the middle of a move (Escape, whose key
+    // the wait drops, the title bar's close, a Cancel): nothing unless the window keeps it for
+    // later.
+    virtual void closeRefusedInWait() { }
 
 protected:
     // The window's closing question: false keeps the window open as it is.
     virtual bool queryUnload() { return true; }
-    // A close refused because the motion library waits in the middle of a move (Escape, the
-    // title bar's close, a Cancel that closes through done()): nothing unless the window keeps it
-    // for later.
-    virtual void closeRefusedInWait() { }
     // The window's unloading when it closes. A window whose unloading must also run when it is
     // destroyed open calls it from its destructor as well: it runs there at most once more.
     virtual void unload() { }

@@ -148,7 +148,7 @@ namespace
                 // Align). Seen once, where the key reaches the window.
                 if (!paintsOnly_ && type == QEvent::KeyPress)
                     if (ProberDialog* dialog = escapedDialog(receiver, *event))
-                        dialog->closeAskedInWait();
+                        dialog->closeRefusedInWait();
                 return true;
             }
             if (!paintsOnly_)
