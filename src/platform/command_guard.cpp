@@ -33,13 +33,14 @@ namespace
         static std::vector<DeliveryTarget> targets;
         return targets;
     }
-    std::uint64_t gLastWindowStamp = 0;
+    std::uint64_t gLastRunSerial = 0;
+    ExclusiveRunStartWatch gRunStartWatch = nullptr;
 
     struct RunLevel {
         ExclusiveRunKind kind;
         int depth;
-        // Windows stamped after this one were opened while the operation ran.
-        std::uint64_t windowsAfter;
+        // The operation's serial: the windows it shows carry it.
+        std::uint64_t serial;
     };
     std::vector<RunLevel>& runLevels()
     {
@@ -107,20 +108,29 @@ EventDelivery::~EventDelivery()
     --gDeliveryDepth;
 }
 
-std::uint64_t stampWindowShown()
-{
-    return ++gLastWindowStamp;
-}
-
-bool shownDuringExclusiveRun(std::uint64_t stamp)
+std::uint64_t exclusiveRunSerial()
 {
     const auto& levels = runLevels();
-    return !levels.empty() && stamp > levels.back().windowsAfter;
+    return levels.empty() ? 0 : levels.back().serial;
+}
+
+bool exclusiveRunAlive(std::uint64_t serial)
+{
+    return std::ranges::any_of(
+        runLevels(), [serial](const RunLevel& level) { return level.serial == serial; });
+}
+
+void watchExclusiveRunStarts(ExclusiveRunStartWatch watch)
+{
+    gRunStartWatch = watch;
 }
 
 ExclusiveRun::ExclusiveRun(ExclusiveRunKind kind)
 {
-    runLevels().push_back({ kind, gDeliveryDepth, gLastWindowStamp });
+    const std::uint64_t serial = ++gLastRunSerial;
+    runLevels().push_back({ kind, gDeliveryDepth, serial });
+    if (gRunStartWatch)
+        gRunStartWatch(serial);
 }
 
 ExclusiveRun::~ExclusiveRun()
@@ -134,7 +144,7 @@ ExclusiveRun::OwnPart::OwnPart()
     if (levels.empty())
         return;
     const RunLevel outer = levels.back();
-    levels.push_back({ outer.kind, gDeliveryDepth, outer.windowsAfter });
+    levels.push_back({ outer.kind, gDeliveryDepth, outer.serial });
     pushed_ = true;
 }
 

@@ -74,11 +74,19 @@ public:
     EventDelivery& operator=(const EventDelivery&) = delete;
 };
 
-// The windows an operation opens are told by when they were shown: the application stamps each
-// window as it is shown, and an operation remembers the last stamp given before it started.
-std::uint64_t stampWindowShown();
-// Whether a window with that stamp was shown after the innermost running operation started.
-bool shownDuringExclusiveRun(std::uint64_t stamp);
+// Every operation that owns the station gets a serial of its own, never given to another: the
+// application marks the windows the operation shows with it (station_application.h), so a window
+// is an operation's own exactly while that operation is the innermost one running. A part of an
+// operation handled from its message loop (ExclusiveRun::OwnPart) shares its serial.
+// The innermost running operation's serial; 0 while none runs.
+std::uint64_t exclusiveRunSerial();
+// Whether the operation with that serial still runs (at any level).
+bool exclusiveRunAlive(std::uint64_t serial);
+// Called with each operation's serial as it starts, before any of its code runs: the application
+// marks the windows open at that moment as the operator's, outside the operation for its whole
+// length. One watcher; null removes it.
+using ExclusiveRunStartWatch = void (*)(std::uint64_t serial);
+void watchExclusiveRunStarts(ExclusiveRunStartWatch watch);
 
 // A long operation that lets window messages run as it goes, and that owns the job and the
 // machine until it returns: an automatic alignment, a CAD read, a client's call that acts on the

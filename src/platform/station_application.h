@@ -16,12 +16,15 @@ class StationApplication : public QApplication
 {
 public:
     StationApplication(int& argc, char** argv);
+    ~StationApplication() override;
+    StationApplication(const StationApplication&) = delete;
+    StationApplication& operator=(const StationApplication&) = delete;
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Whether a delivery to `receiver` goes to a window the running operation opened, to another
-// window, or to none (NoWindow too while no operation runs). A pop-up belongs to the window it
-// pops up from.
+// Whether a delivery to `receiver` goes to a window the innermost running operation showed, to
+// another window, or to none (NoWindow too while no operation runs). A pop-up belongs to the
+// window it pops up from.
 DeliveryTarget deliveryTargetOf(const QObject* receiver);
 
 } // namespace ktv
