@@ -78,6 +78,7 @@ public:
 // application marks the windows the operation shows with it (station_application.h), so a window
 // is an operation's own exactly while that operation is the innermost one running. A part of an
 // operation handled from its message loop (ExclusiveRun::OwnPart) shares its serial.
+
 // The innermost running operation's serial; 0 while none runs.
 std::uint64_t exclusiveRunSerial();
 // Whether the operation with that serial still runs (at any level).
