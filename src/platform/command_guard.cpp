@@ -162,11 +162,6 @@ bool exclusiveRunActive(ExclusiveRunKind kind)
     return false;
 }
 
-bool anyExclusiveRunActive()
-{
-    return !runLevels().empty();
-}
-
 bool startedDuringExclusiveRun()
 {
     const auto& levels = runLevels();

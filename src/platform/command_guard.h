@@ -123,9 +123,6 @@ public:
 };
 // Whether an operation of that kind runs (at any level).
 bool exclusiveRunActive(ExclusiveRunKind kind);
-// Whether any operation owns the station now: the application tells its deliveries apart only
-// then.
-bool anyExclusiveRunActive();
 // Whether the handler running now was started from the message loop of a running operation
 // rather than by the operation's own code or one of the windows it opened.
 bool startedDuringExclusiveRun();

@@ -49,14 +49,6 @@ namespace
         QMetaObject::invokeMethod(window, std::move(action), Qt::QueuedConnection);
     }
 
-    void clickButton(QWidget& window, const char* name)
-    {
-        auto* button = window.findChild<QPushButton*>(QLatin1String(name));
-        ASSERT_NE(button, nullptr) << name;
-        ASSERT_TRUE(button->isEnabled()) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
     class GuardedCalls : public test::AutomationStation
     {
     protected:
@@ -144,7 +136,7 @@ namespace
                     },
                     false },
                 { "the touch panel's Test All", panel,
-                    [this] { clickButton(*panel_, "cmdTestAll"); }, true },
+                    [this] { test::clickButton(*panel_, "cmdTestAll"); }, true },
                 { "the External Instruments button", main,
                     [this] {
                         QAction* button = mainToolbarAction("MDI_External_Instruments");
@@ -245,7 +237,7 @@ namespace
             EXPECT_EQ(dialog.alignment().currentPoint(), 1);
             EXPECT_GT(backSwitches, atPoint2) << "the dialog's own step was held back";
             // Auto Align finishes the alignment and closes the dialog.
-            clickButton(dialog, "cmdAutoAlign");
+            test::clickButton(dialog, "cmdAutoAlign");
             worked = !dialog.isVisible();
             if (!worked)
                 dialog.reject();
@@ -268,7 +260,7 @@ namespace
         gCfgClearResultAfterPrinting = 1;
         summaryAnswer_ = [](TestSummaryDialog& summary) {
             const DialogOperator<TestSummaryDialog> op(
-                [](TestSummaryDialog& d) { clickButton(d, "cmdPrintReport"); });
+                [](TestSummaryDialog& d) { test::clickButton(d, "cmdPrintReport"); });
             summary.exec();
         };
         bool printed = false;
@@ -280,7 +272,7 @@ namespace
                 edit->clear();
                 QTest::keyClicks(edit, QLatin1String(text));
             }
-            clickButton(dialog, "cmdPrint");
+            test::clickButton(dialog, "cmdPrint");
             printed = !dialog.isVisible();
         });
         const QDBusMessage reply = client_.call(QStringLiteral("TL_TestAll"));

@@ -41,14 +41,6 @@ namespace
         ShownAgain way;
     };
 
-    void clickButton(QWidget& window, const char* name)
-    {
-        auto* button = window.findChild<QPushButton*>(QLatin1String(name));
-        ASSERT_NE(button, nullptr) << name;
-        ASSERT_TRUE(button->isEnabled()) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
     class OwnWindows : public test::AutomationStation, public ::testing::WithParamInterface<Row>
     {
     protected:
@@ -214,7 +206,7 @@ namespace
                     own.show();
                     operateTheMainWindow();
                     showAgain(own);
-                    clickButton(own, "cmdOwn");
+                    test::clickButton(own, "cmdOwn");
                     own.hide();
                 }
                 if (hooksBefore_.pumpMessages)
@@ -248,10 +240,10 @@ namespace
                 showAgain(form);
                 form.findChild<QLineEdit*>(QStringLiteral("txtGerberFilename"))
                     ->setText(QString::fromStdString(plot));
-                clickButton(form, "cmdReadGerber");
-                clickButton(form, "cmdSaveToData");
+                test::clickButton(form, "cmdReadGerber");
+                test::clickButton(form, "cmdSaveToData");
                 read = gBoardModel.PadTable.count() == 3;
-                clickButton(form, "cmdClose");
+                test::clickButton(form, "cmdClose");
             });
             auto* item = window_->findChild<QAction*>(QStringLiteral("mnuMDI_GerberPlotData"));
             ASSERT_NE(item, nullptr);

@@ -15,6 +15,8 @@
 #include "simulator/station_simulator.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -136,6 +138,16 @@ private:
     QTimer watcher_;
     bool seen_ = false;
 };
+
+// The operator's mouse click on the enabled button `name` of `window`, as the window system
+// delivers it.
+inline void clickButton(QWidget& window, const char* name)
+{
+    auto* button = window.findChild<QPushButton*>(QLatin1String(name));
+    ASSERT_NE(button, nullptr) << name;
+    ASSERT_TRUE(button->isEnabled()) << name;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
 
 // Runs `key` while an operator watches for the modal dialog of type D and works it with
 // `operate` (once); true when such a dialog came up.
