@@ -1,9 +1,9 @@
 // The operator's main window stays outside an operation that owns the station however it comes
-// back on the screen: minimised and restored by the window system, or hidden and shown again by
-// code that is not the operation's. File > New Board and a board-view pop-up item clicked in it
-// afterwards run nothing during the toolbar's Auto Align, a CAD read's form or a client's Align,
-// and work again once the operation is over. The windows the operation opened keep running their
-// buttons after the same.
+// back on the screen: minimised and restored by the window system (also while the prober moves),
+// or hidden and shown again by code that is not the operation's. File > New Board and a
+// board-view pop-up item clicked in it afterwards run nothing during the toolbar's Auto Align, a
+// CAD read's form or a client's Align, and work again once the operation is over. The windows the
+// operation opened keep running their buttons after the same.
 #include "automation_station.h"
 
 #include "app/job_commands.h"
@@ -13,6 +13,8 @@
 #include "cadimport/neutral/ui/gerber_form.h"
 #include "prober/auto_align_loop.h"
 #include "prober/board_alignment.h"
+#include "prober/motion_binding.h"
+#include "prober/prober_window.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -34,11 +36,42 @@ namespace
     using test::DialogOperator;
 
     enum class Operation { ToolbarAutoAlign, GerberRead, ClientsAlign };
-    enum class ShownAgain { MinimisedAndRestored, ByAnotherWindowsHandler };
+    enum class ShownAgain {
+        MinimisedAndRestored,
+        ByAnotherWindowsHandler,
+        MinimisedAndRestoredInAMove
+    };
 
     struct Row {
         Operation operation;
         ShownAgain way;
+    };
+
+    // The program's message pump as the motion library runs it in its waits, hooked: in the first
+    // wait of the alignment's first move the window system minimises the window and restores it.
+    QWidget* gRestoreInAMove = nullptr;
+    void restoringPump(std::int32_t mode)
+    {
+        if (QWidget* window = std::exchange(gRestoreInAMove, nullptr)) {
+            window->windowHandle()->setWindowStates(Qt::WindowMinimized);
+            motionMessagePump(mode);
+            window->windowHandle()->setWindowStates(Qt::WindowNoState);
+        }
+        motionMessagePump(mode);
+    }
+
+    // Tells whether the window system's show of a window came inside a wait of the motion
+    // library.
+    class ShowWatch : public QObject
+    {
+    public:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && event->spontaneous())
+                shownInAWait = shownInAWait || motionWaitActive();
+            return false;
+        }
+        bool shownInAWait = false;
     };
 
     class OwnWindows : public test::AutomationStation, public ::testing::WithParamInterface<Row>
@@ -68,6 +101,10 @@ namespace
 
         void TearDown() override
         {
+            if (std::exchange(pumpHooked_, false)) {
+                gRestoreInAMove = nullptr;
+                setMotionMessagePump(nullptr);
+            }
             setAutoAlignHooks(hooksBefore_);
             test::AutomationStation::TearDown();
         }
@@ -76,7 +113,14 @@ namespace
         // operation lets run.
         void showAgain(QWidget& window)
         {
-            if (GetParam().way == ShownAgain::MinimisedAndRestored) {
+            const ShownAgain way = GetParam().way;
+            if (way == ShownAgain::MinimisedAndRestoredInAMove && &window == window_.get()) {
+                // Done already, while the prober moved.
+                EXPECT_TRUE(showWatch_.shownInAWait) << "the restore did not come inside a move";
+                EXPECT_FALSE(window.isMinimized());
+                return;
+            }
+            if (way != ShownAgain::ByAnotherWindowsHandler) {
                 ASSERT_NE(window.windowHandle(), nullptr);
                 window.windowHandle()->setWindowStates(Qt::WindowMinimized);
                 QCoreApplication::processEvents();
@@ -178,6 +222,8 @@ namespace
         BoardView* board_ = nullptr;
         QWidget elsewhere_;
         AutoAlignHooks hooksBefore_;
+        ShowWatch showWatch_;
+        bool pumpHooked_ = false;
         int zooms_ = 0;
         bool operated_ = false;
     };
@@ -213,6 +259,12 @@ namespace
                     hooksBefore_.pumpMessages();
             };
             setAutoAlignHooks(std::move(hooks));
+            if (GetParam().way == ShownAgain::MinimisedAndRestoredInAMove) {
+                gRestoreInAMove = window_.get();
+                window_->installEventFilter(&showWatch_);
+                setMotionMessagePump(&restoringPump);
+                pumpHooked_ = true;
+            }
             const DialogOperator<AlignmentDialog> none;
             QAction* autoAlign = mainToolbarAction("MDI_Auto_Align");
             ASSERT_NE(autoAlign, nullptr);
@@ -288,6 +340,7 @@ namespace
     const Row kRows[] = {
         { Operation::ToolbarAutoAlign, ShownAgain::MinimisedAndRestored },
         { Operation::ToolbarAutoAlign, ShownAgain::ByAnotherWindowsHandler },
+        { Operation::ToolbarAutoAlign, ShownAgain::MinimisedAndRestoredInAMove },
         { Operation::GerberRead, ShownAgain::MinimisedAndRestored },
         { Operation::GerberRead, ShownAgain::ByAnotherWindowsHandler },
         { Operation::ClientsAlign, ShownAgain::MinimisedAndRestored },
@@ -297,7 +350,8 @@ namespace
     std::string rowName(const ::testing::TestParamInfo<Row>& info)
     {
         const char* operation[] = { "ToolbarAutoAlign", "GerberRead", "ClientsAlign" };
-        const char* way[] = { "MinimisedAndRestored", "ShownAgainByAnotherWindow" };
+        const char* way[] = { "MinimisedAndRestored", "ShownAgainByAnotherWindow",
+            "MinimisedAndRestoredInAMove" };
         return std::string(operation[int(info.param.operation)]) + way[int(info.param.way)];
     }
 
